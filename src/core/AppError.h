@@ -1,0 +1,40 @@
+#pragma once
+// A run-time failure as the error reporters see it: a number and a text.
+
+#include <QString>
+#include <stdexcept>
+
+namespace qv {
+
+// Numbers follow the classic run-time error numbers the logs have always shown.
+enum ErrNo {
+    errInvalidCall = 5,      // invalid procedure call or argument
+    errOverflow = 6,
+    errTypeMismatch = 13,
+    errFileNotFound = 53,
+    errFileIO = 57,
+    errPathNotFound = 76,
+    errDatabase = 3146,      // data source failure
+    errNotConnected = 40006, // wrong protocol or connection state
+};
+
+class AppError : public std::runtime_error {
+public:
+    AppError(int number, const QString &description)
+        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    int number() const { return m_number; }
+    const QString &description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+// Number and text of any exception caught in a failure path.
+struct Failure {
+    int number = 0;
+    QString description;
+    static Failure from(const std::exception &e);
+};
+
+} // namespace qv

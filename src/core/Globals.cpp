@@ -1,0 +1,9 @@
+#include "Globals.h"
+
+namespace qv {
+
+BaseSettings gBase;
+
+void resetBaseSettings() { gBase = BaseSettings(); }
+
+} // namespace qv
