@@ -150,3 +150,23 @@ TEST(FlexGridViewOwn, AViewWithoutAGridHasItsOwn)
     v.model()->setData(v.model()->index(0, 2), "z");
     EXPECT_EQ(v.grid().textMatrix(1, 2), "z");
 }
+
+TEST_F(ViewFixture, AKeyDownReceiverCanTakeTheKey)
+{
+    grid.setAutoSearch(true);
+    grid.setCurrent(1, 1);
+    int enters = 0;
+    QObject::connect(view.get(), &FlexGridView::keyDown, [&](QKeyEvent *e) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Space) {
+            ++enters;
+            e->accept();
+        }
+    });
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(view->searchText(), ""); // the space never reached the search
+    grid.setRowHeightMin(400);
+    EXPECT_GE(view->verticalHeader()->defaultSectionSize(), int(400 / FlexGrid::twipsPerPixel()));
+}
