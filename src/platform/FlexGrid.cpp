@@ -23,7 +23,12 @@ FlexGrid::FlexGrid(int rows, int cols, int fixedRows, int fixedCols)
     m_fixedCols = std::clamp(fixedCols, 0, this->cols());
 }
 
-FlexGrid::~FlexGrid() = default;
+FlexGrid::~FlexGrid()
+{
+    const std::vector<FlexGridListener *> listeners = m_listeners;
+    for (FlexGridListener *l : listeners)
+        l->gridDestroyed();
+}
 
 // --- notifications --------------------------------------------------------
 
@@ -304,7 +309,8 @@ void FlexGrid::setRows(int n)
         notify([&](FlexGridListener *l) { l->gridRowsAboutToBeRemoved(n, old - 1); });
         m_rows.resize(size_t(n));
         notify([](FlexGridListener *l) { l->gridRowsRemoved(); });
-        clampCurrent();
+        if (clampCurrent())
+            currentChanged();
     }
 }
 
@@ -347,8 +353,9 @@ void FlexGrid::setFixedCols(int n)
     resetEnd();
 }
 
-void FlexGrid::clampCurrent()
+bool FlexGrid::clampCurrent()
 {
+    const int row = m_row, col = m_col;
     if (m_row >= rows())
         m_row = rows() - 1;
     if (m_rowSel >= rows())
@@ -359,6 +366,7 @@ void FlexGrid::clampCurrent()
         m_colSel = cols() - 1;
     if (m_topRow >= rows())
         m_topRow = std::max(0, rows() - 1);
+    return row != m_row || col != m_col;
 }
 
 // --- rows -------------------------------------------------------------------
@@ -397,8 +405,10 @@ void FlexGrid::removeItem(int row)
     m_rows.erase(m_rows.begin() + row);
     if (m_row > row)
         --m_row;
-    clampCurrent();
+    const bool moved = clampCurrent();
     notify([](FlexGridListener *l) { l->gridRowsRemoved(); });
+    if (moved)
+        currentChanged();
 }
 
 void FlexGrid::appendRows(const QList<QStringList> &list)
