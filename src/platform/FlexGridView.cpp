@@ -171,8 +171,8 @@ void FlexGridModel::gridRowsRemoved()
 
 void FlexGridModel::gridCellsChanged(int row1, int col1, int row2, int col2)
 {
-    if (row1 < m_headerRows)
-        emit headerDataChanged(Qt::Horizontal, col1, col2);
+    if (row1 < m_headerRows && m_cols > 0)
+        emit headerDataChanged(Qt::Horizontal, std::max(0, col1), std::min(col2, m_cols - 1));
     const int a = std::max(0, modelRow(row1)), b = std::min(m_rows - 1, modelRow(row2));
     if (a <= b && col1 <= col2 && col2 < m_cols)
         emit dataChanged(index(a, col1), index(b, col2));
