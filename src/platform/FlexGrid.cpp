@@ -109,9 +109,13 @@ void FlexGrid::setCellOf(Row &r, int c, QStringView v)
 {
     int n = int(r.ends.size());
     if (c >= n) {
+        // Past the stored cells (a row being filled left to right): just append.
         if (v.isEmpty())
             return;
         r.ends.resize(size_t(c + 1), n ? r.ends[size_t(n - 1)] : 0);
+        r.text.append(v);
+        r.ends[size_t(c)] = int(r.text.size());
+        return;
     }
     int start = c ? r.ends[size_t(c - 1)] : 0;
     int old = r.ends[size_t(c)] - start;
