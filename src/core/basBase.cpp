@@ -87,6 +87,7 @@ void InitGlobal(const QString &pvIniFile, const QString &pvPath)
         gBase.gsUserID = key("DefUserID", GetLoginUser().left(20));
         gBase.gsComputerName = GetComputer();
         gBase.gsAmtFmt = key("AmtFmt", QStringLiteral("#,##0"));
+        LoadCipherSettings(gBase.gsIniFile);
         gBase.gsDateQuote = QStringLiteral("'");
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("InitGlobal"), e);

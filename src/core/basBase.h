@@ -38,3 +38,5 @@ QString errorMessageText(const QString &procName, const Failure &err);
 QString errorStampLine();
 
 } // namespace qv
+
+#include "basBaseCipher.h"
