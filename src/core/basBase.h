@@ -40,3 +40,4 @@ QString errorStampLine();
 } // namespace qv
 
 #include "basBaseCipher.h"
+#include "basBaseForms.h"
