@@ -39,5 +39,7 @@ QString errorStampLine();
 
 } // namespace qv
 
+#include "basBaseSql.h"
+#include "basBaseText.h"
 #include "basBaseCipher.h"
 #include "basBaseForms.h"

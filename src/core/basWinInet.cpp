@@ -1,5 +1,6 @@
 #include "basWinInet.h"
 
+#include "Formats.h"
 #include "basBase.h"
 #include "platform/FtpClient.h"
 #include "platform/UserSettings.h"
@@ -7,48 +8,9 @@
 #include <cmath>
 
 namespace qv {
-namespace {
-
-// The leading number of a text as the classic Val reads it: blanks anywhere
-// are skipped, reading stops at the first character that does not fit.
-double leadingNumber(const QString &value)
-{
-    QString s;
-    for (QChar c : value)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            s += c;
-    qsizetype i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    const qsizetype digitsFrom = i;
-    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 0x80)
-        ++i;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 0x80)
-            ++i;
-    }
-    if (i == digitsFrom || (i == digitsFrom + 1 && s[digitsFrom] == '.'))
-        return 0;
-    qsizetype end = i;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        qsizetype j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        const qsizetype expFrom = j;
-        while (j < s.size() && s[j].isDigit() && s[j].unicode() < 0x80)
-            ++j;
-        if (j > expFrom)
-            end = j;
-    }
-    return s.left(end).toDouble();
-}
-
-} // namespace
-
 int FtpPortFromSetting(const QString &value)
 {
-    const double n = leadingNumber(value);
+    const double n = Val(value);
     if (!std::isfinite(n))
         return -1;
     // Whole-number conversion rounds halves to even, as the classic one does.
