@@ -132,6 +132,9 @@ bool saveLines(const QString &path, const QStringList &lines)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Other programs keep passwords here (the upload tool's FTP login): the
+    // file is for its owner only.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray out;
     for (const QString &l : lines)
         out += l.toUtf8() + '\n';

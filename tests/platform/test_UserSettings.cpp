@@ -47,6 +47,10 @@ TEST_F(UserSettingsTest, TheFileLiesUnderTheUsersConfigFolder)
     ASSERT_TRUE(SaveSetting("QV71", "QV71SQ", "TrySec", "9"));
     EXPECT_EQ(bytes(), QByteArray("[QV71/QV71SQ]\nTrySec=9\n"));
     EXPECT_EQ(GetSetting("QV71", "QV71SQ", "TrySec", "7"), "9");
+    // Passwords of other programs live here too: owner only.
+    const auto perms = QFile::permissions(file());
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 
 TEST_F(UserSettingsTest, NamesCompareWithoutRegardToCase)
