@@ -136,7 +136,9 @@ TEST(CheckLogSize, TheDefaultLimitIs100KBAndAMissingFileIsLeftAlone)
     EXPECT_TRUE(QFile::exists(dir.file("QV71SQ.LOG")));
     EXPECT_FALSE(QFile::exists(dir.file("QV71SQ.ERR")));
     CheckErrSize(); // no file: nothing happens
-    CheckLogSize(QStringLiteral("99")); // the limit as text
+    CheckLogSize(QStringLiteral("100KB")); // the limit as text, read up to its number
+    EXPECT_TRUE(QFile::exists(dir.file("QV71SQ.LOG")));
+    CheckLogSize(QStringLiteral("99"));
     EXPECT_FALSE(QFile::exists(dir.file("QV71SQ.LOG")));
 }
 
