@@ -1,6 +1,9 @@
 #pragma once
 // What a store reply needs of a grid: drop the data rows, set the column count,
-// add rows. The grid control gets an adapter; tests and benches use ReplyTable.
+// add rows. The grid control is reached through FlexGridReply; ReplyTable is a
+// plain list of rows.
+
+#include "platform/FlexGrid.h"
 
 #include <QList>
 #include <QStringList>
@@ -53,6 +56,25 @@ private:
     int m_fixedRows;
     int m_columns;
     QList<QStringList> m_rows;
+};
+
+// The grid control as a reply target.
+class FlexGridReply : public ReplyGrid {
+public:
+    explicit FlexGridReply(FlexGrid &grid) : m_grid(grid) {}
+    void clearDataRows() override { m_grid.setRows(m_grid.fixedRows()); }
+    void setColumnCount(int columns) override { m_grid.setCols(columns); }
+    void addRow(const QStringList &fields) override { m_grid.appendRow(fields); }
+    void addRows(QList<QStringList> &&rows) override { m_grid.appendRows(rows); }
+    int rowCount() const override { return m_grid.rows(); }
+    void autoSizeColumns() override
+    {
+        if (m_grid.cols() > 0)
+            m_grid.autoSize(0, m_grid.cols() - 1);
+    }
+
+private:
+    FlexGrid &m_grid;
 };
 
 } // namespace qv

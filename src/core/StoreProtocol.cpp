@@ -168,36 +168,47 @@ QStringList splitFields(QStringView record, int columns)
 
 } // namespace
 
+int splitSelectData(const QString &data, bool withHead, const std::function<void(int columns)> &onColumns,
+                    const std::function<void(QList<QStringList> &&rows)> &onRows, int batchSize)
+{
+    const QStringView all(data);
+    qsizetype sep = all.indexOf(QLatin1Char(';'));
+    const QStringView head = sep < 0 ? all : all.left(sep);
+    const int columns = int(head.count(QLatin1Char('\t')) + 1);
+    onColumns(columns);
+    QList<QStringList> batch;
+    batch.reserve(batchSize);
+    if (withHead)
+        batch.append(splitFields(head, columns));
+    while (sep >= 0) {
+        const qsizetype from = sep + 1;
+        sep = all.indexOf(QLatin1Char(';'), from);
+        const bool last = sep < 0;
+        const QStringView rec = last ? all.mid(from) : all.mid(from, sep - from);
+        if (rec.startsWith(QLatin1String("DBType_")))
+            continue;
+        if (last && rec.startsWith(QLatin1String("RECORD_")))
+            continue;
+        batch.append(splitFields(rec, columns));
+        if (batch.size() >= batchSize) {
+            onRows(std::move(batch));
+            batch = QList<QStringList>();
+            batch.reserve(batchSize);
+        }
+    }
+    if (!batch.isEmpty())
+        onRows(std::move(batch));
+    return columns;
+}
+
 SelectRows splitSelectData(const QString &data, bool withHead)
 {
     SelectRows out;
-    const QStringView all(data);
-    // Record boundaries first, so the last record is known before rows are made.
-    QList<QStringView> records;
-    records.reserve(data.count(QLatin1Char(';')) + 1);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype sep = all.indexOf(QLatin1Char(';'), from);
-        if (sep < 0) {
-            records.append(all.mid(from));
-            break;
-        }
-        records.append(all.mid(from, sep - from));
-        from = sep + 1;
-    }
-    const QStringView head = records.first();
-    out.columnCount = int(head.count(QLatin1Char('\t')) + 1);
-    out.header = splitFields(head, out.columnCount);
-    out.rows.reserve(records.size());
-    const qsizetype last = records.size() - 1;
-    for (qsizetype i = withHead ? 0 : 1; i <= last; ++i) {
-        const QStringView rec = records.at(i);
-        if (rec.startsWith(QLatin1String("DBType_")))
-            continue;
-        if (i == last && rec.startsWith(QLatin1String("RECORD_")))
-            continue;
-        out.rows.append(splitFields(rec, out.columnCount));
-    }
+    const qsizetype sep = data.indexOf(QLatin1Char(';'));
+    const QStringView head = sep < 0 ? QStringView(data) : QStringView(data).left(sep);
+    out.columnCount = splitSelectData(
+        data, withHead, [&](int columns) { out.header = splitFields(head, columns); },
+        [&](QList<QStringList> &&rows) { out.rows.append(std::move(rows)); });
     return out;
 }
 

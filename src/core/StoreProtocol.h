@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qv {
 
 namespace StoreProtocol {
@@ -89,6 +91,13 @@ struct SelectRows {
     QList<QStringList> rows;
 };
 SelectRows splitSelectData(const QString &data, bool withHead);
+
+// The same rows handed over in batches as they are cut, so a large reply never
+// exists as one list of rows next to the grid that receives it. Returns the
+// column count (set it on the grid before the first batch arrives: it is also
+// passed to onColumns first).
+int splitSelectData(const QString &data, bool withHead, const std::function<void(int columns)> &onColumns,
+                    const std::function<void(QList<QStringList> &&rows)> &onRows, int batchSize = 2048);
 
 // Records separated by character 3, fields by tab; the text after the last
 // character 3 is no record.

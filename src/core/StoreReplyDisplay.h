@@ -12,6 +12,12 @@ namespace qv {
 // Replaces the data rows of pFG by the records of psData.
 bool DataDisp(const QString &psData, ReplyGrid &pFG);
 
+inline bool DataDisp(const QString &psData, FlexGrid &pFG)
+{
+    FlexGridReply grid(pFG);
+    return DataDisp(psData, grid);
+}
+
 // The window's controls ProcessMsg writes to.
 struct ReplyDisplayTargets {
     ReplyGrid *fg1 = nullptr;        // bills

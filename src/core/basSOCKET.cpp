@@ -33,9 +33,9 @@ bool SelectData(const QString &pvAppID, const QString &pvSQL, ReplyGrid &pFG, St
         pFG.clearDataRows();
         if (gTCP.gsTCPData.isEmpty() || gTCP.gsTCPCode != QLatin1String("00"))
             return false;
-        SelectRows rows = splitSelectData(gTCP.gsTCPData, pbWithHead != 0);
-        pFG.setColumnCount(rows.columnCount);
-        pFG.addRows(std::move(rows.rows));
+        splitSelectData(
+            gTCP.gsTCPData, pbWithHead != 0, [&](int columns) { pFG.setColumnCount(columns); },
+            [&](QList<QStringList> &&rows) { pFG.addRows(std::move(rows)); });
         return true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("basSOCKET_SelectData"), e);

@@ -34,6 +34,13 @@ int replyWaitSteps();
 bool SelectData(const QString &pvAppID, const QString &pvSQL, ReplyGrid &pFG, StoreLink &pSock, int pbWithHead,
                 const QString &pvCode = QStringLiteral("00"));
 
+inline bool SelectData(const QString &pvAppID, const QString &pvSQL, FlexGrid &pFG, StoreLink &pSock, int pbWithHead,
+                       const QString &pvCode = QStringLiteral("00"))
+{
+    FlexGridReply grid(pFG);
+    return SelectData(pvAppID, pvSQL, grid, pSock, pbWithHead, pvCode);
+}
+
 // Runs one statement that changes the store's data. pvExtra is accepted and ignored.
 bool UpdateData(const QString &pvAppID, const QString &pvSQL, const QVariant &pvExtra, StoreLink &pSock,
                 const QString &pvCode = QStringLiteral("00"));

@@ -1,6 +1,7 @@
 // The store link end to end over loopback against qv71-storesim.
 #include "core/StoreLink.h"
 #include "core/basSOCKET.h"
+#include "core/StoreReplyDisplay.h"
 #include "core/Globals.h"
 #include "platform/Big5.h"
 #include "support/ScriptedPrompt.h"
@@ -422,4 +423,27 @@ TEST_F(StoreLinkHandler, CloseDropsAPartialReply)
     EXPECT_EQ(gTCP.gsTCPCmd, QStringLiteral("QSTORE"));
     EXPECT_EQ(gTCP.gsTCPData, QStringLiteral("ok"));
     EXPECT_EQ(link.mode(), QStringLiteral("DataRCV"));
+}
+
+TEST_F(StoreLinkE2E, SelectLoadsTheGridControl)
+{
+    ASSERT_TRUE(startAndLogin({"--announce-dbtype"}));
+    FlexGrid fg(3, 1, 1, 0);
+    fg.setTextMatrix(0, 0, QStringLiteral("標題"));
+    fg.setTextMatrix(1, 0, QStringLiteral("stale"));
+    ASSERT_TRUE(SelectData("QV71", "SELECT CheckNo, TblName, Amt FROM OCHECK ORDER BY CheckNo", fg, link, 0));
+    EXPECT_EQ(fg.cols(), 3);
+    ASSERT_EQ(fg.rows(), 3);
+    EXPECT_EQ(fg.textMatrix(0, 0), QStringLiteral("標題"));  // fixed row kept
+    EXPECT_EQ(fg.textMatrix(1, 1), QStringLiteral("靠窗一"));
+    EXPECT_EQ(fg.textMatrix(2, 2), QStringLiteral("1200"));
+    ASSERT_TRUE(SelectData("QV71", "SELECT CheckNo, TblName, Amt FROM OCHECK ORDER BY CheckNo", fg, link, 1));
+    ASSERT_EQ(fg.rows(), 4);
+    EXPECT_EQ(fg.textMatrix(1, 0), QStringLiteral("CheckNo"));
+    EXPECT_FALSE(SelectData("QV71", "SELECT * FROM nosuch", fg, link, 0));
+    EXPECT_EQ(fg.rows(), 1);
+
+    ASSERT_TRUE(DataDisp(QStringLiteral("1\ta\x03" "2\tb\x03"), fg));
+    EXPECT_EQ(fg.rows(), 3);
+    EXPECT_EQ(fg.textMatrix(2, 1), QStringLiteral("b"));
 }
