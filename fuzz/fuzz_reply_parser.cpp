@@ -32,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             rebuilt += StoreProtocol::kETX;
 
             const StoreReply r = StoreReply::parse(frame);
-            CHECK(r.text == Big5::decode(frame));
+            const QString whole = Big5::decode(frame);
+            CHECK(r.text() == whole);
             CHECK(r.code.size() <= 2 && r.command.size() <= 6 && r.appId.size() <= 4);
-            CHECK(r.data == (r.text.size() > 18 ? r.text.mid(18) : QString()));
-            if (r.text.size() >= 12)
-                CHECK(r.code == r.text.mid(10, 2));
+            CHECK(r.data == (whole.size() > 18 ? whole.mid(18) : QString()));
+            if (whole.size() >= 12)
+                CHECK(r.code == whole.mid(10, 2));
 
             const SelectRows with = splitSelectData(r.data, true);
             const SelectRows without = splitSelectData(r.data, false);

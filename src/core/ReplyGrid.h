@@ -22,6 +22,8 @@ public:
         for (const QStringList &r : rows)
             addRow(r);
     }
+    // Room for this many more rows, so a large reply is not moved while it loads.
+    virtual void reserveMoreRows(int n) {}
     // Rows including the fixed ones.
     virtual int rowCount() const = 0;
     virtual void autoSizeColumns() {}
@@ -45,6 +47,7 @@ public:
         else
             m_rows.append(std::move(rows));
     }
+    void reserveMoreRows(int n) override { m_rows.reserve(m_rows.size() + n); }
     int rowCount() const override { return int(m_rows.size()); }
 
     int fixedRows() const { return m_fixedRows; }
@@ -66,6 +69,7 @@ public:
     void setColumnCount(int columns) override { m_grid.setCols(columns); }
     void addRow(const QStringList &fields) override { m_grid.appendRow(fields); }
     void addRows(QList<QStringList> &&rows) override { m_grid.appendRows(rows); }
+    void reserveMoreRows(int n) override { m_grid.reserveRows(m_grid.rows() + n); }
     int rowCount() const override { return m_grid.rows(); }
     void autoSizeColumns() override
     {

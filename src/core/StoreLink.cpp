@@ -142,7 +142,7 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
     // A reply that came in the same read after this one may have overwritten the
     // shared values; the waiting sender reads its own answer.
     const StoreReply &r = *m_answer;
-    gTCP.gsTCPBuffer = r.text;
+    gTCP.gsTCPBuffer = r.head;
     gTCP.gsTCPData = r.data;
     gTCP.gsTCPCode = r.code;
     gTCP.glTCPCount = r.count;
@@ -230,7 +230,7 @@ void StoreLink::handleFrame(const QByteArray &frame)
 
 void StoreLink::apply(const StoreReply &r, bool answersLogin)
 {
-    gTCP.gsTCPBuffer = r.text;
+    gTCP.gsTCPBuffer = r.head;
     gTCP.gsTCPData = r.data;
     gTCP.gsTCPCode = r.code;
     gTCP.glTCPCount = r.count;

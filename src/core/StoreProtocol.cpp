@@ -92,20 +92,23 @@ qint32 leadingNumber(QStringView text)
 StoreReply StoreReply::parse(const QByteArray &frame)
 {
     Big5Text t = Big5::decodeChecked(frame);
-    StoreReply r = parseText(t.text);
+    StoreReply r = parseText(std::move(t.text));
     r.invalidBytes = t.invalidBytes;
     return r;
 }
 
-StoreReply StoreReply::parseText(const QString &text)
+StoreReply StoreReply::parseText(QString text)
 {
     StoreReply r;
-    r.text = text;
-    r.appId = text.left(4);
-    r.command = text.mid(4, 6);
-    r.code = text.mid(10, 2);
-    r.count = StoreProtocol::leadingNumber(QStringView(text).mid(qMin<qsizetype>(12, text.size())).left(6));
-    r.data = text.size() > 18 ? text.mid(18) : QString();
+    r.head = text.left(18);
+    r.appId = r.head.left(4);
+    r.command = r.head.mid(4, 6);
+    r.code = r.head.mid(10, 2);
+    r.count = StoreProtocol::leadingNumber(QStringView(r.head).mid(qMin<qsizetype>(12, r.head.size())));
+    if (text.size() > 18) {
+        text.remove(0, 18); // in place: the data keeps the decoded buffer
+        r.data = std::move(text);
+    }
     return r;
 }
 
@@ -124,7 +127,10 @@ QList<QByteArray> ReplyFramer::feed(const QByteArray &piece)
         m_start = pos + 1;
         from = m_start;
     }
-    if (m_start > 0) {
+    if (m_start >= m_held.size()) {
+        m_held = QByteArray(); // all taken: give the memory back
+        m_start = 0;
+    } else if (m_start > 0) {
         m_held.remove(0, m_start);
         m_start = 0;
     }

@@ -42,7 +42,7 @@ qint32 leadingNumber(QStringView text);
 // One complete reply, cut into its fields by fixed position (characters from 1:
 // Command 5-10, MsgCode 11-12, RecCount 13-18, Data from 19).
 struct StoreReply {
-    QString text;          // the whole reply without its terminator
+    QString head;          // characters 1-18 (fewer when the reply is shorter)
     QString appId;
     QString command;
     QString code;
@@ -51,8 +51,11 @@ struct StoreReply {
     int invalidBytes = 0;  // bytes that were not Big5 (shown as U+FFFD)
 
     bool ok() const { return code == QLatin1String("00"); }
+    // The whole reply without its terminator; head and data are kept apart so
+    // that a large reply is held once.
+    QString text() const { return head + data; }
     static StoreReply parse(const QByteArray &frame);
-    static StoreReply parseText(const QString &text);
+    static StoreReply parseText(QString text);
 };
 
 // Gathers received bytes and cuts them into replies at each character 3.
@@ -97,7 +100,7 @@ SelectRows splitSelectData(const QString &data, bool withHead);
 // column count (set it on the grid before the first batch arrives: it is also
 // passed to onColumns first).
 int splitSelectData(const QString &data, bool withHead, const std::function<void(int columns)> &onColumns,
-                    const std::function<void(QList<QStringList> &&rows)> &onRows, int batchSize = 2048);
+                    const std::function<void(QList<QStringList> &&rows)> &onRows, int batchSize = 512);
 
 // Records separated by character 3, fields by tab; the text after the last
 // character 3 is no record.

@@ -3,6 +3,8 @@
 #include "AppError.h"
 #include "basBase.h"
 
+#include <climits>
+
 namespace qv {
 
 TCPReplyValues gTCP;
@@ -15,6 +17,14 @@ int replyWaitSteps()
     if (steps > 32767 || steps < -32768)
         throw AppError(errOverflow, QStringLiteral("溢位 (ConnectTimeOut 必須在 1 到 3276 秒之間)"));
     return steps;
+}
+
+void loadSelectRows(const QString &data, int pbWithHead, ReplyGrid &pFG)
+{
+    pFG.reserveMoreRows(int(qMin<qsizetype>(data.count(QLatin1Char(';')) + 1, INT_MAX)));
+    splitSelectData(
+        data, pbWithHead != 0, [&](int columns) { pFG.setColumnCount(columns); },
+        [&](QList<QStringList> &&rows) { pFG.addRows(std::move(rows)); });
 }
 
 bool SelectData(const QString &pvAppID, const QString &pvSQL, ReplyGrid &pFG, StoreLink &pSock, int pbWithHead,
@@ -33,9 +43,7 @@ bool SelectData(const QString &pvAppID, const QString &pvSQL, ReplyGrid &pFG, St
         pFG.clearDataRows();
         if (gTCP.gsTCPData.isEmpty() || gTCP.gsTCPCode != QLatin1String("00"))
             return false;
-        splitSelectData(
-            gTCP.gsTCPData, pbWithHead != 0, [&](int columns) { pFG.setColumnCount(columns); },
-            [&](QList<QStringList> &&rows) { pFG.addRows(std::move(rows)); });
+        loadSelectRows(gTCP.gsTCPData, pbWithHead, pFG);
         return true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("basSOCKET_SelectData"), e);

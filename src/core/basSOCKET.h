@@ -16,7 +16,7 @@ struct TCPReplyValues {
     QString gsTCPCode;         // MsgCode of the last reply; "00" is success
     qint32 glTCPCount = 0;     // RecCount of the last reply
     QString gsTCPData;         // Data of the last reply
-    QString gsTCPBuffer;       // the last complete reply
+    QString gsTCPBuffer;       // characters 1-18 of the last reply (its data is in gsTCPData)
     QString gvETX = QString(QChar(3));
     int giConnectTimeOut = 60; // reply time-out in seconds, 1 to 3276
 };
@@ -28,6 +28,10 @@ void resetTCPReplyValues();
 // The reply wait in steps of 0.1 s: giConnectTimeOut × 10, which must fit a
 // 16-bit count; throws AppError (overflow) otherwise.
 int replyWaitSteps();
+
+// Adds the rows of SELECT reply data to the grid (its data rows already removed)
+// and sets its column count: what SelectData does with a "00" reply.
+void loadSelectRows(const QString &data, int pbWithHead, ReplyGrid &pFG);
 
 // Runs one query and loads the answer into pFG; the header record becomes a row
 // too when pbWithHead is not 0. False on time-out, error reply, empty data or failure.

@@ -252,7 +252,8 @@ TEST_F(StoreLinkE2E, OneMegabyteReply)
     ASSERT_TRUE(startAndLogin());
     ReplyTable fg(1);
     ASSERT_TRUE(SelectData("QV71", "SELECT n, t FROM big ORDER BY n", fg, link, 0));
-    EXPECT_GT(gTCP.gsTCPBuffer.size(), 1000000);
+    EXPECT_GT(gTCP.gsTCPData.size(), 1000000);
+    EXPECT_EQ(gTCP.gsTCPBuffer, QStringLiteral("QV71SELECT00020000"));
     ASSERT_EQ(fg.rowCount(), 20001);
     EXPECT_EQ(fg.text(20000, 0), QStringLiteral("20000"));
     EXPECT_EQ(fg.text(20000, 1), QStringLiteral("%1乙").arg(20000, 50, 10, QLatin1Char('0')));
