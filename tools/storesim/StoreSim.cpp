@@ -169,17 +169,17 @@ bool StoreSim::start(QString *error)
         *error = QStringLiteral("cannot register SQL functions");
         return false;
     }
-    if (!m_o.initSql.isEmpty()) {
-        QFile f(m_o.initSql);
+    for (const QString &file : m_o.initSql) {
+        QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read %1").arg(m_o.initSql);
+            *error = QStringLiteral("cannot read %1").arg(file);
             return false;
         }
         const QByteArray sql = f.readAll();
         sqlite3 *h = *static_cast<sqlite3 *const *>(m_db.driver()->handle().constData());
         char *msg = nullptr;
         if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            *error = QStringLiteral("init SQL failed: %1").arg(QString::fromUtf8(msg));
+            *error = QStringLiteral("%1: %2").arg(file, QString::fromUtf8(msg));
             sqlite3_free(msg);
             return false;
         }

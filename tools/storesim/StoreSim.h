@@ -22,7 +22,7 @@ struct Options {
     quint16 port = 0;
     int udpPort = -1;           // -1: no broadcast listener
     QString db = QStringLiteral(":memory:");
-    QString initSql;
+    QStringList initSql;        // SQL files run in order at start
     QString password;
     QString dbKind = QStringLiteral("SQL");
     QString tag;

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (0 = pick one)"), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption udp(QStringLiteral("udp-port"), QStringLiteral("UDP port for the UMSG broadcast (0 = pick one)"), QStringLiteral("n"));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite store database"), QStringLiteral("file"), QStringLiteral(":memory:"));
-    const QCommandLineOption init(QStringLiteral("init-sql"), QStringLiteral("SQL run once at start"), QStringLiteral("file"));
+    const QCommandLineOption init(QStringLiteral("init-sql"), QStringLiteral("SQL run once at start (may be given more than once)"), QStringLiteral("file"));
     const QCommandLineOption pwd(QStringLiteral("password"), QStringLiteral("login password"), QStringLiteral("text"));
     const QCommandLineOption kind(QStringLiteral("dbkind"), QStringLiteral("database kind announced at login (JET or SQL)"), QStringLiteral("kind"), QStringLiteral("SQL"));
     const QCommandLineOption tag(QStringLiteral("tag"), QStringLiteral("store tag announced at login"), QStringLiteral("text"));
@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     o.port = quint16(p.value(port).toUInt());
     o.udpPort = p.isSet(udp) ? p.value(udp).toInt() : -1;
     o.db = p.value(db);
-    o.initSql = p.value(init);
+    o.initSql = p.values(init);
     o.password = p.value(pwd);
     o.dbKind = p.value(kind);
     o.tag = p.value(tag);
