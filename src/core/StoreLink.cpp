@@ -59,6 +59,7 @@ void StoreLink::connectToStore(const QString &host, quint16 port, const QString 
     m_loggedIn = false;
     m_loginAnswered = false;
     m_loginId = 0;
+    gTCP.gsTCPCode.clear();
     setMode(QStringLiteral("Login.."));
     emit loginStarted(host);
     m_socket->connectToHost(host, port);

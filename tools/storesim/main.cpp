@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     const QCommandLineOption kind(QStringLiteral("dbkind"), QStringLiteral("database kind announced at login (JET or SQL)"), QStringLiteral("kind"), QStringLiteral("SQL"));
     const QCommandLineOption tag(QStringLiteral("tag"), QStringLiteral("store tag announced at login"), QStringLiteral("text"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("delay before every reply"), QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login|never-answer|close-mid-reply|split-random|garbage"), QStringLiteral("kind"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login | never-answer (the login is still answered) | close-mid-reply | split-random (pieces of 1-8 bytes) | garbage"), QStringLiteral("kind"));
     const QCommandLineOption chunk(QStringLiteral("chunk"), QStringLiteral("send replies in pieces of n bytes, 1 ms apart"), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("append every request received, byte-exact, to this file"), QStringLiteral("file"));
     const QCommandLineOption logSecrets(QStringLiteral("log-secrets"), QStringLiteral("keep passwords in the request log (masked otherwise)"));
