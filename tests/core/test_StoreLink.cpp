@@ -448,3 +448,21 @@ TEST_F(StoreLinkE2E, SelectLoadsTheGridControl)
     EXPECT_EQ(fg.rows(), 3);
     EXPECT_EQ(fg.textMatrix(2, 1), QStringLiteral("b"));
 }
+
+TEST_F(StoreLinkE2E, ShortRepliesAreJudgedByTheirCode)
+{
+    ASSERT_TRUE(startAndLogin({"--fault", "never-answer"}));
+    link.setQueryRunning(true);
+    struct Case { QByteArray reply; bool update, select; } cases[] = {
+        {"QV71SERVER00123\x03", true, false},  // 15 characters: "00", empty data
+        {"QV71SERVER\x03", false, false},      // 10 characters: empty code
+        {"QV71SELECT00000000A;RECORD_0\x03", true, true},
+    };
+    for (const Case &c : cases) {
+        QTimer::singleShot(50, [&] { sim.sendRaw(c.reply); });
+        EXPECT_EQ(UpdateData("QV71", "UPDATE OCHECK SET Amt = 1", {}, link), c.update) << c.reply.constData();
+        QTimer::singleShot(50, [&] { sim.sendRaw(c.reply); });
+        ReplyTable fg(1);
+        EXPECT_EQ(SelectData("QV71", "SELECT 1", fg, link, 0), c.select) << c.reply.constData();
+    }
+}
