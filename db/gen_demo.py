@@ -126,8 +126,9 @@ BEGIN
 END $$;
 
 -- The same series behind a procedure with output parameters, the form a
--- server that numbers through a stored procedure offers.
-CREATE OR REPLACE PROCEDURE getnonext(pnocode text, pnoby text, INOUT pnonext integer, INOUT pnostr varchar) LANGUAGE plpgsql AS $$
+-- server that numbers through a stored procedure offers (its own name: here a
+-- procedure and a function of one name would be ambiguous).
+CREATE OR REPLACE PROCEDURE getnonextproc(pnocode text, pnoby text, INOUT pnonext integer, INOUT pnostr varchar) LANGUAGE plpgsql AS $$
 BEGIN
   SELECT f.pnonext, f.pnonextstr INTO pnonext, pnostr FROM getnonext(pnocode, pnoby) f;
 END $$;

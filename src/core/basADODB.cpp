@@ -470,7 +470,7 @@ bool drawNumber(Database &cn, NoMechanism how, const QString &code, const QStrin
                 + QStringLiteral(", ") + sqlText(key)
                 + QStringLiteral(", @pNoNext OUTPUT, @pNoStr OUTPUT; SELECT @pNoNext AS pNoNext, @pNoStr AS pNoStr");
         else if (cn.kind() == DbKind::PostgreSQL)
-            sql = QStringLiteral("CALL getNoNext(") + sqlText(code) + QStringLiteral(", ") + sqlText(key)
+            sql = QStringLiteral("CALL getNoNextProc(") + sqlText(code) + QStringLiteral(", ") + sqlText(key)
                 + QStringLiteral(", NULL, NULL)");
         else
             throw DbError(QStringLiteral("This database has no stored procedures."));
