@@ -137,6 +137,13 @@ TEST_P(DemoData, AMonthOfOneStoreLoadsAndAnswersTheSystemsQueries)
     EXPECT_GT(scalar("SELECT count(*) FROM ORDERI").toInt(), 2000);
     EXPECT_EQ(scalar("SELECT count(DISTINCT OPDate) FROM M_CHECK"), "29");
     EXPECT_GT(scalar("SELECT count(*) FROM INVOICE WHERE DelMark = 'X'").toInt(), 0);
+    // business dates compare alike with date and date-time literals, and read as dates
+    const QString day = scalar("SELECT count(*) FROM OCHECK WHERE CheckDate = '2026/11/02'");
+    EXPECT_GT(day.toInt(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM OCHECK WHERE CheckDate = '2026/11/02 00:00:00'"), day);
+    EXPECT_EQ(scalar("SELECT count(*) FROM OCHECK WHERE CheckDate >= '2026/11/02 00:00:00' AND CheckDate <= '2026/11/02'"), day);
+    EXPECT_EQ(scalar("SELECT min(CheckDate) FROM OCHECK"), "2026/11/01");
+    EXPECT_EQ(scalar("SELECT FileDate FROM M_CHECK WHERE OPDate = '2026/11/01'"), "2026/11/01 22:30:00");
     // open orders of the last day for the seat map and the tickets
     EXPECT_GT(scalar("SELECT count(*) FROM ORDERH WHERE OPDate IS NULL AND BillTime = ''").toInt(), 0);
     // the month's revenue through year() and month()
