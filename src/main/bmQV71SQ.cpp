@@ -10,9 +10,32 @@
 
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace qv {
 
 QWidget *gfmMain = nullptr;
+
+namespace {
+EndProgramHandler &endHandler()
+{
+    static EndProgramHandler h;
+    return h;
+}
+} // namespace
+
+void setEndProgramHandler(EndProgramHandler handler) { endHandler() = std::move(handler); }
+
+void EndProgram(int code)
+{
+    if (endHandler())
+        endHandler()(code);
+    std::fflush(nullptr);
+    // exit() rather than a return through the event loops: the end must be
+    // immediate, yet the single-instance lock is still released.
+    std::exit(code);
+}
 
 bool Main()
 {

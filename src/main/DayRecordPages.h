@@ -1,0 +1,32 @@
+#pragma once
+// The store's day-record pages: store status (1), bills (3), monthly revenue
+// (5), invoices (6), items sold (11) and the stored-value card log (13).
+
+#include "MainPageGroup.h"
+
+class QPlainTextEdit;
+
+namespace qv {
+
+class DayRecordPages : public MainPageGroup {
+    Q_OBJECT
+public:
+    explicit DayRecordPages(fmQV71SQ &form);
+
+    QList<int> pages() const override { return {1, 3, 5, 6, 11, 13}; }
+    QWidget *buildPage(int page) override;
+
+    // Names of the pay types 1 to 4 as the connected store calls them.
+    bool getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap);
+
+    void chkAppend_Click();
+    void chkSaleAmtNoService_Click();
+
+    QPlainTextEdit *txtMsg = nullptr;
+    QLineEdit *txtSendMsg = nullptr;
+    QPushButton *cmdSendMsg = nullptr, *cmdUDP = nullptr, *cmdEditMsg = nullptr;
+    FlexGridView *fg1 = nullptr, *fg3 = nullptr, *fgINV = nullptr, *fgS1List = nullptr, *fgVCardLog = nullptr;
+    QCheckBox *chkAppend = nullptr, *chkSaleAmtNoService = nullptr;
+};
+
+} // namespace qv

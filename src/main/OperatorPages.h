@@ -1,0 +1,22 @@
+#pragma once
+// Operators, groups and passwords: the operator page (9) and the
+// administrator page Setup (10).
+
+#include "MainPageGroup.h"
+
+namespace qv {
+
+class OperatorPages : public MainPageGroup {
+    Q_OBJECT
+public:
+    explicit OperatorPages(fmQV71SQ &form);
+
+    QList<int> pages() const override { return {9, 10}; }
+    QWidget *buildPage(int page) override;
+
+    FlexGridView *fgGroup = nullptr, *fgUser = nullptr;
+    QPushButton *cmdQryGroup = nullptr, *cmdAddUser = nullptr, *cmdDeleteUser = nullptr, *cmdUpdateUser = nullptr,
+                *cmdSetPassword = nullptr;
+};
+
+} // namespace qv

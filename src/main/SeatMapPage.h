@@ -1,0 +1,39 @@
+#pragma once
+// Page 4 (入座): the seat map with its area tabs, the 63 table buttons and
+// the refresh timer.
+
+#include "MainPageGroup.h"
+
+#include <array>
+
+class QTabBar;
+class QTimer;
+
+namespace qv {
+
+class SeatMapPage : public MainPageGroup {
+    Q_OBJECT
+public:
+    static constexpr int kTableButtons = 63;
+
+    explicit SeatMapPage(fmQV71SQ &form);
+
+    QList<int> pages() const override { return {4}; }
+    QWidget *buildPage(int page) override;
+
+    // Draws the table buttons of the area fvAreaNo (the seat-map work fills it in).
+    void DispTBLInfo();
+    // Redraws the map every fvTblRefreshSec + 1 ticks.
+    void Timer1_Timer();
+    // Stops the refresh (disabled, interval 0).
+    void stopTimer();
+
+    QTabBar *tabArea = nullptr;
+    std::array<QPushButton *, kTableButtons> cmdTBL{};
+    std::array<QLabel *, 5> imgStatus{};
+    QTimer *Timer1 = nullptr;
+    FlexGrid fgArea{0, 2, 0, 0};
+    FlexGrid fgTblINFO{1, 0, 1, 0};
+};
+
+} // namespace qv
