@@ -523,6 +523,7 @@ void fmQV71SQ::cmdConnect_Click()
         m_lblHead[0]->setText(fvStoreName);
         fvLoginPwd = fvTCPVNCPwd.isEmpty() ? ip.textMatrix(r, 2) : fvTCPVNCPwd;
         const quint16 port = StoreLink::portFor(ip.textMatrix(r, 5), fvPortNo);
+        m_connectedPort = port;
         m_link->connectToStore(fvHostIP, port, fvAPID, fvLoginPwd);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQVSQ_cmdConnect_Click"), e);
@@ -535,6 +536,7 @@ void fmQV71SQ::cmdClose_Click()
         m_link->close();
         m_lblHead[0]->setText(QStringLiteral("QVSQ"));
         fvHostIP.clear();
+        m_connectedPort = 0;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQVSQ_cmdClose_Click"), e);
     }
@@ -597,7 +599,9 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
         }
         const QString host = ip.textMatrix(r, 1).trimmed();
         const QString storeName = ip.textMatrix(r, 0);
-        if (loggedIn() && fvHostIP != host) {
+        // Stores may share an address and differ by port (the Remark column).
+        const quint16 port = StoreLink::portFor(ip.textMatrix(r, 5), fvPortNo);
+        if (loggedIn() && (fvHostIP != host || m_connectedPort != port)) {
             cmdClose_Click();
             pauseEvents(1000);
         }

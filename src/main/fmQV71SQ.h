@@ -150,6 +150,7 @@ private:
     QTabWidget *m_tabPage = nullptr;
     QMenu *m_pupFGMenu = nullptr;
     bool m_switching = false;
+    quint16 m_connectedPort = 0; // port of the open connection, beside fvHostIP
 };
 
 } // namespace qv
