@@ -1,6 +1,7 @@
 #include "core/basBase.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
+#include "platform/UserSettings.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
@@ -21,6 +22,9 @@ TEST(Main, LoadsTheSettingsFixesTodayAndShowsTheMainWindow)
     qvtest::ScriptedPrompt prompt;
     dir.fixClock(QDateTime(QDate(2024, 5, 1), QTime(23, 59, 59)));
     dir.writeIni({QStringLiteral("CustName=測試餐廳"), "DefUserID=op01"});
+    // The main window reads its store list and per-user options from the folder.
+    dir.writeBig5("ip.txt", QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n"));
+    UserSettings::setFilePath(dir.file("registry.ini"));
     QDir::setCurrent(QDir::tempPath());
 
     ASSERT_TRUE(Main());
@@ -35,6 +39,7 @@ TEST(Main, LoadsTheSettingsFixesTodayAndShowsTheMainWindow)
     EXPECT_TRUE(prompt.messages().isEmpty());
     delete gfmMain;
     gfmMain = nullptr;
+    UserSettings::setFilePath({});
 }
 
 namespace {
