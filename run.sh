@@ -1,14 +1,89 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the demo folder and starts QV71SQ in it.
+# Installs what is missing, builds, starts three demo stores (qv71-storesim on
+# loopback ports with the demo stores' data), prepares the demo folder and opens
+# QV71SQ in it. The demo stores stop when QV71SQ ends.
+#
+#   ./run.sh                 # pick a store on page 設定, then 連線 (or any store page)
+#   QV_DEMO_DIR=/tmp/d ./run.sh
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 source "$ROOT/scripts/setup.sh"
 DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
+SIM="$BUILD/tools/storesim/qv71-storesim"
 mkdir -p "$DEMO"
 cp "$BUILD/src/app/QV71SQ" "$DEMO/QV71SQ"
+
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts one demo store on the first free four-digit port from $2 (a store's
+# port stands in the Remark column of ip.txt and must be four digits).
+# Sets STORE_PORT.
+STORE_PORT=""
+start_store() {
+  local code="$1" port="$2" out err pid i
+  out="$DEMO/storesim_$code.out"
+  err="$DEMO/storesim_$code.err"
+  local last=$((port + 40))
+  for ((; port <= last && port <= 9999; port++)); do
+    "$SIM" --port "$port" --password 8527 --tag "$code" \
+      --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
+      --init-sql "$ROOT/db/demo_$code.sql" </dev/null >"$out" 2>"$err" &
+    pid=$!
+    for ((i = 0; i < 100; i++)); do
+      if grep -q '^PORT ' "$out" 2>/dev/null; then
+        PIDS+=("$pid")
+        STORE_PORT="$port"
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  echo "run.sh: no free port for demo store $code" >&2
+  cat "$err" >&2 || true
+  return 1
+}
+
+# The store service's SQLite has no date collation of its own; the demo
+# store's dates are all "YYYY/MM/DD hh:mm:ss" text, which sorts as it is.
+SCHEMA="$DEMO/store_schema.sql"
+sed 's/ COLLATE QVDATE//g' "$ROOT/db/schema_sqlite.sql" >"$SCHEMA"
+
+NAMES=("台北信義店" "台中公益店" "高雄夢時代店")
+TELS=("02-2722-8801" "04-2322-5566" "07-812-3388")
+CODES=(S01 S02 S03)
+LIST="店名,IP Address,密碼,TEL,ADSL,Remark"$'\r\n'
+next=3601
+for i in 0 1 2; do
+  start_store "${CODES[$i]}" "$next"
+  echo "demo store ${CODES[$i]} ${NAMES[$i]} on 127.0.0.1:$STORE_PORT"
+  LIST+="${NAMES[$i]},127.0.0.1,8527,${TELS[$i]},,$STORE_PORT"$'\r\n'
+  next=$((STORE_PORT + 1))
+done
+
+# Both files are Big5, as the program expects. The store list follows the
+# ports of this run; the settings file is the operator's once it exists.
+printf '%s' "$LIST" | iconv -f UTF-8 -t CP950 >"$DEMO/ip.txt.new" && mv "$DEMO/ip.txt.new" "$DEMO/ip.txt"
 if [ ! -f "$DEMO/QV71SQ.INI" ]; then
-  # The settings file is Big5, as the program expects.
-  printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\n' "示範餐飲股份有限公司" | iconv -f UTF-8 -t CP950 > "$DEMO/QV71SQ.INI"
+  printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\nTAB_INV=Y\r\nFontSize=11\r\nConnectTimeOut=10\r\n' \
+    "示範餐飲股份有限公司" | iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI"
 fi
+
 cd "$DEMO"
-exec ./QV71SQ
+./QV71SQ &
+app=$!
+PIDS+=("$app")
+wait "$app" || true
