@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -262,8 +263,10 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q))
 {
     const QSqlRecord rec = m_query->record();
-    for (int i = 0; i < rec.count(); ++i)
+    for (int i = 0; i < rec.count(); ++i) {
         m_names << rec.fieldName(i);
+        m_types << rec.field(i).metaType().id();
+    }
     // Of two fields with one name the first wins, as a by-name read expects.
     for (int i = rec.count() - 1; i >= 0; --i)
         m_index.insert(rec.fieldName(i).toLower(), i);
