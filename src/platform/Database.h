@@ -123,6 +123,11 @@ public:
 
     QSqlDatabase handle() const;
 
+    // Registers the system's SQL functions and the date collation QVDATE (a
+    // date "YYYY/MM/DD" equals that day at 00:00:00) on an open SQLite
+    // connection opened elsewhere; open() does it for its own connections.
+    static bool registerSqliteFunctions(const QSqlDatabase &db);
+
 private:
     void ensureOpen() const;
     QString m_connName;
