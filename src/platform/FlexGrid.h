@@ -33,6 +33,8 @@ public:
     virtual void gridCurrentChanged() {}
     virtual void gridRedrawChanged(bool on) {}
     virtual void gridTopRowChanged() {}
+    // The grid is being destroyed (a form's grid member may go before its view).
+    virtual void gridDestroyed() {}
 };
 
 class FlexGrid {
@@ -122,6 +124,9 @@ public:
     void autoSize(int col1, int col2 = -1);
     QFont font() const { return m_font; }
     void setFont(const QFont &f);
+    // Smallest row height in twips (0: the view's own).
+    int rowHeightMin() const { return m_rowHeightMin; }
+    void setRowHeightMin(int twips);
 
     // --- Rows ------------------------------------------------------------
     QVariant rowData(int row) const;
@@ -249,7 +254,7 @@ private:
     bool validCol(int c) const { return c >= 0 && c < cols(); }
     CellStyle *styleFor(int row, int col);
     const CellStyle *styleAt(int row, int col) const;
-    void clampCurrent();
+    bool clampCurrent();
 
     // notifications
     template <typename F> void notify(F f);
@@ -270,7 +275,7 @@ private:
     QColor m_backColorSel = QColor(0, 120, 215), m_backColorFixed = QColor(0xF0, 0xF0, 0xF0);
     QFont m_font;
     bool m_redraw = true, m_dirty = false, m_editable = false, m_headerSort = false, m_autoSearch = false;
-    bool m_resetOpen = false;
+    int m_rowHeightMin = 0;
     int m_anyOutline = 0; // rows flagged hidden, node or collapsed may exist
     std::vector<FlexGridListener *> m_listeners;
 };
