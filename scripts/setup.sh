@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libqrencode-dev libzint-dev libxlsxwriter-dev libcups2-dev
-  unixodbc-dev tdsodbc postgresql libsqlite3-dev python3-pyftpdlib poppler-utils
+  unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai
 )
 
@@ -27,4 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# moc does not notice a header that joined a folder since the last build;
+# dropping its stamps makes it rescan (only changed files are compiled again).
+find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$BUILD" -j"$(nproc)"
