@@ -88,7 +88,12 @@ DialogScript &DialogScript::type(const QString &name, const QString &text)
 {
     m_steps.append(withControl(name, [text](QWidget *, QWidget *w) {
         w->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(w, text);
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(w, ch.toLatin1());
+            else   // what an input method delivers: text without a key code
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
         return true;
     }));
     return *this;
