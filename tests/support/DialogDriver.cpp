@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 
+#include "platform/FlexGridView.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,7 +74,11 @@ DialogScript &DialogScript::clickCell(const QString &name, int row, int col)
         QAbstractItemView *view = itemView(w);
         if (!view || !view->model())
             return fail(QStringLiteral("%1 is not an item view").arg(name));
-        const QModelIndex index = view->model()->index(row, col);
+        // A grid's rows are counted as the grid counts them, its heading row included.
+        int modelRow = row;
+        if (auto *grid = qobject_cast<qv::FlexGridView *>(view))
+            modelRow = grid->gridModel()->modelRow(row);
+        const QModelIndex index = view->model()->index(modelRow, col);
         if (!index.isValid())
             return fail(QStringLiteral("%1 has no cell %2,%3").arg(name).arg(row).arg(col));
         const QRect r = view->visualRect(index);

@@ -29,7 +29,8 @@ class DialogScript {
 public:
     // Mouse click on a button (or any widget), with the focus change a real click makes.
     DialogScript &click(const QString &name);
-    // Mouse click on a cell of an item view (table or grid), by model row and column.
+    // Mouse click on a cell of an item view by model row and column; on a FlexGrid by
+    // grid row and column (the heading row is row 0 and is not a cell of the view).
     DialogScript &clickCell(const QString &name, int row, int col);
     // Gives the control the focus, then types the text key by key.
     DialogScript &type(const QString &name, const QString &text);
