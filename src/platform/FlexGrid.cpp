@@ -644,6 +644,12 @@ void FlexGrid::setFont(const QFont &f)
     layoutChanged();
 }
 
+void FlexGrid::setRowHeightMin(int twips)
+{
+    m_rowHeightMin = std::max(0, twips);
+    layoutChanged();
+}
+
 void FlexGrid::autoSize(int col1, int col2)
 {
     if (col2 < 0)

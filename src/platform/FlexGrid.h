@@ -122,6 +122,9 @@ public:
     void autoSize(int col1, int col2 = -1);
     QFont font() const { return m_font; }
     void setFont(const QFont &f);
+    // Smallest row height in twips (0: the view's own).
+    int rowHeightMin() const { return m_rowHeightMin; }
+    void setRowHeightMin(int twips);
 
     // --- Rows ------------------------------------------------------------
     QVariant rowData(int row) const;
@@ -270,7 +273,7 @@ private:
     QColor m_backColorSel = QColor(0, 120, 215), m_backColorFixed = QColor(0xF0, 0xF0, 0xF0);
     QFont m_font;
     bool m_redraw = true, m_dirty = false, m_editable = false, m_headerSort = false, m_autoSearch = false;
-    bool m_resetOpen = false;
+    int m_rowHeightMin = 0;
     int m_anyOutline = 0; // rows flagged hidden, node or collapsed may exist
     std::vector<FlexGridListener *> m_listeners;
 };

@@ -193,7 +193,6 @@ FlexGridView::FlexGridView(FlexGrid *grid, QWidget *parent) : QTableView(parent)
     m_model = new FlexGridModel(grid, this);
     setModel(m_model);
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -256,6 +255,8 @@ void FlexGridView::applyLayout()
     applySelectionMode();
     horizontalHeader()->setVisible(m_model->headerRows() > 0);
     const double tpp = FlexGrid::twipsPerPixel();
+    const int minRow = int(std::lround(m_grid->rowHeightMin() / tpp));
+    verticalHeader()->setDefaultSectionSize(std::max(QFontMetrics(m_grid->font()).height() + 6, minRow));
     const QFontMetrics fm(m_grid->font());
     for (int c = 0; c < m_grid->cols(); ++c) {
         setColumnHidden(c, m_grid->colHidden(c));
@@ -369,6 +370,10 @@ void FlexGridView::onHeadingClicked(int section)
 
 void FlexGridView::keyPressEvent(QKeyEvent *e)
 {
+    e->ignore();
+    emit keyDown(e);
+    if (e->isAccepted())
+        return;
     const QString t = e->text();
     const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (m_grid->autoSearch() && plain && !t.isEmpty() && t[0].isPrint() && state() != EditingState) {

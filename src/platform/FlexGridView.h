@@ -72,6 +72,8 @@ public:
     QString searchText() const { return m_search; }
 
 signals:
+    // Before the grid handles a key; a receiver that accepts the event stops it there.
+    void keyDown(QKeyEvent *e);
     void cellClicked(int row, int col);        // grid coordinates
     void cellDoubleClicked(int row, int col);
     void headingClicked(int col);
