@@ -1,6 +1,7 @@
 #include "frmFgDate.h"
 
 #include "DialogKit.h"
+#include "core/Formats.h"
 #include "core/basBase.h"
 #include "platform/Clock.h"
 #include "platform/FlexGridView.h"
@@ -102,41 +103,6 @@ void frmFgDate::Form_Load()
     DoCalendar(Clock::today());
 }
 
-bool frmFgDate::readDate(const QVariant &v, QDate &out)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        out = v.toDate();
-        return out.isValid();
-    case QMetaType::QDateTime:
-        out = v.toDateTime().date();
-        return out.isValid();
-    case QMetaType::QString:
-        break;
-    default:
-        return false;
-    }
-    const QString s = v.toString().trimmed();
-    for (const char *fmt : {"yyyy/M/d", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy-M-d H:m:s", "yyyy/M/d H:m", "yyyy-M-d H:m"}) {
-        const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(fmt));
-        if (dt.isValid()) {
-            out = dt.date();
-            return true;
-        }
-        const QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
-        if (d.isValid()) {
-            out = d;
-            return true;
-        }
-    }
-    const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
-    if (iso.isValid()) {
-        out = iso.date();
-        return true;
-    }
-    return false;
-}
-
 bool frmFgDate::PickDate(const QVariant &pvDate)
 {
     bool result = false;
@@ -145,8 +111,8 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         if (!m_loaded)
             Form_Load();
         if (pvDate.isValid()) {
-            QDate d;
-            DoCalendar(readDate(pvDate, d) ? d : Clock::today());
+            const QDateTime d = ToDate(pvDate);
+            DoCalendar(d.isValid() ? d.date() : Clock::today());
         }
         exec();
         if (!m_pickedText.isEmpty()) {
@@ -190,13 +156,14 @@ void frmFgDate::DoCalendar(const QDate &d)
 
         // Six week rows share the height when the month reaches row 6, otherwise five
         // do and the sixth lies below the grid's visible height.
+        // (Column widths first: a layout change of the grid gives every row the default height.)
+        const int colW = int(m_fgCal->width() * FlexGrid::twipsPerPixel()) / 7;
+        for (int c = 0; c < 7; ++c)
+            g.setColWidth(c, colW);
         const int weeks = row == 6 ? 6 : 5;
         const int body = m_fgCal->height() - m_fgCal->horizontalHeader()->height();
         for (int r = 1; r <= 6; ++r)
             m_fgCal->setRowHeight(r - 1, body / weeks);
-        const int colW = int(m_fgCal->width() * FlexGrid::twipsPerPixel()) / 7;
-        for (int c = 0; c < 7; ++c)
-            g.setColWidth(c, colW);
 
         g.setCurrent(dayRow, dayCol);
     } catch (const std::exception &e) {

@@ -25,9 +25,6 @@ public:
     // The last picked day; unchanged when nothing was picked.
     QDate DATEPICKED;
 
-    // A value the picker reads as a date: a date, or text such as "2024/05/05" or "2024-5-5 10:00:00".
-    static bool readDate(const QVariant &v, QDate &out);
-
 protected:
     void closeEvent(QCloseEvent *e) override;
 

@@ -199,31 +199,25 @@ TEST_F(DatePicker, AfterTheCloseBoxTheNextUseStartsFromToday)
     EXPECT_FALSE(frmFgDate::instance().PickDate());
 }
 
-TEST(DatePickerValues, WhatReadsAsADate)
+TEST_F(DatePicker, StartingValuesThatReadAsDates)
 {
     struct Case {
         QVariant value;
-        QDate date;
+        const char *month;   // the month the calendar opens on
     } cases[] = {
-        {QDate(2024, 5, 5), QDate(2024, 5, 5)},
-        {QDateTime(QDate(2024, 5, 5), QTime(23, 59)), QDate(2024, 5, 5)},
-        {"2024/05/05", QDate(2024, 5, 5)},
-        {"2024/5/5", QDate(2024, 5, 5)},
-        {"2024-05-05", QDate(2024, 5, 5)},
-        {"2024/05/05 13:45:00", QDate(2024, 5, 5)},
-        {" 2024/02/29 ", QDate(2024, 2, 29)},
-        {"2023/02/29", QDate()},
-        {"next week", QDate()},
-        {"", QDate()},
-        {45000, QDate()},
-        {QVariant(), QDate()},
+        {QDateTime(QDate(2023, 11, 5), QTime(23, 59)), "2023年11月"},
+        {"2023/12/05", "2023年12月"},
+        {"2022-3-5 13:45:00", "2022年3月"},
+        {" 2024/02/29 ", "2024年2月"},
+        {"2023/02/29", "2024年5月"},   // no such day: today's month
+        {"", "2024年5月"},
+        {45000, "2024年5月"},
     };
     for (const Case &c : cases) {
-        QDate out(1999, 9, 9);
-        const bool ok = frmFgDate::readDate(c.value, out);
-        EXPECT_EQ(ok, c.date.isValid()) << c.value.toString().toStdString();
-        if (ok)
-            EXPECT_EQ(out, c.date) << c.value.toString().toStdString();
+        DialogDriver drv;
+        drv.next().check([&](QWidget *d) { EXPECT_EQ(label(d, "Label1"), QString::fromUtf8(c.month)) << c.month; })
+            .click("cmdExit");
+        EXPECT_FALSE(frmFgDate::instance().PickDate(c.value));
     }
 }
 
