@@ -10,6 +10,14 @@ namespace {
 
 constexpr int kTaskBarTwips = 375;
 
+// The outer size of a window, frame included; the frame is known once the window exists.
+QSize outerSize(QWidget *w)
+{
+    if (w->isWindow() && !w->testAttribute(Qt::WA_WState_Created))
+        w->winId();
+    return w->frameGeometry().size();
+}
+
 QRect screenRect(QWidget *w)
 {
     QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -48,7 +56,7 @@ void centerOnScreen(QWidget *w)
     const QRect s = screenRect(w);
     if (s.isEmpty() || w->isMinimized() || w->isMaximized())
         return;
-    const QSize size = w->frameGeometry().size();
+    const QSize size = outerSize(w);
     w->move(s.x() + (s.width() - size.width()) / 2,
             s.y() + (s.height() - size.height() - px(kTaskBarTwips)) / 2);
 }
@@ -58,7 +66,7 @@ void placeBottomRight(QWidget *w)
     const QRect s = screenRect(w);
     if (s.isEmpty() || w->isMinimized() || w->isMaximized())
         return;
-    const QSize size = w->frameGeometry().size();
+    const QSize size = outerSize(w);
     w->move(s.x() + s.width() - size.width(), s.y() + s.height() - size.height() - px(kTaskBarTwips));
 }
 
