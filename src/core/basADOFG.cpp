@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "basBase.h"
+#include "basBaseSql.h"
 #include "platform/Big5.h"
 #include "platform/Prompt.h"
 
@@ -20,16 +21,10 @@ bool isTextType(int type)
     return type == 8 || type == 30 || type == 31;
 }
 
-// The SQL text literal: trimmed, apostrophes doubled, in apostrophes.
-void appendTextLiteral(QString &out, QStringView cell)
+// Paths may come with the classic "\" separator.
+QString localName(QString path)
 {
-    out += u'\'';
-    for (QChar ch : cell.trimmed()) {
-        if (ch == u'\'')
-            out += u'\'';
-        out += ch;
-    }
-    out += u'\'';
+    return path.replace(u'\\', u'/');
 }
 
 // Text of the message id "FileExist"; with no message source the lookup gives the id.
@@ -54,7 +49,7 @@ QByteArray gridCsvBytes(const FlexGrid &pFG)
                 line += u',';
             QStringView cell = pFG.textView(r, c);
             if (r > 0 && isTextType(pFG.colDataType(c)))
-                appendTextLiteral(line, cell);
+                line += QuotStr(cell.toString());
             else
                 line += cell;
         }
@@ -90,12 +85,13 @@ bool SaveFG2CSV(const FlexGrid &pFG, const QString &psFileName)
     try {
         if (pFG.rows() == 0)
             return false;
-        if (QFileInfo::exists(psFileName)) {
+        const QString name = localName(psFileName);
+        if (QFileInfo::exists(name)) {
             Prompt::msgBox(fileExistText(), vbOKOnly);
             return false;
         }
         // Built in full first, so a grid that cannot be written leaves no file behind.
-        writeFileAtomic(psFileName, gridCsvBytes(pFG));
+        writeFileAtomic(name, gridCsvBytes(pFG));
         return true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SaveFG2CSV"), e);

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "basADOFG.h"
 #include "basBase.h"
+#include "basBaseText.h"
 #include "platform/Big5.h"
 #include "platform/Prompt.h"
 
@@ -29,13 +30,13 @@ QString storeListPath(const QString &folder)
 
 bool LoadCSV2FG(const QString &psFileName, FlexGrid &pFG, int pnFixedRows)
 {
-    if (!QFileInfo(psFileName).isFile()) {
+    if (!FileExists(psFileName)) {
         Prompt::msgBox(QStringLiteral("File Not Found:") + psFileName, vbOKOnly);
         return false;
     }
     const bool redraw = pFG.redraw();
     try {
-        QFile f(psFileName);
+        QFile f(QString(psFileName).replace(u'\\', u'/'));
         if (!f.open(QIODevice::ReadOnly))
             throw AppError(errFileIO, psFileName + QStringLiteral(": ") + f.errorString());
         const QByteArray bytes = f.readAll();
