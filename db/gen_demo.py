@@ -10,7 +10,9 @@ Files written:
   seed_base.sql                     system tables, codes, messages, menu, seats, operators
   seed_hq.sql                       the head office: stores, store rights, shop options
   demo_S01.sql .. demo_S03.sql      one month of one store's POS records
-Dates are text "YYYY/MM/DD" (business dates) and "YYYY/MM/DD hh:mm:ss" (times).
+Dates are text "YYYY/MM/DD" (business dates) and "YYYY/MM/DD hh:mm:ss" (times); on
+SQLite their columns compare through the collation QVDATE (a date equals the same
+day at 00:00:00), on PostgreSQL they are timestamp(0) columns.
 """
 import datetime
 import os
@@ -89,8 +91,8 @@ INDEXES = [
     ("M_CHECK", ["OPDate"]), ("InvELog", ["LogDate"]),
 ]
 
-SQLITE_TYPES = {"T": "TEXT", "D": "TEXT", "S": "TEXT", "I": "INTEGER", "N": "REAL", "K": "INTEGER PRIMARY KEY AUTOINCREMENT"}
-PG_TYPES = {"T": "varchar(255)", "D": "varchar(10)", "S": "varchar(19)", "I": "integer", "N": "double precision",
+SQLITE_TYPES = {"T": "TEXT", "D": "TEXT COLLATE QVDATE", "S": "TEXT COLLATE QVDATE", "I": "INTEGER", "N": "REAL", "K": "INTEGER PRIMARY KEY AUTOINCREMENT"}
+PG_TYPES = {"T": "varchar(255)", "D": "timestamp(0)", "S": "timestamp(0)", "I": "integer", "N": "double precision",
             "K": "serial PRIMARY KEY"}
 TEXT_OVERRIDES = {("xxPARAM", "ParamValue"): "text", ("xxMSG", "MsgText"): "text", ("xxAPLOG", "LogMsg"): "text",
                   ("InvELog", "LineText"): "text", ("xxCODE", "Dscp"): "text"}
@@ -100,9 +102,13 @@ VIEW = ("CREATE VIEW VIEWOCHECK AS SELECT c.RNo, c.OPDate, c.CheckDate, c.CheckN
         " FROM OCHECK c LEFT JOIN xxCODE x ON x.CodeType = 'PayType' AND x.Code = c.PayType")
 
 PG_FUNCTIONS = r"""
--- The server side of the SQL the system sends: time as text, date parts of date texts.
-CREATE OR REPLACE FUNCTION getdate() RETURNS varchar LANGUAGE sql STABLE AS $$
-  SELECT to_char(clock_timestamp(), 'YYYY/MM/DD HH24:MI:SS')::varchar $$;
+-- The server side of the SQL the system sends: the time now, date parts of
+-- dates and of date texts.
+CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) LANGUAGE sql VOLATILE AS $$
+  SELECT clock_timestamp()::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION year(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT extract(year FROM d)::integer $$;
+CREATE OR REPLACE FUNCTION month(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT extract(month FROM d)::integer $$;
+CREATE OR REPLACE FUNCTION day(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT extract(day FROM d)::integer $$;
 CREATE OR REPLACE FUNCTION year(d text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN d ~ '^\s*\d{1,4}[/.-]\d{1,2}[/.-]\d{1,2}' THEN split_part(regexp_replace(trim(d), '[.-]', '/', 'g'), '/', 1)::integer END $$;
 CREATE OR REPLACE FUNCTION month(d text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$

@@ -6,8 +6,8 @@ CREATE TABLE xxPARAM (
   ParamID varchar(255),
   ParamValue text,
   ParamName varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (ParamID)
 );
 CREATE TABLE xxCODE (
@@ -15,8 +15,8 @@ CREATE TABLE xxCODE (
   Code varchar(255),
   Dscp text,
   Remark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (CodeType, Code)
 );
 CREATE TABLE xxAPLOG (
@@ -27,21 +27,21 @@ CREATE TABLE xxAPLOG (
   ActionID varchar(255),
   LogMsg text,
   Remark varchar(255),
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE TABLE xxNO (
   NoCode varchar(255),
   NoBy varchar(255),
   NoNext integer,
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (NoCode, NoBy)
 );
 CREATE TABLE xxMSG (
   MsgID varchar(255),
   MsgText text,
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (MsgID)
 );
 CREATE TABLE store (
@@ -54,8 +54,8 @@ CREATE TABLE store (
   Remark varchar(255),
   Tel varchar(255),
   Addr varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (StoreID)
 );
 CREATE TABLE StoreRight (
@@ -69,8 +69,8 @@ CREATE TABLE MENUTYPE (
   TypeNo integer,
   TypeName varchar(255),
   Remark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (TypeNo)
 );
 CREATE TABLE MENUITEM (
@@ -89,8 +89,8 @@ CREATE TABLE MENUITEM (
   PriceCap3 varchar(255),
   ImgFile varchar(255),
   Remark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (TypeNo, ItemNo)
 );
 CREATE TABLE Cust (
@@ -104,9 +104,9 @@ CREATE TABLE Cust (
   VIPNo varchar(255),
   TBonusAmt double precision,
   TPoint double precision,
-  GoodThru varchar(10),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  GoodThru timestamp(0),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (CustNo)
 );
 CREATE TABLE TBLAREA (
@@ -130,8 +130,8 @@ CREATE TABLE TBLINFO (
 CREATE TABLE ID_GRP (
   GrpID varchar(255),
   GrpName varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19),
+  FileDate timestamp(0),
+  UpdDate timestamp(0),
   PRIMARY KEY (GrpID)
 );
 CREATE TABLE id_user (
@@ -140,9 +140,9 @@ CREATE TABLE id_user (
   UserID varchar(255),
   UserName varchar(255),
   UserPwd varchar(255),
-  PwdUpdDate varchar(19),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  PwdUpdDate timestamp(0),
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE Matlist (
   MatNo varchar(255),
@@ -161,8 +161,8 @@ CREATE TABLE MatUsage (
 );
 CREATE TABLE OCHECK (
   RNo serial PRIMARY KEY,
-  OPDate varchar(10),
-  CheckDate varchar(10),
+  OPDate timestamp(0),
+  CheckDate timestamp(0),
   ShiftID varchar(255),
   ShiftName varchar(255),
   CheckNo varchar(255),
@@ -187,13 +187,13 @@ CREATE TABLE OCHECK (
   Remark varchar(255),
   POSID varchar(255),
   DelMark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE ORDERH (
   RNo serial PRIMARY KEY,
-  OPDate varchar(10),
-  OrderDate varchar(10),
+  OPDate timestamp(0),
+  OrderDate timestamp(0),
   OrderPID varchar(255),
   AreaNo integer,
   TblNo integer,
@@ -207,13 +207,13 @@ CREATE TABLE ORDERH (
   ServID varchar(255),
   POSID varchar(255),
   Remark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE ORDERI (
   RNo serial PRIMARY KEY,
-  OPDate varchar(10),
-  OrderDate varchar(10),
+  OPDate timestamp(0),
+  OrderDate timestamp(0),
   OrderPID varchar(255),
   OrderTime varchar(255),
   ListNo integer,
@@ -239,12 +239,12 @@ CREATE TABLE ORDERI (
   POSID varchar(255),
   Remark varchar(255),
   DelMark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE M_CHECK (
   RNo serial PRIMARY KEY,
-  OPDate varchar(10),
+  OPDate timestamp(0),
   UserID varchar(255),
   CustTotal integer,
   OrderAmt double precision,
@@ -259,13 +259,13 @@ CREATE TABLE M_CHECK (
   OtherAmt double precision,
   Remark varchar(255),
   POSID varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE INVOICE (
   RNo serial PRIMARY KEY,
-  OPDate varchar(10),
-  InvDate varchar(10),
+  OPDate timestamp(0),
+  InvDate timestamp(0),
   InvMonth varchar(255),
   InvNo varchar(255),
   InvType varchar(255),
@@ -278,69 +278,69 @@ CREATE TABLE INVOICE (
   UserID varchar(255),
   POSID varchar(255),
   DelMark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE InvELog (
   RNo serial PRIMARY KEY,
-  LogDate varchar(10),
+  LogDate timestamp(0),
   CheckNo varchar(255),
   InvNo varchar(255),
   BNo varchar(255),
   ListNo integer,
   LineText text,
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE TABLE vcardlog (
   RNo serial PRIMARY KEY,
   TxnDept varchar(255),
   TxnType varchar(255),
   CardNo varchar(255),
-  TxnDate varchar(10),
+  TxnDate timestamp(0),
   TxnAmt double precision,
   TxnPoint double precision,
   RefCheckNo varchar(255),
   POSID varchar(255),
   UserID varchar(255),
   Remark varchar(255),
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE TABLE TK_I (
   RNo serial PRIMARY KEY,
   TKNo varchar(255),
-  TKDateS varchar(10),
+  TKDateS timestamp(0),
   TKRemark varchar(255),
   StoreID varchar(255),
   ItemName varchar(255),
   Qty double precision,
   Amt double precision,
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE TABLE matrpt (
   RNo serial PRIMARY KEY,
-  SCDate varchar(10),
+  SCDate timestamp(0),
   SCFlag varchar(255),
   SCTime varchar(255),
   MatNo varchar(255),
   MatName varchar(255),
   SCQty double precision,
   UQty1 double precision,
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE TABLE matio (
   RNo serial PRIMARY KEY,
   MatIONo varchar(255),
-  OPDate varchar(10),
+  OPDate timestamp(0),
   MatName varchar(255),
   InQty double precision,
   SInQty double precision,
   SOutQty double precision,
   Remark varchar(255),
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE TABLE prodrpt (
   RNo serial PRIMARY KEY,
-  ProdDate varchar(10),
+  ProdDate timestamp(0),
   ItemName varchar(255),
   BBQty double precision,
   Qty double precision,
@@ -354,20 +354,20 @@ CREATE TABLE prodrpt (
   PCAmt double precision,
   AdjustQty double precision,
   Remark varchar(255),
-  FileDate varchar(19),
-  UpdDate varchar(19)
+  FileDate timestamp(0),
+  UpdDate timestamp(0)
 );
 CREATE TABLE prodI (
   RNo serial PRIMARY KEY,
-  OPDate varchar(10),
-  ProdDate varchar(10),
+  OPDate timestamp(0),
+  ProdDate timestamp(0),
   ItemName varchar(255),
   PriceType integer,
   Qty double precision,
   KPMark varchar(255),
   KSMark varchar(255),
   Remark varchar(255),
-  FileDate varchar(19)
+  FileDate timestamp(0)
 );
 CREATE INDEX ix_ocheck_0 ON OCHECK (CheckDate);
 CREATE INDEX ix_ocheck_1 ON OCHECK (CheckNo);
@@ -381,9 +381,13 @@ CREATE INDEX ix_m_check_8 ON M_CHECK (OPDate);
 CREATE INDEX ix_invelog_9 ON InvELog (LogDate);
 CREATE VIEW VIEWOCHECK AS SELECT c.RNo, c.OPDate, c.CheckDate, c.CheckNo, c.BillTime, c.CustTotal, c.CheckAmt, c.PayType, x.Dscp, c.CustNo, c.VIPNo, c.UserID, c.POSID, c.Remark, c.FileDate FROM OCHECK c LEFT JOIN xxCODE x ON x.CodeType = 'PayType' AND x.Code = c.PayType;
 
--- The server side of the SQL the system sends: time as text, date parts of date texts.
-CREATE OR REPLACE FUNCTION getdate() RETURNS varchar LANGUAGE sql STABLE AS $$
-  SELECT to_char(clock_timestamp(), 'YYYY/MM/DD HH24:MI:SS')::varchar $$;
+-- The server side of the SQL the system sends: the time now, date parts of
+-- dates and of date texts.
+CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp(0) LANGUAGE sql VOLATILE AS $$
+  SELECT clock_timestamp()::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION year(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT extract(year FROM d)::integer $$;
+CREATE OR REPLACE FUNCTION month(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT extract(month FROM d)::integer $$;
+CREATE OR REPLACE FUNCTION day(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT extract(day FROM d)::integer $$;
 CREATE OR REPLACE FUNCTION year(d text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN d ~ '^\s*\d{1,4}[/.-]\d{1,2}[/.-]\d{1,2}' THEN split_part(regexp_replace(trim(d), '[.-]', '/', 'g'), '/', 1)::integer END $$;
 CREATE OR REPLACE FUNCTION month(d text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$

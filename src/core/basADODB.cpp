@@ -1,6 +1,8 @@
 #include "basADODB.h"
 
 #include "basBase.h"
+#include "basBaseSql.h"
+#include "Formats.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramInfo.h"
 
@@ -24,13 +26,6 @@ namespace qv {
 ADODBState gADO;
 
 namespace {
-
-// SQL text literal: trimmed, apostrophes doubled, enclosed in "'".
-QString sqlText(const QVariant &v)
-{
-    QString s = v.isNull() ? QString() : v.toString().trimmed();
-    return '\'' + s.replace('\'', QStringLiteral("''")) + '\'';
-}
 
 Failure dbFailure(const std::exception &e)
 {
@@ -224,9 +219,9 @@ bool getParamValue(const QVariant &pvParamID, QString &pvValue)
     try {
         QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
         if (isPg())
-            sql += QStringLiteral(" WHERE upper(ParamID) = ") + sqlText(pvParamID.toString().toUpper());
+            sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(pvParamID.toString().toUpper());
         else
-            sql += QStringLiteral(" WHERE ParamID = ") + sqlText(pvParamID);
+            sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
         Recordset rs = gADO.gcnHQ.query(sql);
         bool found = false;
         if (!rs.eof()) {
@@ -244,11 +239,11 @@ bool getParamValue(const QVariant &pvParamID, QString &pvValue)
 bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue)
 {
     try {
-        QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + sqlText(pvValue)
-                    + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + sqlText(pvParamID);
+        QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuotStr(pvValue)
+                    + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
         if (gADO.gcnHQ.execute(sql) < 1) {
             sql = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") + QStringLiteral(" VALUES ( ")
-                + sqlText(pvParamID) + QStringLiteral(" , ") + sqlText(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
+                + QuotStr(pvParamID) + QStringLiteral(" , ") + QuotStr(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
             if (gADO.gcnHQ.execute(sql) < 1)
                 return false;
         }
@@ -264,10 +259,10 @@ bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pv
     try {
         QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
         if (isPg())
-            sql += QStringLiteral(" WHERE upper(CodeType) = ") + sqlText(pvCodeType.toString().toUpper());
+            sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(pvCodeType.toString().toUpper());
         else
-            sql += QStringLiteral(" WHERE CodeType = ") + sqlText(pvCodeType);
-        sql += QStringLiteral("   AND Code = ") + sqlText(pvCode);
+            sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(pvCodeType);
+        sql += QStringLiteral("   AND Code = ") + QuotStr(pvCode);
         Recordset rs = gADO.gcnHQ.query(sql);
         bool found = false;
         if (!rs.eof()) {
@@ -352,11 +347,11 @@ void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVar
         if (remark)
             sql += QStringLiteral(" Remark, ");
         sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
-        sql += sqlText(gBase.gsUserID) + QStringLiteral(", ") + sqlText(gBase.gsComputerName) + QStringLiteral(", ")
-             + sqlText(pvProgID) + QStringLiteral(", ") + sqlText(pvActionID) + QStringLiteral(", ") + sqlText(pvLogMsg)
+        sql += QuotStr(gBase.gsUserID) + QStringLiteral(", ") + QuotStr(gBase.gsComputerName) + QStringLiteral(", ")
+             + QuotStr(pvProgID) + QStringLiteral(", ") + QuotStr(pvActionID) + QStringLiteral(", ") + QuotStr(pvLogMsg)
              + QStringLiteral(", ");
         if (remark)
-            sql += sqlText(pvRemark) + QStringLiteral(", ");
+            sql += QuotStr(pvRemark) + QStringLiteral(", ");
         // gcnHQ's own "now": the row carries the time even before any store answered.
         sql += gADO.gsDBNow + QStringLiteral(") ");
         gADO.gcnHQ.execute(sql);
@@ -385,18 +380,8 @@ NoMechanism noMechanismFor(DbKind kind)
 
 namespace {
 
-qint64 leadingInteger(const QString &s)
-{
-    const QString t = s.trimmed();
-    int i = 0;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        ++i;
-    while (i < t.size() && t[i].isDigit())
-        ++i;
-    bool ok = false;
-    const qint64 v = t.left(i).toLongLong(&ok);
-    return ok ? v : 0;
-}
+// The numeric value of a field read as text; empty or null gives 0.
+qint64 leadingInteger(const QString &s) { return qint64(Val(s)); }
 
 // The table form: read the series under a write lock, create or advance it.
 bool drawFromTable(Database &cn, const QString &code, const QString &key, qint64 &no)
@@ -407,7 +392,7 @@ bool drawFromTable(Database &cn, const QString &code, const QString &key, qint64
         lock = QStringLiteral(" FOR UPDATE");
     else if (cn.kind() == DbKind::SqlServer)
         table = QStringLiteral("xxNO WITH (UPDLOCK, HOLDLOCK)");
-    const QString where = QStringLiteral(" Where NoCode = ") + sqlText(code) + QStringLiteral("   And NoBy = ") + sqlText(key);
+    const QString where = QStringLiteral(" Where NoCode = ") + QuotStr(code) + QStringLiteral("   And NoBy = ") + QuotStr(key);
     for (int attempt = 0;; ++attempt) {
         cn.begin(true);
         try {
@@ -418,11 +403,11 @@ bool drawFromTable(Database &cn, const QString &code, const QString &key, qint64
                 rs.close();
                 n = 1;
                 cn.execute(QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES (")
-                           + sqlText(code) + ", " + sqlText(key) + ", 2, " + sqlText(now) + ", " + sqlText(now) + ')');
+                           + QuotStr(code) + ", " + QuotStr(key) + ", 2, " + QuotStr(now) + ", " + QuotStr(now) + ')');
             } else {
                 n = leadingInteger(rs.text(QStringLiteral("NoNext")));
                 rs.close();
-                cn.execute(QStringLiteral("UPDATE xxNO SET NoNext = %1, UpdDate = ").arg(n + 1) + sqlText(now) + where);
+                cn.execute(QStringLiteral("UPDATE xxNO SET NoNext = %1, UpdDate = ").arg(n + 1) + QuotStr(now) + where);
             }
             cn.commit();
             no = n;
@@ -455,8 +440,8 @@ bool drawNumber(Database &cn, NoMechanism how, const QString &code, const QStrin
         return true;
     }
     case NoMechanism::Function: {
-        Recordset rs = cn.query(QStringLiteral("Select * From getnonext( ") + sqlText(code) + QStringLiteral(", ")
-                                + sqlText(key) + QStringLiteral(" )"));
+        Recordset rs = cn.query(QStringLiteral("Select * From getnonext( ") + QuotStr(code) + QStringLiteral(", ")
+                                + QuotStr(key) + QStringLiteral(" )"));
         if (rs.eof())
             return false;
         no = leadingInteger(rs.text(QStringLiteral("pnonext")));
@@ -466,11 +451,11 @@ bool drawNumber(Database &cn, NoMechanism how, const QString &code, const QStrin
     case NoMechanism::Procedure: {
         QString sql;
         if (cn.kind() == DbKind::SqlServer)
-            sql = QStringLiteral("SET NOCOUNT ON; DECLARE @pNoNext int, @pNoStr varchar(50); EXEC getNoNext ") + sqlText(code)
-                + QStringLiteral(", ") + sqlText(key)
+            sql = QStringLiteral("SET NOCOUNT ON; DECLARE @pNoNext int, @pNoStr varchar(50); EXEC getNoNext ") + QuotStr(code)
+                + QStringLiteral(", ") + QuotStr(key)
                 + QStringLiteral(", @pNoNext OUTPUT, @pNoStr OUTPUT; SELECT @pNoNext AS pNoNext, @pNoStr AS pNoStr");
         else if (cn.kind() == DbKind::PostgreSQL)
-            sql = QStringLiteral("CALL getNoNextProc(") + sqlText(code) + QStringLiteral(", ") + sqlText(key)
+            sql = QStringLiteral("CALL getNoNextProc(") + QuotStr(code) + QStringLiteral(", ") + QuotStr(key)
                 + QStringLiteral(", NULL, NULL)");
         else
             throw DbError(QStringLiteral("This database has no stored procedures."));

@@ -2,32 +2,14 @@
 
 #include "basADODB.h"
 #include "basBase.h"
-
-#include <QRegularExpression>
+#include "basBaseSql.h"
+#include "Formats.h"
 
 namespace qv {
 
 ShopOptions gShop;
 
 namespace {
-
-QString sqlText(const QString &v)
-{
-    QString s = v.trimmed();
-    return '\'' + s.replace('\'', QStringLiteral("''")) + '\'';
-}
-
-// The leading number of a text: blanks skipped, 0 when there is none.
-double leadingNumber(const QString &s)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?\\s*(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)"));
-    const auto m = re.match(s);
-    if (!m.hasMatch())
-        return 0;
-    QString t = m.captured(1);
-    t.remove(' ');
-    return t.toDouble();
-}
 
 Failure dbFailure(const std::exception &e)
 {
@@ -112,16 +94,16 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
     pvBalance = 0;
     try {
         // Today as a text literal of the shared database, whatever store answered last.
-        const QString sql = QStringLiteral("Select * from vcardlog ") + QStringLiteral(" Where CardNo = ") + sqlText(pvCardNo)
-                          + QStringLiteral("   and refcheckno = ") + sqlText(pvCheckNo) + QStringLiteral("   and txndate = ")
-                          + sqlText(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
+        const QString sql = QStringLiteral("Select * from vcardlog ") + QStringLiteral(" Where CardNo = ") + QuotStr(pvCardNo)
+                          + QStringLiteral("   and refcheckno = ") + QuotStr(pvCheckNo) + QStringLiteral("   and txndate = ")
+                          + QuotStr(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
         Recordset rs = gADO.gcnHQ.query(sql);
         if (rs.eof())
             return false;
         const QString type = rs.text(QStringLiteral("TxnType"));
         const QString remark = rs.text(QStringLiteral("Remark"));
-        const double txnAmt = leadingNumber(rs.text(QStringLiteral("TxnAmt")));
-        const double txnPoint = leadingNumber(rs.text(QStringLiteral("TxnPoint")));
+        const double txnAmt = Val(rs.text(QStringLiteral("TxnAmt")));
+        const double txnPoint = Val(rs.text(QStringLiteral("TxnPoint")));
         rs.close();
         QString first, item;
         if (!remark.isEmpty()) {
@@ -136,7 +118,7 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
                                                 QStringLiteral("加值沖正")};
         static const QStringList pointTypes = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
                                                QStringLiteral("扣點沖正")};
-        const double balance = leadingNumber(first.mid(4));
+        const double balance = Val(first.mid(4));
         if (amountTypes.contains(type)) {
             pvBalance = balance;
             pvPreBalance = balance - txnAmt;

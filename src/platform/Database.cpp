@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace qv {
 namespace {
 
@@ -73,6 +75,25 @@ void sqlYear(sqlite3_context *c, int n, sqlite3_value **v) { sqlDatePart(c, n, v
 void sqlMonth(sqlite3_context *c, int n, sqlite3_value **v) { sqlDatePart(c, n, v, 2); }
 void sqlDay(sqlite3_context *c, int n, sqlite3_value **v) { sqlDatePart(c, n, v, 3); }
 
+// Collation of the date columns: a business date "YYYY/MM/DD" equals the
+// same day at "00:00:00", so a column compares alike with date and date-time
+// literals, as a server's date type does.
+QByteArray dateKey(const char *p, int n)
+{
+    QByteArray a(p, n);
+    if (n == 10 && a[4] == '/' && a[7] == '/')
+        a += " 00:00:00";
+    return a;
+}
+
+int sqlDateCollation(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const QByteArray a = dateKey(static_cast<const char *>(p1), n1);
+    const QByteArray b = dateKey(static_cast<const char *>(p2), n2);
+    const int c = std::memcmp(a.constData(), b.constData(), size_t(qMin(a.size(), b.size())));
+    return c != 0 ? c : int(a.size() - b.size());
+}
+
 bool registerSqliteFunctions(const QSqlDatabase &db)
 {
     const QVariant h = db.driver()->handle();
@@ -92,7 +113,7 @@ bool registerSqliteFunctions(const QSqlDatabase &db)
         if (sqlite3_create_function_v2(s, f.name, f.argc, flags, nullptr, f.f, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
-    return true;
+    return sqlite3_create_collation_v2(s, "QVDATE", SQLITE_UTF8, nullptr, sqlDateCollation, nullptr) == SQLITE_OK;
 }
 
 // Value of an ODBC connection-string field, braced when it holds ; { or }.
@@ -284,7 +305,17 @@ QVariant Recordset::value(const QString &name) const { return value(indexOf(name
 QString Recordset::text(int i) const
 {
     const QVariant v = value(i);
-    return v.isNull() ? QString() : v.toString();
+    if (v.isNull())
+        return {};
+    // Server date types read in the stored text form of the system's dates.
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy/MM/dd"))
+                                       : t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    return v.toString();
 }
 
 QString Recordset::text(const QString &name) const { return text(indexOf(name)); }

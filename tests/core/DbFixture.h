@@ -111,3 +111,7 @@ protected:
 inline std::string backendParamName(const ::testing::TestParamInfo<Backend> &info) { return backendName(info.param); }
 
 } // namespace qvtest
+
+namespace qvtest {
+inline void PrintTo(Backend b, std::ostream *os) { *os << backendName(b); }
+} // namespace qvtest

@@ -68,7 +68,7 @@ TEST_P(HQServices, SetParamValueInsertsThenUpdatesTrimmedAndQuoted)
     EXPECT_EQ(scalar("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'O''Brien'"), "it's");
     const QString fileDate = scalar("SELECT FileDate FROM xxPARAM WHERE ParamID = 'O''Brien'");
     EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(fileDate).hasMatch()) << fileDate.toStdString();
-    EXPECT_EQ(scalar("SELECT coalesce(UpdDate, '<null>') FROM xxPARAM WHERE ParamID = 'O''Brien'"), "<null>");
+    EXPECT_TRUE(gADO.gcnHQ.query("SELECT UpdDate FROM xxPARAM WHERE ParamID = 'O''Brien'").value(0).isNull());
     if (!isPg())
         EXPECT_EQ(fileDate, "2026/11/30 12:34:56");
 
@@ -77,7 +77,7 @@ TEST_P(HQServices, SetParamValueInsertsThenUpdatesTrimmedAndQuoted)
     EXPECT_TRUE(getParamValue(" O'Brien", v));
     EXPECT_EQ(v, "second");
     EXPECT_EQ(scalar("SELECT FileDate FROM xxPARAM WHERE ParamID = 'O''Brien'"), fileDate);
-    EXPECT_NE(scalar("SELECT coalesce(UpdDate, '<null>') FROM xxPARAM WHERE ParamID = 'O''Brien'"), "<null>");
+    EXPECT_FALSE(gADO.gcnHQ.query("SELECT UpdDate FROM xxPARAM WHERE ParamID = 'O''Brien'").value(0).isNull());
     EXPECT_EQ(scalar("SELECT count(*) FROM xxPARAM WHERE ParamID = 'O''Brien'"), "1");
 }
 

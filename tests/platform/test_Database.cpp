@@ -186,3 +186,19 @@ TEST(DatabaseDialect, LeftAndRightCallsAreQuotedForSqliteOnly)
     for (const auto &c : cases)
         EXPECT_EQ(Database::sqliteDialect(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
+
+TEST_F(SqliteDb, DateColumnsCompareAlikeWithDateAndDateTimeLiterals)
+{
+    db.execute("CREATE TABLE t (d TEXT COLLATE QVDATE)");
+    db.execute("INSERT INTO t VALUES ('2024/05/01'), ('2024/05/01 13:00:00'), ('2024/05/02')");
+    const struct { const char *where; const char *count; } cases[] = {
+        {"d = '2024/05/01'", "1"},
+        {"d = '2024/05/01 00:00:00'", "1"},
+        {"d >= '2024/05/01 00:00:00' AND d < '2024/05/02 00:00:00'", "2"},
+        {"d <= '2024/05/02'", "3"},
+        {"d > '2024/05/01'", "2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM t WHERE ") + c.where), c.count) << c.where;
+    EXPECT_EQ(one("SELECT d FROM t ORDER BY d LIMIT 1"), "2024/05/01");
+}
