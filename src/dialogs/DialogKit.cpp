@@ -1,27 +1,17 @@
 #include "DialogKit.h"
 
-#include <QGuiApplication>
+#include "core/basBaseForms.h"
+
 #include <QPalette>
-#include <QScreen>
 #include <QWidget>
 
 namespace qv::dlg {
 namespace {
 
-constexpr int kTaskBarTwips = 375;
-
-// The outer size of a window, frame included; the frame is known once the window exists.
-QSize outerSize(QWidget *w)
+void ensureCreated(QWidget *w)
 {
     if (w->isWindow() && !w->testAttribute(Qt::WA_WState_Created))
         w->winId();
-    return w->frameGeometry().size();
-}
-
-QRect screenRect(QWidget *w)
-{
-    QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect();
 }
 
 } // namespace
@@ -53,21 +43,14 @@ void setColors(QWidget *w, const QColor &background, const QColor &text)
 
 void centerOnScreen(QWidget *w)
 {
-    const QRect s = screenRect(w);
-    if (s.isEmpty() || w->isMinimized() || w->isMaximized())
-        return;
-    const QSize size = outerSize(w);
-    w->move(s.x() + (s.width() - size.width()) / 2,
-            s.y() + (s.height() - size.height() - px(kTaskBarTwips)) / 2);
+    ensureCreated(w);
+    CenterForm(w);
 }
 
 void placeBottomRight(QWidget *w)
 {
-    const QRect s = screenRect(w);
-    if (s.isEmpty() || w->isMinimized() || w->isMaximized())
-        return;
-    const QSize size = outerSize(w);
-    w->move(s.x() + s.width() - size.width(), s.y() + s.height() - size.height() - px(kTaskBarTwips));
+    ensureCreated(w);
+    PlaceFormBottomRight(w);
 }
 
 } // namespace qv::dlg

@@ -19,9 +19,8 @@ QFont font(const QString &family, double pointSize, bool bold = false);
 // Background and text colour of a widget (through its palette, so it survives style changes).
 void setColors(QWidget *w, const QColor &background, const QColor &text = QColor());
 
-// Centre a window on its screen, kept 375 twips clear of the bottom edge (the task bar).
+// CenterForm / PlaceFormBottomRight once the window exists, so its frame counts in its size.
 void centerOnScreen(QWidget *w);
-// Put a window in the bottom-right corner of its screen, 375 twips above the bottom edge.
 void placeBottomRight(QWidget *w);
 
 } // namespace qv::dlg

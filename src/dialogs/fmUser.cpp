@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "core/basBase.h"
+#include "core/basBaseForms.h"
 #include "platform/Prompt.h"
 
 #include <QCloseEvent>
@@ -15,9 +16,6 @@
 
 namespace qv {
 namespace {
-
-const QColor kInputYellow(255, 255, 192);
-const QColor kLockedGrey(224, 224, 224);
 
 int charCount(const QString &s) { return static_cast<int>(s.toUcs4().size()); }
 
@@ -85,8 +83,8 @@ fmUser::fmUser()
 bool fmUser::ShowInput(const QString &pvType, QString &pvUserID, QString &pvUserName, QString &pvPWD)
 {
     try {
-        setTextLockByTabStop();
-        clearInputs();
+        SetTextLockByTabStop(this);
+        ClearInputs(this);
         dlg::centerOnScreen(this);
         m_confirmed = false;
         m_blockedBox = nullptr;
@@ -108,7 +106,7 @@ bool fmUser::ShowInput(const QString &pvType, QString &pvUserID, QString &pvUser
             m_txtUserName->setText(pvUserName);
         } else {
             setWindowTitle(QStringLiteral("刪除作業人員"));
-            lockInputs();
+            LockInputs(this);
             m_txtUserID->setText(pvUserID);
             m_txtUserName->setText(pvUserName);
         }
@@ -188,7 +186,7 @@ bool fmUser::validateBox(QLineEdit *box)
         if (!target || !isVisible())
             return;
         Prompt::msgBox(message, int(vbCritical) | int(vbOKOnly));
-        target->selectAll();
+        SelectAllText(target);
         target->setFocus(Qt::OtherFocusReason);
     });
     return false;
@@ -201,7 +199,7 @@ bool fmUser::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        box->selectAll();
+        SelectAllText(box);
         break;
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -221,14 +219,10 @@ bool fmUser::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-            focusNextChild();
+        const int key = VbKeyCode(static_cast<QKeyEvent *>(event)->key());
+        if (key == vbKeyReturn || key == vbKeyDown || key == vbKeyUp) {
+            KeyMoveFocus(key, box);
             return true;   // Enter inserts nothing and presses no button
-        }
-        if (key == Qt::Key_Up) {
-            focusPreviousChild();
-            return true;
         }
         break;
     }
@@ -236,31 +230,6 @@ bool fmUser::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void fmUser::setTextLockByTabStop()
-{
-    for (QLineEdit *t : findChildren<QLineEdit *>()) {
-        const bool tabStop = t->focusPolicy() & Qt::TabFocus;
-        t->setReadOnly(!tabStop);
-        dlg::setColors(t, tabStop ? kInputYellow : kLockedGrey);
-    }
-}
-
-void fmUser::clearInputs()
-{
-    for (QLineEdit *t : findChildren<QLineEdit *>())
-        if (t->objectName().startsWith(QLatin1String("txt")))
-            t->clear();
-}
-
-void fmUser::lockInputs()
-{
-    for (QLineEdit *t : findChildren<QLineEdit *>())
-        if (t->objectName().startsWith(QLatin1String("txt"))) {
-            t->setReadOnly(true);
-            dlg::setColors(t, kLockedGrey);
-        }
 }
 
 } // namespace qv

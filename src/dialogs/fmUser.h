@@ -34,9 +34,6 @@ private:
     void cmdCancel_Click();
     // The check made when the focus leaves a box; false keeps the focus in the box.
     bool validateBox(QLineEdit *box);
-    void setTextLockByTabStop();
-    void clearInputs();
-    void lockInputs();
 
     QLabel *m_lblUserID, *m_lblPWD, *m_lblUserName;
     QLineEdit *m_txtUserID, *m_txtPWD, *m_txtUserName;

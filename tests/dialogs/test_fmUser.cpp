@@ -179,7 +179,7 @@ TEST_P(OperatorLength, TwentyCharactersAtMost)
              ASSERT_EQ(prompts.messages().size(), 1);
              const qv::PromptRequest r = prompts.messages().first();
              EXPECT_EQ(r.text, message);
-             EXPECT_EQ(r.style, vbCritical | vbOKOnly);
+             EXPECT_EQ(r.style, int(vbCritical) | int(vbOKOnly));
              EXPECT_EQ(r.title, "QV71分店線上查詢作業");
              EXPECT_TRUE(d->isVisible());   // 確認 did nothing
              EXPECT_EQ(QApplication::focusWidget(), box(d, c.box));
