@@ -56,6 +56,7 @@ frmSure::frmSure()
     m_fgList = new FlexGridView(nullptr, m_elaList);
     m_fgList->setObjectName(QStringLiteral("fgList"));
     m_fgList->grid().setName(QStringLiteral("fgList"));
+    m_fgList->grid().setFont(dlg::font(QStringLiteral("新細明體"), 12));
     m_fgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_fgList->horizontalHeader()->setStretchLastSection(true);
