@@ -1,6 +1,7 @@
 #include "basADODB.h"
 
 #include "basBase.h"
+#include "basBaseCipher.h"
 #include "basBaseSql.h"
 #include "Formats.h"
 #include "platform/IniFile.h"
@@ -41,7 +42,7 @@ QString iniKey(const QString &ini, const char *key) { return IniFile::read(ini, 
 void closeAtExit() { CloseHQ(); }
 
 // HQDBPWD holds the password in the settings file's cipher form.
-QString decryptIniPassword(const QString &stored) { return stored; }
+QString decryptIniPassword(const QString &stored) { return stored.isEmpty() ? QString() : DecryptFromIni(stored); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "core/basADODB.h"
 #include "core/basBase.h"
+#include "core/basBaseCipher.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QFile>
@@ -301,8 +302,16 @@ TEST(OpenHQ, SettingsKeysAreRead)
     EXPECT_EQ(p.port, 1433);
     EXPECT_EQ(p.name, "CHAIN");
     EXPECT_EQ(p.user, "reader");
+    for (const QString &plain : {QStringLiteral("s3cret"), QStringLiteral("Q W_Z")}) {
+        bool ok = false;
+        const QString stored = EncryptForIni(plain, &ok);
+        ASSERT_TRUE(ok);
+        dir.writeIni({"HQDBType=PGSQL", "HQDBPWD=" + stored});
+        EXPECT_EQ(hqParamsFromIni(gBase.gsIniFile).password, plain) << plain.toStdString();
+    }
     dir.writeIni({"HQDBType=PGSQL"});
     const DbParams q = hqParamsFromIni(gBase.gsIniFile);
+    EXPECT_EQ(q.password, "");
     EXPECT_EQ(q.port, 5432);
     EXPECT_EQ(q.name, "VHQ");
     EXPECT_EQ(q.user, "KXSA");
