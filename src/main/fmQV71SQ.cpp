@@ -10,6 +10,7 @@
 #include "bmQV71SQ.h"
 
 #include "core/StoreLink.h"
+#include "dialogs/frmFgDate.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
@@ -47,9 +48,19 @@ namespace qv {
 
 namespace {
 
+// The date picker window, opened without a starting date.
+bool pickWithCalendar(QDate &picked)
+{
+    frmFgDate &dlg = frmFgDate::instance();
+    if (!dlg.PickDate())
+        return false;
+    picked = dlg.DATEPICKED;
+    return true;
+}
+
 fmQV71SQ::DatePicker &datePicker()
 {
-    static fmQV71SQ::DatePicker picker;
+    static fmQV71SQ::DatePicker picker = pickWithCalendar;
     return picker;
 }
 
@@ -72,7 +83,7 @@ QStringList fmQV71SQ::pageCaptions()
         .split(u'|');
 }
 
-void fmQV71SQ::setDatePicker(DatePicker picker) { datePicker() = std::move(picker); }
+void fmQV71SQ::setDatePicker(DatePicker picker) { datePicker() = picker ? std::move(picker) : DatePicker(pickWithCalendar); }
 
 void fmQV71SQ::pauseEvents(int ms)
 {
@@ -630,8 +641,6 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
 void fmQV71SQ::txtOpDate_DblClick()
 {
     try {
-        if (!datePicker())
-            return;
         QDate picked;
         if (!datePicker()(picked))
             return;

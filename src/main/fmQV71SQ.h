@@ -113,8 +113,8 @@ public:
     bool loggedIn() const;
 
     // The date picker the double-click on txtOpDate opens: true and the picked
-    // day when one was picked. Set once the date picker window is available;
-    // without one the double-click does nothing.
+    // day when one was picked. frmFgDate unless a test puts its own in place
+    // (nullptr restores frmFgDate).
     using DatePicker = std::function<bool(QDate &picked)>;
     static void setDatePicker(DatePicker picker);
 
