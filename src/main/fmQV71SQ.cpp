@@ -236,7 +236,14 @@ void fmQV71SQ::Form_Load()
     }
 }
 
-void fmQV71SQ::setPageAvailable(int page, bool available) { m_tabPage->setTabEnabled(page, available); }
+void fmQV71SQ::setPageAvailable(int page, bool available)
+{
+    // The tab bar would move off a disabled current page on its own, past the
+    // switch; going to page 0 first keeps every change of page in the switch.
+    if (!available && page == currentPage() && page != PageSetup)
+        selectPage(PageSetup);
+    m_tabPage->setTabEnabled(page, available);
+}
 bool fmQV71SQ::isPageAvailable(int page) const { return m_tabPage->isTabEnabled(page); }
 int fmQV71SQ::currentPage() const { return m_tabPage->currentIndex(); }
 
@@ -628,8 +635,10 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
         DispElaMsg(m_elaMsg, QStringLiteral("分店連線查詢作業中, 請稍候.."), 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy = true;
-        if (newTab != PageAdmin)
+        if (newTab != PageAdmin) {
+            emit pageLoading(newTab, opDate, storeName);
             ownerOf(newTab)->loadPage(newTab, opDate, storeName);
+        }
         m_elaMsg->setCaption(QString());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("tabPage_Switch"), e);

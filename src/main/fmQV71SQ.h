@@ -122,6 +122,11 @@ public:
     // disconnect); never sleeps the thread.
     static void pauseEvents(int ms);
 
+signals:
+    // The switch runs the loader of a page (none for page 10) with the business
+    // date and the chosen store's name.
+    void pageLoading(int page, const QString &opDate, const QString &storeName);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
