@@ -11,6 +11,8 @@
 
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTimer>
 
 using namespace qv;
@@ -164,6 +166,19 @@ TEST_F(Connect, AFailedLoginCancelsTheSwitch)
     EXPECT_EQ(lamps(), "-W-");
     ASSERT_EQ(prompt.messages().size(), 1); // the reply handler's, none of the switch's own
     EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("密碼錯誤"));
+
+    // a click on the tab goes through the same switch
+    w->show();
+    QTabBar *bar = find<QTabWidget>("tabPage")->tabBar();
+    const QPoint at = bar->tabRect(fmQV71SQ::PageChecks).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    EXPECT_EQ(w->currentPage(), fmQV71SQ::PageSetup);
+    EXPECT_EQ(prompt.messages().size(), 2);
 }
 
 TEST_F(Connect, NoAnswerWithinTheLimitCancelsTheSwitch)
