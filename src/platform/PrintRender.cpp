@@ -1,0 +1,227 @@
+// QPainter output of PrintDoc pages: preview images, printers and PDF files.
+#include "platform/PrintDoc.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <unordered_map>
+
+namespace qv {
+
+namespace {
+
+constexpr int kCellPadX = 50;
+constexpr int kCellPadY = 25;
+
+struct FontCache {
+    std::unordered_map<int, std::pair<QFont, QFontMetricsF>> fonts;
+    const std::pair<QFont, QFontMetricsF> &get(const PrintDoc &doc, int style)
+    {
+        auto it = fonts.find(style);
+        if (it == fonts.end()) {
+            QFont f = qFontFor(doc.style(style).font);
+            it = fonts.emplace(style, std::make_pair(f, QFontMetricsF(f))).first;
+        }
+        return it->second;
+    }
+};
+
+QPen penFor(const PrintDoc &doc, const PrintItem &item)
+{
+    QPen pen(QColor::fromRgba(doc.style(item.style).color));
+    pen.setWidthF(item.penWidth > 0 ? item.penWidth : 0);
+    pen.setCosmetic(item.penWidth <= 0);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache &fonts)
+{
+    const TableRow &row = *item.row;
+    if (qAlpha(item.fill))
+        p.fillRect(QRect(item.x, item.y, item.w, item.h), QColor::fromRgba(item.fill));
+    const auto &[font, fm] = fonts.get(doc, item.style);
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(doc.style(item.style).color));
+    int x = item.x;
+    for (size_t i = 0; i < row.format->columns.size(); ++i) {
+        const TableColumn &col = row.format->columns[i];
+        if (!col.hidden() && i < size_t(row.cells.size())) {
+            const QStringList lines = row.cells[qsizetype(i)].split(u'\n');
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                const double w = fm.horizontalAdvance(lines[k]);
+                double tx = x + kCellPadX;
+                if (col.align == '^')
+                    tx = x + (col.width - w) / 2;
+                else if (col.align == '>')
+                    tx = x + col.width - kCellPadX - w;
+                const double base = item.y + kCellPadY + k * row.lineHeight + fm.ascent();
+                p.drawText(QPointF(tx, base), lines[k]);
+            }
+        }
+        x += col.width;
+    }
+    if (item.flags & (PrintItem::Top | PrintItem::Bottom | PrintItem::Left | PrintItem::Right | PrintItem::Cols)) {
+        p.setPen(penFor(doc, item));
+        const int r = item.x + item.w, b = item.y + item.h;
+        if (item.flags & PrintItem::Top)
+            p.drawLine(item.x, item.y, r, item.y);
+        if (item.flags & PrintItem::Bottom)
+            p.drawLine(item.x, b, r, b);
+        if (item.flags & PrintItem::Left)
+            p.drawLine(item.x, item.y, item.x, b);
+        if (item.flags & PrintItem::Right)
+            p.drawLine(r, item.y, r, b);
+        if (item.flags & PrintItem::Cols) {
+            int cx = item.x;
+            for (size_t i = 0; i + 1 < row.format->columns.size(); ++i) {
+                cx += row.format->columns[i].width;
+                p.drawLine(cx, item.y, cx, b);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void PrintDoc::renderPage(int pageNo, QPainter &p) const
+{
+    if (pageNo < 1 || pageNo > pageCount())
+        return;
+    FontCache fonts;
+    p.save();
+    for (const PrintItem &item : m_pages[size_t(pageNo - 1)].items) {
+        switch (item.kind) {
+        case PrintItem::Kind::Text: {
+            p.setFont(fonts.get(*this, item.style).first);
+            p.setPen(QColor::fromRgba(style(item.style).color));
+            p.drawText(QPointF(item.x, item.y + item.ascent), item.text);
+            break;
+        }
+        case PrintItem::Kind::Line:
+            p.setPen(penFor(*this, item));
+            p.drawLine(item.x, item.y, item.x + item.w, item.y + item.h);
+            break;
+        case PrintItem::Kind::Box:
+            p.setPen(penFor(*this, item));
+            p.setBrush(qAlpha(item.fill) ? QBrush(QColor::fromRgba(item.fill)) : QBrush(Qt::NoBrush));
+            p.drawRect(item.x, item.y, item.w, item.h);
+            p.setBrush(Qt::NoBrush);
+            break;
+        case PrintItem::Kind::Picture:
+            if (item.image)
+                p.drawImage(QRect(item.x, item.y, item.w, item.h), *item.image);
+            break;
+        case PrintItem::Kind::Row:
+            drawRow(*this, item, p, fonts);
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage PrintDoc::pageImage(int pageNo, double dpi) const
+{
+    const double s = dpi / 1440.0;
+    QImage img(qMax(1, qCeil(pageWidth() * s)), qMax(1, qCeil(pageHeight() * s)), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.scale(s, s);
+    renderPage(pageNo, p);
+    return img;
+}
+
+bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
+{
+    if (to <= 0 || to > pageCount())
+        to = pageCount();
+    from = qMax(1, from);
+    if (from > to) {
+        m_error = tr("No pages to print");
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setDocName(m_docName.isEmpty() ? QStringLiteral("QV71SQ") : m_docName);
+    const QPageLayout layout(m_paper,
+                             m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                             QMarginsF(0, 0, 0, 0));
+    printer.setPageLayout(layout);
+    QPainter p;
+    if (!p.begin(&printer)) {
+        m_error = tr("The printer %1 cannot be opened").arg(printer.printerName());
+        return false;
+    }
+    const double s = printer.resolution() / 1440.0;
+    for (int n = from; n <= to; ++n) {
+        if (n > from && !printer.newPage()) {
+            m_error = tr("The printer %1 refused a new page").arg(printer.printerName());
+            p.end();
+            return false;
+        }
+        p.save();
+        p.scale(s, s);
+        renderPage(n, p);
+        p.restore();
+    }
+    return p.end();
+}
+
+bool PrintDoc::exportPdf(const QString &path, int from, int to) const
+{
+    if (to <= 0 || to > pageCount())
+        to = pageCount();
+    from = qMax(1, from);
+    if (from > to) {
+        m_error = tr("No pages to print");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = tr("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1440); // one device unit per twip
+        writer.setCreator(QStringLiteral("QV71SQ"));
+        writer.setTitle(m_docName);
+        writer.setPageLayout(QPageLayout(m_paper,
+                                         m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait
+                                                                                    : QPageLayout::Landscape,
+                                         QMarginsF(0, 0, 0, 0)));
+        QPainter p;
+        if (!p.begin(&writer)) {
+            m_error = tr("Cannot write %1").arg(path);
+            file.cancelWriting();
+            return false;
+        }
+        for (int n = from; n <= to; ++n) {
+            if (n > from)
+                writer.newPage();
+            renderPage(n, p);
+        }
+        p.end();
+    }
+    if (!file.commit()) {
+        m_error = tr("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool PrintDoc::printToDevice(int from, int to)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(m_device);
+    if (!printer.isValid()) {
+        m_error = tr("The printer %1 is not available").arg(m_device);
+        return false;
+    }
+    return printTo(printer, from, to);
+}
+
+} // namespace qv
