@@ -38,3 +38,6 @@ QString errorMessageText(const QString &procName, const Failure &err);
 QString errorStampLine();
 
 } // namespace qv
+
+#include "basBaseSql.h"
+#include "basBaseText.h"

@@ -1,0 +1,171 @@
+#include "basBaseText.h"
+
+#include "basBase.h"
+#include "Formats.h"
+#include "platform/Big5.h"
+#include "platform/Launcher.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+enum class Side { Left, Right };
+
+// Cuts the text to at most width Big5 bytes, character by character so that
+// characters without a Big5 form are kept as they are (they count one byte,
+// as the '?' they become on output).
+QString cutToBytes(const QString &text, int width, int &used)
+{
+    used = 0;
+    QString kept;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        const int bytes = ch[0].unicode() < 0x80 ? 1 : Big5::byteLength(ch);
+        if (used + bytes > width) {
+            // Half a double-byte character would not print; a blank keeps the width.
+            kept += QString(width - used, u' ');
+            used = width;
+            break;
+        }
+        kept += ch;
+        used += bytes;
+        i += n;
+    }
+    return kept;
+}
+
+QString padB(const QVariant &value, int width, QChar fill, Side fillSide)
+{
+    if (width < 0)
+        return {};
+    if (!value.isValid() || value.isNull())
+        return QString(width, fill);
+    QString text = ToText(value);
+    int used = Big5::byteLength(text);
+    if (used > width)
+        text = cutToBytes(text, width, used);
+    const QString pad(width - used, fill);
+    return fillSide == Side::Right ? text + pad : pad + text;
+}
+
+qsizetype lastSep(const QString &path)
+{
+    return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+}
+
+QString localPath(const QString &path)
+{
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
+// A start failure as the classic "file not found" moved into the object-error range.
+constexpr int kStartFailed = int(errFileNotFound - 0x7ffc0000);
+
+} // namespace
+
+QString PadRightB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Right); }
+QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Left); }
+QString PadLeftZeroB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u'0', Side::Left); }
+
+QString GetPath(const QString &psPath)
+{
+    const qsizetype i = lastSep(psPath);
+    return i <= 0 ? QString() : psPath.left(i);
+}
+
+QString GetFileName(const QString &psPath)
+{
+    const qsizetype i = lastSep(psPath);
+    return i < 0 ? psPath : psPath.mid(i + 1);
+}
+
+bool DirExists(const QString &psPath)
+{
+    if (psPath.isEmpty())
+        return false;
+    return QFileInfo(localPath(psPath)).isDir();
+}
+
+bool FileExists(const QString &psPath)
+{
+    if (psPath.isEmpty())
+        return false;
+    const QFileInfo fi(localPath(psPath));
+    return fi.exists() && !fi.isDir();
+}
+
+QString AddPathSep(const QString &psPath, const QString &psSep)
+{
+    if (psPath.isEmpty())
+        return {};
+    return psPath.endsWith(psSep) ? psPath : psPath + psSep;
+}
+
+QString PortDevice(const QString &psPort)
+{
+    QString name = psPort.trimmed().toUpper();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    if (!name.startsWith(QLatin1String("LPT")) && !name.startsWith(QLatin1String("COM")))
+        return {};
+    const QString set = GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), name);
+    if (!set.isEmpty())
+        return set;
+    static const QRegularExpression re(QStringLiteral("^(LPT|COM)([1-9][0-9]?)$"));
+    const auto m = re.match(name);
+    if (!m.hasMatch())
+        return {};
+    const int n = m.captured(2).toInt() - 1;
+    return (m.captured(1) == QLatin1String("LPT") ? QStringLiteral("/dev/lp") : QStringLiteral("/dev/ttyS"))
+           + QString::number(n);
+}
+
+bool IsPortReady(const QString &psPort)
+{
+    const QString name = psPort.trimmed().toUpper();
+    if (!name.startsWith(QLatin1String("LPT")) && !name.startsWith(QLatin1String("COM")))
+        return true;
+    const QString dev = PortDevice(name);
+    if (dev.isEmpty())
+        return false;
+    // Non-blocking, so a printer that is off or a FIFO without reader answers at once.
+    const int fd = ::open(QFile::encodeName(dev).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+void Delay(float pnSeconds)
+{
+    // Round to the microsecond first, so that 0.7 (a float) means 700 ms, not 699.
+    const double us = std::round(double(pnSeconds) * 1e6);
+    if (!(us >= 1000.0))
+        return;
+    QThread::msleep(static_cast<unsigned long>(std::floor(us / 1000.0)));
+}
+
+int ShellWait(const QString &psCommandLine, int pnWindowStyle)
+{
+    const int style = pnWindowStyle < 0 || pnWindowStyle > 6 ? 6 : pnWindowStyle;
+    QStringList args = QProcess::splitCommand(psCommandLine);
+    if (args.isEmpty())
+        return kStartFailed;
+    const QString program = args.takeFirst();
+    const int rc = Launcher::startAndWait(program, args, style);
+    return rc == Launcher::StartFailed ? kStartFailed : rc;
+}
+
+} // namespace qv

@@ -1,0 +1,214 @@
+#include "core/basBase.h"
+#include "platform/Big5.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace qv;
+
+namespace {
+
+using PadFn = QString (*)(const QVariant &, int);
+
+struct PadCase {
+    const char *name;
+    PadFn fn;
+    QVariant text;
+    int width;
+    QString expected;
+};
+
+void PrintTo(const PadCase &c, std::ostream *os)
+{
+    *os << c.name << "(" << c.text.toString().toStdString() << ", " << c.width << ")";
+}
+
+const QString kZh = QStringLiteral("中文"); // 4 Big5 bytes
+const QString kThai = QStringLiteral("ก");  // no Big5 form: counts as its '?'
+
+} // namespace
+
+class PadTable : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(PadTable, FillsAFieldOfExactlyWidthBytes)
+{
+    const PadCase &c = GetParam();
+    const QString out = c.fn(c.text, c.width);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(Big5::byteLength(out), std::max(c.width, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PadTable, ::testing::Values(
+    PadCase{"PadRightB", PadRightB, "ab", 5, "ab   "},
+    PadCase{"PadLeftB", PadLeftB, "ab", 5, "   ab"},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, "ab", 5, "000ab"},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, 42, 6, "000042"},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, 12.5, 6, "0012.5"},
+    PadCase{"PadRightB", PadRightB, kZh, 6, kZh + "  "},
+    PadCase{"PadLeftB", PadLeftB, kZh, 6, "  " + kZh},
+    PadCase{"PadRightB", PadRightB, kZh, 4, kZh},
+    PadCase{"PadLeftB", PadLeftB, kZh, 4, kZh},
+    PadCase{"PadRightB", PadRightB, "abcdef", 4, "abcd"},
+    PadCase{"PadLeftB", PadLeftB, "abcdef", 4, "abcd"},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, "abcdef", 4, "abcd"},
+    // A cut inside a double-byte character leaves a blank in its place
+    PadCase{"PadRightB", PadRightB, "a" + kZh, 4, QStringLiteral("a中 ")},
+    PadCase{"PadLeftB", PadLeftB, "a" + kZh, 4, QStringLiteral("a中 ")},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, "a" + kZh, 4, QStringLiteral("a中 ")},
+    PadCase{"PadRightB", PadRightB, kZh, 3, QStringLiteral("中 ")},
+    PadCase{"PadLeftB", PadLeftB, kZh, 1, " "},
+    PadCase{"PadRightB", PadRightB, QStringLiteral("人員:王小明"), 9, QStringLiteral("人員:王小")},
+    PadCase{"PadLeftB", PadLeftB, QStringLiteral("人員:王小明"), 10, QStringLiteral("人員:王小 ")},
+    PadCase{"PadRightB", PadRightB, kThai + "b", 4, kThai + "b  "},
+    PadCase{"PadRightB", PadRightB, QVariant(), 3, "   "},
+    PadCase{"PadLeftB", PadLeftB, QVariant(), 3, "   "},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, QVariant(), 3, "000"},
+    PadCase{"PadRightB", PadRightB, "", 2, "  "},
+    PadCase{"PadRightB", PadRightB, "ab", 0, ""},
+    PadCase{"PadRightB", PadRightB, "ab", -1, ""},
+    PadCase{"PadLeftZeroB", PadLeftZeroB, QVariant(), -3, ""}));
+
+TEST(PathParts, SplitAtTheLastSeparatorOfEitherKind)
+{
+    struct Case {
+        QString path, folder, file;
+    };
+    const Case cases[] = {
+        {"C:\\A\\B.TXT", "C:\\A", "B.TXT"},
+        {"/home/a/b.txt", "/home/a", "b.txt"},
+        {"a/b\\c", "a/b", "c"},
+        {"a\\b/c", "a\\b", "c"},
+        {"C:\\A\\", "C:\\A", ""},
+        {"B.TXT", "", "B.TXT"},
+        {"\\B.TXT", "", "B.TXT"},
+        {"/B.TXT", "", "B.TXT"},
+        {"", "", ""},
+    };
+    qvtest::ScriptedPrompt prompt;
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetPath(c.path), c.folder) << c.path.toStdString();
+        EXPECT_EQ(GetFileName(c.path), c.file) << c.path.toStdString();
+    }
+    EXPECT_TRUE(prompt.asked.isEmpty());
+}
+
+TEST(PathParts, AddPathSepAppendsOnlyWhatIsMissing)
+{
+    EXPECT_EQ(AddPathSep("C:\\A", "\\"), "C:\\A\\");
+    EXPECT_EQ(AddPathSep("C:\\A\\", "\\"), "C:\\A\\");
+    EXPECT_EQ(AddPathSep("", "\\"), "");
+    EXPECT_EQ(AddPathSep("/tmp"), "/tmp/");
+    EXPECT_EQ(AddPathSep("/tmp/"), "/tmp/");
+    EXPECT_EQ(AddPathSep(""), "");
+}
+
+TEST(Existence, FoldersAndFilesAreToldApart)
+{
+    qvtest::TestFolder dir;
+    QDir(dir.path()).mkdir("sub");
+    dir.writeBytes("sub/f.txt", "x");
+    const QString sub = dir.file("sub");
+    const QString file = dir.file("sub/f.txt");
+    EXPECT_TRUE(DirExists(sub));
+    EXPECT_TRUE(DirExists(sub + "/"));
+    EXPECT_FALSE(DirExists(file));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(sub));
+    // A backslash counts as a separator
+    EXPECT_TRUE(FileExists(dir.path() + "\\sub\\f.txt"));
+    EXPECT_TRUE(DirExists(dir.path() + "\\sub"));
+    for (const QString &bad : {dir.file("missing"), dir.file("missing/f.txt"), QString(), QString::fromLatin1("\0x", 2)}) {
+        EXPECT_FALSE(DirExists(bad));
+        EXPECT_FALSE(FileExists(bad));
+    }
+}
+
+TEST(Ports, PortDeviceComesFromTheSettingsOrTheDefaults)
+{
+    qvtest::TestFolder dir;
+    EXPECT_EQ(PortDevice("LPT1"), "/dev/lp0");
+    EXPECT_EQ(PortDevice("lpt2:"), "/dev/lp1");
+    EXPECT_EQ(PortDevice("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(PortDevice("com3"), "/dev/ttyS2");
+    EXPECT_EQ(PortDevice("LPT0"), "");
+    EXPECT_EQ(PortDevice("LPTX"), "");
+    EXPECT_EQ(PortDevice("PRN"), "");
+    dir.writeIni({"LPT1=/dev/usb/lp0", "COM3=/dev/ttyUSB0"});
+    EXPECT_EQ(PortDevice("lpt1"), "/dev/usb/lp0");
+    EXPECT_EQ(PortDevice("COM3"), "/dev/ttyUSB0");
+    EXPECT_EQ(PortDevice("COM1"), "/dev/ttyS0");
+}
+
+TEST(Ports, IsPortReadyOpensTheMappedDevice)
+{
+    qvtest::TestFolder dir;
+    dir.writeBytes("port", "");
+    const QString fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dir.writeIni({"LPT1=" + dir.file("port"), "LPT2=" + fifo, "COM9=" + dir.file("missing")});
+    EXPECT_TRUE(IsPortReady("lpt1"));
+    EXPECT_TRUE(IsPortReady("LPT1:"));
+    // Nobody reads the FIFO: not ready, and no wait
+    EXPECT_FALSE(IsPortReady("LPT2"));
+    EXPECT_FALSE(IsPortReady("COM9"));
+    EXPECT_FALSE(IsPortReady("LPTX"));
+    // Printer shares and files are taken as ready without a test
+    EXPECT_TRUE(IsPortReady("\\\\server\\printer"));
+    EXPECT_TRUE(IsPortReady(dir.file("missing")));
+    // Opening for the test leaves the file as it was
+    EXPECT_TRUE(QFile::exists(dir.file("port")));
+    EXPECT_FALSE(QFile::exists(dir.file("missing")));
+}
+
+TEST(Delay, BlocksWithoutRunningEvents)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    Delay(0.05f);
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+    Delay(0);
+    Delay(-1);
+}
+
+TEST(ShellWait, ReturnsTheExitCode)
+{
+    EXPECT_EQ(ShellWait("/bin/true"), 0);
+    EXPECT_EQ(ShellWait("/bin/false"), 1);
+    EXPECT_EQ(ShellWait("/bin/sh -c \"exit 3\"", 1), 3);
+    EXPECT_EQ(ShellWait("/bin/true", 99), 0);
+}
+
+TEST(ShellWait, ACommandThatCannotStartGivesANegativeNumber)
+{
+    EXPECT_LT(ShellWait("/nonexistent/program -w 3000"), 0);
+    EXPECT_EQ(ShellWait("/nonexistent/program"), errFileNotFound - 0x7ffc0000);
+    EXPECT_LT(ShellWait(""), 0);
+    EXPECT_LT(ShellWait("   "), 0);
+}
+
+TEST(ShellWait, NoShellReadsTheCommandLine)
+{
+    qvtest::TestFolder dir;
+    const QString marker = dir.file("marker");
+    // A shell would run the second command and return 1
+    EXPECT_EQ(ShellWait("/bin/echo hello; /bin/false"), 0);
+    EXPECT_EQ(ShellWait("/bin/echo $(touch " + marker + ") && touch " + marker), 0);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(ShellWait, EventsRunWhileItWaits)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    EXPECT_EQ(ShellWait("/bin/sleep 0.2"), 0);
+    EXPECT_TRUE(ran);
+}
