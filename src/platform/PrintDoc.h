@@ -42,6 +42,7 @@
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 namespace qv {
 
@@ -231,6 +232,16 @@ public:
     // Replaces real printing (tests, capture): gets the document, device and range.
     using PrintSink = std::function<bool(const PrintDoc &, const QString &device, int from, int to)>;
     static void setPrintSink(PrintSink sink);
+
+    // The printer dialog: the operator chooses a printer (or a PDF file, in the
+    // system dialog) and pages from..to print there. False when cancelled or failed.
+    bool printWithDialog(QWidget *parent, int from = 1, int to = 0);
+    // Replaces the printer dialog (tests): gets the printers and the current one,
+    // returns the chosen name, "" for cancel; printing then goes through print().
+    using PrinterChooser = std::function<QString(const QStringList &printers, const QString &current)>;
+    static void setPrinterChooser(PrinterChooser chooser);
+    // The page set-up dialog: paper and orientation. False when cancelled.
+    bool pageSetupDialog(QWidget *parent);
 
     // &HBBGGRR colour values of the classic API.
     static QColor bgrColor(quint32 bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }

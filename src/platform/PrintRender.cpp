@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -210,6 +212,54 @@ bool PrintDoc::exportPdf(const QString &path, int from, int to) const
         m_error = tr("Cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
+    return true;
+}
+
+namespace {
+PrintDoc::PrinterChooser &printerChooser()
+{
+    static PrintDoc::PrinterChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void PrintDoc::setPrinterChooser(PrinterChooser chooser) { printerChooser() = std::move(chooser); }
+
+bool PrintDoc::printWithDialog(QWidget *parent, int from, int to)
+{
+    if (printerChooser()) {
+        const QString chosen = printerChooser()(printers(), m_device);
+        if (chosen.isEmpty() || !setDevice(chosen))
+            return false;
+        return print(from, to);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_device.isEmpty())
+        printer.setPrinterName(m_device);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, qMax(1, pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        m_device = printer.printerName();
+    return printTo(printer, from, to);
+}
+
+bool PrintDoc::pageSetupDialog(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_device.isEmpty())
+        printer.setPrinterName(m_device);
+    printer.setPageLayout(QPageLayout(m_paper,
+                                      m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait
+                                                                                 : QPageLayout::Landscape,
+                                      QMarginsF(0, 0, 0, 0)));
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QPageLayout layout = printer.pageLayout();
+    setPaperSize(layout.pageSize());
+    m_orientation = layout.orientation() == QPageLayout::Landscape ? PageOrientation::Landscape : PageOrientation::Portrait;
     return true;
 }
 
