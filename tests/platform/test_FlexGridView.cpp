@@ -1,0 +1,172 @@
+#include "platform/FlexGridView.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+struct ViewFixture : ::testing::Test {
+    FlexGrid grid;
+    std::unique_ptr<FlexGridView> view;
+
+    void SetUp() override
+    {
+        grid.setName("fgCode");
+        grid.setFormatString("代碼|說明");
+        for (const char *line : {"30\tcherry", "4\tapple", "200\tbanana", "12\tapricot"})
+            grid.addItem(QString::fromUtf8(line));
+        view = std::make_unique<FlexGridView>(&grid);
+        view->resize(400, 300);
+        view->show();
+        QTest::qWait(1);
+    }
+
+    QPoint cellCentre(int gridRow, int col)
+    {
+        const QModelIndex i = view->gridModel()->index(view->gridModel()->modelRow(gridRow), col);
+        return view->visualRect(i).center();
+    }
+};
+
+} // namespace
+
+TEST_F(ViewFixture, ShowsTheHeadingAndTheRows)
+{
+    EXPECT_EQ(view->objectName(), "fgCode");
+    EXPECT_EQ(view->model()->rowCount(), 4);
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("說明"));
+    EXPECT_EQ(view->model()->index(1, 1).data().toString(), "apple");
+    grid.setColHidden(0, true);
+    EXPECT_TRUE(view->isColumnHidden(0));
+    grid.addItem(u"5\tdate");
+    EXPECT_EQ(view->model()->rowCount(), 5);
+    grid.setRows(1);
+    EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+TEST_F(ViewFixture, AHeadingClickSortsAndASecondClickReverses)
+{
+    grid.setHeaderClickSort(true);
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(grid.textMatrix(1, 0), "4");
+    EXPECT_EQ(grid.textMatrix(4, 0), "200");
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(grid.textMatrix(1, 0), "200");
+    EXPECT_EQ(grid.textMatrix(0, 0), QStringLiteral("代碼"));
+
+    // Without the setting a click sorts nothing.
+    grid.setHeaderClickSort(false);
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(grid.textMatrix(1, 0), "200");
+}
+
+TEST_F(ViewFixture, TypingMovesToTheFirstRowThatBeginsWithTheTypedText)
+{
+    grid.setAutoSearch(true);
+    grid.setCurrent(1, 1);
+    view->setFocus();
+    QTest::keyClicks(view.get(), "ap");
+    EXPECT_EQ(grid.row(), 2);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    QTest::keyClicks(view.get(), "r");
+    EXPECT_EQ(grid.row(), 4);
+    EXPECT_EQ(view->searchText(), "apr");
+
+    // After the pause the typed text is forgotten.
+    view->setSearchTimeout(0);
+    QTest::qWait(5);
+    QTest::keyClicks(view.get(), "b");
+    EXPECT_EQ(grid.row(), 3);
+    EXPECT_EQ(view->searchText(), "b");
+}
+
+TEST_F(ViewFixture, ListBoxClicksToggleTheRowMark)
+{
+    grid.setSelectionMode(FlexGrid::SelectionListBox);
+    QList<QPair<int, int>> clicks;
+    QObject::connect(view.get(), &FlexGridView::cellClicked, [&](int r, int c) { clicks.append({r, c}); });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(3, 0));
+    EXPECT_EQ(grid.selectedRowList(), (QList<int>{2, 3}));
+    EXPECT_EQ(grid.row(), 3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(2, 0));
+    EXPECT_EQ(grid.selectedRowList(), QList<int>{3});
+    EXPECT_EQ(clicks.size(), 3);
+    EXPECT_EQ(clicks[0], qMakePair(2, 1));
+    EXPECT_EQ(view->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), grid.backColorSel());
+}
+
+TEST_F(ViewFixture, CurrentRowFollowsBothWaysAndTheHeadingClearsIt)
+{
+    grid.setSelectionMode(FlexGrid::SelectionByRow);
+    grid.setRow(3);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_EQ(grid.col(), 1);
+    grid.setRow(0);
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+}
+
+TEST_F(ViewFixture, DrawingOffHoldsTheViewUntilItIsBackOn)
+{
+    grid.setRedraw(false);
+    EXPECT_FALSE(view->updatesEnabled());
+    for (int i = 0; i < 50; ++i)
+        grid.addItem(u"x\ty");
+    grid.setRows(3);
+    EXPECT_EQ(view->model()->rowCount(), 4); // still what it was told
+    EXPECT_FALSE(view->model()->index(3, 0).data().isValid()); // and safe to read
+    grid.setRedraw(true);
+    EXPECT_TRUE(view->updatesEnabled());
+    EXPECT_EQ(view->model()->rowCount(), 2);
+}
+
+TEST_F(ViewFixture, FoldedOutlineRowsAreHidden)
+{
+    grid.setIsSubtotal(1, true);
+    grid.setIsCollapsed(1, true);
+    EXPECT_FALSE(view->isRowHidden(0));
+    EXPECT_TRUE(view->isRowHidden(1));
+    EXPECT_TRUE(view->isRowHidden(3));
+    grid.outline(-1);
+    EXPECT_FALSE(view->isRowHidden(1));
+}
+
+TEST(FlexGridViewOwn, AViewWithoutAGridHasItsOwn)
+{
+    FlexGridView v;
+    v.grid().setFormatString("a|b|c");
+    v.grid().setEditable(true);
+    v.grid().addItem(u"1\t2\t3");
+    EXPECT_EQ(v.model()->columnCount(), 3);
+    EXPECT_TRUE(v.model()->flags(v.model()->index(0, 0)) & Qt::ItemIsEditable);
+    v.model()->setData(v.model()->index(0, 2), "z");
+    EXPECT_EQ(v.grid().textMatrix(1, 2), "z");
+}
+
+TEST_F(ViewFixture, AKeyDownReceiverCanTakeTheKey)
+{
+    grid.setAutoSearch(true);
+    grid.setCurrent(1, 1);
+    int enters = 0;
+    QObject::connect(view.get(), &FlexGridView::keyDown, [&](QKeyEvent *e) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Space) {
+            ++enters;
+            e->accept();
+        }
+    });
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(view->searchText(), ""); // the space never reached the search
+    grid.setRowHeightMin(400);
+    EXPECT_GE(view->verticalHeader()->defaultSectionSize(), int(400 / FlexGrid::twipsPerPixel()));
+}
