@@ -1,5 +1,5 @@
 // Page layout of the print control, compared as page dumps with golden files.
-#include "PrintGolden.h"
+#include "support/PrintGolden.h"
 
 #include "platform/PrintDoc.h"
 #include "platform/PrinterCatalog.h"
@@ -142,7 +142,7 @@ TEST(PrintDocGolden, TableFormatEdgeCases)
     d->paragraph(QStringLiteral("no format"));
     d->addTable(QString(), {}, QStringLiteral("x#y;"));
     d->endDoc();
-    expectGolden(QStringLiteral("table_format_edges"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_format_edges"), d->dump());
 }
 
 TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)
@@ -172,7 +172,7 @@ TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)
                     append);
     d->addTable(bfmt, {}, QStringLiteral("合計|408|136,000;"));
     d->endDoc();
-    expectGolden(QStringLiteral("table_append_pagebreak"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_append_pagebreak"), d->dump());
 }
 
 TEST(PrintDocGolden, HeadingRowsAddedWithEveryRowRepeatOnTheNextPage)
@@ -196,7 +196,7 @@ TEST(PrintDocGolden, HeadingRowsAddedWithEveryRowRepeatOnTheNextPage)
     d->setFontBold(true);
     d->addTable(fmt, head, QStringLiteral("共14筆#總計:#105;"), append);
     d->endDoc();
-    expectGolden(QStringLiteral("table_heading_rows"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_heading_rows"), d->dump());
 }
 
 TEST(PrintDocGolden, TwoTextColumnsFillColumnByColumn)
@@ -225,7 +225,7 @@ TEST(PrintDocGolden, TwoTextColumnsFillColumnByColumn)
     d->setColumns(1);
     d->paragraph(QStringLiteral("end"));
     d->endDoc();
-    expectGolden(QStringLiteral("two_columns"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("two_columns"), d->dump());
 }
 
 TEST(PrintDocGolden, HeaderAndFooterStampedOnEveryFinishedPage)
@@ -252,7 +252,7 @@ TEST(PrintDocGolden, HeaderAndFooterStampedOnEveryFinishedPage)
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(d->pageCount(), 3);
     EXPECT_TRUE(d->dumpPage(2).contains(QStringLiteral("\"頁次:2/3\"")));
-    expectGolden(QStringLiteral("header_footer"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("header_footer"), d->dump());
 }
 
 TEST(PrintDocGolden, TextAlignmentPositionsLinesBoxesAndPictures)
@@ -304,7 +304,7 @@ TEST(PrintDocGolden, TextAlignmentPositionsLinesBoxesAndPictures)
     d->setCurrentY(10000);
     d->paragraph(QStringLiteral("blue"));
     d->endDoc();
-    expectGolden(QStringLiteral("text_and_drawing"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("text_and_drawing"), d->dump());
 }
 
 TEST(PrintDocGolden, TableBorderCodes)
@@ -318,7 +318,7 @@ TEST(PrintDocGolden, TableBorderCodes)
         d->setCurrentY(d->currentY() + 100);
     }
     d->endDoc();
-    expectGolden(QStringLiteral("table_borders"), d->dump());
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_borders"), d->dump());
 }
 
 // ---- document behaviour ------------------------------------------------------------------

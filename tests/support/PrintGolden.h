@@ -11,9 +11,11 @@
 
 namespace qv::test {
 
-inline void expectGolden(const QString &name, const QString &actual)
+// folder: the test folder under tests/ whose golden/ holds the file.
+inline void expectGolden(const QString &folder, const QString &name, const QString &actual)
 {
-    const QString goldenPath = QStringLiteral(QV_SOURCE_DIR "/tests/platform/golden/") + name + QStringLiteral(".txt");
+    const QString goldenPath =
+        QStringLiteral(QV_SOURCE_DIR "/tests/") + folder + QStringLiteral("/golden/") + name + QStringLiteral(".txt");
     const QString actualDir = QStringLiteral(QV_BINARY_DIR "/golden-actual");
     QFile golden(goldenPath);
     QString expected;
