@@ -808,6 +808,7 @@ void PrintDoc::setPrintSink(PrintSink sink) { printSink() = std::move(sink); }
 
 bool PrintDoc::print(int from, int to)
 {
+    m_error.clear();
     if (to <= 0 || to > pageCount())
         to = pageCount();
     if (from < 1)

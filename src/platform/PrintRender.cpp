@@ -139,6 +139,7 @@ QImage PrintDoc::pageImage(int pageNo, double dpi) const
 
 bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 {
+    m_error.clear();
     if (to <= 0 || to > pageCount())
         to = pageCount();
     from = qMax(1, from);
@@ -174,6 +175,7 @@ bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 
 bool PrintDoc::exportPdf(const QString &path, int from, int to) const
 {
+    m_error.clear();
     if (to <= 0 || to > pageCount())
         to = pageCount();
     from = qMax(1, from);
@@ -227,6 +229,7 @@ void PrintDoc::setPrinterChooser(PrinterChooser chooser) { printerChooser() = st
 
 bool PrintDoc::printWithDialog(QWidget *parent, int from, int to)
 {
+    m_error.clear();
     if (printerChooser()) {
         const QString chosen = printerChooser()(printers(), m_device);
         if (chosen.isEmpty() || !setDevice(chosen))
