@@ -1,14 +1,22 @@
 #include "preview/PreviewWindow.h"
 
 #include "core/basBase.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Prompt.h"
+#include "preview/ReportExport.h"
 #include "platform/PrintView.h"
 #include "platform/PrinterCatalog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace qv {
 
@@ -50,6 +58,10 @@ PreviewWindow::PreviewWindow(const Parts &parts, QWidget *parent)
             m_cmdSaveXLS = button(elaMin, bar, "cmdSaveXLS", QStringLiteral("存檔XLS"));
             m_cmdSaveDoc->hide();
             m_cmdSaveXLS->hide();
+        }
+        if (m_cmdSaveDoc) {
+            connect(m_cmdSaveDoc, &QPushButton::clicked, this, &PreviewWindow::cmdSaveDoc_Click);
+            connect(m_cmdSaveXLS, &QPushButton::clicked, this, &PreviewWindow::cmdSaveXLS_Click);
         }
         bar->addStretch();
         m_cmdExit = button(elaMin, bar, "cmdExit", QStringLiteral("離開"));
@@ -295,6 +307,117 @@ void PreviewWindow::vsp_EndDoc()
         }
     }
     m_view->setPage(m_view->page());
+}
+
+// ---- exports ---------------------------------------------------------------------------
+
+QString PreviewWindow::defaultFileName() const
+{
+    return fvHeader.isEmpty() ? ProgramInfo::name() + QStringLiteral("報表輸出") : fvHeader;
+}
+
+void PreviewWindow::showOpenFailure(const QString &path)
+{
+    Prompt::msgBox(QStringLiteral("無法開啟輸出檔:") + path, vbOKOnly);
+}
+
+void PreviewWindow::cmdSaveDoc_Click()
+{
+    const QString proc = m_parts.name + QStringLiteral("_cmdSaveDoc_Click");
+    try {
+        const QString path = Prompt::saveFileName(QString(), defaultFileName(),
+                                                  QStringLiteral("csv檔案 (*.csv);;所有檔案 (*)"));
+        if (path.isEmpty())
+            return; // cancelled
+        QString error;
+        if (!ReportExport::saveCsv(m_fgList, path, &error))
+            throw AppError(errFileIO, error);
+        if (m_parts.restoreFolder)
+            QDir::setCurrent(ProgramInfo::folder());
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+    }
+}
+
+void PreviewWindow::cmdSaveXLS_Click()
+{
+    const QString proc = m_parts.name + QStringLiteral("_cmdSaveXLS_Click");
+    try {
+        const QString path = Prompt::saveFileName(QString(), defaultFileName(),
+                                                  QStringLiteral("xlsx檔案 (*.xlsx);;所有檔案 (*)"));
+        if (path.isEmpty())
+            return;
+        const QString templ = ProgramInfo::folder() + QStringLiteral("/Report.xlsx");
+        if (QFileInfo::exists(templ)) {
+            // The template itself is never written: its rows go to a copy only.
+            if (QFileInfo(path).absoluteFilePath() == QFileInfo(templ).absoluteFilePath() ||
+                QFileInfo(path).canonicalFilePath() == QFileInfo(templ).canonicalFilePath()) {
+                showOpenFailure(path);
+                return;
+            }
+            const QString tmp = path + QStringLiteral(".~tmp");
+            QFile::remove(tmp);
+            if (!QFile::copy(templ, tmp))
+                throw AppError(errFileIO, QStringLiteral("無法開啟輸出檔:") + path);
+            QString error;
+            if (!ReportExport::appendToWorkbook(m_fgList, tmp, &error)) {
+                QFile::remove(tmp);
+                showOpenFailure(path);
+            } else if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+                QFile::remove(tmp);
+                throw AppError(errFileIO, QStringLiteral("無法開啟輸出檔:") + path);
+            }
+        } else {
+            Save2XLS(m_fgList, path);
+        }
+        QDir::setCurrent(ProgramInfo::folder());
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+    }
+}
+
+QVariant PreviewWindow::Save2XLS(FlexGrid &pFG, const QString &psFileName)
+{
+    try {
+        QApplication::processEvents();
+        QString error;
+        if (!ReportExport::saveNewWorkbook(pFG, psFileName, &error))
+            showOpenFailure(psFileName);
+    } catch (const std::exception &e) {
+        ShowError(m_parts.name + QStringLiteral("_Save2XLS"), e);
+    }
+    return QVariant();
+}
+
+QVariant PreviewWindow::Save2SampleXLS(FlexGrid &pFG, const QString &psFileName)
+{
+    try {
+        QApplication::processEvents();
+        QString error;
+        if (!ReportExport::appendToWorkbook(pFG, psFileName, &error))
+            showOpenFailure(psFileName);
+    } catch (const std::exception &e) {
+        ShowError(m_parts.name + QStringLiteral("_Save2SampleXLS"), e);
+    }
+    return QVariant();
+}
+
+QVariant PreviewWindow::SaveCSV(const QVariant &pvPath, const QVariant &pvFileName)
+{
+    try {
+        const QString folder = pvPath.toString();
+        if (!DirExists(folder))
+            return QVariant();
+        const QString name = pvFileName.isValid() ? pvFileName.toString() : fvHeader;
+        if (name.isEmpty())
+            return QVariant();
+        QString error;
+        if (!ReportExport::saveCsv(m_fgList, AddPathSep(folder) + name + QStringLiteral(".CSV"), &error))
+            throw AppError(errFileIO, error);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("SaveCSV"), e);
+    }
+    return QVariant();
 }
 
 } // namespace qv

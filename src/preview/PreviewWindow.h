@@ -53,6 +53,13 @@ public:
     // True when a printer of exactly that name is installed.
     bool IsPrinterInstalled(const QVariant &pvPrinter);
 
+    // Exports of the mirror grid (windows with a mirror grid).
+    QVariant Save2XLS(FlexGrid &pFG, const QString &psFileName);
+    QVariant Save2SampleXLS(FlexGrid &pFG, const QString &psFileName);
+    QVariant SaveCSV(const QVariant &pvPath, const QVariant &pvFileName = QVariant());
+    void cmdSaveDoc_Click();
+    void cmdSaveXLS_Click();
+
     // Handlers of the window's controls, public so builders and tests can press them.
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -76,6 +83,7 @@ protected:
         int txtZoom = 0;         // PrintTXT zoom percentage (0: unchanged)
         int txtFontSize = 10;
         bool txtMargins = false; // PrintTXT sets left and right margins to 1200
+        bool restoreFolder = false; // the CSV button returns to the program's folder
     };
     PreviewWindow(const Parts &parts, QWidget *parent);
     // Drawn over every finished page when a builder ends its document.
@@ -91,6 +99,8 @@ protected:
 
 private:
     void vsp_EndDoc();
+    QString defaultFileName() const;
+    void showOpenFailure(const QString &path);
     bool reportPrintFailure(const QString &proc, bool ok, bool ret);
 
     PrintView *m_view = nullptr;

@@ -8,7 +8,7 @@ namespace qv {
 
 frmVSPBlank::frmVSPBlank(QWidget *parent)
     : PreviewWindow(Parts{QStringLiteral("frmVSPBlank"), QString(), true, true, QStringLiteral("|;"),
-                          QStringLiteral("細明體"), 0, 10, false},
+                          QStringLiteral("細明體"), 0, 10, false, true},
                     parent)
 {
     setObjectName(QStringLiteral("frmVSPBlank"));
