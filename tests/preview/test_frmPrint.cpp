@@ -10,6 +10,7 @@
 #include "preview/frmPrint.h"
 #include "preview/frmVSP7.h"
 #include "preview/frmVSPBlank.h"
+#include "preview/SampleReport.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -379,4 +380,19 @@ TEST_F(PreviewTest, ExitHidesTheWindowAndKeepsTheDocument)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.vsp().pageCount(), 1);
     EXPECT_EQ(w.fgList().rows(), 1);
+}
+
+TEST_F(PreviewTest, SampleReportPagesAndMirrorsItsRows)
+{
+    frmPrint w;
+    w.vsp().setMetrics(TextMetrics::fixed());
+    BuildSampleReport(w, 62);
+    EXPECT_EQ(w.vsp().pageCount(), 2);
+    EXPECT_EQ(w.fgList().rows(), 64); // store line, heading, 62 days
+    EXPECT_EQ(w.fgList().textMatrix(2, 0), QStringLiteral("05/01(三)"));
+    EXPECT_FALSE(button(w, "cmdSaveDoc")->isHidden());
+    const QString last = w.vsp().dumpPage(2);
+    EXPECT_TRUE(last.contains(QStringLiteral("\"合計\"")));
+    EXPECT_TRUE(last.contains(QStringLiteral("\"頁次:2/2\"")));
+    EXPECT_TRUE(last.contains(QStringLiteral("\"營業日期\""))); // heading repeated
 }
