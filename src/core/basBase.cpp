@@ -1,5 +1,6 @@
 #include "basBase.h"
 
+#include "Formats.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -33,10 +34,8 @@ bool appendBytes(const QString &path, const QByteArray &bytes)
 
 void checkSize(const QString &path, const QVariant &maxKB)
 {
-    bool ok = false;
-    double limit = maxKB.isValid() && !maxKB.isNull() ? maxKB.toString().trimmed().toDouble(&ok) : 100;
-    if (!ok && maxKB.isValid() && !maxKB.isNull())
-        limit = 0;
+    // The limit's text is read as a number the classic way ("100KB" is 100).
+    const double limit = maxKB.isValid() && !maxKB.isNull() ? Val(maxKB) : 100;
     QFileInfo fi(path);
     if (path.isEmpty() || !fi.isFile())
         return;
@@ -87,6 +86,7 @@ void InitGlobal(const QString &pvIniFile, const QString &pvPath)
         gBase.gsUserID = key("DefUserID", GetLoginUser().left(20));
         gBase.gsComputerName = GetComputer();
         gBase.gsAmtFmt = key("AmtFmt", QStringLiteral("#,##0"));
+        LoadCipherSettings(gBase.gsIniFile);
         gBase.gsDateQuote = QStringLiteral("'");
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("InitGlobal"), e);

@@ -41,3 +41,5 @@ QString errorStampLine();
 
 #include "basBaseSql.h"
 #include "basBaseText.h"
+#include "basBaseCipher.h"
+#include "basBaseForms.h"

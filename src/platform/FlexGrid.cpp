@@ -23,7 +23,12 @@ FlexGrid::FlexGrid(int rows, int cols, int fixedRows, int fixedCols)
     m_fixedCols = std::clamp(fixedCols, 0, this->cols());
 }
 
-FlexGrid::~FlexGrid() = default;
+FlexGrid::~FlexGrid()
+{
+    const std::vector<FlexGridListener *> listeners = m_listeners;
+    for (FlexGridListener *l : listeners)
+        l->gridDestroyed();
+}
 
 // --- notifications --------------------------------------------------------
 
@@ -104,9 +109,13 @@ void FlexGrid::setCellOf(Row &r, int c, QStringView v)
 {
     int n = int(r.ends.size());
     if (c >= n) {
+        // Past the stored cells (a row being filled left to right): just append.
         if (v.isEmpty())
             return;
         r.ends.resize(size_t(c + 1), n ? r.ends[size_t(n - 1)] : 0);
+        r.text.append(v);
+        r.ends[size_t(c)] = int(r.text.size());
+        return;
     }
     int start = c ? r.ends[size_t(c - 1)] : 0;
     int old = r.ends[size_t(c)] - start;
@@ -304,7 +313,8 @@ void FlexGrid::setRows(int n)
         notify([&](FlexGridListener *l) { l->gridRowsAboutToBeRemoved(n, old - 1); });
         m_rows.resize(size_t(n));
         notify([](FlexGridListener *l) { l->gridRowsRemoved(); });
-        clampCurrent();
+        if (clampCurrent())
+            currentChanged();
     }
 }
 
@@ -347,8 +357,9 @@ void FlexGrid::setFixedCols(int n)
     resetEnd();
 }
 
-void FlexGrid::clampCurrent()
+bool FlexGrid::clampCurrent()
 {
+    const int row = m_row, col = m_col;
     if (m_row >= rows())
         m_row = rows() - 1;
     if (m_rowSel >= rows())
@@ -359,6 +370,7 @@ void FlexGrid::clampCurrent()
         m_colSel = cols() - 1;
     if (m_topRow >= rows())
         m_topRow = std::max(0, rows() - 1);
+    return row != m_row || col != m_col;
 }
 
 // --- rows -------------------------------------------------------------------
@@ -397,8 +409,10 @@ void FlexGrid::removeItem(int row)
     m_rows.erase(m_rows.begin() + row);
     if (m_row > row)
         --m_row;
-    clampCurrent();
+    const bool moved = clampCurrent();
     notify([](FlexGridListener *l) { l->gridRowsRemoved(); });
+    if (moved)
+        currentChanged();
 }
 
 void FlexGrid::appendRows(const QList<QStringList> &list)

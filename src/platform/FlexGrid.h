@@ -33,6 +33,8 @@ public:
     virtual void gridCurrentChanged() {}
     virtual void gridRedrawChanged(bool on) {}
     virtual void gridTopRowChanged() {}
+    // The grid is being destroyed (a form's grid member may go before its view).
+    virtual void gridDestroyed() {}
 };
 
 class FlexGrid {
@@ -252,7 +254,7 @@ private:
     bool validCol(int c) const { return c >= 0 && c < cols(); }
     CellStyle *styleFor(int row, int col);
     const CellStyle *styleAt(int row, int col) const;
-    void clampCurrent();
+    bool clampCurrent();
 
     // notifications
     template <typename F> void notify(F f);

@@ -19,11 +19,23 @@ FlexGridModel::FlexGridModel(FlexGrid *grid, QObject *parent) : QAbstractTableMo
 
 FlexGridModel::~FlexGridModel()
 {
-    m_grid->removeListener(this);
+    if (m_grid)
+        m_grid->removeListener(this);
+}
+
+void FlexGridModel::gridDestroyed()
+{
+    beginResetModel();
+    m_grid = nullptr;
+    m_rows = m_cols = m_headerRows = 0;
+    endResetModel();
+    emit gridGone();
 }
 
 void FlexGridModel::recount()
 {
+    if (!m_grid)
+        return;
     m_headerRows = m_grid->fixedRows() > 0 ? 1 : 0;
     m_rows = std::max(0, m_grid->rows() - m_headerRows);
     m_cols = m_grid->cols();
@@ -58,7 +70,7 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
     const int r = gridRow(index.row());
     const int c = index.column();
     // While drawing is off the grid may have changed under the counts we reported.
-    if (!index.isValid() || r >= m_grid->rows() || c >= m_grid->cols())
+    if (!m_grid || !index.isValid() || r >= m_grid->rows() || c >= m_grid->cols())
         return {};
     const bool fixed = r < m_grid->fixedRows() || c < m_grid->fixedCols();
     switch (role) {
@@ -94,7 +106,7 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
 
 bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid())
+    if (!m_grid || role != Qt::EditRole || !index.isValid())
         return false;
     m_grid->setTextMatrix(gridRow(index.row()), index.column(), value.toString());
     return true;
@@ -102,7 +114,7 @@ bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int
 
 QVariant FlexGridModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || m_headerRows == 0 || section >= m_grid->cols())
+    if (!m_grid || o != Qt::Horizontal || m_headerRows == 0 || section >= m_grid->cols())
         return QAbstractTableModel::headerData(section, o, role);
     switch (role) {
     case Qt::DisplayRole:
@@ -120,7 +132,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const int r = gridRow(index.row());
-    if (m_grid->editable() && r >= m_grid->fixedRows() && index.column() >= m_grid->fixedCols())
+    if (m_grid && m_grid->editable() && r >= m_grid->fixedRows() && index.column() >= m_grid->fixedCols())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -159,8 +171,8 @@ void FlexGridModel::gridRowsRemoved()
 
 void FlexGridModel::gridCellsChanged(int row1, int col1, int row2, int col2)
 {
-    if (row1 < m_headerRows)
-        emit headerDataChanged(Qt::Horizontal, col1, col2);
+    if (row1 < m_headerRows && m_cols > 0)
+        emit headerDataChanged(Qt::Horizontal, std::max(0, col1), std::min(col2, m_cols - 1));
     const int a = std::max(0, modelRow(row1)), b = std::min(m_rows - 1, modelRow(row2));
     if (a <= b && col1 <= col2 && col2 < m_cols)
         emit dataChanged(index(a, col1), index(b, col2));
@@ -198,14 +210,19 @@ FlexGridView::FlexGridView(FlexGrid *grid, QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setWordWrap(false);
 
+    connect(m_model, &FlexGridModel::gridGone, this, [this] { m_grid = nullptr; });
     connect(m_model, &FlexGridModel::appearanceChanged, this, &FlexGridView::applyLayout);
     connect(m_model, &FlexGridModel::gridCurrentMoved, this, &FlexGridView::applyCurrent);
     connect(m_model, &FlexGridModel::redrawSwitched, this, [this](bool on) {
+        if (!m_grid)
+            return;
         setUpdatesEnabled(on);
         if (on)
             applyLayout();
     });
     connect(m_model, &FlexGridModel::topRowMoved, this, [this] {
+        if (!m_grid)
+            return;
         const int r = m_model->modelRow(m_grid->topRow());
         if (r >= 0 && r < m_model->rowCount())
             scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
@@ -228,6 +245,8 @@ FlexGridView::~FlexGridView()
 
 void FlexGridView::applySelectionMode()
 {
+    if (!m_grid)
+        return;
     switch (m_grid->selectionMode()) {
     case FlexGrid::SelectionListBox:
         setSelectionMode(QAbstractItemView::NoSelection);
@@ -250,7 +269,7 @@ void FlexGridView::applySelectionMode()
 
 void FlexGridView::applyLayout()
 {
-    if (!m_grid->redraw())
+    if (!m_grid || !m_grid->redraw())
         return;
     applySelectionMode();
     horizontalHeader()->setVisible(m_model->headerRows() > 0);
@@ -279,7 +298,7 @@ void FlexGridView::applyLayout()
 
 void FlexGridView::applyCurrent()
 {
-    if (m_syncing || !m_grid->redraw())
+    if (!m_grid || m_syncing || !m_grid->redraw())
         return;
     m_syncing = true;
     const int r = m_model->modelRow(m_grid->row());
@@ -312,7 +331,7 @@ void FlexGridView::applyCurrent()
 void FlexGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !current.isValid())
+    if (!m_grid || m_syncing || !current.isValid())
         return;
     m_syncing = true;
     m_grid->setCurrent(m_model->gridRow(current.row()), current.column());
@@ -322,7 +341,7 @@ void FlexGridView::currentChanged(const QModelIndex &current, const QModelIndex 
 void FlexGridView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    if (m_syncing || m_grid->selectionMode() == FlexGrid::SelectionListBox)
+    if (!m_grid || m_syncing || m_grid->selectionMode() == FlexGrid::SelectionListBox)
         return;
     const QModelIndexList idx = selectionModel()->selectedIndexes();
     const QModelIndex cur = currentIndex();
@@ -347,7 +366,7 @@ void FlexGridView::mouseReleaseEvent(QMouseEvent *e)
 {
     const QModelIndex i = indexAt(e->position().toPoint());
     QTableView::mouseReleaseEvent(e);
-    if (!i.isValid() || e->button() != Qt::LeftButton)
+    if (!m_grid || !i.isValid() || e->button() != Qt::LeftButton)
         return;
     const int r = m_model->gridRow(i.row());
     if (m_grid->selectionMode() == FlexGrid::SelectionListBox && r >= m_grid->fixedRows())
@@ -358,7 +377,7 @@ void FlexGridView::mouseReleaseEvent(QMouseEvent *e)
 void FlexGridView::onHeadingClicked(int section)
 {
     emit headingClicked(section);
-    if (!m_grid->headerClickSort())
+    if (!m_grid || !m_grid->headerClickSort())
         return;
     m_sortDescending = (section == m_sortCol) ? !m_sortDescending : false;
     m_sortCol = section;
@@ -376,7 +395,7 @@ void FlexGridView::keyPressEvent(QKeyEvent *e)
         return;
     const QString t = e->text();
     const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (m_grid->autoSearch() && plain && !t.isEmpty() && t[0].isPrint() && state() != EditingState) {
+    if (m_grid && m_grid->autoSearch() && plain && !t.isEmpty() && t[0].isPrint() && state() != EditingState) {
         if (!m_lastKey.isValid() || m_lastKey.elapsed() > m_searchTimeout)
             m_search.clear();
         m_lastKey.start();
@@ -397,7 +416,7 @@ void FlexGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
 {
     const QModelIndex i = currentIndex();
     QTableView::closeEditor(editor, hint);
-    if (i.isValid())
+    if (m_grid && i.isValid())
         emit afterEdit(m_model->gridRow(i.row()), i.column());
 }
 

@@ -36,6 +36,7 @@ signals:
     void gridCurrentMoved();
     void redrawSwitched(bool on);
     void topRowMoved();
+    void gridGone();
 
 private:
     void gridAboutToReset() override;
@@ -49,6 +50,7 @@ private:
     void gridCurrentChanged() override;
     void gridRedrawChanged(bool on) override;
     void gridTopRowChanged() override;
+    void gridDestroyed() override;
     void recount();
     Qt::Alignment alignmentOf(FlexGrid::Align a, int row, int col) const;
 
@@ -63,8 +65,10 @@ public:
     explicit FlexGridView(FlexGrid *grid = nullptr, QWidget *parent = nullptr);
     ~FlexGridView() override;
 
+    // The grid shown; a view whose grid was destroyed shows nothing and must not be asked.
     FlexGrid &grid() { return *m_grid; }
     const FlexGrid &grid() const { return *m_grid; }
+    bool hasGrid() const { return m_grid != nullptr; }
     FlexGridModel *gridModel() const { return m_model; }
 
     // Milliseconds after which typed search text is forgotten (2000).

@@ -52,8 +52,9 @@ TEST_F(StoreListFile, RoundTripKeepsEveryCellAndTheBytes)
     EXPECT_EQ(QFileInfo(path).fileName(), "ip.txt");
     EXPECT_EQ(dir.readBytes("ip.txt"), file + big5(QStringLiteral("新店,1.2.3.4,8527,,,\r\n")));
 
+    // The start-up names the file with the classic separator.
     FlexGrid back(1, 6, 1);
-    ASSERT_TRUE(LoadCSV2FG(path, back, 1));
+    ASSERT_TRUE(LoadCSV2FG(dir.path() + QStringLiteral("\\ip.txt"), back, 1));
     EXPECT_EQ(rowsOf(back), rowsOf(g));
     EXPECT_TRUE(prompt.asked.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "platform/FlexGridView.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -169,4 +170,17 @@ TEST_F(ViewFixture, AKeyDownReceiverCanTakeTheKey)
     EXPECT_EQ(view->searchText(), ""); // the space never reached the search
     grid.setRowHeightMin(400);
     EXPECT_GE(view->verticalHeader()->defaultSectionSize(), int(400 / FlexGrid::twipsPerPixel()));
+}
+
+TEST(FlexGridViewOwn, AGridDestroyedBeforeItsViewLeavesAnEmptyView)
+{
+    // As in a window whose grid member goes before its child widgets.
+    auto grid = std::make_unique<FlexGrid>(3, 2, 1);
+    FlexGridView v(grid.get());
+    v.show();
+    grid.reset();
+    EXPECT_FALSE(v.hasGrid());
+    EXPECT_EQ(v.model()->rowCount(), 0);
+    QTest::keyClicks(&v, "ab");
+    QApplication::processEvents();
 }

@@ -1,0 +1,65 @@
+#include "basWinInet.h"
+
+#include "Formats.h"
+#include "basBase.h"
+#include "platform/FtpClient.h"
+#include "platform/UserSettings.h"
+
+#include <cmath>
+
+namespace qv {
+int FtpPortFromSetting(const QString &value)
+{
+    const double n = Val(value);
+    if (!std::isfinite(n))
+        return -1;
+    // Whole-number conversion rounds halves to even, as the classic one does.
+    const double r = std::nearbyint(n);
+    if (r == 0)
+        return 21;
+    if (r < 1 || r > 65535)
+        return -1;
+    return int(r);
+}
+
+bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
+{
+    try {
+        const QString passive = GetSetting(QStringLiteral("QV3"), QStringLiteral("QVSendVHQ"), QStringLiteral("chkPassiveMode"));
+        const QString app = QStringLiteral("QVSendVHQ"), sec = QStringLiteral("FTP");
+        FtpRequest rq;
+        rq.host = GetSetting(app, sec, QStringLiteral("FtpHostIP"));
+        rq.user = GetSetting(app, sec, QStringLiteral("FtpUserName"));
+        rq.password = GetSetting(app, sec, QStringLiteral("FtpPassword"));
+        rq.remoteDir = GetSetting(app, sec, QStringLiteral("SendDir"));
+        rq.port = FtpPortFromSetting(GetSetting(app, sec, QStringLiteral("FtpPort")));
+        rq.passive = passive == QLatin1String("Y");
+
+        const FtpOutcome out = FtpClient::put(rq, psLocalFile, psRemoteFile);
+        QString reason;
+        switch (out.failed) {
+        case FtpStep::None:
+            return true;
+        case FtpStep::Session:
+            reason = QStringLiteral("無法開啟連線");
+            break;
+        case FtpStep::Login:
+            reason = QStringLiteral("無法登入FTP");
+            break;
+        case FtpStep::ChangeDir:
+            reason = QStringLiteral("無法CD到上傳目錄:") + rq.remoteDir;
+            break;
+        case FtpStep::Store:
+            reason = QStringLiteral("無法存取檔案");
+            break;
+        }
+        WriteLog(reason);
+        psMsg = reason;
+        return false;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("FTP_put-") + psRemoteFile, e);
+        return false;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+// FTP upload of one file with the settings of the shared upload tool.
+//
+// Per-user settings read at every call (an absent value reads as ""):
+//   QV3 / QVSendVHQ / chkPassiveMode   "Y": passive mode
+//   QVSendVHQ / FTP / FtpHostIP        server
+//   QVSendVHQ / FTP / FtpUserName      login name
+//   QVSendVHQ / FTP / FtpPassword      login password (plain text; never logged)
+//   QVSendVHQ / FTP / SendDir          remote folder; empty: the login folder
+//   QVSendVHQ / FTP / FtpPort          port; empty, 0 or no number: 21
+
+#include <QString>
+
+namespace qv {
+
+// Uploads psLocalFile as psRemoteFile. False on failure, with the reason in
+// psMsg ("無法開啟連線", "無法登入FTP", "無法CD到上傳目錄:" + folder,
+// "無法存取檔案") and as a line of the event log; psMsg is left alone on success.
+bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg);
+
+// The port of an FtpPort setting: its number rounded to a whole number, 21 for
+// an empty, zero or non-numeric text, -1 for one outside 1..65535.
+int FtpPortFromSetting(const QString &value);
+
+} // namespace qv

@@ -1,0 +1,179 @@
+#include "FtpClient.h"
+
+#include "Big5.h"
+
+#include <QFile>
+#include <QHostAddress>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace qv {
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Follows the control connection to learn how far the session got; the
+// commands themselves (the password among them) are never kept.
+struct Progress {
+    QByteArray lastCommand;
+    bool loggedIn = false;
+    bool dirChanged = false;
+};
+
+int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *p = static_cast<Progress *>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line(data, qsizetype(size));
+        const qsizetype sp = line.indexOf(' ');
+        p->lastCommand = (sp < 0 ? line.trimmed() : line.left(sp)).toUpper();
+    } else if (type == CURLINFO_HEADER_IN && size >= 4) {
+        const QByteArray line(data, qsizetype(size));
+        // The last line of a reply is "ddd text".
+        if (line[3] != ' ')
+            return 0;
+        const QByteArray code = line.left(3);
+        if (code == "230")
+            p->loggedIn = true;
+        if (p->lastCommand == "CWD" && code.startsWith('2'))
+            p->dirChanged = true;
+    }
+    return 0;
+}
+
+size_t onRead(char *buffer, size_t size, size_t nitems, void *user)
+{
+    auto *f = static_cast<QFile *>(user);
+    const qint64 n = f->read(buffer, qint64(size * nitems));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+bool hasControl(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+// Host part of the URL, or empty when the text is no host name or address.
+QByteArray hostPart(const QString &host)
+{
+    const QString h = host.trimmed();
+    if (h.isEmpty() || hasControl(h))
+        return {};
+    QHostAddress addr;
+    QString bare = h;
+    if (bare.startsWith('[') && bare.endsWith(']'))
+        bare = bare.mid(1, bare.size() - 2);
+    if (addr.setAddress(bare))
+        return addr.protocol() == QAbstractSocket::IPv6Protocol ? '[' + bare.toLatin1() + ']' : bare.toLatin1();
+    for (QChar c : h)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != '-' && c != '.' && c != '_')
+            return {};
+    return h.toLatin1();
+}
+
+QByteArray escaped(CURL *h, const QString &text)
+{
+    const QByteArray bytes = Big5::encode(text);
+    char *e = curl_easy_escape(h, bytes.constData(), int(bytes.size()));
+    QByteArray out(e);
+    curl_free(e);
+    return out;
+}
+
+using CurlPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+} // namespace
+
+FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const QString &remoteName)
+{
+    globalInit();
+    CurlPtr h(curl_easy_init(), &curl_easy_cleanup);
+    if (!h)
+        return {FtpStep::Session, QStringLiteral("cannot create a session")};
+
+    const QByteArray host = hostPart(rq.host);
+    if (host.isEmpty())
+        return {FtpStep::Login, QStringLiteral("no valid server address")};
+    if (rq.port < 1 || rq.port > 65535)
+        return {FtpStep::Login, QStringLiteral("port out of range")};
+    // A line break in a name would end the FTP command early.
+    if (hasControl(rq.user) || hasControl(rq.password))
+        return {FtpStep::Login, QStringLiteral("control character in the login")};
+
+    QString dir = rq.remoteDir;
+    while (dir.size() > 1 && dir.endsWith('/'))
+        dir.chop(1);
+    const bool changeDir = !dir.isEmpty();
+    if (hasControl(dir))
+        return {FtpStep::ChangeDir, QStringLiteral("control character in the folder")};
+
+    QFile file(localFile);
+    const bool readable = !localFile.isEmpty() && file.open(QIODevice::ReadOnly);
+    if (readable && (remoteName.isEmpty() || hasControl(remoteName)))
+        return {FtpStep::Store, QStringLiteral("invalid remote file name")};
+
+    // The folder goes in one CWD, as typed; "%2F" keeps its slashes.
+    QByteArray url = "ftp://" + host + ':' + QByteArray::number(rq.port) + '/';
+    if (changeDir)
+        url += escaped(h.get(), dir) + '/';
+    if (readable)
+        url += escaped(h.get(), remoteName);
+
+    Progress progress;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    const QByteArray user = Big5::encode(rq.user);
+    const QByteArray password = Big5::encode(rq.password);
+    CURL *c = h.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(rq.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(qMax(1, (rq.responseTimeoutMs + 999) / 1000)));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(rq.stallSeconds));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &progress);
+    const QByteArray activeAddress = rq.activeAddress.toLatin1();
+    if (!rq.passive)
+        curl_easy_setopt(c, CURLOPT_FTPPORT, activeAddress.isEmpty() ? "-" : activeAddress.constData());
+    if (readable) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(c, CURLOPT_READDATA, &file);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    } else {
+        // Reach the server, log in and change the folder, store nothing.
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    FtpOutcome out;
+    if (rc != CURLE_OK)
+        out.detail = QString::fromLocal8Bit(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    if (rc != CURLE_OK && !progress.loggedIn)
+        out.failed = FtpStep::Login;
+    else if (changeDir && !progress.dirChanged)
+        out.failed = FtpStep::ChangeDir;
+    else if (rc != CURLE_OK || !readable)
+        out.failed = FtpStep::Store;
+    if (!readable && out.detail.isEmpty())
+        out.detail = QStringLiteral("cannot read the local file");
+    return out;
+}
+
+} // namespace qv
