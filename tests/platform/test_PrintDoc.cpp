@@ -505,3 +505,55 @@ TEST(PrintFonts, FontMetricsMeasureTheMappedFace)
     EXPECT_LT(m.width(u"i"), 200);
     EXPECT_GE(m.height, 200);
 }
+
+TEST(PrintDocGolden, NarrowBillWithPositionsRulesAndBorderlessRows)
+{
+    // A bill on an 80 mm roll: text placed at X and Y, CR LF line ends, rules and
+    // one-row tables without borders.
+    PrintDoc d;
+    d.setMetrics(TextMetrics::fixed());
+    d.setPaperSize(QPageSize(QSizeF(80, 200), QPageSize::Millimeter, QStringLiteral("Roll 80")));
+    d.setMarginLeft(90);
+    d.setMarginRight(0);
+    d.setMarginTop(0);
+    d.setMarginBottom(0);
+    d.setFontName(QStringLiteral("細明體"));
+    d.setTableBorder(10);
+    d.startDoc();
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    d.drawPicture(logo, 100, 100, 1050, 1050);
+    d.setLineSpacing(110);
+    d.setExtraSpacing(50);
+    d.setTextAlign(6);
+    d.setCurrentY(200);
+    d.setCurrentX(290);
+    d.setFontSize(17);
+    d.setFontBold(true);
+    d.text(QStringLiteral("     範例餐廳:A12\r\n"));
+    d.setCurrentY(d.currentY() + 500);
+    d.setFontSize(12);
+    d.text(QStringLiteral("帳單號:0001\r\n印單時間:14:30   人員:S01   \r\n"));
+    d.setFontBold(false);
+    d.text(QStringLiteral("客數:4\r\n"));
+    d.drawLine(90, d.currentY(), 90 + 3680, d.currentY());
+    d.setTableBorder(0);
+    d.setTableSeparators(QStringLiteral("|;"));
+    d.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+    d.drawLine(90, d.currentY(), 90 + 3680, d.currentY());
+    d.setCurrentY(d.currentY() + 100);
+    d.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("牛肉麵|2|360;大滷麵加蛋加麵加湯|1|150;"));
+    d.setTableBorder(6);
+    d.addTable(QStringLiteral("650|2000|^700|^900 "), {}, QStringLiteral("項次|品   名|數量|備註;"));
+    d.setFontSize(14);
+    d.setFontBold(true);
+    d.setTableBorder(0);
+    d.addTable(QStringLiteral(">1800|<1600;"), {}, QStringLiteral("點單金額:|510元;"));
+    d.setTextAlign(0);
+    d.setFontSize(10);
+    d.setFontBold(false);
+    d.paragraph(QStringLiteral("謝謝光臨"));
+    EXPECT_EQ(d.currentPage(), 1);
+    d.endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("bill_layout"), d.dump());
+}
