@@ -4,6 +4,7 @@
 #include "platform/PrintDoc.h"
 #include "platform/PrinterCatalog.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -556,4 +557,41 @@ TEST(PrintDocGolden, NarrowBillWithPositionsRulesAndBorderlessRows)
     EXPECT_EQ(d.currentPage(), 1);
     d.endDoc();
     expectGolden(QStringLiteral("platform"), QStringLiteral("bill_layout"), d.dump());
+}
+
+TEST(PrintDoc, OddSettingsAndInputsStillLayOut)
+{
+    PrintDoc d;
+    d.setMetrics(TextMetrics::fixed());
+    d.setMarginLeft(8000);
+    d.setMarginRight(8000); // no room left between the margins
+    d.setMarginTop(20000);  // below the page
+    d.setFontSize(0);       // ignored
+    d.setTableSeparators(QStringLiteral(";;"));
+    d.startDoc();
+    d.paragraph(QStringLiteral("文字 text"));
+    d.addTable(QStringLiteral("<-100;"), {}, QStringLiteral("a;b"));
+    d.setFontSize(500);
+    d.paragraph(QStringLiteral("大"));
+    d.setMarginLeft(1440);
+    d.setMarginRight(1440);
+    d.setMarginTop(1440);
+    d.setFontSize(10);
+    d.setTableSeparators(QStringLiteral("|;"));
+    QRandomGenerator rng(7);
+    const QString alphabet = QStringLiteral("ab |;\r\n中文#<^>0123456789");
+    for (int i = 0; i < 300; ++i) {
+        QString s;
+        const int len = int(rng.bounded(60));
+        for (int k = 0; k < len; ++k)
+            s += alphabet[int(rng.bounded(alphabet.size()))];
+        switch (i % 3) {
+        case 0: d.addTable(s.left(12), s, s, TableOptions{{}, {}, bool(rng.bounded(2))}); break;
+        case 1: d.text(s); break;
+        default: d.paragraph(s); break;
+        }
+    }
+    d.endDoc();
+    EXPECT_GE(d.pageCount(), 1);
+    EXPECT_FALSE(d.dump().isEmpty());
 }
