@@ -73,14 +73,21 @@ Timing buildReport(PrintDoc &d, int rows)
 
 void runLayout(benchmark::State &state, bool fixed)
 {
-    Timing last;
+    Timing last, first;
+    bool cold = true;
     for (auto _ : state) {
         PrintDoc d;
         if (fixed)
             d.setMetrics(TextMetrics::fixed());
         last = buildReport(d, int(state.range(0)));
+        if (cold)
+            first = last;
+        cold = false;
         benchmark::DoNotOptimize(d.pageCount());
     }
+    // The first run also loads the fonts and fills the width caches.
+    state.counters["cold_first_page_s"] = first.firstPage;
+    state.counters["cold_whole_doc_s"] = first.whole;
     state.counters["pages"] = last.pages;
     state.counters["first_page_s"] = last.firstPage;
     state.counters["whole_doc_s"] = last.whole;
