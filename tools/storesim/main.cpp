@@ -1,0 +1,103 @@
+// qv71-storesim: a store's command service on a loopback port, for the tests
+// and the demo. Prints "PORT <n>" (and "UDP <n>") once it listens.
+//
+// Lines on standard input: "tcpcls" sends the shut-down notice to every
+// client, "raw <hex>" writes the given bytes to every client in one write,
+// "quit" sends the notice and ends.
+
+#include "StoreSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qv71-storesim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Store command service over TCP on 127.0.0.1, backed by SQLite"));
+    p.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (0 = pick one)"), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption udp(QStringLiteral("udp-port"), QStringLiteral("UDP port for the UMSG broadcast (0 = pick one)"), QStringLiteral("n"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite store database"), QStringLiteral("file"), QStringLiteral(":memory:"));
+    const QCommandLineOption init(QStringLiteral("init-sql"), QStringLiteral("SQL run once at start (may be given more than once)"), QStringLiteral("file"));
+    const QCommandLineOption pwd(QStringLiteral("password"), QStringLiteral("login password"), QStringLiteral("text"));
+    const QCommandLineOption kind(QStringLiteral("dbkind"), QStringLiteral("database kind announced at login (JET or SQL)"), QStringLiteral("kind"), QStringLiteral("SQL"));
+    const QCommandLineOption tag(QStringLiteral("tag"), QStringLiteral("store tag announced at login"), QStringLiteral("text"));
+    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("delay before every reply"), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login | never-answer (the login is still answered) | close-mid-reply | split-random (pieces of 1-8 bytes) | garbage"), QStringLiteral("kind"));
+    const QCommandLineOption chunk(QStringLiteral("chunk"), QStringLiteral("send replies in pieces of n bytes, 1 ms apart"), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("append every request received, byte-exact, to this file"), QStringLiteral("file"));
+    const QCommandLineOption logSecrets(QStringLiteral("log-secrets"), QStringLiteral("keep passwords in the request log (masked otherwise)"));
+    const QCommandLineOption qstore(QStringLiteral("qstore-text"), QStringLiteral("status text of QSTORE"), QStringLiteral("text"));
+    const QCommandLineOption dbtype(QStringLiteral("announce-dbtype"), QStringLiteral("add a DBType_ record to SELECT replies"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed of the faults"), QStringLiteral("n"), QStringLiteral("1"));
+    p.addOptions({port, udp, db, init, pwd, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
+    p.process(app);
+
+    storesim::Options o;
+    o.port = quint16(p.value(port).toUInt());
+    o.udpPort = p.isSet(udp) ? p.value(udp).toInt() : -1;
+    o.db = p.value(db);
+    o.initSql = p.values(init);
+    o.password = p.value(pwd);
+    o.dbKind = p.value(kind);
+    o.tag = p.value(tag);
+    o.delayMs = p.value(delay).toInt();
+    o.fault = p.value(fault);
+    o.chunk = p.value(chunk).toInt();
+    o.log = p.value(log);
+    o.logSecrets = p.isSet(logSecrets);
+    o.qstoreText = p.value(qstore);
+    o.announceDBType = p.isSet(dbtype);
+    o.seed = p.value(seed).toUInt();
+    static const QStringList faults{QString(), QStringLiteral("refuse-login"), QStringLiteral("never-answer"),
+                                    QStringLiteral("close-mid-reply"), QStringLiteral("split-random"), QStringLiteral("garbage")};
+    if (!faults.contains(o.fault)) {
+        std::fprintf(stderr, "unknown fault: %s\n", qPrintable(o.fault));
+        return 2;
+    }
+
+    storesim::StoreSim sim(o);
+    QString error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "qv71-storesim: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    std::printf("PORT %u\n", unsigned(sim.port()));
+    if (o.udpPort >= 0)
+        std::printf("UDP %u\n", unsigned(sim.udpPort()));
+    std::fflush(stdout);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            input.setEnabled(false); // standard input closed: keep serving
+            return;
+        }
+        pending.append(buf, n);
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(nl).trimmed();
+            pending.remove(0, nl + 1);
+            if (line == "tcpcls") {
+                sim.sendTcpcls();
+            } else if (line.startsWith("raw ")) {
+                sim.sendToAll(QByteArray::fromHex(line.mid(4)));
+            } else if (line == "quit") {
+                sim.sendTcpcls();
+                QCoreApplication::processEvents();
+                app.quit();
+            }
+        }
+    });
+    return app.exec();
+}
