@@ -783,7 +783,7 @@ bool PrintDoc::printTextFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        m_error = tr("Cannot open %1: %2").arg(path, f.errorString());
+        m_error = QStringLiteral("無法開啟 %1: %2").arg(path, f.errorString());
         return false;
     }
     const QByteArray bytes = f.readAll();
@@ -814,13 +814,13 @@ bool PrintDoc::print(int from, int to)
     if (from < 1)
         from = 1;
     if (from > to) {
-        m_error = tr("No pages to print");
+        m_error = QStringLiteral("沒有可列印的頁面");
         return false;
     }
     if (printSink())
         return printSink()(*this, m_device, from, to);
     if (m_device.isEmpty()) {
-        m_error = tr("No printer is installed");
+        m_error = QStringLiteral("沒有安裝印表機");
         return false;
     }
     return printToDevice(from, to);

@@ -144,7 +144,7 @@ bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
         to = pageCount();
     from = qMax(1, from);
     if (from > to) {
-        m_error = tr("No pages to print");
+        m_error = QStringLiteral("沒有可列印的頁面");
         return false;
     }
     printer.setFullPage(true);
@@ -155,13 +155,13 @@ bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
     printer.setPageLayout(layout);
     QPainter p;
     if (!p.begin(&printer)) {
-        m_error = tr("The printer %1 cannot be opened").arg(printer.printerName());
+        m_error = QStringLiteral("無法開啟印表機 %1").arg(printer.printerName());
         return false;
     }
     const double s = printer.resolution() / 1440.0;
     for (int n = from; n <= to; ++n) {
         if (n > from && !printer.newPage()) {
-            m_error = tr("The printer %1 refused a new page").arg(printer.printerName());
+            m_error = QStringLiteral("印表機 %1 無法換頁").arg(printer.printerName());
             p.end();
             return false;
         }
@@ -180,12 +180,12 @@ bool PrintDoc::exportPdf(const QString &path, int from, int to) const
         to = pageCount();
     from = qMax(1, from);
     if (from > to) {
-        m_error = tr("No pages to print");
+        m_error = QStringLiteral("沒有可列印的頁面");
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = tr("Cannot write %1: %2").arg(path, file.errorString());
+        m_error = QStringLiteral("無法寫入 %1: %2").arg(path, file.errorString());
         return false;
     }
     {
@@ -199,7 +199,7 @@ bool PrintDoc::exportPdf(const QString &path, int from, int to) const
                                          QMarginsF(0, 0, 0, 0)));
         QPainter p;
         if (!p.begin(&writer)) {
-            m_error = tr("Cannot write %1").arg(path);
+            m_error = QStringLiteral("無法寫入 %1").arg(path);
             file.cancelWriting();
             return false;
         }
@@ -211,7 +211,7 @@ bool PrintDoc::exportPdf(const QString &path, int from, int to) const
         p.end();
     }
     if (!file.commit()) {
-        m_error = tr("Cannot write %1: %2").arg(path, file.errorString());
+        m_error = QStringLiteral("無法寫入 %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;
@@ -271,7 +271,7 @@ bool PrintDoc::printToDevice(int from, int to)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(m_device);
     if (!printer.isValid()) {
-        m_error = tr("The printer %1 is not available").arg(m_device);
+        m_error = QStringLiteral("印表機 %1 無法使用").arg(m_device);
         return false;
     }
     return printTo(printer, from, to);

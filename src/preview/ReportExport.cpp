@@ -130,7 +130,7 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
     QByteArray workbook, rels;
     if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook) ||
         !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
-        fail(error, path + QStringLiteral(": not a workbook"));
+        fail(error, path + QStringLiteral(": 不是活頁簿檔案"));
         return false;
     }
     QString relId;
@@ -154,7 +154,7 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
     }
     QByteArray sheet;
     if (part.isEmpty() || !zip.read(part, &sheet)) {
-        fail(error, path + QStringLiteral(": the workbook has no sheet REPORT"));
+        fail(error, path + QStringLiteral(": 活頁簿沒有 REPORT 工作表"));
         return false;
     }
     QString xml = QString::fromUtf8(sheet);
@@ -167,7 +167,7 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
             lastRow = qMax(lastRow, x.attributes().value(QStringLiteral("r")).toInt());
         }
         if (x.hasError()) {
-            fail(error, path + QStringLiteral(": the sheet REPORT cannot be read"));
+            fail(error, path + QStringLiteral(": REPORT 工作表無法讀取"));
             return false;
         }
     }
@@ -178,7 +178,7 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
     auto m = close.match(xml);
     auto e = open.match(xml);
     if (!m.hasMatch() && !e.hasMatch()) {
-        fail(error, path + QStringLiteral(": the sheet REPORT has no data part"));
+        fail(error, path + QStringLiteral(": REPORT 工作表沒有資料區"));
         return false;
     }
     const QString p = m.hasMatch() ? m.captured(1) : e.captured(1);
