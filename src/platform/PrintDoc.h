@@ -11,8 +11,15 @@
 // - Line height = natural height of the font × line spacing / 100; a line break
 //   (paragraph end or CR LF) adds the extra spacing below the line.
 // - Text wraps at the right edge of the text column (after a blank or between
-//   East-Asian characters); pages and columns break when a line or a table row
-//   would cross the bottom margin. Drawing over a finished page never breaks.
+//   East-Asian characters); a text that does not fit behind what is already on
+//   the line starts a line of its own. Pages and columns break when a line or a
+//   table row would cross the bottom margin. Drawing over a finished page never
+//   breaks; drawing after the end of a document goes on its last page.
+// - Tables: a table with a heading row starts on a new page when the heading and
+//   its first row do not fit. Rows added with the append option continue the last
+//   table; when they break to a new page or column, the table's heading rows (or,
+//   if it had none, the heading passed with the appended rows) are repeated.
+// - Leaving two text columns goes on below the longer column.
 // - Alignment codes: code % 3 gives left, centre, right; codes 6 to 8 share the
 //   baseline of the line, the others its top. Text with a centre or right code
 //   is placed between the column edges; a left code places it at the current X.
