@@ -1,7 +1,9 @@
 // QPainter output of PrintDoc pages: preview images, printers and PDF files.
 #include "platform/PrintDoc.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPageSetupDialog>
@@ -18,18 +20,49 @@ namespace {
 constexpr int kCellPadX = 50;
 constexpr int kCellPadY = 25;
 
+// True when the family has no bold face of its own (the Kai and Ming faces).
+bool needsFakeBold(const QString &family)
+{
+    static QHash<QString, bool> cache;
+    auto it = cache.find(family);
+    if (it == cache.end()) {
+        bool bold = false;
+        for (const QString &st : QFontDatabase::styles(family))
+            if (st.contains(QLatin1String("Bold"), Qt::CaseInsensitive) || QFontDatabase::weight(family, st) >= QFont::DemiBold)
+                bold = true;
+        it = cache.insert(family, !bold);
+    }
+    return it.value();
+}
+
 struct FontCache {
-    std::unordered_map<int, std::pair<QFont, QFontMetricsF>> fonts;
-    const std::pair<QFont, QFontMetricsF> &get(const PrintDoc &doc, int style)
+    struct Entry {
+        QFont font;
+        QFontMetricsF metrics;
+        double boldOffset; // > 0: strike the text twice to make it bold
+    };
+    std::unordered_map<int, Entry> fonts;
+    const Entry &get(const PrintDoc &doc, int style)
     {
         auto it = fonts.find(style);
         if (it == fonts.end()) {
-            QFont f = qFontFor(doc.style(style).font);
-            it = fonts.emplace(style, std::make_pair(f, QFontMetricsF(f))).first;
+            const PrintFont &pf = doc.style(style).font;
+            QFont f = qFontFor(pf);
+            const double offset = pf.bold && needsFakeBold(f.families().value(0)) ? pf.em() / 28.0 : 0.0;
+            it = fonts.emplace(style, Entry{f, QFontMetricsF(f), offset}).first;
         }
         return it->second;
     }
 };
+
+// Draws a run; faces without a bold form get bold by a second, slightly shifted
+// stroke, which keeps the text a text (searchable in PDF files).
+void drawRun(QPainter &p, const FontCache::Entry &e, const QPointF &at, const QString &text)
+{
+    p.drawText(at, text);
+    if (e.boldOffset > 0)
+        p.drawText(at + QPointF(e.boldOffset, 0), text);
+}
 
 QPen penFor(const PrintDoc &doc, const PrintItem &item)
 {
@@ -45,8 +78,9 @@ void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache 
     const TableRow &row = *item.row;
     if (qAlpha(item.fill))
         p.fillRect(QRect(item.x, item.y, item.w, item.h), QColor::fromRgba(item.fill));
-    const auto &[font, fm] = fonts.get(doc, item.style);
-    p.setFont(font);
+    const FontCache::Entry &entry = fonts.get(doc, item.style);
+    const QFontMetricsF &fm = entry.metrics;
+    p.setFont(entry.font);
     p.setPen(QColor::fromRgba(doc.style(item.style).color));
     int x = item.x;
     for (size_t i = 0; i < row.format->columns.size(); ++i) {
@@ -61,7 +95,7 @@ void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache 
                 else if (col.align == '>')
                     tx = x + col.width - kCellPadX - w;
                 const double base = item.y + kCellPadY + k * row.lineHeight + fm.ascent();
-                p.drawText(QPointF(tx, base), lines[k]);
+                drawRun(p, entry, QPointF(tx, base), lines[k]);
             }
         }
         x += col.width;
@@ -98,9 +132,10 @@ void PrintDoc::renderPage(int pageNo, QPainter &p) const
     for (const PrintItem &item : m_pages[size_t(pageNo - 1)].items) {
         switch (item.kind) {
         case PrintItem::Kind::Text: {
-            p.setFont(fonts.get(*this, item.style).first);
+            const FontCache::Entry &entry = fonts.get(*this, item.style);
+            p.setFont(entry.font);
             p.setPen(QColor::fromRgba(style(item.style).color));
-            p.drawText(QPointF(item.x, item.y + item.ascent), item.text);
+            drawRun(p, entry, QPointF(item.x, item.y + item.ascent), item.text);
             break;
         }
         case PrintItem::Kind::Line:
