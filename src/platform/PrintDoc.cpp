@@ -122,17 +122,17 @@ TableFormat TableFormat::parse(const QString &text, QChar cellSep, QChar rowSep)
     TableFormat f;
     const qsizetype end = text.indexOf(rowSep);
     const QString row = end < 0 ? text : text.left(end);
-    const QStringList specs = row.split(cellSep);
-    for (qsizetype k = 0; k < specs.size(); ++k) {
-        const QString spec = specs[k].trimmed();
-        if (spec.isEmpty() && k == specs.size() - 1 && k > 0)
+    const QStringList descs = row.split(cellSep);
+    for (qsizetype k = 0; k < descs.size(); ++k) {
+        const QString desc = descs[k].trimmed();
+        if (desc.isEmpty() && k == descs.size() - 1 && k > 0)
             break; // a separator after the last cell
-        if (spec.isEmpty() && specs.size() == 1)
+        if (desc.isEmpty() && descs.size() == 1)
             break; // no format at all
         TableColumn col;
         bool digits = false, done = false;
         int width = 0;
-        for (QChar ch : spec) {
+        for (QChar ch : desc) {
             if (ch == u'<' || ch == u'^' || ch == u'>') {
                 if (!digits)
                     col.align = char(ch.unicode());
