@@ -3,6 +3,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 source "$ROOT/scripts/setup.sh"
+# A throwaway PostgreSQL cluster for the database tests (stopped on exit).
+source "$ROOT/scripts/pgtest.sh"
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j"$(nproc)" --timeout 300

@@ -1,0 +1,552 @@
+#include "basADODB.h"
+
+#include "basBase.h"
+#include "basBaseCipher.h"
+#include "basBaseSql.h"
+#include "Formats.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// Resources of a static library are registered by hand.
+static void initDbResources()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(database);
+        return true;
+    }();
+    (void)once;
+}
+
+namespace qv {
+
+ADODBState gADO;
+
+namespace {
+
+Failure dbFailure(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const DbError *>(&e))
+        return {errDatabase, d->message()};
+    return Failure::from(e);
+}
+
+bool isPg() { return gADO.gsDBType == QLatin1String("PG_SQL"); }
+
+QString iniKey(const QString &ini, const char *key) { return IniFile::read(ini, QStringLiteral("PARAM"), QLatin1String(key)); }
+
+void closeAtExit() { CloseHQ(); }
+
+// HQDBPWD holds the password in the settings file's cipher form.
+QString decryptIniPassword(const QString &stored) { return stored.isEmpty() ? QString() : DecryptFromIni(stored); }
+
+} // namespace
+
+// --- Opening ----------------------------------------------------------------
+
+QString dbTypeName(DbKind kind)
+{
+    switch (kind) {
+    case DbKind::SQLite: return QStringLiteral("SQLITE");
+    case DbKind::PostgreSQL: return QStringLiteral("PG_SQL");
+    case DbKind::SqlServer: return QStringLiteral("SQL");
+    case DbKind::None: break;
+    }
+    return {};
+}
+
+QString dbNowExpression(DbKind kind)
+{
+    switch (kind) {
+    case DbKind::SQLite:     // registered on the connection
+    case DbKind::PostgreSQL: // created by the schema
+        return QStringLiteral("getDate()");
+    case DbKind::SqlServer:
+        return QStringLiteral("(CONVERT(varchar(10), GETDATE(), 111) + ' ' + CONVERT(varchar(8), GETDATE(), 108))");
+    case DbKind::None: break;
+    }
+    return {};
+}
+
+void SetHQDialect(DbKind kind)
+{
+    gADO.gsDBType = dbTypeName(kind);
+    gADO.gsDateQuote = QStringLiteral("'");
+    gADO.gsDBNow = dbNowExpression(kind);
+}
+
+QString dbResourceText(const QString &name)
+{
+    initDbResources();
+    QFile f(QStringLiteral(":/db/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(errFileNotFound, QStringLiteral("File not found: ") + name);
+    return QString::fromUtf8(f.readAll());
+}
+
+void InitHQDatabase(Database &db, bool withDemo)
+{
+    QString schema;
+    if (db.kind() == DbKind::SQLite)
+        schema = QStringLiteral("schema_sqlite.sql");
+    else if (db.kind() == DbKind::PostgreSQL)
+        schema = QStringLiteral("schema_pg.sql");
+    else
+        throw AppError(errDatabase, QStringLiteral("No schema is built in for this kind of database; create the tables on the server."));
+    db.runScript(dbResourceText(schema));
+    db.runScript(dbResourceText(QStringLiteral("seed_base.sql")));
+    db.runScript(dbResourceText(QStringLiteral("seed_hq.sql")));
+    if (withDemo)
+        db.runScript(dbResourceText(QStringLiteral("demo_S01.sql")));
+}
+
+DbParams hqParamsFromIni(const QString &ini)
+{
+    DbParams p;
+    const QString type = iniKey(ini, "HQDBType").trimmed().toUpper();
+    if (type.isEmpty() || type == QLatin1String("SQLITE"))
+        p.kind = DbKind::SQLite;
+    else if (type == QLatin1String("PGSQL") || type == QLatin1String("PG_SQL") || type == QLatin1String("POSTGRESQL"))
+        p.kind = DbKind::PostgreSQL;
+    else if (type == QLatin1String("SQL") || type == QLatin1String("MSSQL") || type == QLatin1String("SQLSERVER"))
+        p.kind = DbKind::SqlServer;
+    else
+        throw AppError(errInvalidCall, QStringLiteral("HQDBType \"%1\" is not SQLITE, PGSQL or SQL.").arg(type));
+
+    if (p.kind == DbKind::SQLite) {
+        QString file = iniKey(ini, "HQDBFile").trimmed();
+        if (file.isEmpty())
+            file = QStringLiteral("QV71HQ.DB");
+        if (QFileInfo(file).isRelative())
+            file = QDir(ProgramInfo::folder()).filePath(file);
+        p.file = file;
+        return p;
+    }
+    p.host = iniKey(ini, "HQDBHost").trimmed();
+    if (p.host.isEmpty())
+        p.host = QStringLiteral("localhost");
+    const QString port = iniKey(ini, "HQDBPort").trimmed();
+    p.port = port.isEmpty() ? (p.kind == DbKind::PostgreSQL ? 5432 : 1433) : port.toInt();
+    p.name = iniKey(ini, "HQDBName").trimmed();
+    if (p.name.isEmpty())
+        p.name = QStringLiteral("VHQ");
+    p.user = iniKey(ini, "HQDBUser").trimmed();
+    if (p.user.isEmpty())
+        p.user = p.kind == DbKind::PostgreSQL ? QStringLiteral("KXSA") : QStringLiteral("kxsa");
+    p.password = decryptIniPassword(iniKey(ini, "HQDBPWD"));
+    const QString driver = iniKey(ini, "HQDBDriver").trimmed();
+    if (!driver.isEmpty())
+        p.odbcDriver = driver;
+    return p;
+}
+
+bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
+{
+    CloseHQ();
+    if (!gADO.gcnHQ.open(params))
+        throw AppError(errDatabase, gADO.gcnHQ.lastError());
+    try {
+        if (createIfEmpty && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM")))
+            InitHQDatabase(gADO.gcnHQ, withDemo);
+    } catch (...) {
+        CloseHQ();
+        throw;
+    }
+    SetHQDialect(params.kind);
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAtExit);
+        hooked = true;
+    }
+    return true;
+}
+
+bool OpenHQ()
+{
+    try {
+        const QString ini = gBase.gsIniFile;
+        DbParams p = hqParamsFromIni(ini);
+        const bool demo = iniKey(ini, "HQDBDemo").trimmed().toUpper() != QLatin1String("N");
+        if (p.kind == DbKind::SQLite && !QFileInfo::exists(p.file)) {
+            // Built under another name and renamed, so a failed first start
+            // leaves no half-made database behind.
+            const QString building = p.file + QStringLiteral(".new");
+            QFile::remove(building);
+            {
+                Database db;
+                DbParams b = p;
+                b.file = building;
+                if (!db.open(b))
+                    throw AppError(errDatabase, db.lastError());
+                try {
+                    InitHQDatabase(db, demo);
+                } catch (...) {
+                    db.close();
+                    QFile::remove(building);
+                    throw;
+                }
+                db.close();
+            }
+            if (!QFile::rename(building, p.file)) {
+                QFile::remove(building);
+                throw AppError(errFileIO, QStringLiteral("Cannot create the database file ") + p.file);
+            }
+        }
+        const bool init = p.kind != DbKind::SQLite && iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
+        return OpenHQWith(p, init, demo);
+    } catch (const std::exception &e) {
+        CloseHQ();
+        ShowError(QStringLiteral("OpenHQ"), dbFailure(e));
+        return false;
+    }
+}
+
+void CloseHQ()
+{
+    gADO.gcnHQ.close();
+    gADO.gsDBType.clear();
+    gADO.gsDateQuote = QStringLiteral("'");
+    gADO.gsDBNow.clear();
+}
+
+// --- Services -----------------------------------------------------------------
+
+bool getParamValue(const QVariant &pvParamID, QString &pvValue)
+{
+    try {
+        QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
+        if (isPg())
+            sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(pvParamID.toString().toUpper());
+        else
+            sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
+        Recordset rs = gADO.gcnHQ.query(sql);
+        bool found = false;
+        if (!rs.eof()) {
+            pvValue = rs.text(QStringLiteral("ParamValue"));
+            found = !pvValue.isEmpty();
+        }
+        rs.close();
+        return found;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("getParamValue"), dbFailure(e));
+        return false;
+    }
+}
+
+bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue)
+{
+    try {
+        QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuotStr(pvValue)
+                    + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
+        if (gADO.gcnHQ.execute(sql) < 1) {
+            sql = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") + QStringLiteral(" VALUES ( ")
+                + QuotStr(pvParamID) + QStringLiteral(" , ") + QuotStr(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
+            if (gADO.gcnHQ.execute(sql) < 1)
+                return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("SetParamValue"), dbFailure(e));
+        return false;
+    }
+}
+
+bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark)
+{
+    try {
+        QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
+        if (isPg())
+            sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(pvCodeType.toString().toUpper());
+        else
+            sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(pvCodeType);
+        sql += QStringLiteral("   AND Code = ") + QuotStr(pvCode);
+        Recordset rs = gADO.gcnHQ.query(sql);
+        bool found = false;
+        if (!rs.eof()) {
+            const QString dscp = rs.text(QStringLiteral("Dscp"));
+            const QString remark = pvRemark ? rs.text(QStringLiteral("Remark")) : QString();
+            pvDscp = dscp;
+            if (pvRemark)
+                *pvRemark = remark;
+            found = true;
+        }
+        rs.close();
+        return found;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("getCodeDscp"), dbFailure(e));
+        return false;
+    }
+}
+
+bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut)
+{
+    try {
+        pCN.close();
+        DbParams p = DbParams::fromConnectionString(psConnect);
+        if (p.kind == DbKind::None)
+            throw AppError(errDatabase, QStringLiteral("Provider cannot be found. It may not be properly installed."));
+        p.connectTimeout = 9;
+        if (!pCN.open(p))
+            throw AppError(errDatabase, pCN.lastError());
+        if (pnCommandTimeOut > 0 && p.kind == DbKind::PostgreSQL)
+            pCN.execute(QStringLiteral("SET statement_timeout = %1").arg(qint64(pnCommandTimeOut) * 1000));
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("ConnectADO"), dbFailure(e));
+        return false;
+    }
+}
+
+namespace {
+
+QString messageText(const QString &procName, const QVariant &id, const QVariant &a1, const QVariant &a2, const QVariant &a3)
+{
+    try {
+        // Bound parameter: the id never becomes part of the statement text.
+        Recordset rs = gADO.gcnHQ.query(QStringLiteral("SELECT MsgText FROM xxMSG WHERE MsgID = ?"), {id.toString()});
+        if (rs.eof())
+            return id.toString();
+        QString text = rs.text(QStringLiteral("MsgText"));
+        rs.close();
+        if (a1.isValid()) {
+            text.replace(QStringLiteral("%%1"), a1.toString());
+            if (a2.isValid()) {
+                text.replace(QStringLiteral("%%2"), a2.toString());
+                if (a3.isValid())
+                    text.replace(QStringLiteral("%%3"), a3.toString());
+            }
+        }
+        return text;
+    } catch (const std::exception &e) {
+        LogError(procName, dbFailure(e));
+        return {};
+    }
+}
+
+} // namespace
+
+QString KXMSG(const QVariant &id, const QVariant &a1, const QVariant &a2, const QVariant &a3)
+{
+    return messageText(QStringLiteral("KXMSG"), id, a1, a2, a3);
+}
+
+QString LocalMsg(const QVariant &id, const QVariant &a1, const QVariant &a2, const QVariant &a3)
+{
+    return messageText(QStringLiteral("LocalMsg"), id, a1, a2, a3);
+}
+
+void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVariant &pvLogMsg, const QVariant &pvRemark)
+{
+    try {
+        const bool remark = pvRemark.isValid();
+        QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") + QStringLiteral(" LoginWS, ")
+                    + QStringLiteral(" ProgID, ") + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
+        if (remark)
+            sql += QStringLiteral(" Remark, ");
+        sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
+        sql += QuotStr(gBase.gsUserID) + QStringLiteral(", ") + QuotStr(gBase.gsComputerName) + QStringLiteral(", ")
+             + QuotStr(pvProgID) + QStringLiteral(", ") + QuotStr(pvActionID) + QStringLiteral(", ") + QuotStr(pvLogMsg)
+             + QStringLiteral(", ");
+        if (remark)
+            sql += QuotStr(pvRemark) + QStringLiteral(", ");
+        // gcnHQ's own "now": the row carries the time even before any store answered.
+        sql += gADO.gsDBNow + QStringLiteral(") ");
+        gADO.gcnHQ.execute(sql);
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("WriteAPLog"), dbFailure(e));
+    }
+}
+
+// --- Document numbering -----------------------------------------------------------
+
+QString noText(const QString &key, qint64 no)
+{
+    if (no > 999)
+        return key + QStringLiteral("%1").arg(no, 4, 10, QLatin1Char('0'));
+    return key + '-' + QStringLiteral("%1").arg(no, 3, 10, QLatin1Char('0'));
+}
+
+NoMechanism noMechanismFor(DbKind kind)
+{
+    switch (kind) {
+    case DbKind::SqlServer: return NoMechanism::Procedure;
+    case DbKind::PostgreSQL: return NoMechanism::Function;
+    default: return NoMechanism::Table;
+    }
+}
+
+namespace {
+
+// The numeric value of a field read as text; empty or null gives 0.
+qint64 leadingInteger(const QString &s) { return qint64(Val(s)); }
+
+// The table form: read the series under a write lock, create or advance it.
+bool drawFromTable(Database &cn, const QString &code, const QString &key, qint64 &no)
+{
+    QString lock;
+    QString table = QStringLiteral("xxNO");
+    if (cn.kind() == DbKind::PostgreSQL)
+        lock = QStringLiteral(" FOR UPDATE");
+    else if (cn.kind() == DbKind::SqlServer)
+        table = QStringLiteral("xxNO WITH (UPDLOCK, HOLDLOCK)");
+    const QString where = QStringLiteral(" Where NoCode = ") + QuotStr(code) + QStringLiteral("   And NoBy = ") + QuotStr(key);
+    for (int attempt = 0;; ++attempt) {
+        cn.begin(true);
+        try {
+            Recordset rs = cn.query(QStringLiteral("Select * From ") + table + where + lock);
+            const QString now = dbNowText();
+            qint64 n;
+            if (rs.eof()) {
+                rs.close();
+                n = 1;
+                cn.execute(QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES (")
+                           + QuotStr(code) + ", " + QuotStr(key) + ", 2, " + QuotStr(now) + ", " + QuotStr(now) + ')');
+            } else {
+                n = leadingInteger(rs.text(QStringLiteral("NoNext")));
+                rs.close();
+                cn.execute(QStringLiteral("UPDATE xxNO SET NoNext = %1, UpdDate = ").arg(n + 1) + QuotStr(now) + where);
+            }
+            cn.commit();
+            no = n;
+            return true;
+        } catch (const DbError &) {
+            try {
+                cn.rollback();
+            } catch (...) {
+            }
+            // Two callers creating one new series at once: the loser of the
+            // key finds the winner's row on its second try.
+            if (attempt == 0)
+                continue;
+            throw;
+        }
+    }
+}
+
+} // namespace
+
+bool drawNumber(Database &cn, NoMechanism how, const QString &code, const QString &key, qint64 &no, QString &text)
+{
+    switch (how) {
+    case NoMechanism::Table: {
+        qint64 n = 0;
+        if (!drawFromTable(cn, code, key, n))
+            return false;
+        no = n;
+        text = noText(key.trimmed(), n);
+        return true;
+    }
+    case NoMechanism::Function: {
+        Recordset rs = cn.query(QStringLiteral("Select * From getnonext( ") + QuotStr(code) + QStringLiteral(", ")
+                                + QuotStr(key) + QStringLiteral(" )"));
+        if (rs.eof())
+            return false;
+        no = leadingInteger(rs.text(QStringLiteral("pnonext")));
+        text = rs.text(QStringLiteral("pnonextstr"));
+        return true;
+    }
+    case NoMechanism::Procedure: {
+        QString sql;
+        if (cn.kind() == DbKind::SqlServer)
+            sql = QStringLiteral("SET NOCOUNT ON; DECLARE @pNoNext int, @pNoStr varchar(50); EXEC getNoNext ") + QuotStr(code)
+                + QStringLiteral(", ") + QuotStr(key)
+                + QStringLiteral(", @pNoNext OUTPUT, @pNoStr OUTPUT; SELECT @pNoNext AS pNoNext, @pNoStr AS pNoStr");
+        else if (cn.kind() == DbKind::PostgreSQL)
+            sql = QStringLiteral("CALL getNoNextProc(") + QuotStr(code) + QStringLiteral(", ") + QuotStr(key)
+                + QStringLiteral(", NULL, NULL)");
+        else
+            throw DbError(QStringLiteral("This database has no stored procedures."));
+        Recordset rs = cn.query(sql);
+        if (rs.eof())
+            return false;
+        const QString t = rs.text(QStringLiteral("pNoStr"));
+        const qint64 n = leadingInteger(rs.text(QStringLiteral("pNoNext")));
+        no = n;
+        text = t;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool getNoMDB(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext, QString *psNoStr)
+{
+    try {
+        qint64 n = 0;
+        QString t;
+        if (!drawNumber(gADO.gcnHQ, NoMechanism::Table, pvNoCode.toString(), pvNoBy.toString(), n, t))
+            return false;
+        pnNoNext = n;
+        if (psNoStr)
+            *psNoStr = t;
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("getNoMDB"), dbFailure(e));
+        return false;
+    }
+}
+
+bool getNoNext(const QVariant &pvNoCode, const QVariant &pvNoBy, QString &psNoStr, qint64 *pnNoNext)
+{
+    try {
+        qint64 n = 0;
+        QString t;
+        if (!drawNumber(gADO.gcnHQ, NoMechanism::Procedure, pvNoCode.toString(), pvNoBy.toString(), n, t))
+            return false;
+        psNoStr = t;
+        if (pnNoNext)
+            *pnNoNext = n;
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("getNoNext"), dbFailure(e));
+        return false;
+    }
+}
+
+bool getXXNo(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext, QString &psNoStr)
+{
+    try {
+        const QString failure = QStringLiteral("NoCode:") + pvNoCode.toString() + QStringLiteral("/NoBy:") + pvNoBy.toString();
+        const NoMechanism how = noMechanismFor(gADO.gcnHQ.isOpen() ? gADO.gcnHQ.kind() : DbKind::None);
+        qint64 n = 0;
+        QString t;
+        bool ok = false;
+        QString action;
+        QString msg;
+        if (how == NoMechanism::Procedure) {
+            ok = getNoNext(pvNoCode, pvNoBy, t, &n);
+            action = QStringLiteral("getNoNext");
+            msg = QStringLiteral("SQL編號程序錯誤-") + failure;
+        } else if (how == NoMechanism::Table) {
+            ok = getNoMDB(pvNoCode, pvNoBy, n, &t);
+            action = QStringLiteral("getNoMDB");
+            msg = QStringLiteral("編號程序錯誤-") + failure;
+        } else {
+            try {
+                ok = drawNumber(gADO.gcnHQ, NoMechanism::Function, pvNoCode.toString(), pvNoBy.toString(), n, t);
+            } catch (const std::exception &e) {
+                LogError(QStringLiteral("basADODB_getXXNo"), dbFailure(e));
+                ok = false;
+            }
+            action = QStringLiteral("getNo_PGSQL");
+            msg = QStringLiteral("編號程序錯誤-") + failure;
+        }
+        if (!ok) {
+            gADO.gvMsg = msg;
+            WriteAPLog(ProgramInfo::name(), action, msg);
+            return false;
+        }
+        pnNoNext = n;
+        psNoStr = t;
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QStringLiteral("basADODB_getXXNo"), dbFailure(e));
+        return false;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,88 @@
+#pragma once
+// The shared database connection and its services: parameters (xxPARAM),
+// codes (xxCODE), message texts (xxMSG), the audit trail (xxAPLOG) and
+// document numbering (xxNO and its server-side forms).
+//
+// The connection is opened at start-up from section PARAM of the settings
+// file (HQDBType, HQDBFile, HQDBHost, HQDBPort, HQDBName, HQDBUser, HQDBPWD,
+// HQDBDriver, HQDBInit). Its dialect values describe the database behind it,
+// never the store that answered last.
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace qv {
+
+struct ADODBState {
+    Database gcnHQ;
+    // Kind of database behind gcnHQ: "SQLITE", "PG_SQL" (PostgreSQL) or "SQL"
+    // (SQL Server); "" while nothing is open.
+    QString gsDBType;
+    // gcnHQ's own date quote and "now" expression (time as "YYYY/MM/DD hh:mm:ss").
+    QString gsDateQuote = QStringLiteral("'");
+    QString gsDBNow;
+    // The message the last failing operation left for display.
+    QString gvMsg;
+};
+extern ADODBState gADO;
+
+// --- Opening ----------------------------------------------------------------
+// Opens gcnHQ from the settings file. The default is an SQLite file beside the
+// program, created with the schema and the seed data on first start. A failure
+// is reported under "OpenHQ" and gives false.
+bool OpenHQ();
+// Opens gcnHQ on given parameters; createIfEmpty builds the schema and seed
+// data when the database holds no xxPARAM table yet (withDemo: also a month
+// of the first demo store's POS records).
+bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo);
+void CloseHQ();
+// Sets gsDBType, gsDateQuote and gsDBNow for a kind of database.
+void SetHQDialect(DbKind kind);
+QString dbTypeName(DbKind kind);
+QString dbNowExpression(DbKind kind);
+// Runs the schema and the seed scripts compiled into the program on a database.
+void InitHQDatabase(Database &db, bool withDemo);
+// The text of a file compiled in from db/ ("schema_sqlite.sql", "seed_base.sql" ...).
+QString dbResourceText(const QString &name);
+
+// The connection parameters the settings file describes (documented above).
+DbParams hqParamsFromIni(const QString &iniFile);
+
+// --- Services -----------------------------------------------------------------
+// Each returns true on success and writes its out values only then (a missing
+// row leaves the caller's default in place).
+bool getParamValue(const QVariant &pvParamID, QString &pvValue);
+bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue);
+bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark = nullptr);
+bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut = 0);
+
+// Message text by id with "%%1".."%%3" filled in; an argument left out (an
+// invalid QVariant) stops the filling. No text: the id itself. Failure: "".
+QString KXMSG(const QVariant &pvMsgID, const QVariant &pv1 = QVariant(), const QVariant &pv2 = QVariant(),
+              const QVariant &pv3 = QVariant());
+QString LocalMsg(const QVariant &pvMsgID, const QVariant &pv1 = QVariant(), const QVariant &pv2 = QVariant(),
+                 const QVariant &pv3 = QVariant());
+
+void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVariant &pvLogMsg,
+                const QVariant &pvRemark = QVariant());
+
+// --- Document numbering -----------------------------------------------------------
+// Next number of the series (code, key) on gcnHQ; the mechanism follows the
+// kind of database: SQL Server a stored procedure, PostgreSQL a function,
+// SQLite the table xxNO under a write lock.
+bool getXXNo(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext, QString &psNoStr);
+bool getNoMDB(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext, QString *psNoStr = nullptr);
+bool getNoNext(const QVariant &pvNoCode, const QVariant &pvNoBy, QString &psNoStr, qint64 *pnNoNext = nullptr);
+
+enum class NoMechanism { Procedure, Table, Function };
+NoMechanism noMechanismFor(DbKind kind);
+// One number from a series on any open connection, without reporting: the
+// table form runs in its own transaction. DbError when the database refuses;
+// false when the server gave no number.
+bool drawNumber(Database &cn, NoMechanism how, const QString &code, const QString &key, qint64 &no, QString &text);
+// The text form of the table mechanism: key + "-000" up to 999, else "0000".
+QString noText(const QString &key, qint64 no);
+
+} // namespace qv

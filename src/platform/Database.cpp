@@ -1,0 +1,594 @@
+#include "Database.h"
+
+#include "Clock.h"
+
+#include <QAtomicInteger>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace qv {
+namespace {
+
+QAtomicInteger<quint64> g_connCounter;
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.text().trimmed();
+    if (t.isEmpty())
+        t = QStringLiteral("database error");
+    return t;
+}
+
+// --- SQL functions registered on SQLite ------------------------------------
+
+QString argText(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+// left(text, n) / right(text, n) count characters, as the server dialects do.
+void sqlLeftRight(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = argText(argv[0]);
+    const qint64 n = qMax<qint64>(0, sqlite3_value_int64(argv[1]));
+    resultText(ctx, left ? s.left(n) : s.right(n));
+}
+void sqlLeft(sqlite3_context *c, int n, sqlite3_value **v) { sqlLeftRight(c, n, v, true); }
+void sqlRight(sqlite3_context *c, int n, sqlite3_value **v) { sqlLeftRight(c, n, v, false); }
+
+void sqlNow(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, dbNowText()); }
+
+// year/month/day of a stored date text "YYYY/MM/DD[ hh:mm:ss]" (also "-" or ".").
+void sqlDatePart(sqlite3_context *ctx, int argc, sqlite3_value **argv, int part)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})[/\\-.](\\d{1,2})[/\\-.](\\d{1,2})"));
+    const auto m = re.match(argText(argv[0]));
+    if (!m.hasMatch()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, m.captured(part).toInt());
+}
+void sqlYear(sqlite3_context *c, int n, sqlite3_value **v) { sqlDatePart(c, n, v, 1); }
+void sqlMonth(sqlite3_context *c, int n, sqlite3_value **v) { sqlDatePart(c, n, v, 2); }
+void sqlDay(sqlite3_context *c, int n, sqlite3_value **v) { sqlDatePart(c, n, v, 3); }
+
+// Collation of the date columns: a business date "YYYY/MM/DD" equals the
+// same day at "00:00:00", so a column compares alike with date and date-time
+// literals, as a server's date type does.
+QByteArray dateKey(const char *p, int n)
+{
+    QByteArray a(p, n);
+    if (n == 10 && a[4] == '/' && a[7] == '/')
+        a += " 00:00:00";
+    return a;
+}
+
+int sqlDateCollation(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const QByteArray a = dateKey(static_cast<const char *>(p1), n1);
+    const QByteArray b = dateKey(static_cast<const char *>(p2), n2);
+    const int c = std::memcmp(a.constData(), b.constData(), size_t(qMin(a.size(), b.size())));
+    return c != 0 ? c : int(a.size() - b.size());
+}
+
+bool registerSqliteFunctions(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *s = *static_cast<sqlite3 *const *>(h.data());
+    if (!s)
+        return false;
+    struct Fn { const char *name; int argc; void (*f)(sqlite3_context *, int, sqlite3_value **); bool det; };
+    const Fn fns[] = {
+        {"left", 2, sqlLeft, true},   {"right", 2, sqlRight, true}, {"getdate", 0, sqlNow, false},
+        {"now", 0, sqlNow, false},    {"year", 1, sqlYear, true},   {"month", 1, sqlMonth, true},
+        {"day", 1, sqlDay, true},
+    };
+    for (const Fn &f : fns) {
+        const int flags = SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0);
+        if (sqlite3_create_function_v2(s, f.name, f.argc, flags, nullptr, f.f, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return sqlite3_create_collation_v2(s, "QVDATE", SQLITE_UTF8, nullptr, sqlDateCollation, nullptr) == SQLITE_OK;
+}
+
+// Value of an ODBC connection-string field, braced when it holds ; { or }.
+QString odbcValue(const QString &v)
+{
+    if (v.contains(';') || v.contains('{') || v.contains('}') || v.startsWith(' ') || v.endsWith(' '))
+        return '{' + QString(v).replace('}', QStringLiteral("}}")) + '}';
+    return v;
+}
+
+} // namespace
+
+QString Database::sqliteDialect(const QString &sql)
+{
+    // SQLite's grammar reserves LEFT and RIGHT for joins; as function names
+    // they must be quoted to reach the registered functions.
+    QString out;
+    out.reserve(sql.size() + 8);
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const QChar close = c == '[' ? QChar(']') : c;
+            int j = i + 1;
+            while (j < n && sql[j] != close)
+                ++j;
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c.isLetter() || c == '_') {
+            int j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_'))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            int k = j;
+            while (k < n && sql[k].isSpace())
+                ++k;
+            const bool call = k < n && sql[k] == '(';
+            if (call && (word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0
+                         || word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0))
+                out += '"' + word.toLower() + '"';
+            else
+                out += word;
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QString dbNowText() { return Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
+
+// --- DbParams ----------------------------------------------------------------
+
+DbParams DbParams::fromConnectionString(const QString &cs)
+{
+    // key=value pairs; a value may be braced and then hold ";".
+    QHash<QString, QString> kv;
+    int i = 0;
+    const int n = cs.size();
+    while (i < n) {
+        int eq = cs.indexOf('=', i);
+        if (eq < 0)
+            break;
+        const QString key = cs.mid(i, eq - i).trimmed().toLower();
+        int j = eq + 1;
+        while (j < n && cs[j] == ' ')
+            ++j;
+        QString value;
+        if (j < n && cs[j] == '{') {
+            ++j;
+            while (j < n) {
+                if (cs[j] == '}') {
+                    if (j + 1 < n && cs[j + 1] == '}') {
+                        value += '}';
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += cs[j++];
+            }
+            int semi = cs.indexOf(';', j);
+            i = semi < 0 ? n : semi + 1;
+        } else {
+            int semi = cs.indexOf(';', j);
+            value = cs.mid(j, (semi < 0 ? n : semi) - j).trimmed();
+            i = semi < 0 ? n : semi + 1;
+        }
+        if (!key.isEmpty())
+            kv.insert(key, value);
+    }
+    auto get = [&](std::initializer_list<const char *> keys) {
+        for (const char *k : keys)
+            if (kv.contains(QLatin1String(k)))
+                return kv.value(QLatin1String(k));
+        return QString();
+    };
+    DbParams p;
+    const QString driver = get({"driver"}).toLower();
+    const QString provider = get({"provider"}).toLower();
+    if (driver.contains(QLatin1String("postgres")) || provider.contains(QLatin1String("postgres"))
+        || provider == QLatin1String("pgsql")) {
+        p.kind = DbKind::PostgreSQL;
+    } else if (provider.startsWith(QLatin1String("sqloledb")) || provider.startsWith(QLatin1String("sqlncli"))
+               || provider.startsWith(QLatin1String("msoledbsql")) || driver.contains(QLatin1String("sql server"))
+               || driver.contains(QLatin1String("freetds"))) {
+        p.kind = DbKind::SqlServer;
+        if (driver.contains(QLatin1String("freetds")))
+            p.odbcDriver = get({"driver"});
+    } else if (provider.contains(QLatin1String("sqlite")) || driver.contains(QLatin1String("sqlite"))) {
+        p.kind = DbKind::SQLite;
+    }
+    if (p.kind == DbKind::SQLite) {
+        p.file = get({"data source", "database", "dbq"});
+        return p;
+    }
+    QString server = get({"server", "data source", "host", "address"});
+    const QString portText = get({"port"});
+    // SQL Server style "host,port"
+    if (server.contains(',')) {
+        p.port = server.section(',', 1).trimmed().toInt();
+        server = server.section(',', 0, 0).trimmed();
+    }
+    p.host = server;
+    if (!portText.isEmpty())
+        p.port = portText.toInt();
+    p.name = get({"database", "initial catalog"});
+    p.user = get({"uid", "user id", "user"});
+    p.password = get({"pwd", "password"});
+    return p;
+}
+
+// --- Recordset ---------------------------------------------------------------
+
+Recordset::Recordset() = default;
+Recordset::Recordset(Recordset &&) noexcept = default;
+Recordset &Recordset::operator=(Recordset &&) noexcept = default;
+Recordset::~Recordset() = default;
+
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q))
+{
+    const QSqlRecord rec = m_query->record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_names << rec.fieldName(i);
+    // Of two fields with one name the first wins, as a by-name read expects.
+    for (int i = rec.count() - 1; i >= 0; --i)
+        m_index.insert(rec.fieldName(i).toLower(), i);
+    m_eof = !m_query->isSelect() || !m_query->next();
+}
+
+void Recordset::moveNext()
+{
+    if (!m_query || m_eof)
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    m_eof = !m_query->next();
+}
+
+void Recordset::close()
+{
+    m_query.reset();
+    m_eof = true;
+}
+
+int Recordset::indexOf(const QString &name) const
+{
+    auto it = m_index.constFind(name.toLower());
+    if (it == m_index.constEnd())
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+    return it.value();
+}
+
+QVariant Recordset::value(int i) const
+{
+    if (!m_query || m_eof)
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (i < 0 || i >= m_names.size())
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + QString::number(i));
+    return m_query->value(i);
+}
+
+QVariant Recordset::value(const QString &name) const { return value(indexOf(name)); }
+
+QString Recordset::text(int i) const
+{
+    const QVariant v = value(i);
+    if (v.isNull())
+        return {};
+    // Server date types read in the stored text form of the system's dates.
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy/MM/dd"))
+                                       : t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    return v.toString();
+}
+
+QString Recordset::text(const QString &name) const { return text(indexOf(name)); }
+
+// --- Database ----------------------------------------------------------------
+
+Database::Database() = default;
+
+Database::~Database() { close(); }
+
+bool Database::open(const DbParams &p)
+{
+    close();
+    m_lastError.clear();
+    m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
+    QString driver;
+    switch (p.kind) {
+    case DbKind::SQLite: driver = QStringLiteral("QSQLITE"); break;
+    case DbKind::PostgreSQL: driver = QStringLiteral("QPSQL"); break;
+    case DbKind::SqlServer: driver = QStringLiteral("QODBC"); break;
+    case DbKind::None:
+        m_lastError = QStringLiteral("unknown kind of database");
+        m_connName.clear();
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connName);
+        if (!db.isValid()) {
+            m_lastError = QStringLiteral("database driver %1 is not available").arg(driver);
+        } else {
+            const int timeout = qMax(1, p.connectTimeout);
+            if (p.kind == DbKind::SQLite) {
+                db.setDatabaseName(p.file);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, p.busyTimeoutMs)));
+            } else if (p.kind == DbKind::PostgreSQL) {
+                db.setHostName(p.host);
+                if (p.port > 0)
+                    db.setPort(p.port);
+                db.setDatabaseName(p.name);
+                db.setUserName(p.user);
+                db.setPassword(p.password);
+                db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+            } else {
+                QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;ClientCharset=UTF-8")
+                                 .arg(p.odbcDriver, odbcValue(p.host), QString::number(p.port > 0 ? p.port : 1433),
+                                      odbcValue(p.name), odbcValue(p.user), odbcValue(p.password));
+                db.setDatabaseName(cs);
+                db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
+            }
+            ok = db.open();
+            if (!ok)
+                m_lastError = errorText(db.lastError());
+            else if (p.kind == DbKind::SQLite && !registerSqliteFunctions(db)) {
+                m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
+                db.close();
+                ok = false;
+            }
+        }
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(m_connName);
+        m_connName.clear();
+        return false;
+    }
+    m_kind = p.kind;
+    if (m_kind == DbKind::PostgreSQL) {
+        try {
+            execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        } catch (const DbError &) {
+        }
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (m_connName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connName);
+    m_connName.clear();
+    m_kind = DbKind::None;
+}
+
+bool Database::isOpen() const
+{
+    return !m_connName.isEmpty() && QSqlDatabase::database(m_connName, false).isOpen();
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connName, false); }
+
+void Database::ensureOpen() const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+Recordset Database::query(const QString &sql, const QVariantList &binds)
+{
+    ensureOpen();
+    auto q = std::make_unique<QSqlQuery>(handle());
+    q->setForwardOnly(true);
+    const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q->exec(text);
+    } else {
+        ok = q->prepare(text);
+        for (const QVariant &b : binds)
+            q->addBindValue(b);
+        ok = ok && q->exec();
+    }
+    if (!ok)
+        throw DbError(errorText(q->lastError()));
+    return Recordset(std::move(q));
+}
+
+qint64 Database::execute(const QString &sql, const QVariantList &binds)
+{
+    ensureOpen();
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(text);
+    } else {
+        ok = q.prepare(text);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        throw DbError(errorText(q.lastError()));
+    return q.numRowsAffected();
+}
+
+bool Database::tableExists(const QString &table)
+{
+    ensureOpen();
+    const QStringList tables = handle().tables(QSql::AllTables);
+    for (const QString &t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0 || t.section('.', -1).compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Database::begin(bool immediate)
+{
+    ensureOpen();
+    if (m_kind == DbKind::SQLite) {
+        execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        return;
+    }
+    if (!handle().transaction())
+        throw DbError(errorText(handle().lastError()));
+}
+
+void Database::commit()
+{
+    ensureOpen();
+    if (m_kind == DbKind::SQLite) {
+        execute(QStringLiteral("COMMIT"));
+        return;
+    }
+    if (!handle().commit())
+        throw DbError(errorText(handle().lastError()));
+}
+
+void Database::rollback()
+{
+    ensureOpen();
+    if (m_kind == DbKind::SQLite) {
+        execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    if (!handle().rollback())
+        throw DbError(errorText(handle().lastError()));
+}
+
+QStringList Database::splitStatements(const QString &script)
+{
+    QStringList out;
+    QString cur;
+    const int n = script.size();
+    int i = 0;
+    auto flush = [&] {
+        const QString s = cur.trimmed();
+        if (!s.isEmpty())
+            out << s;
+        cur.clear();
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        if (c == '-' && i + 1 < n && script[i + 1] == '-') { // comment to the end of the line
+            while (i < n && script[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '\'') { // string literal, '' inside
+            cur += c;
+            ++i;
+            while (i < n) {
+                cur += script[i];
+                if (script[i] == '\'') {
+                    if (i + 1 < n && script[i + 1] == '\'') {
+                        cur += script[i + 1];
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c == '$' && i + 1 < n && script[i + 1] == '$') { // dollar-quoted body
+            int end = script.indexOf(QStringLiteral("$$"), i + 2);
+            end = end < 0 ? n : end + 2;
+            cur += script.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == ';') {
+            flush();
+            ++i;
+            continue;
+        }
+        cur += c;
+        ++i;
+    }
+    flush();
+    return out;
+}
+
+void Database::runScript(const QString &script)
+{
+    ensureOpen();
+    const QStringList stmts = splitStatements(script);
+    begin(true);
+    try {
+        if (m_kind == DbKind::PostgreSQL) {
+            // Batches save round trips; the server runs several statements per call.
+            QString batch;
+            int count = 0;
+            for (const QString &s : stmts) {
+                batch += s + QStringLiteral(";\n");
+                if (++count == 200) {
+                    execute(batch);
+                    batch.clear();
+                    count = 0;
+                }
+            }
+            if (!batch.isEmpty())
+                execute(batch);
+        } else {
+            for (const QString &s : stmts)
+                execute(s);
+        }
+        commit();
+    } catch (...) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,133 @@
+#pragma once
+// A database connection over QtSql with the few operations the system uses:
+// forward-only row sets read by field name, statements that report the rows
+// they touched, table tests, transactions and SQL scripts. On SQLite the
+// functions the system's SQL relies on (left, right, getDate, now, year,
+// month, day) are registered on the connection.
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace qv {
+
+// A statement or connection the database refused.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class DbKind { None, SQLite, PostgreSQL, SqlServer };
+
+struct DbParams {
+    DbKind kind = DbKind::None;
+    QString file;     // SQLite
+    QString host;     // server, or the socket folder for PostgreSQL
+    int port = 0;     // 0: the driver's default
+    QString name;     // database / catalog
+    QString user;
+    QString password;
+    QString odbcDriver = QStringLiteral("FreeTDS"); // SQL Server through ODBC
+    int connectTimeout = 9;   // seconds
+    int busyTimeoutMs = 10000; // SQLite: how long a writer waits for a lock
+
+    // Reads a connection string in the ADO / ODBC "key=value;..." form:
+    // "DRIVER={PostgreSQL Unicode};SERVER=..;PORT=..;DATABASE=..;UID=..;PWD=..",
+    // "Provider=SQLOLEDB;Data Source=..;Initial Catalog=..;User ID=..;Password=..",
+    // "Provider=SQLite;Data Source=<file>". Anything else gives kind None.
+    static DbParams fromConnectionString(const QString &cs);
+};
+
+// A forward-only row set. Field names are matched without regard to case;
+// a Null value reads as "" through text().
+class Recordset {
+public:
+    Recordset();
+    Recordset(Recordset &&) noexcept;
+    Recordset &operator=(Recordset &&) noexcept;
+    ~Recordset();
+
+    bool isOpen() const { return m_query != nullptr; }
+    bool eof() const { return m_eof; }
+    void moveNext();
+    void close();
+
+    int fieldCount() const { return m_names.size(); }
+    QString fieldName(int i) const { return m_names.value(i); }
+    bool hasField(const QString &name) const { return m_index.contains(name.toLower()); }
+    // DbError when there is no such field or no current row.
+    QVariant value(const QString &name) const;
+    QVariant value(int i) const;
+    QString text(const QString &name) const;
+    QString text(int i) const;
+
+private:
+    friend class Database;
+    explicit Recordset(std::unique_ptr<QSqlQuery> q);
+    int indexOf(const QString &name) const;
+
+    std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_names;
+    QHash<QString, int> m_index;
+    bool m_eof = true;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // False with lastError() when the connection cannot be opened. A
+    // connection belongs to the thread that opened it.
+    bool open(const DbParams &params);
+    void close();
+    bool isOpen() const;
+    DbKind kind() const { return m_kind; }
+    QString lastError() const { return m_lastError; }
+
+    // Statements; binds replace "?" placeholders in order. DbError on failure.
+    Recordset query(const QString &sql, const QVariantList &binds = {});
+    qint64 execute(const QString &sql, const QVariantList &binds = {});
+    bool tableExists(const QString &table);
+
+    // Transactions. immediate: on SQLite take the write lock at once, so two
+    // writers cannot both read a row they mean to update.
+    void begin(bool immediate = false);
+    void commit();
+    void rollback();
+
+    // Runs every statement of a script (";" ends a statement outside quotes,
+    // "$$" bodies and "--" comments), in one transaction.
+    void runScript(const QString &script);
+    static QStringList splitStatements(const QString &script);
+    // The statement as SQLite must see it: left( and right( become calls of
+    // the registered functions (quoted names), outside literals.
+    static QString sqliteDialect(const QString &sql);
+
+    QSqlDatabase handle() const;
+
+private:
+    void ensureOpen() const;
+    QString m_connName;
+    DbKind m_kind = DbKind::None;
+    QString m_lastError;
+};
+
+// The text form "YYYY/MM/DD hh:mm:ss" of dates and times in the databases.
+QString dbNowText();
+
+} // namespace qv

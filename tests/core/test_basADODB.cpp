@@ -1,0 +1,318 @@
+// The shared connection's services on SQLite and on PostgreSQL.
+#include "DbFixture.h"
+
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/basBaseCipher.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace qv;
+using qvtest::Backend;
+using qvtest::HQTest;
+
+class HQServices : public HQTest {};
+
+TEST_P(HQServices, TheDatabaseKindDescribesTheSharedConnection)
+{
+    EXPECT_EQ(gADO.gsDBType, isPg() ? "PG_SQL" : "SQLITE");
+    EXPECT_EQ(gADO.gsDateQuote, "'");
+    EXPECT_EQ(gADO.gsDBNow, "getDate()");
+    // A Jet store answering a login changes the store dialect only.
+    gBase.gsDateQuote = "#";
+    gBase.gsDBNow = "now()";
+    EXPECT_EQ(gADO.gsDBType, isPg() ? "PG_SQL" : "SQLITE");
+    EXPECT_EQ(gADO.gsDBNow, "getDate()");
+    EXPECT_TRUE(SetParamValue("AfterLogin", "1"));
+    CloseHQ();
+    EXPECT_EQ(gADO.gsDBType, "");
+}
+
+TEST_P(HQServices, ParameterLookupWritesItsResultOnlyWhenTheRowExists)
+{
+    gADO.gcnHQ.execute("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('EmptyOne', '')");
+    gADO.gcnHQ.execute("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('NullOne', NULL)");
+    struct Case { const char *id; bool result; const char *value; };
+    const Case cases[] = {
+        {"InvHead1", true, "24536806"},
+        {"Missing", false, "<default>"},
+        {"EmptyOne", false, ""},
+        {"NullOne", false, ""},
+        {"  InvHead1  ", true, "24536806"}, // keys travel trimmed
+    };
+    for (const Case &c : cases) {
+        QString v = "<default>";
+        EXPECT_EQ(getParamValue(QString::fromUtf8(c.id), v), c.result) << c.id;
+        EXPECT_EQ(v, QString::fromUtf8(c.value)) << c.id;
+    }
+    EXPECT_EQ(errText(), "");
+}
+
+TEST_P(HQServices, ParameterIdsAreCaseInsensitiveOnPostgreSqlOnly)
+{
+    QString v = "<default>";
+    const bool found = getParamValue("invtaxno", v);
+    if (isPg()) {
+        EXPECT_TRUE(found);
+        EXPECT_EQ(v, "331245678");
+    } else {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(v, "<default>");
+    }
+}
+
+TEST_P(HQServices, SetParamValueInsertsThenUpdatesTrimmedAndQuoted)
+{
+    EXPECT_TRUE(SetParamValue(" O'Brien ", "  it's  "));
+    EXPECT_EQ(scalar("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'O''Brien'"), "it's");
+    const QString fileDate = scalar("SELECT FileDate FROM xxPARAM WHERE ParamID = 'O''Brien'");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(fileDate).hasMatch()) << fileDate.toStdString();
+    EXPECT_TRUE(gADO.gcnHQ.query("SELECT UpdDate FROM xxPARAM WHERE ParamID = 'O''Brien'").value(0).isNull());
+    if (!isPg())
+        EXPECT_EQ(fileDate, "2026/11/30 12:34:56");
+
+    EXPECT_TRUE(SetParamValue("O'Brien", "second"));
+    QString v;
+    EXPECT_TRUE(getParamValue(" O'Brien", v));
+    EXPECT_EQ(v, "second");
+    EXPECT_EQ(scalar("SELECT FileDate FROM xxPARAM WHERE ParamID = 'O''Brien'"), fileDate);
+    EXPECT_FALSE(gADO.gcnHQ.query("SELECT UpdDate FROM xxPARAM WHERE ParamID = 'O''Brien'").value(0).isNull());
+    EXPECT_EQ(scalar("SELECT count(*) FROM xxPARAM WHERE ParamID = 'O''Brien'"), "1");
+}
+
+TEST_P(HQServices, SetParamValueOnABrokenTableIsReportedAndFalse)
+{
+    qvtest::ScriptedPrompt prompt;
+    gADO.gcnHQ.execute("DROP TABLE xxPARAM");
+    EXPECT_FALSE(SetParamValue("X", "1"));
+    EXPECT_TRUE(errText().contains("處理程序: (SetParamValue)"));
+    EXPECT_EQ(prompt.messages().size(), 1);
+}
+
+TEST_P(HQServices, CodeLookupKeepsTheDefaultsUnlessTheCodeExists)
+{
+    gADO.gcnHQ.execute("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES ('KPTYPE', 'X9', NULL, '備註')");
+    QString d = "<d>", r = "<r>";
+    EXPECT_TRUE(getCodeDscp("PayType", "1", d, &r));
+    EXPECT_EQ(d, QStringLiteral("信用卡"));
+    EXPECT_EQ(r, "");
+    d = "<d>";
+    r = "<r>";
+    EXPECT_FALSE(getCodeDscp("PayType", "9", d, &r));
+    EXPECT_EQ(d, "<d>");
+    EXPECT_EQ(r, "<r>");
+    EXPECT_TRUE(getCodeDscp("KPTYPE", "X9", d, &r)); // an empty description still counts
+    EXPECT_EQ(d, "");
+    EXPECT_EQ(r, QStringLiteral("備註"));
+    d = "<d>";
+    EXPECT_EQ(getCodeDscp("paytype", "1", d), isPg());
+    // the code itself is compared unchanged
+    d = "<d>";
+    EXPECT_FALSE(getCodeDscp("KPTYPE", "x9", d));
+}
+
+TEST_P(HQServices, MessagesFillTheirPlaceholdersUntilAnArgumentIsLeftOut)
+{
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO xxMSG (MsgID, MsgText) VALUES ('T3', '%%1-%%2-%%3 again %%1')"));
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO xxMSG (MsgID, MsgText) VALUES ('TNull', NULL)"));
+    const QVariant none;
+    struct Case { const char *id; QVariant a1, a2, a3; const char *expected; };
+    const Case cases[] = {
+        {"T3", "a", "b", "c", "a-b-c again a"},
+        {"T3", "a", none, "c", "a-%%2-%%3 again a"},
+        {"T3", none, "b", "c", "%%1-%%2-%%3 again %%1"},
+        {"T3", "a", "b", none, "a-b-%%3 again a"},
+        {"T3", "", none, none, "-%%2-%%3 again "},
+        {"FileExist", "x.csv", none, none, "檔案 x.csv 已經存在, 請先刪除或改用其它檔名."},
+        {"NoSuchId", "a", none, none, "NoSuchId"},
+        {"TNull", "a", none, none, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(KXMSG(QString::fromUtf8(c.id), c.a1, c.a2, c.a3), QString::fromUtf8(c.expected)) << c.id;
+        EXPECT_EQ(LocalMsg(QString::fromUtf8(c.id), c.a1, c.a2, c.a3), QString::fromUtf8(c.expected)) << c.id;
+    }
+    // The id is bound, never spliced into the statement.
+    EXPECT_EQ(KXMSG("x' OR '1'='1"), "x' OR '1'='1");
+}
+
+TEST_P(HQServices, TheMessagesTheSystemAsksForAreSeeded)
+{
+    for (const char *id : {"FileExist", "ErrorDate", "ErrorGetOrderH", "ErrorGetOrderI", "PrintSlipOK", "PrintKB_OK"}) {
+        const QString t = KXMSG(QString::fromLatin1(id));
+        EXPECT_NE(t, QString::fromLatin1(id));
+        EXPECT_FALSE(t.isEmpty()) << id;
+    }
+}
+
+TEST_P(HQServices, AFailingMessageLookupGivesEmptyTextAndIsLogged)
+{
+    gADO.gcnHQ.execute("DROP TABLE xxMSG");
+    EXPECT_EQ(KXMSG("FileExist"), "");
+    EXPECT_TRUE(errText().contains("處理程序: (KXMSG)"));
+    EXPECT_EQ(LocalMsg("FileExist"), "");
+    EXPECT_TRUE(errText().contains("處理程序: (LocalMsg)"));
+}
+
+TEST_P(HQServices, TheAuditRowCarriesTheTimeEvenBeforeAnyStoreAnswered)
+{
+    ASSERT_EQ(gBase.gsDBNow, ""); // no store has answered a login
+    WriteAPLog("QV71SQ", "getNoMDB", QStringLiteral("編號程序錯誤-NoCode:O/NoBy:A"));
+    WriteAPLog("QV71SQ", "Print", "it's", QStringLiteral("備註"));
+    Recordset rs = gADO.gcnHQ.query("SELECT * FROM xxAPLOG ORDER BY RNo");
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.text("UserID"), "A001");
+    EXPECT_EQ(rs.text("LoginWS"), "HQ-PC1");
+    EXPECT_EQ(rs.text("ProgID"), "QV71SQ");
+    EXPECT_EQ(rs.text("ActionID"), "getNoMDB");
+    EXPECT_EQ(rs.text("LogMsg"), QStringLiteral("編號程序錯誤-NoCode:O/NoBy:A"));
+    EXPECT_TRUE(rs.value("Remark").isNull());
+    if (isPg())
+        EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(rs.text("FileDate")).hasMatch());
+    else
+        EXPECT_EQ(rs.text("FileDate"), "2026/11/30 12:34:56");
+    rs.moveNext();
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.text("LogMsg"), "it's");
+    EXPECT_EQ(rs.text("Remark"), QStringLiteral("備註"));
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errText(), "");
+}
+
+TEST_P(HQServices, LookupsOnAClosedConnectionFailWithoutTouchingTheirResults)
+{
+    qvtest::ScriptedPrompt prompt;
+    CloseHQ();
+    QString v = "<v>";
+    EXPECT_FALSE(getParamValue("InvHead1", v));
+    EXPECT_EQ(v, "<v>");
+    EXPECT_TRUE(errText().contains("處理程序: (getParamValue)"));
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    EXPECT_FALSE(getCodeDscp("PayType", "1", v));
+    EXPECT_EQ(v, "<v>");
+    EXPECT_TRUE(errText().contains("處理程序: (getCodeDscp)"));
+    EXPECT_EQ(prompt.messages().size(), 1);
+    WriteAPLog("P", "A", "M");
+    EXPECT_TRUE(errText().contains("處理程序: (WriteAPLog)"));
+}
+
+TEST_P(HQServices, ConnectADOOpensItsOwnConnection)
+{
+    Database cn;
+    QString cs;
+    if (isPg()) {
+        const DbParams p = db->params();
+        cs = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=")
+                 .arg(p.host).arg(p.port).arg(p.name, p.user);
+    } else {
+        cs = QStringLiteral("Provider=SQLite;Data Source=") + db->params().file;
+    }
+    ASSERT_TRUE(ConnectADO(cs, cn, 30));
+    Recordset rs = cn.query("select StoreID , IPAddr , Remark from store  order by zoneno , listno ");
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.text("StoreID"), QStringLiteral("台北信義店"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HQServices, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
+
+TEST(ConnectADO, AnUnreachableServerOrUnknownProviderFailsAndIsLogged)
+{
+    qvtest::TestFolder dir;
+    Database cn;
+    // a loopback port nobody listens on
+    EXPECT_FALSE(ConnectADO("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=9;DATABASE=VHQ;UID=KXSA;PWD=x", cn));
+    EXPECT_FALSE(cn.isOpen());
+    EXPECT_TRUE(Big5::decode(dir.readBytes("QV71SQ.ERR")).contains("處理程序: (ConnectADO)"));
+    EXPECT_FALSE(ConnectADO("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.xls", cn));
+}
+
+// --- Opening from the settings file --------------------------------------------
+
+TEST(OpenHQ, TheDefaultIsAnSqliteFileBesideTheProgramCreatedOnFirstStart)
+{
+    qvtest::TestFolder dir;
+    dir.writeIni({"HQDBDemo=N"});
+    ASSERT_TRUE(OpenHQ());
+    EXPECT_TRUE(QFile::exists(dir.file("QV71HQ.DB")));
+    EXPECT_FALSE(QFile::exists(dir.file("QV71HQ.DB.new")));
+    EXPECT_EQ(gADO.gsDBType, "SQLITE");
+    QString v;
+    EXPECT_TRUE(getParamValue("StoreName", v));
+    EXPECT_TRUE(SetParamValue("Mine", "kept"));
+    CloseHQ();
+    // the second start opens the same file and keeps what was written
+    ASSERT_TRUE(OpenHQ());
+    EXPECT_TRUE(getParamValue("Mine", v));
+    EXPECT_EQ(v, "kept");
+    CloseHQ();
+}
+
+TEST(OpenHQ, TheFirstStartLoadsTheDemoMonthUnlessTurnedOff)
+{
+    qvtest::TestFolder dir;
+    dir.writeIni({"HQDBFile=demo.db"});
+    ASSERT_TRUE(OpenHQ());
+    Recordset rs = gADO.gcnHQ.query("SELECT count(*) AS n FROM OCHECK");
+    EXPECT_GT(rs.text("n").toInt(), 500);
+    CloseHQ();
+    EXPECT_TRUE(QFile::exists(dir.file("demo.db")));
+}
+
+TEST(OpenHQ, ABrokenSettingIsReportedAndNothingOpens)
+{
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    dir.writeIni({"HQDBType=ORACLE"});
+    EXPECT_FALSE(OpenHQ());
+    EXPECT_FALSE(gADO.gcnHQ.isOpen());
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_TRUE(prompt.messages()[0].text.contains("處理程序: (OpenHQ)"));
+
+    dir.writeIni({"HQDBFile=no-such-folder/x.db"});
+    EXPECT_FALSE(OpenHQ());
+    EXPECT_EQ(prompt.messages().size(), 2);
+}
+
+TEST(OpenHQ, PostgreSqlFromTheSettingsFile)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::TestFolder dir;
+    qvtest::ScratchDb scratch(Backend::PG, dir);
+    const DbParams p = scratch.params();
+    dir.writeIni({"HQDBType=pgsql", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port), "HQDBName=" + p.name,
+                  "HQDBUser=" + p.user, "HQDBInit=Y", "HQDBDemo=N"});
+    ASSERT_TRUE(OpenHQ());
+    EXPECT_EQ(gADO.gsDBType, "PG_SQL");
+    QString v;
+    EXPECT_TRUE(getParamValue("storename", v));
+    EXPECT_EQ(v, QStringLiteral("鼎味小館台北信義店"));
+    CloseHQ();
+}
+
+TEST(OpenHQ, SettingsKeysAreRead)
+{
+    qvtest::TestFolder dir;
+    dir.writeIni({"HQDBType=SQL", "HQDBHost=hq.example", "HQDBName=CHAIN", "HQDBUser=reader", "HQDBDriver=FreeTDS"});
+    const DbParams p = hqParamsFromIni(gBase.gsIniFile);
+    EXPECT_EQ(p.kind, DbKind::SqlServer);
+    EXPECT_EQ(p.host, "hq.example");
+    EXPECT_EQ(p.port, 1433);
+    EXPECT_EQ(p.name, "CHAIN");
+    EXPECT_EQ(p.user, "reader");
+    for (const QString &plain : {QStringLiteral("s3cret"), QStringLiteral("Q W_Z")}) {
+        bool ok = false;
+        const QString stored = EncryptForIni(plain, &ok);
+        ASSERT_TRUE(ok);
+        dir.writeIni({"HQDBType=PGSQL", "HQDBPWD=" + stored});
+        EXPECT_EQ(hqParamsFromIni(gBase.gsIniFile).password, plain) << plain.toStdString();
+    }
+    dir.writeIni({"HQDBType=PGSQL"});
+    const DbParams q = hqParamsFromIni(gBase.gsIniFile);
+    EXPECT_EQ(q.password, "");
+    EXPECT_EQ(q.port, 5432);
+    EXPECT_EQ(q.name, "VHQ");
+    EXPECT_EQ(q.user, "KXSA");
+}

@@ -1,0 +1,204 @@
+#include "platform/Clock.h"
+#include "platform/Database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+class SqliteDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        DbParams p;
+        p.kind = DbKind::SQLite;
+        p.file = dir.filePath("t.db");
+        ASSERT_TRUE(db.open(p)) << db.lastError().toStdString();
+    }
+    void TearDown() override { Clock::setFixed({}); }
+    QString one(const QString &sql)
+    {
+        Recordset rs = db.query(sql);
+        return rs.eof() ? QStringLiteral("<none>") : (rs.value(0).isNull() ? QStringLiteral("<null>") : rs.text(0));
+    }
+    QTemporaryDir dir;
+    Database db;
+};
+
+} // namespace
+
+TEST_F(SqliteDb, RegisteredFunctionsAnswerAsTheServerDialectsDo)
+{
+    Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(8, 9, 10)));
+    const struct { const char *sql; const char *expected; } cases[] = {
+        {"SELECT left('支出-瓦斯費', 2)", "支出"},
+        {"SELECT right('牛肉麵..', 2)", ".."},
+        {"SELECT left('ab', 5)", "ab"},
+        {"SELECT left('abc', -1)", ""},
+        {"SELECT left(NULL, 2)", "<null>"},
+        {"SELECT getDate()", "2024/05/01 08:09:10"},
+        {"SELECT GETDATE()", "2024/05/01 08:09:10"},
+        {"SELECT now()", "2024/05/01 08:09:10"},
+        {"SELECT year('2024/05/31')", "2024"},
+        {"SELECT month('2024/05/31 23:59:59')", "5"},
+        {"SELECT day('2024/05/31')", "31"},
+        {"SELECT Month('2024-12-01')", "12"},
+        {"SELECT year('not a date')", "<null>"},
+        {"SELECT year(NULL)", "<null>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(one(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+}
+
+TEST_F(SqliteDb, FieldsAreFoundWithoutRegardToCaseAndNullReadsEmpty)
+{
+    db.execute("CREATE TABLE xxPARAM (ParamID TEXT, ParamValue TEXT)");
+    EXPECT_EQ(db.execute("INSERT INTO xxPARAM VALUES ('A', NULL), ('B', '值')"), 2);
+    Recordset rs = db.query("SELECT * FROM xxparam ORDER BY ParamID");
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_EQ(rs.text("PARAMID"), "A");
+    EXPECT_EQ(rs.text("paramvalue"), "");
+    EXPECT_TRUE(rs.value("ParamValue").isNull());
+    EXPECT_THROW(rs.text("NoSuchField"), DbError);
+    rs.moveNext();
+    EXPECT_EQ(rs.text("ParamValue"), QStringLiteral("值"));
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.text("ParamID"), DbError);
+    EXPECT_THROW(rs.moveNext(), DbError);
+}
+
+TEST_F(SqliteDb, ExecuteCountsRowsAndTablesAreFound)
+{
+    db.execute("CREATE TABLE t (a INTEGER)");
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (1), (2), (3)"), 3);
+    EXPECT_EQ(db.execute("UPDATE t SET a = a + 1 WHERE a >= 2"), 2);
+    EXPECT_EQ(db.execute("UPDATE t SET a = 0 WHERE a = 99"), 0);
+    EXPECT_EQ(db.execute("DELETE FROM t WHERE a = ?", {QVariant(1)}), 1);
+    EXPECT_TRUE(db.tableExists("T"));
+    EXPECT_FALSE(db.tableExists("missing"));
+    EXPECT_THROW(db.execute("INSERT INTO missing VALUES (1)"), DbError);
+    EXPECT_THROW(db.query("SELEC nonsense"), DbError);
+}
+
+TEST_F(SqliteDb, TransactionsCommitAndRollBack)
+{
+    db.execute("CREATE TABLE t (a INTEGER)");
+    db.begin();
+    db.execute("INSERT INTO t VALUES (1)");
+    db.rollback();
+    EXPECT_EQ(one("SELECT count(*) FROM t"), "0");
+    db.begin(true);
+    db.execute("INSERT INTO t VALUES (1)");
+    db.commit();
+    EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
+}
+
+TEST_F(SqliteDb, AScriptThatFailsLeavesNothingBehind)
+{
+    db.execute("CREATE TABLE t (a TEXT)");
+    EXPECT_THROW(db.runScript("INSERT INTO t VALUES ('x;y'); INSERT INTO nope VALUES (1);"), DbError);
+    EXPECT_EQ(one("SELECT count(*) FROM t"), "0");
+    db.runScript("-- comment; with a semicolon\nINSERT INTO t VALUES ('it''s; fine');\nINSERT INTO t VALUES ('2')");
+    EXPECT_EQ(one("SELECT count(*) FROM t"), "2");
+    EXPECT_EQ(one("SELECT a FROM t ORDER BY a DESC"), "it's; fine");
+}
+
+TEST_F(SqliteDb, AClosedConnectionRefusesStatements)
+{
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_THROW(db.query("SELECT 1"), DbError);
+    EXPECT_THROW(db.execute("SELECT 1"), DbError);
+}
+
+TEST(DatabaseScript, StatementsSplitOutsideQuotesBodiesAndComments)
+{
+    const QString script = QStringLiteral(
+        "CREATE TABLE a (x TEXT); -- a; comment\n"
+        "INSERT INTO a VALUES ('1;2', 'it''s');\n"
+        "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$ SELECT 1; $$;\n"
+        "  ;\n"
+        "SELECT 1");
+    const QStringList s = Database::splitStatements(script);
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[0], "CREATE TABLE a (x TEXT)");
+    EXPECT_EQ(s[1], "INSERT INTO a VALUES ('1;2', 'it''s')");
+    EXPECT_EQ(s[2], "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$ SELECT 1; $$");
+    EXPECT_EQ(s[3], "SELECT 1");
+}
+
+TEST(DatabaseConnectionString, TheUsualFormsAreRead)
+{
+    const struct {
+        const char *cs;
+        DbKind kind;
+        const char *host;
+        int port;
+        const char *name, *user, *pwd;
+    } cases[] = {
+        {"DRIVER={PostgreSQL Unicode};PORT=5432;SERVER=10.0.0.5;DATABASE=VHQ;UID=KXSA;PWD=abc", DbKind::PostgreSQL, "10.0.0.5",
+         5432, "VHQ", "KXSA", "abc"},
+        {"Provider=SQLOLEDB;Data Source=hq,1500;Initial Catalog=VHQ;User ID=kxsa;Password={a;b}}c}", DbKind::SqlServer, "hq",
+         1500, "VHQ", "kxsa", "a;b}c"},
+        {"Provider=SQLite;Data Source=/tmp/x.db", DbKind::SQLite, "", 0, "", "", ""},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.xls", DbKind::None, "a.xls", 0, "", "", ""},
+    };
+    for (const auto &c : cases) {
+        const DbParams p = DbParams::fromConnectionString(QString::fromUtf8(c.cs));
+        EXPECT_EQ(p.kind, c.kind) << c.cs;
+        if (p.kind == DbKind::SQLite) {
+            EXPECT_EQ(p.file, "/tmp/x.db");
+            continue;
+        }
+        EXPECT_EQ(p.host, QString::fromUtf8(c.host)) << c.cs;
+        EXPECT_EQ(p.port, c.port) << c.cs;
+        EXPECT_EQ(p.name, QString::fromUtf8(c.name)) << c.cs;
+        EXPECT_EQ(p.user, QString::fromUtf8(c.user)) << c.cs;
+        EXPECT_EQ(p.password, QString::fromUtf8(c.pwd)) << c.cs;
+    }
+}
+
+TEST(DatabaseOpen, AnUnknownKindOrAMissingFolderFails)
+{
+    Database db;
+    EXPECT_FALSE(db.open(DbParams()));
+    EXPECT_FALSE(db.lastError().isEmpty());
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = "/nonexistent-folder/x/y.db";
+    EXPECT_FALSE(db.open(p));
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST(DatabaseDialect, LeftAndRightCallsAreQuotedForSqliteOnly)
+{
+    const struct { const char *in, *out; } cases[] = {
+        {"select left(a, 2) from t Left Join u on (t.x = u.x)", "select \"left\"(a, 2) from t Left Join u on (t.x = u.x)"},
+        {"WHERE Right (itemname, 2) <> '..'", "WHERE \"right\" (itemname, 2) <> '..'"},
+        {"SELECT 'left(x)', \"left\"(a,1), leftover(1)", "SELECT 'left(x)', \"left\"(a,1), leftover(1)"},
+        {"select * from a left join (select 1) b", "select * from a left join (select 1) b"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Database::sqliteDialect(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(SqliteDb, DateColumnsCompareAlikeWithDateAndDateTimeLiterals)
+{
+    db.execute("CREATE TABLE t (d TEXT COLLATE QVDATE)");
+    db.execute("INSERT INTO t VALUES ('2024/05/01'), ('2024/05/01 13:00:00'), ('2024/05/02')");
+    const struct { const char *where; const char *count; } cases[] = {
+        {"d = '2024/05/01'", "1"},
+        {"d = '2024/05/01 00:00:00'", "1"},
+        {"d >= '2024/05/01 00:00:00' AND d < '2024/05/02 00:00:00'", "2"},
+        {"d <= '2024/05/02'", "3"},
+        {"d > '2024/05/01'", "2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM t WHERE ") + c.where), c.count) << c.where;
+    EXPECT_EQ(one("SELECT d FROM t ORDER BY d LIMIT 1"), "2024/05/01");
+}
