@@ -211,6 +211,7 @@ bool fmMenuDisp::SelectOneItem()
         m_confirmed = false;
         m_cmdAll->hide();
         ItemDisp();
+        m_cmdOK->setFocus();   // no current row until the operator chooses one
         exec();
         return m_confirmed && m_pickFlag == QLatin1String("Y");
     } catch (const std::exception &e) {
@@ -241,6 +242,7 @@ bool fmMenuDisp::SelectType(QString &pvTypeNo, QString &pvTypeName)
         g.setRow(-1);
         g.autoSize(0, g.cols() - 1);
         m_tag = kType;
+        m_cmdOK->setFocus();
         exec();
         // Only a type actually picked counts: OK on the list without a row gives false.
         if (m_confirmed && m_pickFlag == QLatin1String("Y")) {
@@ -266,6 +268,7 @@ bool fmMenuDisp::SelectItem()
         m_confirmed = false;
         m_cmdAll->show();
         ItemDisp();
+        m_cmdOK->setFocus();   // no current row until the operator chooses one
         exec();
         result = m_confirmed && m_pickFlag == QLatin1String("Y") && !markedRows().isEmpty();
     } catch (const std::exception &e) {

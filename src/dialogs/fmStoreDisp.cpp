@@ -133,6 +133,8 @@ QList<int> fmStoreDisp::markedRows() const
 bool fmStoreDisp::showAndConfirm()
 {
     m_confirmed = false;
+    // The list starts without a current row: a row counts only once the operator chose it.
+    m_cmdOK->setFocus();
     exec();
     return m_confirmed;
 }
