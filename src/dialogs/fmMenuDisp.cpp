@@ -165,11 +165,20 @@ void fmMenuDisp::ItemDisp()
         for (int c = 4; c < kItemCols; ++c)
             g.setColHidden(c, true);
         g.setRedraw(false);
-        Recordset types = gADO.gcnHQ.query(typeStatement());
-        while (!types.eof()) {
-            const QString typeNo = types.text(QStringLiteral("TypeNo"));
-            g.addItem(typeNo + QLatin1Char('\t') + types.text(QStringLiteral("TypeName")) + QLatin1Char('\t')
-                      + types.text(QStringLiteral("Remark")));
+        // The types are read to their end before the items are asked for: a
+        // server connection streams one result at a time.
+        QList<QStringList> types;
+        {
+            Recordset rs = gADO.gcnHQ.query(typeStatement());
+            while (!rs.eof()) {
+                types << QStringList{rs.text(QStringLiteral("TypeNo")), rs.text(QStringLiteral("TypeName")),
+                                     rs.text(QStringLiteral("Remark"))};
+                rs.moveNext();
+            }
+        }
+        for (const QStringList &type : types) {
+            const QString &typeNo = type[0];
+            g.addItem(type.join(QLatin1Char('\t')));
             const int node = g.rows() - 1;
             g.setIsSubtotal(node, true);
             g.setRowData(node, kTypeRow);
@@ -189,7 +198,6 @@ void fmMenuDisp::ItemDisp()
                 g.setRowData(g.rows() - 1, kItemRow);
                 items.moveNext();
             }
-            types.moveNext();
         }
     } catch (const std::exception &e) {
         // The tree stays as far as it was built; the window still opens.

@@ -34,6 +34,18 @@ QString zoneStatement()
          + QStringLiteral("  where zoneno <> 'XXX' ") + QStringLiteral("   ORDER BY ZoneNo");
 }
 
+// The first column of every row of a statement on the shared connection.
+QStringList columnOf(const QString &sql)
+{
+    QStringList out;
+    Recordset rs = gADO.gcnHQ.query(sql);
+    while (!rs.eof()) {
+        out << rs.text(0);
+        rs.moveNext();
+    }
+    return out;
+}
+
 } // namespace
 
 fmStoreDisp &fmStoreDisp::instance()
@@ -235,28 +247,27 @@ void fmStoreDisp::StoreDisp()
             return;
         }
         g.setRedraw(false);
-        Recordset zones = gADO.gcnHQ.query(zoneStatement());
-        while (!zones.eof()) {
-            const QString zone = zones.text(0);
+        // Each list is read to its end before the next statement runs: a server
+        // connection streams one result at a time.
+        const QStringList zones = columnOf(zoneStatement());
+        for (const QString &zone : zones) {
             g.addItem(zone + QLatin1Char('\t'));
             const int node = g.rows() - 1;
             g.setIsSubtotal(node, true);
             g.setRowData(node, kZoneRow);
-            Recordset stores = gADO.gcnHQ.query(QStringLiteral("SELECT StoreID  From store") + QStringLiteral("  WHERE ZoneNo = ")
+            const QStringList stores = columnOf(QStringLiteral("SELECT StoreID  From store") + QStringLiteral("  WHERE ZoneNo = ")
                                                 + QuotStr(zone) + QStringLiteral("    ORDER BY ZoneNo, listno , storeid "));
-            while (!stores.eof()) {
-                const QString store = stores.text(0);
+            for (const QString &store : stores) {
                 Recordset right = gADO.gcnHQ.query(
                     QStringLiteral("select * from StoreRight ") + QStringLiteral(" where storeid = ") + QuotStr(store)
                     + QStringLiteral("   and apid = ") + QuotStr(gADO.gsAPID) + QStringLiteral("   and GrpID = ") + QuotStr(group));
                 const bool hidden = !right.eof() && right.text(QStringLiteral("CFlag")).trimmed() == QLatin1String("Y");
+                right.close();
                 if (!hidden) {
                     g.addItem(zone + QLatin1Char('\t') + store);
                     g.setRowData(g.rows() - 1, kStoreRow);
                 }
-                stores.moveNext();
             }
-            zones.moveNext();
         }
         g.outline(1);
         g.setRow(-1);

@@ -96,8 +96,9 @@ TEST_P(PickLists, SelectWithoutHeadsShowsFieldNamesUnderTheDefaultCaption)
     drv.next()
         .check([](QWidget *d) {
             EXPECT_EQ(d->windowTitle(), "輔助輸入視窗");
-            EXPECT_EQ(grid(d).textMatrix(0, 0), "ItemCode");
-            EXPECT_EQ(grid(d).textMatrix(0, 2), "Price1");
+            // field names as the database reports them (PostgreSQL folds them to lower case)
+            EXPECT_EQ(grid(d).textMatrix(0, 0).toLower(), "itemcode");
+            EXPECT_EQ(grid(d).textMatrix(0, 2).toLower(), "price1");
         })
         .click("cmdCancel");
     EXPECT_FALSE(frmSelect::instance().PickRST(rs));
@@ -273,7 +274,8 @@ TEST_P(PickLists, SelectSaveReplacesAnOldFileAndACancelledDialogWritesNothing)
         .click("cmdSave")
         .click("cmdCancel");
     EXPECT_FALSE(frmSelect::instance().PickRST(rs));
-    EXPECT_EQ(dir->readBytes("list.csv"), Big5::encode("Code,Dscp\r\n1,早班\r\n2,晚班\r\n"));
+    const QString head = isPg() ? "code,dscp" : "Code,Dscp";
+    EXPECT_EQ(dir->readBytes("list.csv"), Big5::encode(head + "\r\n1,早班\r\n2,晚班\r\n"));
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
