@@ -244,6 +244,24 @@ TEST_P(PickLists, SelectAllMarksAndTheSelectAllBoxUnmarks)
     EXPECT_TRUE(frmSelect::instance().fgCode().isSelected(4));
 }
 
+TEST_P(PickLists, SelectAllServesListsLongerThanASixteenBitCounter)
+{
+    Recordset rs = gADO.gcnHQ.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 33000) "
+                                    "SELECT i, 'x' FROM n");
+    DialogDriver drv;
+    drv.next()
+        .click("chkSelectAll")
+        .check([](QWidget *d) {
+            const FlexGrid &g = grid(d);
+            ASSERT_EQ(g.rows(), 33001);
+            EXPECT_EQ(g.selectedRows(), 33000);
+            EXPECT_EQ(shownBack(g, 33000, 0), g.backColorSel());
+        })
+        .click("cmdCancel");
+    EXPECT_FALSE(frmSelect::instance().PickRST2(rs));
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
 TEST_P(PickLists, SelectSaveWritesTheWholeListWithItsHeadingInTheProposedFile)
 {
     Recordset rs = gADO.gcnHQ.query("SELECT Code, Dscp FROM xxCODE WHERE CodeType = 'PayType' ORDER BY Code");
