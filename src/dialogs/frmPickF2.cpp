@@ -68,6 +68,9 @@ void frmPickF2::Form_Load()
     try {
         setWindowTitle(QStringLiteral("代碼輸入輔助視窗"));
         FlexGrid &g = m_fgCode->grid();
+        g.setRows(1);
+        picklist::setupListGrid(m_fgCode, 14.25, 400, FlexGrid::SelectionByRow);
+        g.clear();
         g.setTextMatrix(0, 0, QStringLiteral("代碼"));
         g.setTextMatrix(0, 1, QStringLiteral("說明"));
     } catch (const std::exception &e) {

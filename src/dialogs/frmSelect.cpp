@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -103,6 +104,16 @@ void frmSelect::Form_Load()
 {
     m_loaded = true;
     try {
+        // A load starts from the design: an empty list of 54 rows, OK shown, no 全選.
+        FlexGrid &g = m_fgCode->grid();
+        g.setRows(1);
+        g.setFormatString(QString());
+        picklist::setupListGrid(m_fgCode, 14.25, 400, FlexGrid::SelectionListBox);
+        g.clear();
+        m_cmdOK->show();
+        m_chkSelectAll->hide();
+        const QSignalBlocker quiet(m_chkSelectAll);
+        m_chkSelectAll->setChecked(false);
         setWindowTitle(QStringLiteral("代碼輸入輔助視窗"));
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("載入代碼輸入輔助視窗"), e);

@@ -180,6 +180,29 @@ TEST_P(PickLists, SelectEscKeepsTheDescriptionTheCloseBoxCancels)
     }
 }
 
+TEST_P(PickLists, SelectClosedByItsCloseBoxStartsAgainFromTheDesign)
+{
+    frmSelect w;
+    Recordset rs = menuOfType(1);
+    DialogDriver drv;
+    drv.next().closeBox();
+    EXPECT_FALSE(w.PickRST2(rs, "代碼|菜名", "選擇菜式", true));
+    // a button, caption or box a caller changed and the kept list do not outlive the unload
+    drv.next()
+        .check([](QWidget *d) {
+            EXPECT_EQ(d->windowTitle(), "代碼輸入輔助視窗");
+            EXPECT_TRUE(shown(d, "cmdOK"));
+            EXPECT_FALSE(shown(d, "chkSelectAll"));
+            const FlexGrid &g = grid(d);
+            EXPECT_EQ(g.rows(), 55);
+            EXPECT_EQ(g.cols(), 3);
+            EXPECT_EQ(g.textMatrix(1, 1), "");
+            EXPECT_EQ(g.textMatrix(0, 1), "代碼說明");
+        })
+        .click("cmdCancel");
+    EXPECT_FALSE(w.PickList());
+}
+
 TEST_P(PickLists, SelectSingleButtonHidesOKButADoubleClickStillAccepts)
 {
     Recordset rs = menuOfType(1);
