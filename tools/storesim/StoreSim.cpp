@@ -1,6 +1,7 @@
 #include "StoreSim.h"
 
 #include "platform/Big5.h"
+#include "platform/Database.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -114,6 +115,19 @@ QString translateStoreSql(const QString &sql)
                 }
             }
         }
+        // Text joined with "+" (the server dialect) next to a string literal is SQLite's "||".
+        if (!inQuote && c == QLatin1Char('+')) {
+            qsizetype p = out.size() - 1;
+            while (p >= 0 && out.at(p).isSpace())
+                --p;
+            qsizetype n = i + 1;
+            while (n < sql.size() && sql.at(n).isSpace())
+                ++n;
+            if ((p >= 0 && out.at(p) == QLatin1Char('\'')) || (n < sql.size() && sql.at(n) == QLatin1Char('\''))) {
+                out += QLatin1String("||");
+                continue;
+            }
+        }
         if (!inQuote && c == QLatin1Char('#')) {
             const qsizetype end = sql.indexOf(QLatin1Char('#'), i + 1);
             if (end > i) {
@@ -165,7 +179,8 @@ bool StoreSim::start(QString *error)
         *error = QStringLiteral("cannot open database %1: %2").arg(m_o.db, m_db.lastError().text());
         return false;
     }
-    if (!registerStoreFunctions(m_db)) {
+    // The demo schema's date columns compare through the collation QVDATE.
+    if (!qv::Database::registerSqliteFunctions(m_db) || !registerStoreFunctions(m_db)) {
         *error = QStringLiteral("cannot register SQL functions");
         return false;
     }
