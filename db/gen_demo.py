@@ -451,6 +451,12 @@ def demo_store(idx):
         if d.day % 7 == 3:
             tki.append(("TK%s%03d" % (d.strftime("%m%d"), 1), ds(d), checks[-1][4] if checks else "", sid, "餐券",
                         1, 500, ts(d, 12, 0)))
+    if idx == 1:
+        # The central store recounted its last count (flag "D"), so the stock page
+        # shows a count whose time label is hidden. No random draw: the other rows stay.
+        last_count = matrpt[-1][0]
+        matrpt += [(r[0], "D", "23:40", r[3], r[4], max(0, r[5] - 1), 0, ts(last_day, 23, 40))
+                   for r in matrpt if r[0] == last_count and r[1] == "A"]
     s = Sql("one month of the POS records of %s (%s)" % (sid, sno))
     s.rows("OCHECK", ["OPDate", "CheckDate", "ShiftID", "ShiftName", "CheckNo", "BillTime", "CustTotal", "OrderAmt", "Service",
                       "Tax", "Discount", "DeductAmt", "CheckAmt", "CashAmt", "PayType", "PayAmt1", "PayAmt2", "PayAmt3",

@@ -480,3 +480,55 @@ TEST_F(Loaders, OperatorPageOfAStoreWithoutATag)
         EXPECT_FALSE(find<QPushButton>(b)->isEnabled()) << b;
     EXPECT_EQ(prompt.beeps(), 2);
 }
+
+TEST_F(Loaders, TheCentralDemoStoresLastCountIsARecount)
+{
+    startStore(schema() + sourceText("db/seed_base.sql") + sourceText("db/demo_S02.sql"), {"--tag", "S02"});
+    openPage(fmQV71SQ::PageStock);
+    EXPECT_EQ(text("lblSCDate"), QStringLiteral("最後盤點日:2026/11/30"));
+    EXPECT_EQ(find<QLabel>("lblSCTime")->property("Tag").toString(), "D");
+    EXPECT_FALSE(shown("lblSCTime"));
+    const FlexGrid &g = grid("fgMATRPT");
+    ASSERT_EQ(g.rows(), 1 + 8);
+    for (int r = 1; r < g.rows(); ++r)
+        EXPECT_FALSE(g.textMatrix(r, 2).isEmpty()) << r;
+}
+
+// Every demo store shows rows on every page for a day of the demo month.
+class DemoStores : public Loaders, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DemoStores, EveryPageShowsRows)
+{
+    const QString code = QString::fromLatin1(GetParam());
+    startStore(schema() + sourceText("db/seed_base.sql") + sourceText("db/demo_" + code + ".sql"), {"--tag", code});
+    w->MgtSet("OPEN");
+    find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/14"));
+    struct Case {
+        int page;
+        const char *grid;
+    } const cases[] = {
+        {fmQV71SQ::PageChecks, "fg1"},         {fmQV71SQ::PageMonthRevenue, "fg3"}, {fmQV71SQ::PageInvoice, "fgINV"},
+        {fmQV71SQ::PageStock, "fgMATRPT"},     {fmQV71SQ::PageProdReport, "fgProdRPT"},
+        {fmQV71SQ::PageOperators, "fgGroup"},  {fmQV71SQ::PageItems, "fgS1List"},
+        {fmQV71SQ::PageProdQuery, "fgMenuItem"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(w->selectPage(c.page)) << c.grid;
+        EXPECT_GT(grid(QString::fromLatin1(c.grid)).rows(), 2) << c.grid;
+        ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSeatMap)) << c.grid;
+        EXPECT_TRUE(shown("cmdTBL_0")) << c.grid;
+        ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
+    }
+    // A card transaction happens on some days only.
+    int cardRows = 0;
+    for (int day = 1; day <= 30 && cardRows == 0; ++day) {
+        find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/%1").arg(day, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(w->selectPage(fmQV71SQ::PageCardLog));
+        cardRows = grid("fgVCardLog").rows() - 1;
+        ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
+    }
+    EXPECT_GT(cardRows, 0);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoStores, ::testing::Values("S01", "S02", "S03"));
