@@ -27,4 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# moc does not notice a header that joined a folder since the last build;
+# dropping its stamps makes it rescan (only changed files are compiled again).
+find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$BUILD" -j"$(nproc)"

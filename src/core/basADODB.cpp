@@ -130,7 +130,10 @@ DbParams hqParamsFromIni(const QString &ini)
     if (p.host.isEmpty())
         p.host = QStringLiteral("localhost");
     const QString port = iniKey(ini, "HQDBPort").trimmed();
-    p.port = port.isEmpty() ? (p.kind == DbKind::PostgreSQL ? 5432 : 1433) : port.toInt();
+    bool portOk = true;
+    p.port = port.isEmpty() ? (p.kind == DbKind::PostgreSQL ? 5432 : 1433) : port.toInt(&portOk);
+    if (!portOk || p.port <= 0 || p.port > 65535)
+        throw AppError(errInvalidCall, QStringLiteral("HQDBPort \"%1\" is not a port number.").arg(port));
     p.name = iniKey(ini, "HQDBName").trimmed();
     if (p.name.isEmpty())
         p.name = QStringLiteral("VHQ");
@@ -196,7 +199,9 @@ bool OpenHQ()
                 throw AppError(errFileIO, QStringLiteral("Cannot create the database file ") + p.file);
             }
         }
-        const bool init = p.kind != DbKind::SQLite && iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
+        // An SQLite file without the tables (an empty file) gets them; a server
+        // database only when the settings ask for it.
+        const bool init = p.kind == DbKind::SQLite || iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
         return OpenHQWith(p, init, demo);
     } catch (const std::exception &e) {
         CloseHQ();

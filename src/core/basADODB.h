@@ -4,9 +4,13 @@
 // document numbering (xxNO and its server-side forms).
 //
 // The connection is opened at start-up from section PARAM of the settings
-// file (HQDBType, HQDBFile, HQDBHost, HQDBPort, HQDBName, HQDBUser, HQDBPWD,
-// HQDBDriver, HQDBInit). Its dialect values describe the database behind it,
-// never the store that answered last.
+// file: HQDBType (SQLITE, the default; PGSQL; SQL for SQL Server through
+// ODBC), HQDBFile (SQLite file, default QV71HQ.DB beside the program),
+// HQDBHost, HQDBPort, HQDBName (default VHQ), HQDBUser (default KXSA / kxsa),
+// HQDBPWD (cipher form of the settings file), HQDBDriver (ODBC driver name,
+// default FreeTDS), HQDBInit (Y: build the tables in an empty server
+// database), HQDBDemo (N: no demo month in a new database). Its dialect
+// values describe the database behind it, never the store that answered last.
 
 #include "platform/Database.h"
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -94,7 +95,7 @@ int sqlDateCollation(void *, int n1, const void *p1, int n2, const void *p2)
     return c != 0 ? c : int(a.size() - b.size());
 }
 
-bool registerSqliteFunctions(const QSqlDatabase &db)
+bool registerAll(const QSqlDatabase &db)
 {
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
@@ -167,6 +168,8 @@ QString Database::sqliteDialect(const QString &sql)
     }
     return out;
 }
+
+bool Database::registerSqliteFunctions(const QSqlDatabase &db) { return registerAll(db); }
 
 QString dbNowText() { return Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
 
@@ -262,8 +265,10 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q))
 {
     const QSqlRecord rec = m_query->record();
-    for (int i = 0; i < rec.count(); ++i)
+    for (int i = 0; i < rec.count(); ++i) {
         m_names << rec.fieldName(i);
+        m_types << rec.field(i).metaType().id();
+    }
     // Of two fields with one name the first wins, as a by-name read expects.
     for (int i = rec.count() - 1; i >= 0; --i)
         m_index.insert(rec.fieldName(i).toLower(), i);
@@ -369,7 +374,7 @@ bool Database::open(const DbParams &p)
             ok = db.open();
             if (!ok)
                 m_lastError = errorText(db.lastError());
-            else if (p.kind == DbKind::SQLite && !registerSqliteFunctions(db)) {
+            else if (p.kind == DbKind::SQLite && !registerAll(db)) {
                 m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
                 db.close();
                 ok = false;

@@ -66,6 +66,8 @@ public:
 
     int fieldCount() const { return m_names.size(); }
     QString fieldName(int i) const { return m_names.value(i); }
+    // The field's value type as the driver reports it (QMetaType id).
+    int fieldMetaType(int i) const { return m_types.value(i); }
     bool hasField(const QString &name) const { return m_index.contains(name.toLower()); }
     // DbError when there is no such field or no current row.
     QVariant value(const QString &name) const;
@@ -80,6 +82,7 @@ private:
 
     std::unique_ptr<QSqlQuery> m_query;
     QStringList m_names;
+    QList<int> m_types;
     QHash<QString, int> m_index;
     bool m_eof = true;
 };
@@ -119,6 +122,11 @@ public:
     static QString sqliteDialect(const QString &sql);
 
     QSqlDatabase handle() const;
+
+    // Registers the system's SQL functions and the date collation QVDATE (a
+    // date "YYYY/MM/DD" equals that day at 00:00:00) on an open SQLite
+    // connection opened elsewhere; open() does it for its own connections.
+    static bool registerSqliteFunctions(const QSqlDatabase &db);
 
 private:
     void ensureOpen() const;

@@ -273,6 +273,28 @@ TEST(OpenHQ, ABrokenSettingIsReportedAndNothingOpens)
     dir.writeIni({"HQDBFile=no-such-folder/x.db"});
     EXPECT_FALSE(OpenHQ());
     EXPECT_EQ(prompt.messages().size(), 2);
+
+    dir.writeIni({"HQDBType=PGSQL", "HQDBPort=54x"});
+    EXPECT_FALSE(OpenHQ());
+    ASSERT_EQ(prompt.messages().size(), 3);
+    EXPECT_TRUE(prompt.messages()[2].text.contains("HQDBPort"));
+
+    // a file that is no database is reported and kept as it was
+    dir.writeBytes("junk.db", QByteArray(4096, 'x'));
+    dir.writeIni({"HQDBFile=junk.db"});
+    EXPECT_FALSE(OpenHQ());
+    EXPECT_EQ(prompt.messages().size(), 4);
+    EXPECT_EQ(dir.readBytes("junk.db"), QByteArray(4096, 'x'));
+}
+
+TEST(OpenHQ, AnEmptySqliteFileGetsTheTables)
+{
+    qvtest::TestFolder dir;
+    dir.writeBytes("empty.db", QByteArray());
+    dir.writeIni({"HQDBFile=empty.db", "HQDBDemo=N"});
+    ASSERT_TRUE(OpenHQ());
+    EXPECT_EQ(KXMSG("ErrorDate"), QStringLiteral("日期格式錯誤, 請重新輸入!"));
+    CloseHQ();
 }
 
 TEST(OpenHQ, PostgreSqlFromTheSettingsFile)

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -201,4 +202,24 @@ TEST_F(SqliteDb, DateColumnsCompareAlikeWithDateAndDateTimeLiterals)
     for (const auto &c : cases)
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM t WHERE ") + c.where), c.count) << c.where;
     EXPECT_EQ(one("SELECT d FROM t ORDER BY d LIMIT 1"), "2024/05/01");
+}
+
+TEST(DatabaseSqlite, FunctionsCanBeRegisteredOnAConnectionOpenedElsewhere)
+{
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+        db.setDatabaseName(dir.filePath("e.db"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(Database::registerSqliteFunctions(db));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE t (d TEXT COLLATE QVDATE)"));
+        ASSERT_TRUE(q.exec("CREATE INDEX ix ON t (d)"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES ('2024/05/01')"));
+        ASSERT_TRUE(q.exec("SELECT count(*), \"left\"('abc', 1) FROM t WHERE d = '2024/05/01 00:00:00'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_EQ(q.value(1).toString(), "a");
+    }
+    QSqlDatabase::removeDatabase("elsewhere");
 }
