@@ -194,10 +194,12 @@ bool StoreSim::start(QString *error)
             return false;
         }
     }
-    // Further ports (--ports) are picked free; they all answer from the same database.
+    // Further ports (--ports) follow --port one by one (picked free when it is 0),
+    // so a store list can give each one in its four-digit Remark; all answer
+    // from the same database.
     for (int i = 0; i < qMax(1, m_o.ports); ++i) {
         auto *server = new QTcpServer(this);
-        if (!server->listen(QHostAddress::LocalHost, i == 0 ? m_o.port : 0)) {
+        if (!server->listen(QHostAddress::LocalHost, i == 0 ? m_o.port : (m_o.port ? quint16(m_o.port + i) : 0))) {
             *error = server->errorString();
             return false;
         }

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     const QCommandLineOption qstore(QStringLiteral("qstore-text"), QStringLiteral("status text of QSTORE"), QStringLiteral("text"));
     const QCommandLineOption dbtype(QStringLiteral("announce-dbtype"), QStringLiteral("add a DBType_ record to SELECT replies"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed of the faults"), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption ports(QStringLiteral("ports"), QStringLiteral("listen on n ports (the first is --port, the others picked free), all on one database; prints PORTS <list>"), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption ports(QStringLiteral("ports"), QStringLiteral("listen on n ports (--port and the ones after it, or free ones for --port 0), all on one database; prints PORTS <list>"), QStringLiteral("n"), QStringLiteral("1"));
     p.addOptions({ports, port, udp, db, init, pwd, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
     p.process(app);
 
