@@ -10,6 +10,7 @@
 #include "bmQV71SQ.h"
 
 #include "core/StoreLink.h"
+#include "dialogs/frmFgDate.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
@@ -47,9 +48,19 @@ namespace qv {
 
 namespace {
 
+// The date picker window, opened without a starting date.
+bool pickWithCalendar(QDate &picked)
+{
+    frmFgDate &dlg = frmFgDate::instance();
+    if (!dlg.PickDate())
+        return false;
+    picked = dlg.DATEPICKED;
+    return true;
+}
+
 fmQV71SQ::DatePicker &datePicker()
 {
-    static fmQV71SQ::DatePicker picker;
+    static fmQV71SQ::DatePicker picker = pickWithCalendar;
     return picker;
 }
 
@@ -72,7 +83,7 @@ QStringList fmQV71SQ::pageCaptions()
         .split(u'|');
 }
 
-void fmQV71SQ::setDatePicker(DatePicker picker) { datePicker() = std::move(picker); }
+void fmQV71SQ::setDatePicker(DatePicker picker) { datePicker() = picker ? std::move(picker) : DatePicker(pickWithCalendar); }
 
 void fmQV71SQ::pauseEvents(int ms)
 {
@@ -226,7 +237,14 @@ void fmQV71SQ::Form_Load()
     }
 }
 
-void fmQV71SQ::setPageAvailable(int page, bool available) { m_tabPage->setTabEnabled(page, available); }
+void fmQV71SQ::setPageAvailable(int page, bool available)
+{
+    // The tab bar would move off a disabled current page on its own, past the
+    // switch; going to page 0 first keeps every change of page in the switch.
+    if (!available && page == currentPage() && page != PageSetup)
+        selectPage(PageSetup);
+    m_tabPage->setTabEnabled(page, available);
+}
 bool fmQV71SQ::isPageAvailable(int page) const { return m_tabPage->isTabEnabled(page); }
 int fmQV71SQ::currentPage() const { return m_tabPage->currentIndex(); }
 
@@ -621,8 +639,10 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
         DispElaMsg(m_elaMsg, QStringLiteral("分店連線查詢作業中, 請稍候.."), 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy = true;
-        if (newTab != PageAdmin)
+        if (newTab != PageAdmin) {
+            emit pageLoading(newTab, opDate, storeName);
             ownerOf(newTab)->loadPage(newTab, opDate, storeName);
+        }
         m_elaMsg->setCaption(QString());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("tabPage_Switch"), e);
@@ -634,8 +654,6 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
 void fmQV71SQ::txtOpDate_DblClick()
 {
     try {
-        if (!datePicker())
-            return;
         QDate picked;
         if (!datePicker()(picked))
             return;

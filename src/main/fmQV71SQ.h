@@ -113,14 +113,19 @@ public:
     bool loggedIn() const;
 
     // The date picker the double-click on txtOpDate opens: true and the picked
-    // day when one was picked. Set once the date picker window is available;
-    // without one the double-click does nothing.
+    // day when one was picked. frmFgDate unless a test puts its own in place
+    // (nullptr restores frmFgDate).
     using DatePicker = std::function<bool(QDate &picked)>;
     static void setDatePicker(DatePicker picker);
 
     // Waits with the window's events running (the one-second pause after a
     // disconnect); never sleeps the thread.
     static void pauseEvents(int ms);
+
+signals:
+    // The switch runs the loader of a page (none for page 10) with the business
+    // date and the chosen store's name.
+    void pageLoading(int page, const QString &opDate, const QString &storeName);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

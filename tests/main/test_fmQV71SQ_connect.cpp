@@ -11,6 +11,8 @@
 
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTimer>
 
 using namespace qv;
@@ -164,6 +166,19 @@ TEST_F(Connect, AFailedLoginCancelsTheSwitch)
     EXPECT_EQ(lamps(), "-W-");
     ASSERT_EQ(prompt.messages().size(), 1); // the reply handler's, none of the switch's own
     EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("密碼錯誤"));
+
+    // a click on the tab goes through the same switch
+    w->show();
+    QTabBar *bar = find<QTabWidget>("tabPage")->tabBar();
+    const QPoint at = bar->tabRect(fmQV71SQ::PageChecks).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    EXPECT_EQ(w->currentPage(), fmQV71SQ::PageSetup);
+    EXPECT_EQ(prompt.messages().size(), 2);
 }
 
 TEST_F(Connect, NoAnswerWithinTheLimitCancelsTheSwitch)
@@ -256,4 +271,31 @@ TEST_F(Connect, DateDoubleClickTakesThePickedDay)
     w->txtOpDate_DblClick();
     EXPECT_EQ(text("txtOpDate"), "2026/01/05");
     fmQV71SQ::setDatePicker(nullptr);
+}
+
+TEST_F(Connect, LoadersGetTheBusinessDateAndTheStoreAndPageTenLoadsNothing)
+{
+    ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "right"}));
+    ASSERT_TRUE(startOnFourDigitPort(sim2, {"--password", "right"}));
+    openWithStores();
+    QList<QStringList> loads;
+    QObject::connect(w.get(), &fmQV71SQ::pageLoading, [&](int page, const QString &date, const QString &store) {
+        loads.append({QString::number(page), date, store});
+    });
+    chooseRow(2);
+    find<QLineEdit>("txtOpDate")->setText("2026/11/30");
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageCardLog));
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0], (QStringList{"13", "2026/11/30", QStringLiteral("二號店")}));
+
+    w->MgtSet("OPEN");
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageAdmin));
+    EXPECT_EQ(loads.size(), 1);
+    EXPECT_EQ(lamps(), "G--");
+    // locking on a locked page goes back to page 0 through the switch
+    w->MgtSet("LOCK");
+    EXPECT_EQ(w->currentPage(), fmQV71SQ::PageSetup);
+    EXPECT_EQ(text("lblHead_0"), "QVSQ");
+    // a page made unavailable cannot be chosen
+    EXPECT_FALSE(w->selectPage(fmQV71SQ::PageOperators));
 }

@@ -5,7 +5,10 @@
 #include "core/basSOCKET.h"
 #include "main/LiveStatusPage.h"
 
+#include "support/DialogDriver.h"
+
 #include <QFile>
+#include <QMouseEvent>
 
 using namespace qv;
 using qvtest::MainWindowTest;
@@ -301,4 +304,24 @@ TEST_F(StartUp, ClickOnTheStatusPanelEmptiesIt)
     EXPECT_EQ(w->elaMsg()->caption(), QStringLiteral("V10版"));
     w->elaMsg_Click();
     EXPECT_EQ(w->elaMsg()->caption(), "");
+}
+
+TEST_F(StartUp, DoubleClickOnTheDateOpensTheDatePicker)
+{
+    openWith({});
+    w->show();
+    QLineEdit *date = find<QLineEdit>("txtOpDate");
+    // December 2026 begins on a Tuesday: the 5th stands in week row 1, Saturday.
+    qvtest::DialogDriver drv;
+    drv.next().clickCell("fgCal", 1, 6);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), date->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(date, &dbl);
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_EQ(date->text(), "2026/12/05");
+
+    // closing the picker without a day leaves the date alone
+    drv.next().click("cmdExit");
+    QApplication::sendEvent(date, &dbl);
+    EXPECT_EQ(date->text(), "2026/12/05");
 }

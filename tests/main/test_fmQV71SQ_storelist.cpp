@@ -183,16 +183,22 @@ TEST_F(FileMode, EnterInTheStoreGridMovesTheFocusOn)
 
 TEST_F(MainWindowTest, DatabaseModeThatCannotConnectShowsTheMessageAndEnds)
 {
-    dir->writeIni({"DBProvider=pgsql", "DBSource=/nonexistent-socket-folder", "DBPort=1"});
-    bool ended = false;
-    try {
-        open();
-    } catch (const ProgramEnded &) {
-        ended = true;
+    // PostgreSQL through QPSQL, SQL Server through ODBC (FreeTDS); nothing listens on port 1.
+    for (const char *provider : {"pgsql", "PGSQL", "Sql", "SQL"}) {
+        SCOPED_TRACE(provider);
+        const QString source = QString::fromLatin1(provider).toUpper() == "PGSQL" ? "/nonexistent-socket-folder" : "127.0.0.1";
+        dir->writeIni({QStringLiteral("DBProvider=") + provider, "DBSource=" + source, "DBPort=1"});
+        bool ended = false;
+        try {
+            open();
+        } catch (const ProgramEnded &) {
+            ended = true;
+        }
+        EXPECT_TRUE(ended);
+        // The message went through the timed window, not a message box.
+        EXPECT_TRUE(prompt.messages().isEmpty());
+        QApplication::processEvents();
     }
-    EXPECT_TRUE(ended);
-    // The message went through the timed window, not a message box.
-    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 namespace {
