@@ -69,7 +69,7 @@ bool fmMsgEdit::ShowForm(QString &pvMsg)
         fbCancel = true;
         dlg::centerOnScreen(this);
         exec();
-        const QString text = txtMsg->toPlainText().left(kMaxChars);
+        const QString text = editedText().left(kMaxChars);
         SaveSetting(kApp, ProgramInfo::name(), kKey, text);
         if (fbCancel)
             return false;
@@ -79,6 +79,12 @@ bool fmMsgEdit::ShowForm(QString &pvMsg)
         ShowError(QStringLiteral("fmMsgEdit_ShowForm"), e);
         return false;
     }
+}
+
+QString fmMsgEdit::editedText() const
+{
+    // The stores get the line ends of a Windows text box.
+    return txtMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
 void fmMsgEdit::closeEvent(QCloseEvent *e)
@@ -125,7 +131,7 @@ void fmMsgEdit::cmdSave_Click()
             Prompt::msgBox(QStringLiteral("未指定檔名"), vbCritical);
             return;
         }
-        if (!SaveText(file, txtMsg->toPlainText()))
+        if (!SaveText(file, editedText()))
             Prompt::msgBox(QStringLiteral("SQL指令存檔失敗"), vbCritical);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmMsgEdit_cmdSave_Click"), e);

@@ -41,6 +41,8 @@ protected:
 
 private:
     fmMsgEdit();
+    // The text of txtMsg with CR LF line ends.
+    QString editedText() const;
     QPlainTextEdit *txtMsg;
     QPushButton *cmdOK, *cmdCancel, *cmdLoad, *cmdSave;
 };

@@ -403,7 +403,7 @@ TEST_F(LiveStatusTest, MessageToTheStoresOfThePage)
         .check([&](QWidget *dlg) { qvtest::DialogDriver::find<QPlainTextEdit>(dlg, "txtMsg")->setPlainText(msg); })
         .click("cmdOK");
     live().cmdEditMsg1_Click();
-    EXPECT_EQ(w->fvBroadcastMsg, QString(msg).replace("\r\n", "\n"));
+    EXPECT_EQ(w->fvBroadcastMsg, msg);
     EXPECT_TRUE(shown("cmdSendMsg1"));
 
     live().cmdSendMsg1_Click();
