@@ -1,0 +1,323 @@
+#pragma once
+// The print and preview control: a document of retained pages laid out in twips
+// (1/1440 inch) from the page's top-left corner. Report builders draw on it with
+// the classic page-control vocabulary (paragraphs, text at the current position,
+// tables from format strings, lines, boxes, pictures, new pages); when the
+// document ends, the page count is final and listeners may draw over finished
+// pages (page headers and footers). The pages are then rendered by QPainter (the
+// preview widget, CUPS printers, PDF) or dumped as text for tests.
+//
+// Layout rules of this engine:
+// - Line height = natural height of the font × line spacing / 100; a line break
+//   (paragraph end or CR LF) adds the extra spacing below the line.
+// - Text wraps at the right edge of the text column (after a blank or between
+//   East-Asian characters); a text that does not fit behind what is already on
+//   the line starts a line of its own. Pages and columns break when a line or a
+//   table row would cross the bottom margin. Drawing over a finished page never
+//   breaks; drawing after the end of a document goes on its last page.
+// - Tables: a table with a heading row starts on a new page when the heading and
+//   its first row do not fit. Rows added with the append option continue the last
+//   table; when they break to a new page or column, the table's heading rows (or,
+//   if it had none, the heading passed with the appended rows) are repeated.
+// - Leaving two text columns goes on below the longer column.
+// - Alignment codes: code % 3 gives left, centre, right; codes 6 to 8 share the
+//   baseline of the line, the others its top. Text with a centre or right code
+//   is placed between the column edges; a left code places it at the current X.
+//   Tables are placed between the column edges by the same codes.
+// - Table cells have 50 twips of padding left and right and 25 above and below;
+//   a column narrower than 30 twips is hidden: its cell keeps its text but is not
+//   drawn and does not count for the row height. A column without width is 1440
+//   twips wide; cells beyond the format's columns are dropped.
+// - Table border codes: 0 none, 1 rule below the table, 2 rule above it, 3 both,
+//   4 a box around it, 5 column lines, 6 column lines with rules above and below,
+//   7 every cell ruled, 8 box with column lines, 9 box with row lines; other
+//   codes draw nothing.
+
+#include "platform/TextMetrics.h"
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace qv {
+
+enum class PageOrientation { Portrait, Landscape };
+
+struct TableColumn {
+    char align = '<'; // '<' left, '^' centre, '>' right
+    int width = 0;    // twips
+    bool hidden() const { return width < 30; }
+};
+
+// The column layout of a table format string such as "<1500#>1300;".
+struct TableFormat {
+    std::vector<TableColumn> columns;
+    int totalWidth() const;
+    // Reads the first row of the format: per cell an optional alignment mark
+    // and a width in twips; blanks are ignored, a missing row separator is fine.
+    static TableFormat parse(const QString &text, QChar cellSep, QChar rowSep);
+};
+
+// Rows of a table text, each a list of cells; a final row separator is optional.
+QList<QStringList> splitTableText(const QString &text, QChar cellSep, QChar rowSep);
+
+struct TableRow {
+    std::shared_ptr<const TableFormat> format;
+    QStringList cells; // one per column; '\n' where a cell's text breaks
+    int lineHeight = 0;
+    int ascent = 0;
+};
+
+struct PrintStyle {
+    PrintFont font;
+    QRgb color = 0xff000000;
+    bool operator==(const PrintStyle &o) const = default;
+};
+
+// One thing drawn on a page.
+struct PrintItem {
+    enum class Kind : quint8 { Text, Line, Box, Picture, Row };
+    enum RowFlag : quint8 { Top = 1, Bottom = 2, Left = 4, Right = 8, Cols = 16, Header = 32 };
+    Kind kind = Kind::Text;
+    quint8 flags = 0;  // Row: RowFlag bits
+    int style = 0;     // PrintDoc::style(): font and colour (text, rows), pen (lines, boxes)
+    int x = 0, y = 0;  // top-left; a line runs from (x, y) to (x + w, y + h)
+    int w = 0, h = 0;
+    int ascent = 0;    // Text: baseline below y
+    int penWidth = 0;  // lines, boxes, table rules
+    QRgb fill = 0;     // boxes, rows: background when alpha is not 0
+    QString text;
+    std::shared_ptr<const TableRow> row;
+    std::shared_ptr<const QImage> image;
+};
+
+struct PrintPage {
+    std::vector<PrintItem> items;
+    int overlayStart = -1; // index of the first item drawn over the finished page
+};
+
+struct TableOptions {
+    std::optional<QColor> headerShade;
+    std::optional<QColor> bodyShade;
+    bool append = false; // the body rows continue the table added last
+};
+
+class PrintDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintDoc(QObject *parent = nullptr);
+    ~PrintDoc() override;
+
+    // Measurement rule; font metrics by default. Set before drawing.
+    void setMetrics(std::shared_ptr<const TextMetrics> metrics);
+    const TextMetrics &metrics() const { return *m_metrics; }
+
+    // Printers: the current one is the system default on a new document.
+    static QStringList printers();
+    QString device() const { return m_device; }
+    // Chooses a printer by its exact name and takes its paper; false (nothing
+    // changed) when no printer has that name.
+    bool setDevice(const QString &exactName);
+    bool preview() const { return m_preview; }
+    void setPreview(bool on) { m_preview = on; }
+    QString docName() const { return m_docName; }
+    void setDocName(const QString &name) { m_docName = name; }
+
+    // Paper and orientation; page width and height follow the orientation.
+    QPageSize paperSize() const { return m_paper; }
+    void setPaperSize(const QPageSize &size);
+    PageOrientation orientation() const { return m_orientation; }
+    void setOrientation(PageOrientation o) { m_orientation = o; }
+    int pageWidth() const;
+    int pageHeight() const;
+
+    int marginLeft() const { return m_marginLeft; }
+    int marginTop() const { return m_marginTop; }
+    int marginRight() const { return m_marginRight; }
+    int marginBottom() const { return m_marginBottom; }
+    void setMarginLeft(int twips) { m_marginLeft = twips; }
+    void setMarginTop(int twips) { m_marginTop = twips; }
+    void setMarginRight(int twips) { m_marginRight = twips; }
+    void setMarginBottom(int twips) { m_marginBottom = twips; }
+
+    PrintFont font() const { return m_style.font; }
+    void setFont(const PrintFont &f);
+    void setFontName(const QString &name);
+    void setFontSize(double points);
+    void setFontBold(bool on);
+    void setFontItalic(bool on);
+    void setFontUnderline(bool on);
+    QColor textColor() const { return QColor::fromRgba(m_style.color); }
+    void setTextColor(const QColor &c) { m_style.color = c.rgba(); m_styleIndex = -1; }
+
+    int textAlign() const { return m_align; }
+    void setTextAlign(int code) { m_align = code; }
+    int lineSpacing() const { return m_lineSpacing; }     // percent
+    void setLineSpacing(int percent) { m_lineSpacing = percent > 0 ? percent : 100; }
+    int extraSpacing() const { return m_extraSpacing; }   // twips after a line break
+    void setExtraSpacing(int twips) { m_extraSpacing = twips; }
+
+    int columns() const { return m_columns; }
+    void setColumns(int n);
+    int currentColumn() const { return m_column + 1; }     // 1-based
+    // Moves to the top of that text column on the current page.
+    void setCurrentColumn(int column);
+    int columnSpacing() const { return m_columnSpacing; }
+    void setColumnSpacing(int twips) { m_columnSpacing = twips; }
+
+    int tableBorder() const { return m_tableBorder; }
+    void setTableBorder(int code) { m_tableBorder = code; }
+    // Two characters: cell separator, then row separator ("#;" or "|;").
+    QString tableSeparators() const { return QString(m_cellSep) + m_rowSep; }
+    void setTableSeparators(const QString &seps);
+    QChar cellSeparator() const { return m_cellSep; }
+    QChar rowSeparator() const { return m_rowSep; }
+
+    int penWidth() const { return m_penWidth; }
+    void setPenWidth(int twips) { m_penWidth = qMax(0, twips); }
+    // Fill of later boxes; an invalid colour leaves them hollow.
+    void setBrushColor(const QColor &c) { m_brush = c.isValid() ? c.rgba() : 0; }
+
+    int currentX() const { return m_x; }
+    int currentY() const { return m_y; }
+    void setCurrentX(int twips) { m_x = twips; }
+    void setCurrentY(int twips);
+
+    // Document.
+    void startDoc();
+    void newPage();
+    void endDoc(); // emits docEnded() with the page count final
+    bool isDrawing() const { return m_open; }
+    bool isEnded() const { return m_ended; }
+    int pageCount() const { return int(m_pages.size()); }
+    int currentPage() const { return m_overlayPage > 0 ? m_overlayPage : int(m_pages.size()); }
+
+    void text(const QString &s);      // at the current position, no line break of its own
+    void paragraph(const QString &s); // the text, then a line break
+    void addTable(const QString &format, const QString &header, const QString &body, const TableOptions &opt = {});
+    void drawLine(int x1, int y1, int x2, int y2);
+    void drawBox(int x1, int y1, int x2, int y2);
+    void drawPicture(const QImage &image, int x1, int y1, int x2, int y2);
+
+    // Drawing over a finished page (1-based) after endDoc.
+    void startOverlay(int page);
+    void endOverlay();
+
+    // Lays out a text file (UTF-8, else Big5) as a document of its own.
+    bool printTextFile(const QString &path);
+
+    // Pages.
+    const std::vector<PrintPage> &pages() const { return m_pages; }
+    const PrintStyle &style(int index) const { return m_styles[size_t(index)]; }
+
+    // Text dump of every page (tests compare it with golden files).
+    QString dump() const;
+    QString dumpPage(int page) const;
+
+    // Renders a page (1-based) on a painter whose unit is one twip.
+    void renderPage(int page, QPainter &painter) const;
+    QImage pageImage(int page, double dpi) const;
+    // Pages from..to (1-based, to 0 = last) on a printer or a PDF file.
+    bool printTo(QPrinter &printer, int from = 1, int to = 0) const;
+    bool exportPdf(const QString &path, int from = 1, int to = 0) const;
+    // Pages from..to on the current device (through the print sink when set).
+    bool print(int from = 1, int to = 0);
+    QString lastError() const { return m_error; }
+
+    // Replaces real printing (tests, capture): gets the document, device and range.
+    using PrintSink = std::function<bool(const PrintDoc &, const QString &device, int from, int to)>;
+    static void setPrintSink(PrintSink sink);
+
+    // The printer dialog: the operator chooses a printer (or a PDF file, in the
+    // system dialog) and pages from..to print there. False when cancelled or failed.
+    bool printWithDialog(QWidget *parent, int from = 1, int to = 0);
+    // Replaces the printer dialog (tests): gets the printers and the current one,
+    // returns the chosen name, "" for cancel; printing then goes through print().
+    using PrinterChooser = std::function<QString(const QStringList &printers, const QString &current)>;
+    static void setPrinterChooser(PrinterChooser chooser);
+    // The page set-up dialog: paper and orientation. False when cancelled.
+    bool pageSetupDialog(QWidget *parent);
+
+    // &HBBGGRR colour values of the classic API.
+    static QColor bgrColor(quint32 bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
+
+signals:
+    void newPageStarted(int page);
+    void pageFinished(int page); // the page holds everything but its overlays
+    void docEnded();
+
+private:
+    struct ColumnBounds { int left, right, top; };
+    ColumnBounds bounds() const;
+    int bottomLimit() const { return pageHeight() - m_marginBottom; }
+    const FontMeasure &measure() const;
+    int lineHeight() const;
+    int styleIndex();
+    PrintPage &page();
+    void ensureOpen();
+    void addItem(PrintItem item);
+    void breakPage();           // next column or new page
+    bool roomFor(int height);   // breaks when height does not fit; false in overlays
+    void placeRun(const QString &run);
+    void lineBreak();
+    void shiftBaseline(int newAscent);
+    QStringList wrap(const QString &s, int firstWidth, int width) const;
+    // tables
+    struct TableState;
+    void closeTable();
+    void markTableEnd();
+    void placeRow(const TableFormat &fmt, std::shared_ptr<const TableFormat> shared, const QStringList &cells,
+                  bool header, std::optional<QColor> shade);
+    std::shared_ptr<const TableFormat> formatFor(const QString &text);
+    int tableX(int width) const;
+    QString cellText(const QString &cell, int width) const;
+    bool printToDevice(int from, int to);
+
+    std::shared_ptr<const TextMetrics> m_metrics;
+    mutable const FontMeasure *m_measure = nullptr;
+    QString m_device;
+    bool m_preview = true;
+    QString m_docName;
+    QPageSize m_paper{QPageSize::A4};
+    PageOrientation m_orientation = PageOrientation::Portrait;
+    int m_marginLeft = 1440, m_marginTop = 1440, m_marginRight = 1440, m_marginBottom = 1440;
+    PrintStyle m_style;
+    int m_styleIndex = -1;
+    std::vector<PrintStyle> m_styles;
+    int m_align = 0;
+    int m_lineSpacing = 100;
+    int m_extraSpacing = 0;
+    int m_columns = 1, m_column = 0, m_columnSpacing = 360;
+    int m_tableBorder = 7;
+    QChar m_cellSep = u'|', m_rowSep = u';';
+    int m_penWidth = 10;
+    QRgb m_brush = 0;
+    int m_x = 0, m_y = 0;
+    int m_flowBottom = 0; // lowest point the flow reached on this page
+    // the line being filled by text runs
+    int m_lineHeight = 0;   // 0: nothing placed on this line yet
+    int m_lineAscent = 0;
+    std::vector<size_t> m_lineBaselineItems;
+    std::vector<PrintPage> m_pages;
+    bool m_open = false, m_ended = false;
+    int m_overlayPage = 0;
+    std::unique_ptr<TableState> m_table;
+    QString m_lastFormatText;
+    QChar m_lastFormatSeps[2];
+    std::shared_ptr<const TableFormat> m_lastFormat;
+    mutable QString m_error;
+};
+
+} // namespace qv

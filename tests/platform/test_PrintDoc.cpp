@@ -1,0 +1,597 @@
+// Page layout of the print control, compared as page dumps with golden files.
+#include "support/PrintGolden.h"
+
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qv::test::expectGolden;
+
+namespace {
+
+// A document laid out with the fixed width rule, on A4, with no printers.
+struct Doc {
+    PrintDoc doc;
+    Doc()
+    {
+        doc.setMetrics(TextMetrics::fixed());
+        doc.setPaperSize(QPageSize(QPageSize::A4));
+    }
+    PrintDoc *operator->() { return &doc; }
+};
+
+// The page header and footer a report preview stamps on every finished page.
+void stampHeaderFooter(PrintDoc &d, const QString &title, const QString &progId, const QString &custName)
+{
+    for (int n = 1; n <= d.pageCount(); ++n) {
+        d.startOverlay(n);
+        d.setFontName(QStringLiteral("標楷體"));
+        d.setFontSize(12);
+        d.setFontBold(false);
+        d.setTextAlign(1);
+        d.setCurrentY(400);
+        d.paragraph(custName);
+        d.setFontSize(15);
+        d.setFontBold(true);
+        d.setTextAlign(7);
+        d.setCurrentX(d.marginLeft());
+        d.setCurrentY(700);
+        d.paragraph(title);
+        d.setFontSize(8);
+        d.setTextAlign(2);
+        d.setCurrentY(d.marginTop() - 300);
+        d.text(QStringLiteral("列印時間: 2024/05/06 14:30:00"));
+        const int footY = d.pageHeight() - d.marginBottom() + 150;
+        d.setTextAlign(6);
+        d.setCurrentX(d.marginLeft());
+        d.setCurrentY(footY);
+        d.text(QStringLiteral("程式編號:") + progId);
+        d.setTextAlign(7);
+        d.text(custName);
+        d.setTextAlign(8);
+        d.text(QStringLiteral("頁次:%1/%2").arg(n).arg(d.pageCount()));
+        d.endOverlay();
+    }
+}
+
+} // namespace
+
+// ---- format strings ------------------------------------------------------------------------
+
+TEST(TableFormat, ParsesTheFormatsReportsWrite)
+{
+    struct Case {
+        const char *format;
+        const char *seps;
+        std::vector<TableColumn> expect;
+    };
+    const Case cases[] = {
+        {"<1500#<2500;", "#;", {{'<', 1500}, {'<', 2500}}},
+        {"<1500#>1300   ;", "#;", {{'<', 1500}, {'>', 1300}}},                   // blanks before ;
+        {"<2150|^650|>880", "|;", {{'<', 2150}, {'^', 650}, {'>', 880}}},          // no ;
+        {"650|2000|^700|^900 ", "|;", {{'<', 650}, {'<', 2000}, {'^', 700}, {'^', 900}}}, // bare widths, trailing blank
+        {"^1150#<1#^1800;", "#;", {{'^', 1150}, {'<', 1}, {'^', 1800}}},           // hidden column
+        {" < 1200 | > 800 ;", "|;", {{'<', 1200}, {'>', 800}}},                    // blanks around marks
+        {"<1000|<2000|;", "|;", {{'<', 1000}, {'<', 2000}}},                       // separator after the last cell
+        {"<1000||>500;", "|;", {{'<', 1000}, {'<', 1440}, {'>', 500}}},            // empty cell: default width
+        {"^;", "|;", {{'^', 1440}}},                                               // mark without width
+        {"<1000;>2000;", "|;", {{'<', 1000}}},                                     // only the first row counts
+        {"<1500#<2500;", "|;", {{'<', 1500}}},                                     // other separators: one cell
+        {"", "|;", {}},
+    };
+    for (const Case &c : cases) {
+        const QString seps = QString::fromUtf8(c.seps);
+        const TableFormat f = TableFormat::parse(QString::fromUtf8(c.format), seps[0], seps[1]);
+        ASSERT_EQ(f.columns.size(), c.expect.size()) << c.format;
+        for (size_t i = 0; i < f.columns.size(); ++i) {
+            EXPECT_EQ(f.columns[i].align, c.expect[i].align) << c.format << " column " << i;
+            EXPECT_EQ(f.columns[i].width, c.expect[i].width) << c.format << " column " << i;
+        }
+    }
+    EXPECT_TRUE((TableColumn{'<', 1}).hidden());
+    EXPECT_FALSE((TableColumn{'<', 30}).hidden());
+}
+
+TEST(TableFormat, SplitsTableText)
+{
+    struct Case {
+        const char *text;
+        QList<QStringList> expect;
+    };
+    const Case cases[] = {
+        {"a|b|c;", {{"a", "b", "c"}}},
+        {"a|b|c", {{"a", "b", "c"}}},
+        {"a|b;c|d;", {{"a", "b"}, {"c", "d"}}},
+        {";", {{""}}},
+        {"", {}},
+        {"x;;", {{"x"}, {""}}},
+        {"a|\r\nb;", {{"a", "\r\nb"}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(splitTableText(QString::fromUtf8(c.text), u'|', u';'), c.expect) << c.text;
+}
+
+// ---- golden page dumps -------------------------------------------------------------------
+
+TEST(PrintDocGolden, TableFormatEdgeCases)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->setMarginTop(1200);
+    d->setMarginBottom(1000);
+    d->startDoc();
+    d->paragraph(QStringLiteral("missing ; and blanks before ;"));
+    d->addTable(QStringLiteral("<1500#>1300"), {}, QStringLiteral("現金  金額#12,345;"));
+    d->addTable(QStringLiteral("<1500#>1300   ;"), {}, QStringLiteral("信用卡金額#678;"));
+    d->paragraph(QStringLiteral("bare widths and a trailing blank"));
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->addTable(QStringLiteral("650|2000|^700|^900 "), {}, QStringLiteral("項次|品   名|數量|備註;"));
+    d->paragraph(QStringLiteral("hidden 1-twip column"));
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->addTable(QStringLiteral("^1150#<1#^1800#>900;"), QStringLiteral("發票號碼##日期#銷售淨額;"),
+                QStringLiteral("AB12345678#C0001#2024/05/06#1,000;"));
+    d->paragraph(QStringLiteral("two-line cells and a cell that wraps"));
+    d->addTable(QStringLiteral("<1200#<1500;"), {},
+                QStringLiteral("第一行\r\n第二行#這是一個很長的儲存格文字;"));
+    d->paragraph(QStringLiteral("more and fewer cells than columns"));
+    d->addTable(QStringLiteral("<1000#<1000;"), {}, QStringLiteral("a#b#c#d;only;"));
+    d->paragraph(QStringLiteral("no format"));
+    d->addTable(QString(), {}, QStringLiteral("x#y;"));
+    d->endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_format_edges"), d->dump());
+}
+
+TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)
+{
+    Doc d;
+    // A small page so that a few rows fill it.
+    d->setPaperSize(QPageSize(QSizeF(6, 4), QPageSize::Inch, QStringLiteral("6x4")));
+    d->setMarginTop(1200);
+    d->setMarginBottom(1000);
+    d->setMarginLeft(720);
+    d->setMarginRight(720);
+    d->setLineSpacing(120);
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->startDoc();
+    d->paragraph(QStringLiteral("店別 : 台北一店"));
+    d->setTextAlign(7);
+    const QString hfmt = QStringLiteral("^1050|^900|^1200;");
+    const QString bfmt = QStringLiteral("<1050|>900|>1200;");
+    const QString head = QStringLiteral("營業日期|客/單數|營業淨額");
+    TableOptions yellow;
+    yellow.headerShade = PrintDoc::bgrColor(0xFFFF);
+    d->addTable(hfmt, head, QString(), yellow);
+    TableOptions append = yellow;
+    append.append = true;
+    for (int day = 1; day <= 16; ++day)
+        d->addTable(bfmt, head, QStringLiteral("05/%1|%2|%3;").arg(day, 2, 10, QLatin1Char('0')).arg(day * 3).arg(day * 1000),
+                    append);
+    d->addTable(bfmt, {}, QStringLiteral("合計|408|136,000;"));
+    d->endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_append_pagebreak"), d->dump());
+}
+
+TEST(PrintDocGolden, HeadingRowsAddedWithEveryRowRepeatOnTheNextPage)
+{
+    // The first table carries the headings as its body; the rows pass them as header.
+    Doc d;
+    d->setPaperSize(QPageSize(QSizeF(6, 3), QPageSize::Inch, QStringLiteral("6x3")));
+    d->setMarginTop(720);
+    d->setMarginBottom(720);
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->setTableBorder(7);
+    d->startDoc();
+    d->setTextAlign(7);
+    const QString fmt = QStringLiteral("^1200#^1000#>800;");
+    const QString head = QStringLiteral("帳單號碼#結帳時間#來客數;");
+    d->addTable(fmt, {}, head);
+    TableOptions append;
+    append.append = true;
+    for (int i = 1; i <= 14; ++i)
+        d->addTable(fmt, head, QStringLiteral("A%1#12:%2#%3;").arg(i).arg(i * 5, 2, 10, QLatin1Char('0')).arg(i), append);
+    d->setFontBold(true);
+    d->addTable(fmt, head, QStringLiteral("共14筆#總計:#105;"), append);
+    d->endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_heading_rows"), d->dump());
+}
+
+TEST(PrintDocGolden, TwoTextColumnsFillColumnByColumn)
+{
+    Doc d;
+    d->setPaperSize(QPageSize(QSizeF(6, 4), QPageSize::Inch, QStringLiteral("6x4")));
+    d->setMarginLeft(500);
+    d->setMarginRight(500);
+    d->setMarginTop(700);
+    d->setMarginBottom(700);
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->startDoc();
+    d->setTextAlign(7);
+    d->setFontSize(12);
+    d->paragraph(QStringLiteral("發票重號檢查表"));
+    d->setTextAlign(6);
+    d->setFontSize(10);
+    d->setMarginTop(d->currentY());
+    d->setColumns(2);
+    for (int i = 1; i <= 24; ++i)
+        d->addTable(QStringLiteral("<1200|>900;"), {}, QStringLiteral("AB%1|%2;").arg(10000000 + i).arg(i * 105));
+    EXPECT_EQ(d->currentColumn(), 2);
+    if (d->currentColumn() == 1)
+        d->setCurrentColumn(2);
+    d->paragraph(QStringLiteral("申報單位"));
+    d->setColumns(1);
+    d->paragraph(QStringLiteral("end"));
+    d->endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("two_columns"), d->dump());
+}
+
+TEST(PrintDocGolden, HeaderAndFooterStampedOnEveryFinishedPage)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->setMarginTop(1200);
+    d->setMarginBottom(1000);
+    d->setFontName(QStringLiteral("標楷體"));
+    d->setFontSize(10);
+    int ended = 0;
+    QObject::connect(&d.doc, &PrintDoc::docEnded, [&] {
+        ++ended;
+        EXPECT_EQ(d->pageCount(), 3); // final when the event comes
+        stampHeaderFooter(d.doc, QStringLiteral("月營收金額報表"), QStringLiteral("QV71SQ"), QStringLiteral("範例餐飲股份有限公司"));
+    });
+    d->startDoc();
+    d->paragraph(QStringLiteral("第一頁"));
+    d->newPage();
+    d->paragraph(QStringLiteral("第二頁"));
+    d->newPage();
+    d->paragraph(QStringLiteral("第三頁"));
+    d->endDoc();
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(d->pageCount(), 3);
+    EXPECT_TRUE(d->dumpPage(2).contains(QStringLiteral("\"頁次:2/3\"")));
+    expectGolden(QStringLiteral("platform"), QStringLiteral("header_footer"), d->dump());
+}
+
+TEST(PrintDocGolden, TextAlignmentPositionsLinesBoxesAndPictures)
+{
+    Doc d;
+    d->setMarginLeft(1200);
+    d->setMarginRight(1200);
+    d->setMarginTop(1000);
+    d->startDoc();
+    d->setTextAlign(0);
+    d->paragraph(QStringLiteral("left top"));
+    d->setTextAlign(1);
+    d->paragraph(QStringLiteral("centred 置中"));
+    d->setTextAlign(2);
+    d->paragraph(QStringLiteral("right 靠右"));
+    d->setTextAlign(6);
+    d->setFontSize(10);
+    d->text(QStringLiteral("small "));
+    d->setFontSize(20);
+    d->text(QStringLiteral("LARGE"));
+    d->setFontSize(10);
+    d->paragraph(QStringLiteral(" shares the baseline"));
+    d->paragraph(QString());
+    d->setLineSpacing(110);
+    d->setExtraSpacing(50);
+    d->setCurrentX(1400);
+    d->text(QStringLiteral("桌次:A12\r\n帳單號:0001\r\n"));
+    d->setFontBold(true);
+    d->setFontItalic(true);
+    d->setFontUnderline(true);
+    d->paragraph(QStringLiteral("bold italic underline"));
+    d->setFontBold(false);
+    d->setFontItalic(false);
+    d->setFontUnderline(false);
+    d->setLineSpacing(100);
+    d->setExtraSpacing(0);
+    d->paragraph(QStringLiteral("一段很長的中文文字會在右邊界自動換行，一段很長的中文文字會在右邊界自動換行，直到整段文字都印出來為止。"));
+    d->paragraph(QStringLiteral("A long English sentence breaks between words when it reaches the right margin of the page, and goes on below."));
+    d->drawLine(1200, d->currentY(), 4880, d->currentY());
+    d->setBrushColor(PrintDoc::bgrColor(0xC0C0C0));
+    d->drawBox(1200, 9000, 3000, 9500);
+    d->setBrushColor(QColor());
+    d->setPenWidth(20);
+    d->drawBox(3200, 9000, 5000, 9500);
+    QImage logo(32, 32, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    d->drawPicture(logo, 800, 500, 1280, 980);
+    d->setTextColor(Qt::blue);
+    d->setCurrentY(10000);
+    d->paragraph(QStringLiteral("blue"));
+    d->endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("text_and_drawing"), d->dump());
+}
+
+TEST(PrintDocGolden, TableBorderCodes)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->startDoc();
+    for (int code = 0; code <= 10; ++code) {
+        d->setTableBorder(code);
+        d->addTable(QStringLiteral("<1000|^1000|>1000;"), {}, QStringLiteral("code|%1|a;row|2|b;").arg(code));
+        d->setCurrentY(d->currentY() + 100);
+    }
+    d->endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("table_borders"), d->dump());
+}
+
+// ---- document behaviour ------------------------------------------------------------------
+
+TEST(PrintDoc, EndingAnEmptyDocumentLeavesNoPages)
+{
+    Doc d;
+    QSignalSpy ended(&d.doc, &PrintDoc::docEnded);
+    d->startDoc();
+    d->endDoc();
+    EXPECT_EQ(d->pageCount(), 0);
+    EXPECT_EQ(ended.count(), 1);
+    d->startOverlay(1); // nothing to draw over
+    d->paragraph(QStringLiteral("x"));
+    d->endOverlay();
+}
+
+TEST(PrintDoc, PageFinishedComesAsEachPageIsComplete)
+{
+    Doc d;
+    QSignalSpy finished(&d.doc, &PrintDoc::pageFinished);
+    d->startDoc();
+    for (int i = 0; i < 200; ++i)
+        d->paragraph(QStringLiteral("line %1").arg(i));
+    ASSERT_GE(d->pageCount(), 2);
+    EXPECT_EQ(finished.count(), d->pageCount() - 1);
+    d->endDoc();
+    EXPECT_EQ(finished.count(), d->pageCount());
+    EXPECT_EQ(finished.last().at(0).toInt(), d->pageCount());
+}
+
+TEST(PrintDoc, DrawingStartsADocumentWhenNoneIsOpen)
+{
+    Doc d;
+    d->paragraph(QStringLiteral("x"));
+    d->endDoc();
+    EXPECT_EQ(d->pageCount(), 1);
+}
+
+TEST(PrintDoc, OrientationSwapsThePageSides)
+{
+    Doc d;
+    EXPECT_EQ(d->pageWidth(), 11906);
+    EXPECT_EQ(d->pageHeight(), 16838);
+    d->setOrientation(PageOrientation::Landscape);
+    EXPECT_EQ(d->pageWidth(), 16838);
+    EXPECT_EQ(d->pageHeight(), 11906);
+}
+
+TEST(PrintDoc, CurrentPageAndPositionFollowTheLayout)
+{
+    Doc d;
+    d->setMarginTop(1000);
+    d->startDoc();
+    EXPECT_EQ(d->currentPage(), 1);
+    EXPECT_EQ(d->currentY(), 1000);
+    d->text(QStringLiteral("ab"));
+    EXPECT_EQ(d->currentY(), 1000); // still on the line
+    EXPECT_EQ(d->currentX(), d->marginLeft() + 200);
+    d->paragraph(QString());
+    EXPECT_EQ(d->currentY(), 1200);
+    EXPECT_EQ(d->currentX(), d->marginLeft());
+    d->newPage();
+    EXPECT_EQ(d->currentPage(), 2);
+    EXPECT_EQ(d->currentY(), 1000);
+}
+
+// ---- printers ----------------------------------------------------------------------------
+
+class PrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrinterSet set;
+        set.names = {QStringLiteral("HP LaserJet"), QStringLiteral("TM-T88II")};
+        set.defaultName = QStringLiteral("HP LaserJet");
+        set.paper.insert(QStringLiteral("TM-T88II"), QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("Roll 80")));
+        PrinterCatalog::setOverride(set);
+    }
+    void TearDown() override
+    {
+        PrinterCatalog::setOverride(std::nullopt);
+        PrintDoc::setPrintSink({});
+    }
+};
+
+TEST_F(PrinterTest, ChoosesPrintersByTheirExactName)
+{
+    PrintDoc d;
+    EXPECT_EQ(PrintDoc::printers(), (QStringList{"HP LaserJet", "TM-T88II"}));
+    EXPECT_EQ(d.device(), QStringLiteral("HP LaserJet"));
+    EXPECT_EQ(d.pageWidth(), 11906);
+    EXPECT_FALSE(d.setDevice(QStringLiteral("tm-t88ii")));
+    EXPECT_FALSE(d.setDevice(QStringLiteral("TM-T88II ")));
+    EXPECT_FALSE(d.setDevice(QString()));
+    EXPECT_EQ(d.device(), QStringLiteral("HP LaserJet"));
+    EXPECT_TRUE(d.setDevice(QStringLiteral("TM-T88II")));
+    EXPECT_EQ(d.device(), QStringLiteral("TM-T88II"));
+    EXPECT_EQ(d.pageWidth(), 4535); // the roll's width
+    EXPECT_TRUE(PrinterCatalog::contains(QStringLiteral("TM-T88II")));
+    EXPECT_FALSE(PrinterCatalog::contains(QStringLiteral("TM-T88")));
+}
+
+TEST_F(PrinterTest, EndingADocumentOutsidePreviewPrintsIt)
+{
+    struct Job { QString device; int from, to, pages; };
+    std::vector<Job> jobs;
+    PrintDoc::setPrintSink([&](const PrintDoc &doc, const QString &device, int from, int to) {
+        jobs.push_back({device, from, to, doc.pageCount()});
+        return true;
+    });
+    PrintDoc d;
+    d.setMetrics(TextMetrics::fixed());
+    d.setDevice(QStringLiteral("TM-T88II"));
+    d.setPreview(false);
+    d.startDoc();
+    d.paragraph(QStringLiteral("ticket"));
+    d.newPage();
+    d.paragraph(QStringLiteral("ticket 2"));
+    d.endDoc();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].device, QStringLiteral("TM-T88II"));
+    EXPECT_EQ(jobs[0].from, 1);
+    EXPECT_EQ(jobs[0].to, 2);
+
+    d.setPreview(true);
+    d.startDoc();
+    d.paragraph(QStringLiteral("preview only"));
+    d.endDoc();
+    EXPECT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(d.print(1, 1));
+    EXPECT_EQ(jobs.size(), 2u);
+    EXPECT_FALSE(d.print(3, 3)); // beyond the last page: nothing to print
+}
+
+TEST(PrintDoc, PrintingWithoutAPrinterFailsWithAMessage)
+{
+    PrinterCatalog::setOverride(PrinterSet{});
+    PrintDoc d;
+    d.setMetrics(TextMetrics::fixed());
+    d.startDoc();
+    d.paragraph(QStringLiteral("x"));
+    d.endDoc();
+    EXPECT_FALSE(d.print());
+    EXPECT_FALSE(d.lastError().isEmpty());
+    PrinterCatalog::setOverride(std::nullopt);
+}
+
+// ---- fonts -------------------------------------------------------------------------------
+
+TEST(PrintFonts, ReportFontsMapToInstalledFaces)
+{
+    struct Case { const char *name; const char *face; };
+    const Case cases[] = {
+        {"標楷體", "AR PL UKai TW"},
+        {"細明體", "AR PL UMing TW"},
+        {"新細明體", "AR PL UMing TW"},
+        {"微軟正黑體", "Noto Sans CJK TC"},
+        {"no such font", "AR PL UMing TW"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fontFamilies(QString::fromUtf8(c.name)).value(0), QString::fromUtf8(c.face)) << c.name;
+    EXPECT_TRUE(fontFamilies(QStringLiteral("Arial")).contains(QStringLiteral("Noto Sans CJK TC")));
+    const QString arial = fontFamilies(QStringLiteral("Arial")).value(0);
+    EXPECT_TRUE(arial == QStringLiteral("Liberation Sans") || arial == QStringLiteral("DejaVu Sans")) << arial.toStdString();
+}
+
+TEST(PrintFonts, FixedRuleCountsBig5Widths)
+{
+    const FontMeasure &m = TextMetrics::fixed()->measure(PrintFont{QStringLiteral("細明體"), 10});
+    EXPECT_EQ(m.width(u"AB"), 200);
+    EXPECT_EQ(m.width(u"中文"), 400);
+    EXPECT_EQ(m.width(u"※─"), 400);
+    EXPECT_EQ(m.width(u"ｱ"), 100); // half-width katakana
+    EXPECT_EQ(m.height, 200);
+}
+
+TEST(PrintFonts, FontMetricsMeasureTheMappedFace)
+{
+    const FontMeasure &m = TextMetrics::fonts()->measure(PrintFont{QStringLiteral("標楷體"), 10});
+    // A Kai or Ming face sets CJK characters one em wide.
+    EXPECT_NEAR(m.width(u"中"), 200, 2);
+    EXPECT_GT(m.width(u"W"), 0);
+    EXPECT_LT(m.width(u"i"), 200);
+    EXPECT_GE(m.height, 200);
+}
+
+TEST(PrintDocGolden, NarrowBillWithPositionsRulesAndBorderlessRows)
+{
+    // A bill on an 80 mm roll: text placed at X and Y, CR LF line ends, rules and
+    // one-row tables without borders.
+    PrintDoc d;
+    d.setMetrics(TextMetrics::fixed());
+    d.setPaperSize(QPageSize(QSizeF(80, 200), QPageSize::Millimeter, QStringLiteral("Roll 80")));
+    d.setMarginLeft(90);
+    d.setMarginRight(0);
+    d.setMarginTop(0);
+    d.setMarginBottom(0);
+    d.setFontName(QStringLiteral("細明體"));
+    d.setTableBorder(10);
+    d.startDoc();
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    d.drawPicture(logo, 100, 100, 1050, 1050);
+    d.setLineSpacing(110);
+    d.setExtraSpacing(50);
+    d.setTextAlign(6);
+    d.setCurrentY(200);
+    d.setCurrentX(290);
+    d.setFontSize(17);
+    d.setFontBold(true);
+    d.text(QStringLiteral("     範例餐廳:A12\r\n"));
+    d.setCurrentY(d.currentY() + 500);
+    d.setFontSize(12);
+    d.text(QStringLiteral("帳單號:0001\r\n印單時間:14:30   人員:S01   \r\n"));
+    d.setFontBold(false);
+    d.text(QStringLiteral("客數:4\r\n"));
+    d.drawLine(90, d.currentY(), 90 + 3680, d.currentY());
+    d.setTableBorder(0);
+    d.setTableSeparators(QStringLiteral("|;"));
+    d.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+    d.drawLine(90, d.currentY(), 90 + 3680, d.currentY());
+    d.setCurrentY(d.currentY() + 100);
+    d.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("牛肉麵|2|360;大滷麵加蛋加麵加湯|1|150;"));
+    d.setTableBorder(6);
+    d.addTable(QStringLiteral("650|2000|^700|^900 "), {}, QStringLiteral("項次|品   名|數量|備註;"));
+    d.setFontSize(14);
+    d.setFontBold(true);
+    d.setTableBorder(0);
+    d.addTable(QStringLiteral(">1800|<1600;"), {}, QStringLiteral("點單金額:|510元;"));
+    d.setTextAlign(0);
+    d.setFontSize(10);
+    d.setFontBold(false);
+    d.paragraph(QStringLiteral("謝謝光臨"));
+    EXPECT_EQ(d.currentPage(), 1);
+    d.endDoc();
+    expectGolden(QStringLiteral("platform"), QStringLiteral("bill_layout"), d.dump());
+}
+
+TEST(PrintDoc, OddSettingsAndInputsStillLayOut)
+{
+    PrintDoc d;
+    d.setMetrics(TextMetrics::fixed());
+    d.setMarginLeft(8000);
+    d.setMarginRight(8000); // no room left between the margins
+    d.setMarginTop(20000);  // below the page
+    d.setFontSize(0);       // ignored
+    d.setTableSeparators(QStringLiteral(";;"));
+    d.startDoc();
+    d.paragraph(QStringLiteral("文字 text"));
+    d.addTable(QStringLiteral("<-100;"), {}, QStringLiteral("a;b"));
+    d.setFontSize(500);
+    d.paragraph(QStringLiteral("大"));
+    d.setMarginLeft(1440);
+    d.setMarginRight(1440);
+    d.setMarginTop(1440);
+    d.setFontSize(10);
+    d.setTableSeparators(QStringLiteral("|;"));
+    QRandomGenerator rng(7);
+    const QString alphabet = QStringLiteral("ab |;\r\n中文#<^>0123456789");
+    for (int i = 0; i < 300; ++i) {
+        QString s;
+        const int len = int(rng.bounded(60));
+        for (int k = 0; k < len; ++k)
+            s += alphabet[int(rng.bounded(alphabet.size()))];
+        switch (i % 3) {
+        case 0: d.addTable(s.left(12), s, s, TableOptions{{}, {}, bool(rng.bounded(2))}); break;
+        case 1: d.text(s); break;
+        default: d.paragraph(s); break;
+        }
+    }
+    d.endDoc();
+    EXPECT_GE(d.pageCount(), 1);
+    EXPECT_FALSE(d.dump().isEmpty());
+}
