@@ -111,9 +111,9 @@ QWidget *LiveStatusPage::buildPage(int)
     connect(cmdCancel, &QPushButton::clicked, this, &LiveStatusPage::cmdCancel_Click);
     connect(cmdSendMsg1, &QPushButton::clicked, this, &LiveStatusPage::cmdSendMsg1_Click);
     connect(cmdEditMsg1, &QPushButton::clicked, this, &LiveStatusPage::cmdEditMsg1_Click);
-    connect(chkAutoQuery, &QCheckBox::clicked, this, &LiveStatusPage::chkAutoQuery_Click);
-    connect(chkSelectStore, &QCheckBox::clicked, this, &LiveStatusPage::chkSelectStore_Click);
-    connect(chkdNotCalcMonthAmt, &QCheckBox::clicked, this, &LiveStatusPage::chkdNotCalcMonthAmt_Click);
+    connect(chkAutoQuery, &QCheckBox::toggled, this, &LiveStatusPage::chkAutoQuery_Click);
+    connect(chkSelectStore, &QCheckBox::toggled, this, &LiveStatusPage::chkSelectStore_Click);
+    connect(chkdNotCalcMonthAmt, &QCheckBox::toggled, this, &LiveStatusPage::chkdNotCalcMonthAmt_Click);
     txtTrySec->installEventFilter(this);
     return page;
 }

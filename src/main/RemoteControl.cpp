@@ -29,7 +29,7 @@ void RemoteControl::wire()
     p.cmdECHO->setText(QStringLiteral("Ping測試"));
     connect(p.cmdVNC, &QPushButton::clicked, this, &RemoteControl::cmdVNC_Click);
     connect(p.cmdECHO, &QPushButton::clicked, this, &RemoteControl::cmdECHO_Click);
-    connect(p.chkInputVNCPwd, &QCheckBox::clicked, this, &RemoteControl::chkInputVNCPwd_Click);
+    connect(p.chkInputVNCPwd, &QCheckBox::toggled, this, &RemoteControl::chkInputVNCPwd_Click);
 }
 
 bool RemoteControl::chosenStore(QString &address)
