@@ -382,14 +382,20 @@ bool LiveStatusPage::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, txtTrySec, [this] { SelectAllText(txtTrySec); });
             break;
         case QEvent::FocusOut:
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            // Checked when the focus moves to another control, not when the window loses it.
+            if (const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+                why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
                 QTimer::singleShot(0, this, [this] { txtTrySec_Validate(); });
             break;
         case QEvent::KeyPress: {
             auto *ke = static_cast<QKeyEvent *>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Up
-                || ke->key() == Qt::Key_Down) {
-                KeyMoveFocus(ke->key(), txtTrySec);
+            // Key codes of the focus helper: Enter 13, Up 38, Down 40.
+            const int code = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ? 13
+                             : ke->key() == Qt::Key_Up                                   ? 38
+                             : ke->key() == Qt::Key_Down                                 ? 40
+                                                                                         : 0;
+            if (code) {
+                KeyMoveFocus(code, txtTrySec);
                 return true;
             }
             break;

@@ -473,3 +473,28 @@ TEST_F(LiveStatusTest, BroadcastAddressDefaultsToTheLimitedBroadcast)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LiveStatusTest, TrySecEnterMovesOnAndALetterKeepsTheFocus)
+{
+    openWindow();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(w->selectPage(qv::fmQV71SQ::PageLiveStatus));
+    QLineEdit *box = live().txtTrySec;
+    box->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }, 3000));
+    box->setText("x9");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    ASSERT_TRUE(waitUntil([&] { return w->elaMsg()->caption() == "必需為數字"; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }, 3000));
+    EXPECT_EQ(box->selectedText(), "x9");
+
+    box->setText("5");
+    QCoreApplication::sendEvent(box, &enter);
+    EXPECT_TRUE(waitUntil([&] { return !box->hasFocus(); }, 3000));
+}
+
+} // namespace
