@@ -498,3 +498,29 @@ TEST_F(LiveStatusTest, TrySecEnterMovesOnAndALetterKeepsTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+// One store service on consecutive ports answers as several stores (the bench's set-up).
+TEST_F(LiveStatusTest, OneServiceServesSeveralStorePorts)
+{
+    qvtest::StoreSimProcess sim;
+    sim.setInitSql(storeSql("S02"));
+    ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "8527", "--ports", "3"}));
+    ASSERT_EQ(sim.ports().size(), 3);
+    QStringList rows;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sim.ports().at(i), sim.port() + i);
+        rows << QStringLiteral("店%1,127.0.0.1,8527,,,%2").arg(i).arg(sim.ports().at(i));
+    }
+    writeStoreList(rows);
+    dir->writeIni({"ConnectTimeOut=5"});
+    open();
+    live().cmdQry_Click();
+    ASSERT_EQ(list().rows(), 5);
+    EXPECT_EQ(text("txtDisconnectCnt"), "0");
+    EXPECT_EQ(cell(1, ColNet), cell(3, ColNet));
+    EXPECT_EQ(cell(4, ColUnpaid), plainNumber(3 * Val(cell(1, ColUnpaid))));
+}
+
+} // namespace
