@@ -11,6 +11,7 @@
 
 #include "core/StoreLink.h"
 #include "dialogs/frmFgDate.h"
+#include "core/basADODB.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
@@ -636,7 +637,8 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
                 return;
             }
         }
-        DispElaMsg(m_elaMsg, QStringLiteral("分店連線查詢作業中, 請稍候.."), 0);
+        gADO.gvMsg = QStringLiteral("分店連線查詢作業中, 請稍候..");
+        DispElaMsg(m_elaMsg, gADO.gvMsg, 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy = true;
         if (newTab != PageAdmin) {
