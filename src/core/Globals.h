@@ -20,6 +20,8 @@ struct BaseSettings {
     QString gsLogoFile;
     QString gsPrintCheckLogo;
     QString gsUserID;
+    // The operator's group (key of the store rights); "" = look it up from id_user.
+    QString gsGrpID;
     QString gsAmtFmt = QStringLiteral("#,##0");
     QString gsComputerName;
     // SQL dialect of the connected store: "'" until a store answers, "#" for JET

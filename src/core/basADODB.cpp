@@ -100,8 +100,10 @@ void InitHQDatabase(Database &db, bool withDemo)
     db.runScript(dbResourceText(schema));
     db.runScript(dbResourceText(QStringLiteral("seed_base.sql")));
     db.runScript(dbResourceText(QStringLiteral("seed_hq.sql")));
-    if (withDemo)
+    if (withDemo) {
         db.runScript(dbResourceText(QStringLiteral("demo_S01.sql")));
+        db.runScript(dbResourceText(QStringLiteral("demo_hq_picklists.sql")));
+    }
 }
 
 DbParams hqParamsFromIni(const QString &ini)

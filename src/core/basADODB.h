@@ -29,6 +29,8 @@ struct ADODBState {
     QString gsDBNow;
     // The message the last failing operation left for display.
     QString gvMsg;
+    // Application id of this program in the store-rights table StoreRight.
+    QString gsAPID = QStringLiteral("QV71");
 };
 extern ADODBState gADO;
 

@@ -132,7 +132,7 @@ protected:
 
 TEST_P(DemoData, AMonthOfOneStoreLoadsAndAnswersTheSystemsQueries)
 {
-    EXPECT_EQ(scalar("SELECT count(*) FROM store"), "3");
+    EXPECT_EQ(scalar("SELECT count(*) FROM store"), "8");
     EXPECT_GT(scalar("SELECT count(*) FROM OCHECK").toInt(), 600);
     EXPECT_GT(scalar("SELECT count(*) FROM ORDERI").toInt(), 2000);
     EXPECT_EQ(scalar("SELECT count(DISTINCT OPDate) FROM M_CHECK"), "29");
