@@ -10,6 +10,7 @@
 #include "bmQV71SQ.h"
 
 #include "core/StoreLink.h"
+#include "dialogs/fmOrderI.h"
 #include "dialogs/frmFgDate.h"
 #include "core/basADODB.h"
 #include "core/basADOFG.h"
@@ -439,7 +440,8 @@ void fmQV71SQ::runInitForm()
     if (numeric && kxPort >= 0 && kxPort <= 65535)
         fvUDPPort = quint16(kxPort);
 
-    // 25. the order-items window arrives with the dialogs; nothing to load yet.
+    // 25. the order-items window, loaded and hidden
+    fmOrderI::instance();
 
     // 26. all-store stock result
     FlexGrid &sc = stock.fgStoreSC->grid();

@@ -5,6 +5,7 @@
 #include "core/basSOCKET.h"
 #include "main/LiveStatusPage.h"
 
+#include "dialogs/fmOrderI.h"
 #include "support/DialogDriver.h"
 
 #include <QFile>
@@ -63,6 +64,8 @@ TEST_F(StartUp, PagesHeaderAndControlsCarryTheirNames)
     EXPECT_EQ(text("txtHostIP"), "192.168.0.1");
     EXPECT_EQ(lamps(), "--E");
     EXPECT_EQ(w->currentPage(), 0);
+    // the order-items window is loaded, not shown
+    EXPECT_FALSE(fmOrderI::instance().isVisible());
 }
 
 TEST_F(StartUp, GridsGetTheirHeadingsAndSelection)
