@@ -38,7 +38,7 @@ start_store() {
   for ((; port <= last && port <= 9999; port++)); do
     "$SIM" --port "$port" --password 8527 --tag "$code" \
       --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
-      --init-sql "$ROOT/db/demo_$code.sql" </dev/null >"$out" 2>"$err" &
+      --init-sql "$ROOT/db/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$out" 2>"$err" &
     pid=$!
     for ((i = 0; i < 100; i++)); do
       if grep -q '^PORT ' "$out" 2>/dev/null; then
@@ -57,10 +57,12 @@ start_store() {
   return 1
 }
 
-# The store service's SQLite has no date collation of its own; the demo
-# store's dates are all "YYYY/MM/DD hh:mm:ss" text, which sorts as it is.
-SCHEMA="$DEMO/store_schema.sql"
-sed 's/ COLLATE QVDATE//g' "$ROOT/db/schema_sqlite.sql" >"$SCHEMA"
+# The store service registers the date collation (a day equals that day at
+# 00:00:00), so the schema is used as it is. The demo stores' business day is
+# the last day of their month of records, so the live-status page has figures.
+SCHEMA="$ROOT/db/schema_sqlite.sql"
+OPDATE="$DEMO/store_opdate.sql"
+printf "INSERT OR REPLACE INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDate', '2026/11/30');\n" >"$OPDATE"
 
 NAMES=("台北信義店" "台中公益店" "高雄夢時代店")
 TELS=("02-2722-8801" "04-2322-5566" "07-812-3388")
@@ -78,8 +80,12 @@ done
 # ports of this run; the settings file is the operator's once it exists.
 printf '%s' "$LIST" | iconv -f UTF-8 -t CP950 >"$DEMO/ip.txt.new" && mv "$DEMO/ip.txt.new" "$DEMO/ip.txt"
 if [ ! -f "$DEMO/QV71SQ.INI" ]; then
-  printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\nTAB_INV=Y\r\nFontSize=11\r\nConnectTimeOut=10\r\n' \
+  printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\nTAB_INV=Y\r\nFontSize=11\r\nConnectTimeOut=10\r\nBroadcastAddr=127.0.0.1\r\n' \
     "示範餐飲股份有限公司" | iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI"
+fi
+# The message broadcast of the demo stays on loopback, also in an older settings file.
+if ! grep -qi '^BroadcastAddr=' "$DEMO/QV71SQ.INI"; then
+  printf 'BroadcastAddr=127.0.0.1\r\n' >>"$DEMO/QV71SQ.INI"
 fi
 
 cd "$DEMO"

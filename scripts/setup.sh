@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libqrencode-dev libzint-dev libxlsxwriter-dev libcups2-dev
   unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang libzip-dev
-  fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2
+  fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 iputils-ping xtightvncviewer
 )
 
 missing=()

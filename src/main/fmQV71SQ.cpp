@@ -110,6 +110,7 @@ fmQV71SQ::fmQV71SQ(QWidget *parent)
     m_operators = std::make_unique<OperatorPages>(*this);
     buildWindow();
     wireLink();
+    m_liveStatus->wireOtherPages();
     resize(1180, 760);
     Form_Load();
 }
@@ -427,8 +428,11 @@ void fmQV71SQ::runInitForm()
     // 23
     MgtSet(QStringLiteral("LOCK"));
 
-    // 24. broadcast aim; nothing is sent from here
-    fvUDPHost = QStringLiteral("255.255.255.255");
+    // 24. broadcast aim; nothing is sent from here. The address is a setting
+    // so a test or a demo can keep the datagram on loopback.
+    fvUDPHost = key("BroadcastAddr").trimmed();
+    if (fvUDPHost.isEmpty())
+        fvUDPHost = QStringLiteral("255.255.255.255");
     fvUDPPort = 1001;
     const QString kx = key("KXMENUPort").trimmed();
     bool numeric = false;

@@ -49,16 +49,22 @@ bool StoreSimProcess::start(const QStringList &args)
     if (!m_proc.waitForStarted(10000))
         return false;
     const bool wantUdp = args.contains(QStringLiteral("--udp-port"));
+    const bool wantPorts = args.contains(QStringLiteral("--ports"));
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         readLines();
         for (const QString &l : m_lines) {
             if (l.startsWith(QLatin1String("PORT ")))
                 m_port = quint16(l.mid(5).toUInt());
+            if (l.startsWith(QLatin1String("PORTS "))) {
+                m_ports.clear();
+                for (const QString &n : l.mid(6).split(u' ', Qt::SkipEmptyParts))
+                    m_ports << quint16(n.toUInt());
+            }
             if (l.startsWith(QLatin1String("UDP ")))
                 m_udpPort = quint16(l.mid(4).toUInt());
         }
-        if (m_port && (!wantUdp || m_udpPort))
+        if (m_port && (!wantUdp || m_udpPort) && (!wantPorts || !m_ports.isEmpty()))
             return true;
         if (m_proc.state() == QProcess::NotRunning)
             return false;

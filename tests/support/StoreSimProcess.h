@@ -23,6 +23,8 @@ public:
 
     quint16 port() const { return m_port; }
     quint16 udpPort() const { return m_udpPort; }
+    // Every listening port when started with --ports n (else the one port).
+    QList<quint16> ports() const { return m_ports.isEmpty() ? QList<quint16>{m_port} : m_ports; }
     QString logFile() const { return m_dir.filePath(QStringLiteral("requests.log")); }
     QByteArray requestLog() const;
 
@@ -42,6 +44,7 @@ private:
     QByteArray m_partial;
     quint16 m_port = 0;
     quint16 m_udpPort = 0;
+    QList<quint16> m_ports;
     void readLines();
 };
 

@@ -1,7 +1,8 @@
 #include "StoreSim.h"
 
-#include "platform/Big5.h"
 #include "platform/Database.h"
+
+#include "platform/Big5.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -179,7 +180,7 @@ bool StoreSim::start(QString *error)
         *error = QStringLiteral("cannot open database %1: %2").arg(m_o.db, m_db.lastError().text());
         return false;
     }
-    // The demo schema's date columns compare through the collation QVDATE.
+    // The store's date columns compare a day with that day at 00:00:00 (QVDATE).
     if (!qv::Database::registerSqliteFunctions(m_db) || !registerStoreFunctions(m_db)) {
         *error = QStringLiteral("cannot register SQL functions");
         return false;
@@ -206,12 +207,19 @@ bool StoreSim::start(QString *error)
             return false;
         }
     }
-    m_server = new QTcpServer(this);
-    if (!m_server->listen(QHostAddress::LocalHost, m_o.port)) {
-        *error = m_server->errorString();
-        return false;
+    // Further ports (--ports) follow --port one by one (picked free when it is 0),
+    // so a store list can give each one in its four-digit Remark; all answer
+    // from the same database.
+    for (int i = 0; i < qMax(1, m_o.ports); ++i) {
+        auto *server = new QTcpServer(this);
+        if (!server->listen(QHostAddress::LocalHost, i == 0 ? m_o.port : (m_o.port ? quint16(m_o.port + i) : 0))) {
+            *error = server->errorString();
+            return false;
+        }
+        connect(server, &QTcpServer::newConnection, this, [this, server] { onNewConnection(server); });
+        m_servers << server;
     }
-    connect(m_server, &QTcpServer::newConnection, this, &StoreSim::onNewConnection);
+    m_server = m_servers.first();
     if (m_o.udpPort >= 0) {
         m_udp = new QUdpSocket(this);
         if (!m_udp->bind(QHostAddress::LocalHost, quint16(m_o.udpPort))) {
@@ -224,11 +232,19 @@ bool StoreSim::start(QString *error)
 }
 
 quint16 StoreSim::port() const { return m_server ? m_server->serverPort() : 0; }
+
+QList<quint16> StoreSim::ports() const
+{
+    QList<quint16> out;
+    for (const QTcpServer *s : m_servers)
+        out << s->serverPort();
+    return out;
+}
 quint16 StoreSim::udpPort() const { return m_udp ? m_udp->localPort() : 0; }
 
-void StoreSim::onNewConnection()
+void StoreSim::onNewConnection(QTcpServer *server)
 {
-    while (QTcpSocket *s = m_server->nextPendingConnection()) {
+    while (QTcpSocket *s = server->nextPendingConnection()) {
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *c = new Client;
         m_clients.insert(s, c);

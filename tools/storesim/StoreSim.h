@@ -34,6 +34,7 @@ struct Options {
     QString qstoreText;
     bool announceDBType = false;
     quint32 seed = 1;
+    int ports = 1;              // listening ports served by this one process
 };
 
 // The store's SQL made ready for SQLite: "#2024/01/31#" date literals of the Jet
@@ -52,6 +53,8 @@ public:
     explicit StoreSim(const Options &o, QObject *parent = nullptr);
     bool start(QString *error);
     quint16 port() const;
+    // Every listening port, the first being port().
+    QList<quint16> ports() const;
     quint16 udpPort() const;
 
     // Answer to one request text (without its terminator); public for tests.
@@ -68,7 +71,7 @@ private:
         QTimer *pacer = nullptr;
     };
 
-    void onNewConnection();
+    void onNewConnection(QTcpServer *server);
     void onReadyRead(QTcpSocket *s);
     void onDatagram();
     void send(QTcpSocket *s, QByteArray bytes, bool isLogin);
@@ -78,6 +81,7 @@ private:
 
     Options m_o;
     QTcpServer *m_server = nullptr;
+    QList<QTcpServer *> m_servers;
     QUdpSocket *m_udp = nullptr;
     QSqlDatabase m_db;
     QFile m_log;

@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     const QCommandLineOption qstore(QStringLiteral("qstore-text"), QStringLiteral("status text of QSTORE"), QStringLiteral("text"));
     const QCommandLineOption dbtype(QStringLiteral("announce-dbtype"), QStringLiteral("add a DBType_ record to SELECT replies"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed of the faults"), QStringLiteral("n"), QStringLiteral("1"));
-    p.addOptions({port, udp, db, init, pwd, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
+    const QCommandLineOption ports(QStringLiteral("ports"), QStringLiteral("listen on n ports (--port and the ones after it, or free ones for --port 0), all on one database; prints PORTS <list>"), QStringLiteral("n"), QStringLiteral("1"));
+    p.addOptions({ports, port, udp, db, init, pwd, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
     p.process(app);
 
     storesim::Options o;
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
     o.qstoreText = p.value(qstore);
     o.announceDBType = p.isSet(dbtype);
     o.seed = p.value(seed).toUInt();
+    o.ports = qBound(1, p.value(ports).toInt(), 1000);
     static const QStringList faults{QString(), QStringLiteral("refuse-login"), QStringLiteral("never-answer"),
                                     QStringLiteral("close-mid-reply"), QStringLiteral("split-random"), QStringLiteral("garbage")};
     if (!faults.contains(o.fault)) {
@@ -70,6 +72,12 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("PORT %u\n", unsigned(sim.port()));
+    if (o.ports > 1) {
+        QStringList list;
+        for (quint16 n : sim.ports())
+            list << QString::number(n);
+        std::printf("PORTS %s\n", qPrintable(list.join(u' ')));
+    }
     if (o.udpPort >= 0)
         std::printf("UDP %u\n", unsigned(sim.udpPort()));
     std::fflush(stdout);

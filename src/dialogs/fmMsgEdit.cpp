@@ -1,0 +1,191 @@
+#include "fmMsgEdit.h"
+
+#include "DialogKit.h"
+
+#include "core/AppError.h"
+#include "core/basBase.h"
+#include "platform/Big5.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Prompt.h"
+#include "platform/UserSettings.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+const QString kApp = QStringLiteral("QV71");
+const QString kKey = QStringLiteral("SendMsg");
+} // namespace
+
+fmMsgEdit &fmMsgEdit::instance()
+{
+    static fmMsgEdit *form = new fmMsgEdit;
+    return *form;
+}
+
+fmMsgEdit::fmMsgEdit() : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("fmMsgEdit"));
+    setWindowTitle(QStringLiteral("編輯即時訊息"));
+    setModal(true);
+    auto *lay = new QVBoxLayout(this);
+    txtMsg = new QPlainTextEdit(this);
+    txtMsg->setObjectName(QStringLiteral("txtMsg"));
+    lay->addWidget(txtMsg, 1);
+    auto *bar = new QHBoxLayout;
+    auto mk = [&](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    cmdLoad = mk("cmdLoad", QStringLiteral("載入"));
+    cmdSave = mk("cmdSave", QStringLiteral("存檔"));
+    bar->addStretch();
+    cmdOK = mk("cmdOK", QStringLiteral("確定"));
+    cmdCancel = mk("cmdCancel", QStringLiteral("取消"));
+    lay->addLayout(bar);
+    resize(dlg::px(7200), dlg::px(4800));
+    connect(cmdOK, &QPushButton::clicked, this, &fmMsgEdit::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &fmMsgEdit::cmdCancel_Click);
+    connect(cmdLoad, &QPushButton::clicked, this, &fmMsgEdit::cmdLoad_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &fmMsgEdit::cmdSave_Click);
+}
+
+bool fmMsgEdit::ShowForm(QString &pvMsg)
+{
+    try {
+        txtMsg->setPlainText(GetSetting(kApp, ProgramInfo::name(), kKey));
+        // The close box counts as cancel.
+        fbCancel = true;
+        dlg::centerOnScreen(this);
+        exec();
+        const QString text = editedText().left(kMaxChars);
+        SaveSetting(kApp, ProgramInfo::name(), kKey, text);
+        if (fbCancel)
+            return false;
+        pvMsg = text;
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmMsgEdit_ShowForm"), e);
+        return false;
+    }
+}
+
+QString fmMsgEdit::editedText() const
+{
+    // The stores get the line ends of a Windows text box.
+    return txtMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+}
+
+void fmMsgEdit::closeEvent(QCloseEvent *e)
+{
+    fbCancel = true;
+    QDialog::closeEvent(e);
+}
+
+void fmMsgEdit::cmdOK_Click()
+{
+    fbCancel = false;
+    hide();
+}
+
+void fmMsgEdit::cmdCancel_Click()
+{
+    fbCancel = true;
+    hide();
+}
+
+void fmMsgEdit::cmdLoad_Click()
+{
+    try {
+        const QString file = Prompt::openFileName(QStringLiteral("開啟訊息檔"), QString(), QStringLiteral("訊息檔 (*.txt)"));
+        if (file.isEmpty()) {
+            Prompt::msgBox(QStringLiteral("未指定檔名"), vbCritical);
+            return;
+        }
+        QString text;
+        if (LoadText(file, text))
+            txtMsg->setPlainText(text);
+        else
+            Prompt::msgBox(QStringLiteral("無法開啟SQL指令檔"), vbCritical);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmMsgEdit_cmdLoad_Click"), e);
+    }
+}
+
+void fmMsgEdit::cmdSave_Click()
+{
+    try {
+        const QString file = Prompt::saveFileName(QStringLiteral("訊息存檔"), QString(), QStringLiteral("訊息檔 (*.txt *.TXT)"));
+        if (file.isEmpty()) {
+            Prompt::msgBox(QStringLiteral("未指定檔名"), vbCritical);
+            return;
+        }
+        if (!SaveText(file, editedText()))
+            Prompt::msgBox(QStringLiteral("SQL指令存檔失敗"), vbCritical);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmMsgEdit_cmdSave_Click"), e);
+    }
+}
+
+bool fmMsgEdit::LoadText(const QString &pvTextFile, QString &pvText)
+{
+    try {
+        if (pvTextFile.isEmpty() || !QFileInfo(pvTextFile).isFile())
+            return false;
+        QFile f(pvTextFile);
+        if (!f.open(QIODevice::ReadOnly))
+            throw AppError(errFileNotFound, f.errorString());
+        const QByteArray bytes = f.readAll();
+        // An invalid byte is reported rather than turned into "?".
+        const Big5Text decoded = Big5::decodeChecked(bytes);
+        if (!decoded.ok())
+            throw AppError(errTypeMismatch, QStringLiteral("訊息檔含有%1個非Big5位元組: %2").arg(decoded.invalidBytes).arg(pvTextFile));
+        QString text;
+        const QStringList lines = QString(decoded.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            // The text after the last line end is a line only when it holds something.
+            if (i == lines.size() - 1 && lines.at(i).isEmpty())
+                break;
+            text += lines.at(i) + QStringLiteral("\r\n");
+        }
+        pvText = text;
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmRMT_LoadText"), e);
+        return false;
+    }
+}
+
+bool fmMsgEdit::SaveText(const QString &pvTextFile, const QString &pvText)
+{
+    try {
+        if (pvTextFile.isEmpty() || pvText.isEmpty())
+            return false;
+        const Big5Result enc = Big5::encodeChecked(pvText);
+        if (!enc.ok())
+            throw AppError(errTypeMismatch, QStringLiteral("訊息含有無法存成Big5的字元: ") + enc.unmappable);
+        const QByteArray &bytes = enc.bytes;
+        QSaveFile f(pvTextFile);
+        if (!f.open(QIODevice::WriteOnly))
+            throw AppError(errFileIO, f.errorString());
+        if (f.write(bytes) != bytes.size() || !f.commit())
+            throw AppError(errFileIO, f.errorString());
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmRMT_SaveText"), e);
+        return false;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,141 @@
+// The message editor: the saved text, confirm and cancel, the 512-character
+// cut, and the Big5 message files.
+#include "dialogs/fmMsgEdit.h"
+#include "platform/Big5.h"
+#include "platform/UserSettings.h"
+#include "support/DialogDriver.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestFolder.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qvtest::DialogDriver;
+
+namespace {
+
+QPlainTextEdit *editor(QWidget *d) { return DialogDriver::find<QPlainTextEdit>(d, "txtMsg"); }
+
+class MsgEdit : public ::testing::Test {
+protected:
+    void SetUp() override { UserSettings::setFilePath(dir.file("registry.ini")); }
+    void TearDown() override { UserSettings::setFilePath({}); }
+    QString saved() const { return GetSetting("QV71", "QV71SQ", "SendMsg"); }
+
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+};
+
+TEST_F(MsgEdit, ConfirmHandsBackTheTextAndSavesIt)
+{
+    SaveSetting("QV71", "QV71SQ", "SendMsg", QStringLiteral("上次的訊息"));
+    DialogDriver drv;
+    QString shownText;
+    drv.next()
+        .check([&](QWidget *d) {
+            EXPECT_EQ(d->windowTitle(), "編輯即時訊息");
+            shownText = editor(d)->toPlainText();
+            editor(d)->setPlainText(QStringLiteral("今日盤點"));
+        })
+        .click("cmdOK");
+    QString msg = QStringLiteral("呼叫者的值");
+    EXPECT_TRUE(fmMsgEdit::instance().ShowForm(msg));
+    EXPECT_EQ(shownText, "上次的訊息"); // the editor starts from the saved text, not the argument
+    EXPECT_EQ(msg, "今日盤點");
+    EXPECT_EQ(saved(), "今日盤點");
+}
+
+TEST_F(MsgEdit, CancelKeepsTheCallersTextButSavesTheEdit)
+{
+    DialogDriver drv;
+    drv.next().check([](QWidget *d) { editor(d)->setPlainText("draft"); }).click("cmdCancel");
+    QString msg = "old";
+    EXPECT_FALSE(fmMsgEdit::instance().ShowForm(msg));
+    EXPECT_EQ(msg, "old");
+    EXPECT_EQ(saved(), "draft");
+
+    // The close box counts as cancel.
+    drv.next().closeBox();
+    EXPECT_FALSE(fmMsgEdit::instance().ShowForm(msg));
+    EXPECT_EQ(msg, "old");
+}
+
+TEST_F(MsgEdit, LongTextIsCutTo512Characters)
+{
+    const QString longText(600, QChar(u'訊'));
+    DialogDriver drv;
+    drv.next().check([&](QWidget *d) { editor(d)->setPlainText(longText); }).click("cmdOK");
+    QString msg;
+    EXPECT_TRUE(fmMsgEdit::instance().ShowForm(msg));
+    EXPECT_EQ(msg, longText.left(512));
+    EXPECT_EQ(saved(), longText.left(512));
+}
+
+TEST_F(MsgEdit, LoadTextGivesEachLineWithALineEnd)
+{
+    dir.writeBytes("two.txt", Big5::encode(QStringLiteral("第一行\r\n第二行")));
+    QString text = "kept";
+    EXPECT_TRUE(fmMsgEdit::LoadText(dir.file("two.txt"), text));
+    EXPECT_EQ(text, QStringLiteral("第一行\r\n第二行\r\n"));
+
+    dir.writeBytes("lf.txt", "a\nb\n");
+    EXPECT_TRUE(fmMsgEdit::LoadText(dir.file("lf.txt"), text));
+    EXPECT_EQ(text, "a\r\nb\r\n");
+
+    text = "kept";
+    EXPECT_FALSE(fmMsgEdit::LoadText(dir.file("missing.txt"), text));
+    EXPECT_EQ(text, "kept");
+}
+
+TEST_F(MsgEdit, InvalidBig5IsReportedAndNothingIsLoaded)
+{
+    dir.writeBytes("bad.txt", QByteArray("ok\r\n\x81", 5));
+    QString text = "kept";
+    EXPECT_FALSE(fmMsgEdit::LoadText(dir.file("bad.txt"), text));
+    EXPECT_EQ(text, "kept");
+    ASSERT_FALSE(prompt.messages().isEmpty());
+}
+
+TEST_F(MsgEdit, SaveTextWritesBig5AndRefusesEmptyInput)
+{
+    EXPECT_TRUE(fmMsgEdit::SaveText(dir.file("out.txt"), QStringLiteral("分店訊息\r\n")));
+    EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(QStringLiteral("分店訊息\r\n")));
+    EXPECT_FALSE(fmMsgEdit::SaveText(dir.file("empty.txt"), QString()));
+    EXPECT_FALSE(QFile::exists(dir.file("empty.txt")));
+    EXPECT_FALSE(fmMsgEdit::SaveText(QString(), "x"));
+
+    // A character Big5 lacks: reported, and the old file stays as it was.
+    EXPECT_FALSE(fmMsgEdit::SaveText(dir.file("out.txt"), QStringLiteral("emoji 😀")));
+    EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(QStringLiteral("分店訊息\r\n")));
+}
+
+TEST_F(MsgEdit, LoadAndSaveButtons)
+{
+    dir.writeBytes("in.txt", Big5::encode(QStringLiteral("載入的訊息")));
+    DialogDriver drv;
+    QString loaded;
+    prompt.answerText(dir.file("in.txt"));       // open dialog
+    prompt.answerText(QString());                 // save dialog: no name
+    prompt.answerButton(vbOK);                    // "未指定檔名"
+    prompt.answerText(dir.file("saved.txt"));     // save dialog
+    drv.next()
+        .click("cmdLoad")
+        .check([&](QWidget *d) { loaded = editor(d)->toPlainText(); })
+        .click("cmdSave")
+        .click("cmdSave")
+        .click("cmdOK");
+    QString msg;
+    EXPECT_TRUE(fmMsgEdit::instance().ShowForm(msg));
+    EXPECT_EQ(loaded, QStringLiteral("載入的訊息\n"));
+    EXPECT_EQ(dir.readBytes("saved.txt"), Big5::encode(QStringLiteral("載入的訊息\r\n")));
+    EXPECT_EQ(msg, QStringLiteral("載入的訊息\r\n"));
+    bool noName = false;
+    for (const auto &m : prompt.messages())
+        noName |= m.text == "未指定檔名";
+    EXPECT_TRUE(noName);
+}
+
+} // namespace
