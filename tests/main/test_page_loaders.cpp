@@ -532,3 +532,17 @@ TEST_P(DemoStores, EveryPageShowsRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoStores, ::testing::Values("S01", "S02", "S03"));
+
+TEST_F(Loaders, PayTypeNamesOfTheConnectedStore)
+{
+    startStore(schema() + "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('PayType', '1', 'VISA'), ('PayType', '3', '招待'),"
+                          " ('PayType', '5', '點數'), ('Shift', '2', '晚班');");
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageItems)); // logs in
+    QString p1, p2, p3, p4;
+    EXPECT_TRUE(w->getPayType(p1, p2, p3, &p4));
+    EXPECT_EQ(requests().last(), select("SELECT Code, Dscp From XXCODE WHERE CodeType = 'PayType'   AND Code in ('1', '2', '3', '4') ORDER BY Code"));
+    EXPECT_EQ(QStringList({p1, p2, p3, p4}), QStringList({"VISA", QStringLiteral("簽帳"), QStringLiteral("招待"), QStringLiteral("其它")}));
+    // Without the fourth argument only three are filled.
+    EXPECT_TRUE(w->getPayType(p1, p2, p3));
+    EXPECT_EQ(p1, "VISA");
+}
