@@ -36,7 +36,7 @@ public:
     std::array<QLabel *, 5> imgStatus{};
     QTimer *Timer1 = nullptr;
     FlexGrid fgArea{0, 2, 0, 0};
-    FlexGrid fgTblINFO{1, 0, 1, 0};
+    FlexGrid fgTblINFO{0, 0, 0, 0}; // no fixed rows: row 0 is the first table
 
 private:
     bool m_fillingTabs = false; // the loader sets the tabs; no switch meanwhile

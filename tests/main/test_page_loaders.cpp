@@ -22,6 +22,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace qv;
 
 namespace {
@@ -205,9 +207,15 @@ TEST_F(Loaders, SeatMapDrawsTheFirstAreaAndStartsTheRefresh)
     for (int i = 0; i < SeatMapPage::kTableButtons; ++i)
         EXPECT_EQ(shown(QStringLiteral("cmdTBL_%1").arg(i)), i < 12) << i;
     EXPECT_EQ(find<QPushButton>("cmdTBL_0")->text(), "A01");
-    EXPECT_EQ(find<QPushButton>("cmdTBL_6")->text(), QStringLiteral("A07\n4人\n1,140"));
-    EXPECT_EQ(find<QPushButton>("cmdTBL_7")->text(), QStringLiteral("A08\n3人\n1,910"));
-    EXPECT_EQ(find<QPushButton>("cmdTBL_0")->pos(), QPoint(480 / 15, 300 / 15));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_0")->font().pointSize(), 14);
+    EXPECT_EQ(find<QPushButton>("cmdTBL_6")->text(), QStringLiteral("A07\n$1,140\n4位"));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_6")->font().pointSize(), 11);
+    EXPECT_EQ(find<QPushButton>("cmdTBL_7")->text(), QStringLiteral("A08\n$1,910\n3位"));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_11")->text(), QStringLiteral("A12\n訂位 18:30"));
+    const double tpp = FlexGrid::twipsPerPixel();
+    EXPECT_EQ(find<QPushButton>("cmdTBL_0")->pos(), QPoint(int(std::lround(480 / tpp)), int(std::lround(300 / tpp))));
+    EXPECT_EQ(w->fsTblName[6], "A07");
+    EXPECT_EQ(w->fsTblName[12], "X");
     auto *timer = w->findChild<QTimer *>("Timer1");
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
@@ -219,7 +227,7 @@ TEST_F(Loaders, SeatMapDrawsTheFirstAreaAndStartsTheRefresh)
     EXPECT_EQ(requests().last(), select(LoaderSql::tableInfo("2")));
     for (int i = 0; i < SeatMapPage::kTableButtons; ++i)
         EXPECT_EQ(shown(QStringLiteral("cmdTBL_%1").arg(i)), i < 4) << i;
-    EXPECT_EQ(find<QPushButton>("cmdTBL_3")->text(), QStringLiteral("包廂4\n8人\n1,540"));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_3")->text(), QStringLiteral("包廂4\n$1,540\n8位"));
 
     // Leaving the page stops the refresh.
     ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
@@ -237,6 +245,7 @@ TEST_F(Loaders, SeatMapRedrawsOnEveryThirtyFirstTick)
                            "INSERT INTO ORDERH (OPDate, OrderDate, TblName, CustTotal, OrderAmt, BillTime) "
                            "VALUES (NULL, '2026/11/30', 'A01', 2, 640, '')",
                            {}, w->link()));
+    ASSERT_TRUE(UpdateData(w->fvAPID, "UPDATE TBLINFO SET SeqCount = 1 WHERE TblName = 'A01'", {}, w->link()));
     SeatMapPage &map = w->seatMap();
     w->fvTblTimerCnt = 0;
     const qsizetype before = requests().size();
@@ -249,7 +258,7 @@ TEST_F(Loaders, SeatMapRedrawsOnEveryThirtyFirstTick)
     EXPECT_EQ(requests().size(), before + 1);
     EXPECT_EQ(requests().last(), select(LoaderSql::tableInfo("1")));
     EXPECT_EQ(w->fvTblTimerCnt, 0);
-    EXPECT_EQ(find<QPushButton>("cmdTBL_0")->text(), QStringLiteral("A01\n2人\n640"));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_0")->text(), QStringLiteral("A01\n$640\n2位"));
     for (int tick = 1; tick <= 30; ++tick)
         map.Timer1_Timer();
     EXPECT_EQ(requests().size(), before + 1);
@@ -545,4 +554,42 @@ TEST_F(Loaders, PayTypeNamesOfTheConnectedStore)
     // Without the fourth argument only three are filled.
     EXPECT_TRUE(w->getPayType(p1, p2, p3));
     EXPECT_EQ(p1, "VISA");
+}
+
+TEST_F(Loaders, TableStatesOnTheButtons)
+{
+    // States 0, 1, 2 and more, -1 with and without a note, an unknown state; tables
+    // without a position go to the grid of nine a row by their index.
+    QString init = schema() + "INSERT INTO TBLAREA (AreaNo, AreaName) VALUES (5, 'Hall');"
+                              "INSERT INTO TBLINFO (TblNo, AreaNo, TblName, DispTop, DispLeft, SeqCount, TblSeat, Remark) VALUES"
+                              " (1, 5, 'T1', 0, 0, 0, 4, ''), (2, 5, 'T2', 0, 0, 1, 4, ''), (3, 5, 'A3', 0, 0, 2, 4, ''),"
+                              " (4, 5, 'T4', 0, 0, -1, 4, '訂位'), (5, 5, 'T5', 0, 0, -1, 4, ''), (6, 5, 'T6', 0, 0, -2, 4, ''),"
+                              " (7, 5, 'T7', 0, 0, 0, 4, 'X');"
+                              "INSERT INTO ORDERH (OPDate, TblName, CustTotal, OrderAmt, BillTime) VALUES"
+                              " (NULL, 'A3', 4, 1000, ''), (NULL, 'A3', 2, 250, ''), (NULL, 'T2', 0, 80, ''),"
+                              " ('2026/11/02', 'T1', 3, 300, '12:00:00');";
+    // More tables than buttons: only the first 63 are drawn.
+    for (int t = 10; t < 80; ++t)
+        init += QStringLiteral("INSERT INTO TBLINFO (TblNo, AreaNo, TblName, DispTop, DispLeft, SeqCount, TblSeat, Remark)"
+                               " VALUES (%1, 5, 'Z%1', 0, 0, 0, 2, '');").arg(t);
+    startStore(init);
+    openPage(fmQV71SQ::PageSeatMap);
+    EXPECT_EQ(w->fvAreaNo, "5");
+    const QStringList want{"T1", "T2\n$80", "A3(2)\n$1,250\n6位", QStringLiteral("T4\n訂位"), "T5", "T6"};
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("cmdTBL_%1").arg(i))->text(), want.at(i)) << i;
+    const double tpp = FlexGrid::twipsPerPixel();
+    auto at = [&](int i) {
+        return QPoint(int(std::lround(((i % 9) * 1600 + 480) / tpp)), int(std::lround(((i / 9) * 1340 + 350) / tpp)));
+    };
+    EXPECT_EQ(find<QPushButton>("cmdTBL_2")->pos(), at(2));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_40")->pos(), at(40));
+    EXPECT_TRUE(find<QPushButton>("cmdTBL_1")->styleSheet().contains("#ffc080"));   // &H80C0FF
+    EXPECT_TRUE(find<QPushButton>("cmdTBL_2")->styleSheet().contains("#ffc0c0"));   // &HC0C0FF
+    EXPECT_TRUE(find<QPushButton>("cmdTBL_3")->styleSheet().contains("#c0c0ff"));   // &HFFC0C0
+    EXPECT_TRUE(find<QPushButton>("cmdTBL_0")->styleSheet().contains("#c0ffff"));   // &HFFFFC0
+    EXPECT_TRUE(shown("cmdTBL_62"));
+    EXPECT_EQ(w->fsTblName[62], "Z66");
+    EXPECT_EQ(w->fsTblName[63], "");
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
