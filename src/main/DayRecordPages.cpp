@@ -158,6 +158,8 @@ void DayRecordPages::loadMonthRevenue(const QString &opDate)
         g.setColHidden(c, true);
 
     FlexGrid &tmp = form().fgTmp();
+    // Rows of an earlier query must not name the columns when this one gets no reply.
+    tmp.setRows(0);
     SelectData(form().fvAPID, LoaderSql::payTypeNames(), tmp, form().link(), 1);
     for (int r = 1; r < tmp.rows(); ++r) {
         const QString code = tmp.textMatrix(r, 0);

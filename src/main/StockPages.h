@@ -20,6 +20,7 @@ public:
     void loadProdReport(const QString &opDate);
     void loadProdQuery(const QString &storeName);
 
+    // lblSCTime carries the last count's flag as its "Tag" property.
     FlexGridView *fgMATRPT = nullptr, *fgStoreSC = nullptr, *fgProdRPT = nullptr, *fgMenuItem = nullptr,
                  *fgStoreProd = nullptr;
     QLabel *lblStoreName = nullptr, *lblSCDate = nullptr, *lblSCTime = nullptr, *lblMatName = nullptr;
