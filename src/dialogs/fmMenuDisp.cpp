@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,13 +32,7 @@ QString typeStatement()
 
 } // namespace
 
-fmMenuDisp &fmMenuDisp::instance()
-{
-    static QPointer<fmMenuDisp> s;
-    if (!s)
-        s = new fmMenuDisp;
-    return *s;
-}
+fmMenuDisp &fmMenuDisp::instance() { return dlg::sharedInstance<fmMenuDisp>(); }
 
 fmMenuDisp::fmMenuDisp(QWidget *parent) : QDialog(parent)
 {

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,13 +40,7 @@ QStringList columnOf(const QString &sql)
 
 } // namespace
 
-fmStoreDisp &fmStoreDisp::instance()
-{
-    static QPointer<fmStoreDisp> s;
-    if (!s)
-        s = new fmStoreDisp;
-    return *s;
-}
+fmStoreDisp &fmStoreDisp::instance() { return dlg::sharedInstance<fmStoreDisp>(); }
 
 fmStoreDisp::fmStoreDisp(QWidget *parent) : QDialog(parent)
 {

@@ -4,18 +4,11 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace qv {
 
-frmANumKey &frmANumKey::instance()
-{
-    static QPointer<frmANumKey> s;
-    if (!s)
-        s = new frmANumKey;
-    return *s;
-}
+frmANumKey &frmANumKey::instance() { return dlg::sharedInstance<frmANumKey>(); }
 
 frmANumKey::frmANumKey()
 {

@@ -2,6 +2,7 @@
 // The letter and digit keypad: on-screen keys A to Z, a few signs and digits,
 // over an ordinary editable display.
 
+#include "DialogKit.h"
 #include "KeypadBase.h"
 
 namespace qv {
@@ -18,6 +19,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    friend frmANumKey &dlg::sharedInstance<frmANumKey>();
     frmANumKey();
     // After every key the caret goes to the end and the focus back into the display.
     void backToDisplay();

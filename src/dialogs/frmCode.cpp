@@ -11,13 +11,7 @@
 
 namespace qv {
 
-frmCode &frmCode::instance()
-{
-    static QPointer<frmCode> s;
-    if (!s)
-        s = new frmCode;
-    return *s;
-}
+frmCode &frmCode::instance() { return dlg::sharedInstance<frmCode>(); }
 
 frmCode::frmCode(QWidget *parent) : QDialog(parent)
 {

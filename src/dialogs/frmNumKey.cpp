@@ -1,19 +1,13 @@
 #include "frmNumKey.h"
 
+#include "DialogKit.h"
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace qv {
 
-frmNumKey &frmNumKey::instance()
-{
-    static QPointer<frmNumKey> s;
-    if (!s)
-        s = new frmNumKey;
-    return *s;
-}
+frmNumKey &frmNumKey::instance() { return dlg::sharedInstance<frmNumKey>(); }
 
 frmNumKey::frmNumKey()
 {

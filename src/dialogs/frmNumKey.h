@@ -1,6 +1,7 @@
 #pragma once
 // The digit keypad: large on-screen keys for entering a number or a code.
 
+#include "DialogKit.h"
 #include "KeypadBase.h"
 
 namespace qv {
@@ -15,6 +16,7 @@ protected:
     bool keyPreview(QKeyEvent *e) override;
 
 private:
+    friend frmNumKey &dlg::sharedInstance<frmNumKey>();
     frmNumKey();
     void cmdNum_Click(int index);
 };

@@ -16,13 +16,7 @@
 
 namespace qv {
 
-frmPickF2 &frmPickF2::instance()
-{
-    static QPointer<frmPickF2> s;
-    if (!s)
-        s = new frmPickF2;
-    return *s;
-}
+frmPickF2 &frmPickF2::instance() { return dlg::sharedInstance<frmPickF2>(); }
 
 frmPickF2::frmPickF2(QWidget *parent) : QDialog(parent)
 {

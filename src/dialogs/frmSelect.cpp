@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,13 +28,7 @@ constexpr int kButtonWidth = 1770, kButtonHeight = 720;
 
 } // namespace
 
-frmSelect &frmSelect::instance()
-{
-    static QPointer<frmSelect> s;
-    if (!s)
-        s = new frmSelect;
-    return *s;
-}
+frmSelect &frmSelect::instance() { return dlg::sharedInstance<frmSelect>(); }
 
 frmSelect::frmSelect(QWidget *parent) : QDialog(parent)
 {
