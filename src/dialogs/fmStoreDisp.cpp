@@ -170,15 +170,9 @@ bool fmStoreDisp::SelectStore()
 
 bool fmStoreDisp::SelectStoreTree()
 {
-    try {
-        ensureLoaded();
-        StoreDisp();
-        m_chkSelectStoreAll->show();
-        return showAndConfirm() && !markedRows().isEmpty();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SelectStore"), e);
-        return false;
-    }
+    ensureLoaded();
+    StoreDisp();   // reports its own failures and leaves the list empty
+    return SelectStore();
 }
 
 bool fmStoreDisp::DBTableExists()
