@@ -7065,3 +7065,8 @@ INSERT INTO prodI (OPDate, ProdDate, ItemName, PriceType, Qty, KPMark, KSMark, R
 ('2026/11/30', '2026/11/30', '芒果冰', 1, 24, 'Y', 'Y', '', '2026/11/30 09:30:00'),
 ('2026/11/30', '2026/11/30', '紅豆湯圓', 1, 37, 'Y', 'Y', '', '2026/11/30 09:30:00'),
 ('2026/11/30', '2026/11/30', '杏仁豆腐', 1, 27, 'Y', 'Y', '', '2026/11/30 09:30:00');
+UPDATE TBLINFO SET SeqCount = 1 WHERE TblName = 'A07';
+UPDATE TBLINFO SET SeqCount = 1 WHERE TblName = 'A08';
+UPDATE TBLINFO SET SeqCount = 1 WHERE TblName = 'A10';
+UPDATE TBLINFO SET SeqCount = 1 WHERE TblName = '包廂4';
+UPDATE TBLINFO SET SeqCount = -1, Remark = '訂位 18:30' WHERE TblName = 'A12';

@@ -301,7 +301,8 @@ def seed_base():
             tname = ("A%02d" % (i + 1)) if a == 1 else (("包廂%d" % (i + 1)) if a == 2 else "外帶%d" % (i + 1))
             seats = 4 if a == 1 else (10 if a == 2 else 0)
             ttype = "" if a == 1 else ("DS" if a == 2 else "NS")
-            tables.append((no, a, tname, ttype, 300 + (i // 4) * 900, 480 + (i % 4) * 1600, i + 1, seats, ""))
+            # SeqCount is the table's state (0 free); each store's data sets its open tables.
+            tables.append((no, a, tname, ttype, 300 + (i // 4) * 900, 480 + (i % 4) * 1600, 0, seats, ""))
             no += 1
     s.rows("TBLINFO", ["TblNo", "AreaNo", "TblName", "TblType", "DispTop", "DispLeft", "SeqCount", "TblSeat", "Remark"], tables)
     s.rows("ID_GRP", ["GrpID", "GrpName", "FileDate"], [(g, n, t0) for g, n in GROUPS])
@@ -351,7 +352,7 @@ def demo_store(idx):
     roc = "%03d%02d" % (MONTH[0] - 1911, MONTH[1] + (MONTH[1] % 2))  # the two-month invoice period
     days = list(month_days())
     last_day = days[-1]
-    open_tables = set()
+    open_tables = {}
     for d in days:
         weekend = d.weekday() >= 5
         n_checks = rnd.randint(22, 30) + (8 if weekend else 0)
@@ -388,7 +389,7 @@ def demo_store(idx):
                               price * qty, "外帶" if area == 90 else "", port, kp, "Y", "Y", "", server,
                               "" if still_open else checkno, sid, posid, "", "", seat_t))
             if still_open:
-                open_tables.add(tname)
+                open_tables[tname] = open_tables.get(tname, 0) + 1
                 continue
             pay = rnd.random()
             paytype, cash, p1, p2, p3 = "0", total, 0, 0, 0
@@ -451,6 +452,12 @@ def demo_store(idx):
         if d.day % 7 == 3:
             tki.append(("TK%s%03d" % (d.strftime("%m%d"), 1), ds(d), checks[-1][4] if checks else "", sid, "餐券",
                         1, 500, ts(d, 12, 0)))
+    if idx == 1:
+        # The central store recounted its last count (flag "D"), so the stock page
+        # shows a count whose time label is hidden. No random draw: the other rows stay.
+        last_count = matrpt[-1][0]
+        matrpt += [(r[0], "D", "23:40", r[3], r[4], max(0, r[5] - 1), 0, ts(last_day, 23, 40))
+                   for r in matrpt if r[0] == last_count and r[1] == "A"]
     s = Sql("one month of the POS records of %s (%s)" % (sid, sno))
     s.rows("OCHECK", ["OPDate", "CheckDate", "ShiftID", "ShiftName", "CheckNo", "BillTime", "CustTotal", "OrderAmt", "Service",
                       "Tax", "Discount", "DeductAmt", "CheckAmt", "CashAmt", "PayType", "PayAmt1", "PayAmt2", "PayAmt3",
@@ -474,6 +481,12 @@ def demo_store(idx):
     s.rows("prodrpt", ["ProdDate", "ItemName", "BBQty", "Qty", "InQty", "OutQty", "GQty", "TQty", "ODQty", "SaleQty",
                        "PCQty", "PCAmt", "AdjustQty", "Remark", "FileDate", "UpdDate"], prodrpt)
     s.rows("prodI", ["OPDate", "ProdDate", "ItemName", "PriceType", "Qty", "KPMark", "KSMark", "Remark", "FileDate"], prodi)
+    # The seat map's table states: the number of open orders of a table, and one
+    # free table of the hall booked for the evening (state -1 with its note).
+    for tname in sorted(open_tables):
+        s.parts.append("UPDATE TBLINFO SET SeqCount = %d WHERE TblName = %s;" % (open_tables[tname], q(tname)))
+    booked = next(t[2] for t in reversed(tables) if t[1] == 1 and t[2] not in open_tables)
+    s.parts.append("UPDATE TBLINFO SET SeqCount = -1, Remark = %s WHERE TblName = %s;" % (q("訂位 18:30"), q(booked)))
     return s.text()
 
 

@@ -2,6 +2,10 @@
 
 #include "fmQV71SQ.h"
 
+#include "PageLoaderSql.h"
+
+#include "core/Formats.h"
+#include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
 #include "platform/ProgramInfo.h"
@@ -81,9 +85,7 @@ bool DayRecordPages::getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString 
         pvPay3Cap = QStringLiteral("公司招待");
         if (pvPay4Cap)
             *pvPay4Cap = QStringLiteral("其它");
-        const QString sql = QStringLiteral("SELECT Code, Dscp") + QStringLiteral(" From XXCODE")
-                            + QStringLiteral(" WHERE CodeType = 'PayType'")
-                            + QStringLiteral("   AND Code in ('1', '2', '3', '4')") + QStringLiteral(" ORDER BY Code");
+        const QString sql = LoaderSql::payTypeCaptions();
         FlexGrid &tmp = form().fgTmp();
         SelectData(form().fvAPID, sql, tmp, form().link(), 0);
         for (int r = tmp.fixedRows(); r < tmp.rows(); ++r) {
@@ -103,6 +105,108 @@ bool DayRecordPages::getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString 
         ShowError(QStringLiteral("getPayType"), e);
         return false;
     }
+}
+
+void DayRecordPages::loadPage(int page, const QString &opDate, const QString &)
+{
+    switch (page) {
+    case 1: loadStoreStatus(opDate); break;
+    case 3: loadBills(opDate); break;
+    case 5: loadMonthRevenue(opDate); break;
+    case 6: loadInvoices(opDate); break;
+    case 11: loadItemsSold(opDate); break;
+    case 13: loadCardLog(opDate); break;
+    default: break;
+    }
+}
+
+namespace {
+// A grid with its header only.
+void headerOnly(FlexGrid &g, const QString &header)
+{
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(header);
+}
+} // namespace
+
+void DayRecordPages::loadStoreStatus(const QString &opDate)
+{
+    QString &msg = gADO.gvMsg;
+    msg.clear();
+    // The status command always goes out under the tool's own id.
+    if (SEND_TCPCMD(QStringLiteral("QV71"), QStringLiteral("QSTORE"), opDate, msg, form().link()))
+        txtMsg->setPlainText(msg);
+}
+
+void DayRecordPages::loadBills(const QString &opDate)
+{
+    FlexGrid &g = fg1->grid();
+    headerOnly(g, QStringLiteral("營業日期|帳單日期|班別|帳單號碼|時間|客數|")
+                      + QStringLiteral("消費額|服務費|加計|折扣額|結帳金額|現金金額|付款別|客戶編號|會員編號|")
+                      + QStringLiteral("作業人員|備註說明|POSID|建檔時間|更修時間|序號"));
+    SelectData(form().fvAPID, LoaderSql::bills(opDate), g, form().link(), 0);
+    g.autoSize(0, g.cols() - 1);
+}
+
+void DayRecordPages::loadMonthRevenue(const QString &opDate)
+{
+    FlexGrid &g = fg3->grid();
+    headerOnly(g, QStringLiteral("序號|營業日期|結帳人員|客/單數|營業淨額|服務費|稅金|折扣額|POS收支合計")
+                      + QStringLiteral("|現金金額|1金額1|2金額2|3金額3|其它金額|備註|建檔時間|更修時間"));
+    for (int c : {0, 5, 6, 7})
+        g.setColHidden(c, true);
+
+    FlexGrid &tmp = form().fgTmp();
+    // Rows of an earlier query must not name the columns when this one gets no reply.
+    tmp.setRows(0);
+    SelectData(form().fvAPID, LoaderSql::payTypeNames(), tmp, form().link(), 1);
+    for (int r = 1; r < tmp.rows(); ++r) {
+        const QString code = tmp.textMatrix(r, 0);
+        const int col = code == QLatin1String("1") ? 10 : code == QLatin1String("2") ? 11 : code == QLatin1String("3") ? 12 : -1;
+        if (col >= 0)
+            g.setTextMatrix(0, col, tmp.textMatrix(r, 1));
+    }
+
+    QString first, last;
+    LoaderSql::monthOf(opDate, first, last);
+    SelectData(form().fvAPID, LoaderSql::monthRevenue(first, last), g, form().link(), 0);
+    if (g.rows() > 1) {
+        if (chkSaleAmtNoService->isChecked())
+            for (int r = 1; r < g.rows(); ++r)
+                g.setTextMatrix(r, 4, ToText(g.valueMatrix(r, 4) - g.valueMatrix(r, 5)));
+        const int lastData = g.rows() - 1;
+        QStringList total(g.cols());
+        total[1] = QStringLiteral("總計");
+        for (int c = 3; c <= g.cols() - 4; ++c)
+            total[c] = ToText(g.sum(1, c, lastData, c));
+        g.appendRow(total);
+    }
+    g.autoSize(0, g.cols() - 1);
+}
+
+void DayRecordPages::loadInvoices(const QString &opDate)
+{
+    FlexGrid &g = fgINV->grid();
+    headerOnly(g, QStringLiteral("序號|營業日|作廢|發票號碼|客戶統編|帳單號") + QStringLiteral("|發票月份|日期|服務費|發票金額")
+                      + QStringLiteral("|備註說明|建檔時間|更修時間"));
+    SelectData(form().fvAPID, LoaderSql::invoices(opDate), g, form().link(), 0);
+    g.autoSize(0, g.cols() - 1);
+}
+
+void DayRecordPages::loadItemsSold(const QString &opDate)
+{
+    FlexGrid &g = fgS1List->grid();
+    headerOnly(g, QStringLiteral("類別|品項|數量|當日小計"));
+    SelectData(form().fvAPID, LoaderSql::itemsSold(opDate), g, form().link(), 0);
+    g.autoSize(0, g.cols() - 1);
+}
+
+void DayRecordPages::loadCardLog(const QString &opDate)
+{
+    FlexGrid &g = fgVCardLog->grid();
+    SelectData(form().fvAPID, LoaderSql::cardLog(opDate), g, form().link(), 0);
+    g.autoSize(0, g.cols() - 1);
 }
 
 void DayRecordPages::chkAppend_Click()

@@ -15,6 +15,15 @@ public:
 
     QList<int> pages() const override { return {1, 3, 5, 6, 11, 13}; }
     QWidget *buildPage(int page) override;
+    void loadPage(int page, const QString &opDate, const QString &storeName) override;
+
+    // The loaders of pages 1, 3, 5, 6, 11 and 13.
+    void loadStoreStatus(const QString &opDate);
+    void loadBills(const QString &opDate);
+    void loadMonthRevenue(const QString &opDate);
+    void loadInvoices(const QString &opDate);
+    void loadItemsSold(const QString &opDate);
+    void loadCardLog(const QString &opDate);
 
     // Names of the pay types 1 to 4 as the connected store calls them.
     bool getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap);

@@ -20,9 +20,12 @@ public:
 
     QList<int> pages() const override { return {4}; }
     QWidget *buildPage(int page) override;
+    void loadPage(int page, const QString &opDate, const QString &storeName) override;
 
-    // Draws the table buttons of the area fvAreaNo (the seat-map work fills it in).
+    // Draws the table buttons of the area fvAreaNo for the connected store.
     void DispTBLInfo();
+    // The area tab at index became current: its area number from fgArea, then the map.
+    void tabArea_Switch(int index);
     // Redraws the map every fvTblRefreshSec + 1 ticks.
     void Timer1_Timer();
     // Stops the refresh (disabled, interval 0).
@@ -33,7 +36,10 @@ public:
     std::array<QLabel *, 5> imgStatus{};
     QTimer *Timer1 = nullptr;
     FlexGrid fgArea{0, 2, 0, 0};
-    FlexGrid fgTblINFO{1, 0, 1, 0};
+    FlexGrid fgTblINFO{0, 0, 0, 0}; // no fixed rows: row 0 is the first table
+
+private:
+    bool m_fillingTabs = false; // the loader sets the tabs; no switch meanwhile
 };
 
 } // namespace qv

@@ -1,6 +1,11 @@
 #include "StockPages.h"
 
 #include "fmQV71SQ.h"
+#include "PageLoaderSql.h"
+
+#include "core/Formats.h"
+#include "core/basSOCKET.h"
+#include "platform/Clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +14,131 @@
 
 namespace qv {
 
+namespace {
+const QString kProdRptHeader = QStringLiteral(
+    "生產日期|項目名稱|上 期|生產量|轉入|轉出|贈 送|試 吃|下 架|銷售量|庫存量|金額|盤盈虧|備註說明|UpdDate");
+const QString kMenuItemHeader = QStringLiteral("類別|品項名稱|昨存|生產|生產客訂|銷售|客戶提貨|現存|SF|SortKey");
+
+// Keeps the grid's header row and drops every data row.
+void headerRowOnly(FlexGrid &g)
+{
+    g.setRows(qMax(1, g.fixedRows()));
+}
+void headerOnly(FlexGrid &g, const QString &header)
+{
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(header);
+}
+// First row from row 1 on whose column col holds text; -1 when none.
+int findRow(const FlexGrid &g, int col, const QString &text)
+{
+    for (int r = 1; r < g.rows(); ++r)
+        if (g.textMatrix(r, col) == text)
+            return r;
+    return -1;
+}
+} // namespace
+
 StockPages::StockPages(fmQV71SQ &form) : MainPageGroup(form) {}
+
+void StockPages::loadPage(int page, const QString &opDate, const QString &storeName)
+{
+    if (page == 7)
+        loadMaterialStock(storeName);
+    else if (page == 8)
+        loadProdReport(opDate);
+    else if (page == 12)
+        loadProdQuery(storeName);
+}
+
+void StockPages::loadMaterialStock(const QString &storeName)
+{
+    fmQV71SQ &f = form();
+    FlexGrid &tmp = f.fgTmp();
+    headerRowOnly(fgStoreSC->grid());
+    tmp.setRows(0);
+    SelectData(f.fvAPID, LoaderSql::lastStockCount(LoaderSql::lastMonthFirstDay(Clock::today())), tmp, f.link(), 0);
+    QString countDate, countTime, flag;
+    if (tmp.rows() > 0) {
+        countDate = tmp.textMatrix(0, 0);
+        flag = tmp.textMatrix(0, 1);
+        countTime = tmp.textMatrix(0, 2);
+    }
+    FlexGrid &mat = fgMATRPT->grid();
+    headerOnly(mat, QStringLiteral("編號|物料名稱|庫存量"));
+    tmp.setRows(0);
+
+    lblStoreName->setText(storeName);
+    lblSCDate->setText(QStringLiteral("最後盤點日:") + countDate);
+    lblSCTime->setText(countTime);
+    lblSCTime->setProperty("Tag", flag);
+    lblSCTime->setVisible(flag != QLatin1String("D"));
+
+    SelectData(f.fvAPID, LoaderSql::materials(), tmp, f.link(), 0);
+    for (int r = 0; r < tmp.rows(); ++r)
+        mat.appendRow({tmp.textMatrix(r, 0), tmp.textMatrix(r, 1), QString()});
+
+    if (mat.rows() > 1) {
+        tmp.setRows(0);
+        SelectData(f.fvAPID, LoaderSql::stockQuantities(countDate, flag), tmp, f.link(), 0);
+        for (int r = 0; r < tmp.rows(); ++r) {
+            const int at = findRow(mat, 1, tmp.textMatrix(r, 0));
+            if (at > 0)
+                mat.setTextMatrix(at, 2, ToText(Val(tmp.textMatrix(r, 1))));
+        }
+        mat.setRow(1);
+    }
+    mat.autoSize(0, mat.cols() - 1);
+    f.cmdClose_Click();
+}
+
+void StockPages::loadProdReport(const QString &opDate)
+{
+    FlexGrid &g = fgProdRPT->grid();
+    headerOnly(g, kProdRptHeader);
+    SelectData(form().fvAPID, LoaderSql::prodReport(opDate), g, form().link(), 0);
+    g.autoSize(0, g.cols() - 1);
+}
+
+void StockPages::loadProdQuery(const QString &storeName)
+{
+    fmQV71SQ &f = form();
+    FlexGrid &tmp = f.fgTmp();
+    headerRowOnly(fgStoreProd->grid());
+    tmp.setRows(0);
+    SelectData(f.fvAPID, LoaderSql::lastProdCount(LoaderSql::lastMonthFirstDay(Clock::today())), tmp, f.link(), 0);
+    const QString countDate = tmp.rows() > 0 ? tmp.textMatrix(0, 0) : QString();
+
+    FlexGrid &items = fgMenuItem->grid();
+    headerOnly(items, kMenuItemHeader);
+    items.setColHidden(9, true);
+    tmp.setRows(0);
+
+    lblProdStore->setText(storeName);
+    lblProdDate->setText(QStringLiteral("最後盤點日:") + countDate);
+
+    SelectData(f.fvAPID, LoaderSql::menuItems(), tmp, f.link(), 0);
+    for (int r = 0; r < tmp.rows(); ++r) {
+        QStringList row(10);
+        row[0] = tmp.textMatrix(r, 0);
+        row[1] = tmp.textMatrix(r, 1);
+        row[9] = QString::number(r);
+        items.appendRow(row);
+    }
+    if (items.rows() > 1) {
+        tmp.setRows(0);
+        SelectData(f.fvAPID, LoaderSql::prodQuantities(countDate), tmp, f.link(), 0);
+        for (int r = 0; r < tmp.rows(); ++r) {
+            const int at = findRow(items, 1, tmp.textMatrix(r, 0));
+            if (at > 0)
+                items.setTextMatrix(at, 2, ToText(Val(tmp.textMatrix(r, 1))));
+        }
+        items.setRow(1);
+    }
+    items.autoSize(0, items.cols() - 1);
+    f.cmdClose_Click();
+}
 
 QWidget *StockPages::buildPage(int index)
 {
@@ -29,12 +158,14 @@ QWidget *StockPages::buildPage(int index)
         lay->addLayout(head);
         auto *grids = new QHBoxLayout;
         fgMATRPT = grid(page, QStringLiteral("fgMATRPT"));
+        fgMATRPT->grid().setFormatString(QStringLiteral("編號|物料名稱|庫存量"));
         fgStoreSC = grid(page, QStringLiteral("fgStoreSC"));
         grids->addWidget(fgMATRPT, 1);
         grids->addWidget(fgStoreSC, 2);
         lay->addLayout(grids, 1);
     } else if (index == 8) {
         fgProdRPT = grid(page, QStringLiteral("fgProdRPT"));
+        fgProdRPT->grid().setFormatString(kProdRptHeader);
         lay->addWidget(fgProdRPT);
     } else {
         auto *head = new QHBoxLayout;
@@ -52,6 +183,8 @@ QWidget *StockPages::buildPage(int index)
         lay->addLayout(head);
         auto *grids = new QHBoxLayout;
         fgMenuItem = grid(page, QStringLiteral("fgMenuItem"));
+        fgMenuItem->grid().setFormatString(kMenuItemHeader);
+        fgMenuItem->grid().setColHidden(9, true);
         fgStoreProd = grid(page, QStringLiteral("fgStoreProd"));
         grids->addWidget(fgMenuItem, 1);
         grids->addWidget(fgStoreProd, 1);

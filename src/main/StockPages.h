@@ -13,7 +13,14 @@ public:
 
     QList<int> pages() const override { return {7, 8, 12}; }
     QWidget *buildPage(int page) override;
+    void loadPage(int page, const QString &opDate, const QString &storeName) override;
 
+    // The loaders of pages 7, 8 and 12.
+    void loadMaterialStock(const QString &storeName);
+    void loadProdReport(const QString &opDate);
+    void loadProdQuery(const QString &storeName);
+
+    // lblSCTime carries the last count's flag as its "Tag" property.
     FlexGridView *fgMATRPT = nullptr, *fgStoreSC = nullptr, *fgProdRPT = nullptr, *fgMenuItem = nullptr,
                  *fgStoreProd = nullptr;
     QLabel *lblStoreName = nullptr, *lblSCDate = nullptr, *lblSCTime = nullptr, *lblMatName = nullptr;

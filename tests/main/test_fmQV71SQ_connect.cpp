@@ -134,7 +134,7 @@ TEST_F(Connect, AStorePageSwitchLogsInAndStaysConnected)
     // the same store: no new login
     const QByteArray before = sim.requestLog();
     EXPECT_TRUE(w->selectPage(fmQV71SQ::PageMonthRevenue));
-    EXPECT_EQ(sim.requestLog(), before);
+    EXPECT_EQ(sim.requestLog().count("TCPCNT"), before.count("TCPCNT"));
 
     // page 0 keeps the connection and resets the header
     EXPECT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
@@ -211,6 +211,11 @@ TEST_F(Connect, WithoutAChosenStoreEveryStorePageIsRefused)
 
 TEST_F(Connect, WhileAnAllStoreLoopRunsOnlyPageZeroOpens)
 {
+    // One table area, so that the seat map opens.
+    sim.setInitSql("CREATE TABLE TBLAREA (AreaNo INTEGER, AreaName TEXT); INSERT INTO TBLAREA VALUES (1, 'A');"
+                   "CREATE TABLE TBLINFO (TblNo INTEGER, AreaNo INTEGER, TblName TEXT, DispTop INTEGER, DispLeft INTEGER,"
+                   " SeqCount INTEGER, TblSeat INTEGER, Remark TEXT);"
+                   "CREATE TABLE ORDERH (OPDate TEXT, BillTime TEXT, TblName TEXT, CustTotal INTEGER, OrderAmt REAL);");
     ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "right"}));
     ASSERT_TRUE(startOnFourDigitPort(sim2, {"--password", "right"}));
     openWithStores();

@@ -116,6 +116,19 @@ QString translateStoreSql(const QString &sql)
                 }
             }
         }
+        // Text joined with "+" (the server dialect) next to a string literal is SQLite's "||".
+        if (!inQuote && c == QLatin1Char('+')) {
+            qsizetype p = out.size() - 1;
+            while (p >= 0 && out.at(p).isSpace())
+                --p;
+            qsizetype n = i + 1;
+            while (n < sql.size() && sql.at(n).isSpace())
+                ++n;
+            if ((p >= 0 && out.at(p) == QLatin1Char('\'')) || (n < sql.size() && sql.at(n) == QLatin1Char('\''))) {
+                out += QLatin1String("||");
+                continue;
+            }
+        }
         if (!inQuote && c == QLatin1Char('#')) {
             const qsizetype end = sql.indexOf(QLatin1Char('#'), i + 1);
             if (end > i) {

@@ -39,7 +39,8 @@ struct Options {
 
 // The store's SQL made ready for SQLite: "#2024/01/31#" date literals of the Jet
 // dialect become quoted text, and left( / right( calls go to the registered
-// qv_left / qv_right (both are join words to SQLite). Quoted strings are left alone.
+// qv_left / qv_right (both are join words to SQLite), and a "+" next to a string
+// literal (text joined the server's way) becomes "||". Quoted strings are left alone.
 QString translateStoreSql(const QString &sql);
 
 // Registers getDate, now, qv_left, qv_right, year, month (and qv_sleep for tests) on a
