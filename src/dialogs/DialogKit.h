@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -22,5 +23,14 @@ void setColors(QWidget *w, const QColor &background, const QColor &text = QColor
 // CenterForm / PlaceFormBottomRight once the window exists, so its frame counts in its size.
 void centerOnScreen(QWidget *w);
 void placeBottomRight(QWidget *w);
+
+// The shared window of a kind: made on first use, and made again once it was deleted.
+template <class T> T &sharedInstance()
+{
+    static QPointer<T> s;
+    if (!s)
+        s = new T;
+    return *s;
+}
 
 } // namespace qv::dlg

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace qv {
 namespace {
@@ -51,6 +52,26 @@ QPushButton *KeypadBase::makeKey(const QString &name, const QString &caption, in
     b->setFocusPolicy(Qt::ClickFocus);
     dlg::setColors(b, kKeyGrey);
     return b;
+}
+
+void KeypadBase::makeDigitKeys(int x0, int y0, int key, int gap)
+{
+    auto cellX = [&](int c) { return x0 + c * (key + gap); };
+    auto cellY = [&](int r) { return y0 + r * (key + gap); };
+    m_cmdNum.resize(11);
+    for (int d = 1; d <= 9; ++d) {
+        const int r = 2 - (d - 1) / 3, c = (d - 1) % 3;
+        m_cmdNum[d] = makeKey(QStringLiteral("cmdNum_%1").arg(d), QString::number(d), cellX(c), cellY(r), key, key, 24);
+    }
+    m_cmdNum[0] = makeKey(QStringLiteral("cmdNum_0"), QStringLiteral("0"), cellX(0), cellY(3), key, key, 24);
+    m_cmdNum[10] = makeKey(QStringLiteral("cmdNum_10"), QStringLiteral("00"), cellX(1), cellY(3), key, key, 24);
+}
+
+void KeypadBase::makeBackKey(int x, int y, int w, int h)
+{
+    m_cmdBack = makeKey(QStringLiteral("cmdBack"), QString(), x, y, w, h, 18);
+    m_cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_cmdBack->setIconSize(QSize(32, 32));
 }
 
 void KeypadBase::placeDisplay(int x, int y, int w, int h, double fontPt)
@@ -112,6 +133,15 @@ void KeypadBase::backspace()
 
 void KeypadBase::clearText() { m_txtDisp->clear(); }
 
+void KeypadBase::cmdBack_Click()
+{
+    try {
+        backspace();
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("frmNumKey_cmdBack_Click"), e);
+    }
+}
+
 void KeypadBase::cmdEnter_Click()
 {
     m_confirmed = true;
@@ -127,20 +157,20 @@ void KeypadBase::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
-bool KeypadBase::runShowInput(QString &pvInputText, const QVariant &pvDefault)
+bool KeypadBase::ShowInput(QString &pvInputText, const QVariant &pvDefault)
 {
     return showKeypad(pvInputText, pvDefault, m_texts.inputCaption, m_texts.inputPrompt, false, false,
                       QStringLiteral("frmNumKey_ShowInput"));
 }
 
-bool KeypadBase::runShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault)
+bool KeypadBase::ShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault)
 {
     const bool noHead = pvHead.isEmpty();
     return showKeypad(pvInputText, pvDefault, noHead ? m_texts.headCaption : pvHead,
                       noHead ? m_texts.headPrompt : pvHead, false, true, QStringLiteral("frmNumKey_ShowInput2"));
 }
 
-bool KeypadBase::runEnterPWD(QString &pvInputText, const QVariant &pvDefault)
+bool KeypadBase::EnterPWD(QString &pvInputText, const QVariant &pvDefault)
 {
     return showKeypad(pvInputText, pvDefault, m_texts.pwdCaption, m_texts.pwdPrompt, true, false,
                       QStringLiteral("frmNumKey_EnterPWD"));

@@ -18,6 +18,11 @@ class KeypadBase : public QDialog {
 public:
     QLineEdit *txtDisp() const { return m_txtDisp; }
 
+    // Each returns true when the entry was confirmed; only then is pvInputText written.
+    bool ShowInput(QString &pvInputText, const QVariant &pvDefault = QVariant());
+    bool ShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault = QVariant());
+    bool EnterPWD(QString &pvInputText, const QVariant &pvDefault = QVariant());
+
 protected:
     explicit KeypadBase(QWidget *parent = nullptr);
 
@@ -34,15 +39,17 @@ protected:
     };
     void setTexts(const Texts &t);
 
-    bool runShowInput(QString &pvInputText, const QVariant &pvDefault);
-    bool runShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault);
-    bool runEnterPWD(QString &pvInputText, const QVariant &pvDefault);
     // The text handed back by ShowInput2 (the letter pad strips a card-reader frame).
     virtual QString showInput2Result(const QString &text) const { return text; }
 
     // Building blocks for the subclasses' layouts.
     QPushButton *makeKey(const QString &name, const QString &caption, int x, int y, int w, int h,
                          double fontPt, QWidget *parent = nullptr);
+    // The digit block 7 8 9 / 4 5 6 / 1 2 3 / 0 00 into m_cmdNum: square keys of
+    // `key` twips, `gap` apart, from (x0, y0).
+    void makeDigitKeys(int x0, int y0, int key, int gap);
+    // m_cmdBack: an arrow, no caption.
+    void makeBackKey(int x, int y, int w, int h);
     void placeDisplay(int x, int y, int w, int h, double fontPt);
     void placeStatusBar(int clientWidth, int clientHeight);
     // Key preview: every key stroke reaches keyPreview() before the focused control.
@@ -53,6 +60,8 @@ protected:
     void appendText(const QString &s);
     void backspace();
     void clearText();
+    // The back key: one character off, a failure reported.
+    void cmdBack_Click();
 
     void cmdEnter_Click();
     void cmdExit_Click();

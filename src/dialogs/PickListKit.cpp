@@ -7,7 +7,10 @@
 #include "platform/FlexGridView.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace qv::picklist {
 
@@ -32,14 +35,89 @@ void setupListGrid(FlexGridView *view, double fontPt, int rowHeightMinTwips, Fle
     view->setSearchTimeout(2000);
 }
 
+FlexGridView *makeCodeList(QWidget *parent, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode)
+{
+    auto *view = new FlexGridView(nullptr, parent);
+    view->setObjectName(QStringLiteral("fgCode"));
+    view->grid().setName(QStringLiteral("fgCode"));
+    setupListGrid(view, fontPt, rowHeightMinTwips, mode);
+    return view;
+}
+
+void setCodeHeads(FlexGrid &g)
+{
+    g.setTextMatrix(0, 0, QStringLiteral("代碼"));
+    g.setTextMatrix(0, 1, QStringLiteral("說明"));
+}
+
+void setHeads(FlexGrid &g, const QVariant &head1, const QVariant &head2)
+{
+    if (head1.isValid())
+        g.setTextMatrix(0, 0, head1.toString());
+    if (head2.isValid())
+        g.setTextMatrix(0, 1, head2.toString());
+}
+
+void putRow(const FlexGrid &g, QWidget *txt1, QWidget *txt2)
+{
+    if (txt1)
+        txt1->setProperty("text", g.textMatrix(g.row(), 0));
+    if (txt2)
+        txt2->setProperty("text", g.textMatrix(g.row(), 1));
+}
+
+void listKeyDown(QKeyEvent *e, QDialog *window, const std::function<void()> &pick)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        e->accept();
+        pick();
+        break;
+    case Qt::Key_Escape:
+        e->accept();
+        window->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<void()> &onClick)
+{
+    auto *view = new FlexGridView(nullptr, page);
+    view->setObjectName(QStringLiteral("fgList"));
+    FlexGrid &g = view->grid();
+    g.setName(QStringLiteral("fgList"));
+    g.setSelectionMode(FlexGrid::SelectionListBox);
+    g.setFont(dlg::font(QStringLiteral("新細明體"), 12));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(view);
+    QObject::connect(view, &FlexGridView::cellClicked, context, [view, onClick](int r, int) {
+        // The list marks the clicked row itself; the window's click rule does it instead.
+        FlexGrid &grid = view->grid();
+        grid.setIsSelected(r, !grid.isSelected(r));
+        onClick();
+    });
+    return view;
+}
+
+Failure dbFailure(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const DbError *>(&e))
+        return {errDatabase, d->message()};
+    return Failure::from(e);
+}
+
 bool loadNoRedraw(FlexGrid &pFG, const QString &pvSQL, int *pvRecCount)
 {
     try {
         return FGLoad_NoRedraw(pFG, pvSQL, pvRecCount);
     } catch (const std::exception &e) {
-        Failure f = Failure::from(e);
-        if (auto *d = dynamic_cast<const DbError *>(&e))
-            f = {errDatabase, d->message()};
+        const Failure f = dbFailure(e);
         // A failed statement leaves no earlier list behind to be picked from.
         pFG.setRows(1);
         pFG.setRedraw(true);

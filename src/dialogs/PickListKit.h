@@ -6,10 +6,19 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+
+class QDialog;
+class QKeyEvent;
+class QWidget;
 
 namespace qv {
 
 class FlexGridView;
+struct Failure;
 
 namespace picklist {
 
@@ -21,6 +30,23 @@ inline QColor markedColor() { return FlexGrid::fromBgr(0xFFFF80); }
 // The pick lists' grid at design: heading row, 54 empty rows, 3 columns of
 // 1140, 2040 and 1140 twips, read-only, sort by heading, search by typing.
 void setupListGrid(FlexGridView *view, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode);
+// A new pick list "fgCode" in parent, set up as setupListGrid does.
+FlexGridView *makeCodeList(QWidget *parent, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode);
+
+// Heads "代碼" and "說明" of columns 0 and 1.
+void setCodeHeads(FlexGrid &g);
+// The caller's heads of columns 0 and 1; an absent one leaves its head as it is.
+void setHeads(FlexGrid &g, const QVariant &head1, const QVariant &head2);
+// Columns 0 and 1 of the current row into the "text" of txt1 and txt2 (either may be null).
+void putRow(const FlexGrid &g, QWidget *txt1, QWidget *txt2);
+// The pick lists' keys: Enter and Space pick, Esc hides the window; other keys go on to the list.
+void listKeyDown(QKeyEvent *e, QDialog *window, const std::function<void()> &pick);
+
+// The zone, store and menu lists: a tree list "fgList" filling page. A click
+// toggles the row's mark before onClick runs (onClick's rule decides the mark).
+FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<void()> &onClick);
+// A database failure reported with the server's own message.
+Failure dbFailure(const std::exception &e);
 
 // Runs the statement on the shared connection into the grid (one heading row
 // kept, three columns unchanged). A failure is reported under

@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,13 +24,6 @@ const QString kItems = QStringLiteral("SelectItem");
 // Item rows carry TypeNo, ItemNo, ItemName, KPtype, Remark, ItemCode, ImgFile.
 constexpr int kItemCols = 7;
 
-Failure dbFailure(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DbError *>(&e))
-        return {errDatabase, d->message()};
-    return Failure::from(e);
-}
-
 QString typeStatement()
 {
     return QStringLiteral("SELECT TypeNo, TypeName, Remark ") + QStringLiteral(" From MENUTYPE ")
@@ -40,13 +32,7 @@ QString typeStatement()
 
 } // namespace
 
-fmMenuDisp &fmMenuDisp::instance()
-{
-    static QPointer<fmMenuDisp> s;
-    if (!s)
-        s = new fmMenuDisp;
-    return *s;
-}
+fmMenuDisp &fmMenuDisp::instance() { return dlg::sharedInstance<fmMenuDisp>(); }
 
 fmMenuDisp::fmMenuDisp(QWidget *parent) : QDialog(parent)
 {
@@ -60,16 +46,7 @@ fmMenuDisp::fmMenuDisp(QWidget *parent) : QDialog(parent)
     m_tabPage->setObjectName(QStringLiteral("tabPage"));
     m_elaPage = new QWidget(m_tabPage);
     m_elaPage->setObjectName(QStringLiteral("elaPage"));
-    m_fgList = new FlexGridView(nullptr, m_elaPage);
-    m_fgList->setObjectName(QStringLiteral("fgList"));
-    FlexGrid &g = m_fgList->grid();
-    g.setName(QStringLiteral("fgList"));
-    g.setSelectionMode(FlexGrid::SelectionListBox);
-    g.setFont(dlg::font(QStringLiteral("新細明體"), 12));
-    m_fgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto *pv = new QVBoxLayout(m_elaPage);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->addWidget(m_fgList);
+    m_fgList = picklist::makeTreeList(m_elaPage, this, [this] { fgList_Click(); });
     auto *tv = new QVBoxLayout(m_tabPage);
     tv->setContentsMargins(0, 0, 0, 0);
     tv->addWidget(m_elaPage);
@@ -100,12 +77,6 @@ fmMenuDisp::fmMenuDisp(QWidget *parent) : QDialog(parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &fmMenuDisp::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &fmMenuDisp::cmdCancel_Click);
     connect(m_cmdAll, &QPushButton::clicked, this, &fmMenuDisp::cmdAll_Click);
-    connect(m_fgList, &FlexGridView::cellClicked, this, [this](int r, int) {
-        // The list marks the clicked row itself; the mode's click rule does it instead.
-        FlexGrid &grid = m_fgList->grid();
-        grid.setIsSelected(r, !grid.isSelected(r));
-        fgList_Click();
-    });
 }
 
 void fmMenuDisp::ensureLoaded()
@@ -202,7 +173,7 @@ void fmMenuDisp::ItemDisp()
     } catch (const std::exception &e) {
         // The tree stays as far as it was built; the window still opens.
         g.setRedraw(true);
-        ShowError(QStringLiteral("ItemDisp"), dbFailure(e));
+        ShowError(QStringLiteral("ItemDisp"), picklist::dbFailure(e));
     }
     g.outline(0);
     g.setRow(-1);
@@ -210,18 +181,23 @@ void fmMenuDisp::ItemDisp()
     g.setRedraw(true);
 }
 
+bool fmMenuDisp::showItems(const QString &tag, bool withAll)
+{
+    ensureLoaded();
+    m_tag = tag;
+    m_pickFlag.clear();
+    m_confirmed = false;
+    m_cmdAll->setVisible(withAll);
+    ItemDisp();
+    m_cmdOK->setFocus();   // no current row until the operator chooses one
+    exec();
+    return m_confirmed && m_pickFlag == QLatin1String("Y");
+}
+
 bool fmMenuDisp::SelectOneItem()
 {
     try {
-        ensureLoaded();
-        m_tag = kOneItem;
-        m_pickFlag.clear();
-        m_confirmed = false;
-        m_cmdAll->hide();
-        ItemDisp();
-        m_cmdOK->setFocus();   // no current row until the operator chooses one
-        exec();
-        return m_confirmed && m_pickFlag == QLatin1String("Y");
+        return showItems(kOneItem, false);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SelectOneItem"), e);
         return false;
@@ -259,7 +235,7 @@ bool fmMenuDisp::SelectType(QString &pvTypeNo, QString &pvTypeName)
             result = true;
         }
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SelectType"), dbFailure(e));
+        ShowError(QStringLiteral("SelectType"), picklist::dbFailure(e));
         result = false;
     }
     unload();
@@ -270,15 +246,7 @@ bool fmMenuDisp::SelectItem()
 {
     bool result = false;
     try {
-        ensureLoaded();
-        m_tag = kItems;
-        m_pickFlag.clear();
-        m_confirmed = false;
-        m_cmdAll->show();
-        ItemDisp();
-        m_cmdOK->setFocus();   // no current row until the operator chooses one
-        exec();
-        result = m_confirmed && m_pickFlag == QLatin1String("Y") && !markedRows().isEmpty();
+        result = showItems(kItems, true) && !markedRows().isEmpty();
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SelectItem"), e);
         result = false;

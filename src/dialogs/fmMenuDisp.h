@@ -48,6 +48,8 @@ private:
     void Form_Load();
     void unload();
     void ItemDisp();
+    // Shows the item tree in mode tag; true when left with a pick.
+    bool showItems(const QString &tag, bool withAll);
     void takeItemRow(int r);
     bool isTypeNode(int r) const;
     void cmdOK_Click();

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVersionNumber>
@@ -52,13 +51,7 @@ QString fmOrderI::headerFormat()
          + QStringLiteral("菜條||類|點單員|POS|RNo||退|點單時間|出菜時間");
 }
 
-fmOrderI &fmOrderI::instance()
-{
-    static QPointer<fmOrderI> s;
-    if (!s)
-        s = new fmOrderI;
-    return *s;
-}
+fmOrderI &fmOrderI::instance() { return dlg::sharedInstance<fmOrderI>(); }
 
 fmOrderI::fmOrderI(QWidget *parent) : QDialog(parent)
 {

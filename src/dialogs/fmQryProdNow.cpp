@@ -12,19 +12,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv {
 
-fmQryProdNow &fmQryProdNow::instance()
-{
-    static QPointer<fmQryProdNow> s;
-    if (!s)
-        s = new fmQryProdNow;
-    return *s;
-}
+fmQryProdNow &fmQryProdNow::instance() { return dlg::sharedInstance<fmQryProdNow>(); }
 
 fmQryProdNow::fmQryProdNow(QWidget *parent) : QDialog(parent)
 {

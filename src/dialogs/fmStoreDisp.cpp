@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,13 +19,6 @@ namespace {
 
 const QString kZoneRow = QStringLiteral("X");
 const QString kStoreRow = QStringLiteral("I");
-
-Failure dbFailure(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DbError *>(&e))
-        return {errDatabase, d->message()};
-    return Failure::from(e);
-}
 
 QString zoneStatement()
 {
@@ -48,13 +40,7 @@ QStringList columnOf(const QString &sql)
 
 } // namespace
 
-fmStoreDisp &fmStoreDisp::instance()
-{
-    static QPointer<fmStoreDisp> s;
-    if (!s)
-        s = new fmStoreDisp;
-    return *s;
-}
+fmStoreDisp &fmStoreDisp::instance() { return dlg::sharedInstance<fmStoreDisp>(); }
 
 fmStoreDisp::fmStoreDisp(QWidget *parent) : QDialog(parent)
 {
@@ -66,19 +52,11 @@ fmStoreDisp::fmStoreDisp(QWidget *parent) : QDialog(parent)
 
     m_elaPage = new QWidget(this);
     m_elaPage->setObjectName(QStringLiteral("elaPage"));
-    m_fgList = new FlexGridView(nullptr, m_elaPage);
-    m_fgList->setObjectName(QStringLiteral("fgList"));
+    m_fgList = picklist::makeTreeList(m_elaPage, this, [this] { fgList_Click(); });
     FlexGrid &g = m_fgList->grid();
-    g.setName(QStringLiteral("fgList"));
     g.setRows(1);
     g.setCols(2);
     g.setFixedRows(1);
-    g.setSelectionMode(FlexGrid::SelectionListBox);
-    g.setFont(dlg::font(QStringLiteral("新細明體"), 12));
-    m_fgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto *pv = new QVBoxLayout(m_elaPage);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->addWidget(m_fgList);
 
     m_elaSBar = new QWidget(this);
     m_elaSBar->setObjectName(QStringLiteral("elaSBar"));
@@ -103,12 +81,6 @@ fmStoreDisp::fmStoreDisp(QWidget *parent) : QDialog(parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &fmStoreDisp::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &fmStoreDisp::cmdCancel_Click);
     connect(m_chkSelectStoreAll, &QCheckBox::toggled, this, &fmStoreDisp::chkSelectStoreAll_Click);
-    connect(m_fgList, &FlexGridView::cellClicked, this, [this](int r, int) {
-        // The list marks the clicked row itself; the window's click rule does it instead.
-        FlexGrid &grid = m_fgList->grid();
-        grid.setIsSelected(r, !grid.isSelected(r));
-        fgList_Click();
-    });
 }
 
 void fmStoreDisp::ensureLoaded() { m_loaded = true; }
@@ -176,7 +148,7 @@ bool fmStoreDisp::SelectZone(QString &pvZone)
             result = true;
         }
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SelectZone"), dbFailure(e));
+        ShowError(QStringLiteral("SelectZone"), picklist::dbFailure(e));
         result = false;
     }
     m_chkSelectStoreAll->show();
@@ -198,15 +170,9 @@ bool fmStoreDisp::SelectStore()
 
 bool fmStoreDisp::SelectStoreTree()
 {
-    try {
-        ensureLoaded();
-        StoreDisp();
-        m_chkSelectStoreAll->show();
-        return showAndConfirm() && !markedRows().isEmpty();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SelectStore"), e);
-        return false;
-    }
+    ensureLoaded();
+    StoreDisp();   // reports its own failures and leaves the list empty
+    return SelectStore();
 }
 
 bool fmStoreDisp::DBTableExists()
@@ -276,7 +242,7 @@ void fmStoreDisp::StoreDisp()
     } catch (const std::exception &e) {
         g.setRows(1);
         g.setRedraw(true);
-        ShowError(QStringLiteral("StoreDisp"), dbFailure(e));
+        ShowError(QStringLiteral("StoreDisp"), picklist::dbFailure(e));
     }
 }
 

@@ -21,13 +21,7 @@ int charCount(const QString &s) { return static_cast<int>(s.toUcs4().size()); }
 
 } // namespace
 
-fmUser &fmUser::instance()
-{
-    static QPointer<fmUser> s;
-    if (!s)
-        s = new fmUser;
-    return *s;
-}
+fmUser &fmUser::instance() { return dlg::sharedInstance<fmUser>(); }
 
 fmUser::fmUser()
 {

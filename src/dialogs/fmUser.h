@@ -2,6 +2,8 @@
 // The operator dialog: code, name and password of one operator of a store's
 // POS system, asked for adding, changing, deleting or setting a password.
 
+#include "DialogKit.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -29,6 +31,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend fmUser &dlg::sharedInstance<fmUser>();
     fmUser();
     void cmdOK_Click();
     void cmdCancel_Click();

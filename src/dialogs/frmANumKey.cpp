@@ -1,23 +1,14 @@
 #include "frmANumKey.h"
 
 #include "DialogKit.h"
-#include "core/basBase.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 
 namespace qv {
 
-frmANumKey &frmANumKey::instance()
-{
-    static QPointer<frmANumKey> s;
-    if (!s)
-        s = new frmANumKey;
-    return *s;
-}
+frmANumKey &frmANumKey::instance() { return dlg::sharedInstance<frmANumKey>(); }
 
 frmANumKey::frmANumKey()
 {
@@ -53,19 +44,11 @@ frmANumKey::frmANumKey()
     const int key = 1000, gap = 100, x0 = 60 + 6 * aKey + 5 * aGap + 130;
     auto cellX = [&](int c) { return x0 + c * (key + gap); };
     auto cellY = [&](int r) { return top + r * (key + gap); };
-    m_cmdNum.resize(11);
-    for (int d = 1; d <= 9; ++d) {
-        const int r = 2 - (d - 1) / 3, c = (d - 1) % 3;
-        m_cmdNum[d] = makeKey(QStringLiteral("cmdNum_%1").arg(d), QString::number(d), cellX(c), cellY(r), key, key, 24);
-    }
-    m_cmdNum[0] = makeKey(QStringLiteral("cmdNum_0"), QStringLiteral("0"), cellX(0), cellY(3), key, key, 24);
-    m_cmdNum[10] = makeKey(QStringLiteral("cmdNum_10"), QStringLiteral("00"), cellX(1), cellY(3), key, key, 24);
+    makeDigitKeys(x0, top, key, gap);
     m_cmdDel = makeKey(QStringLiteral("cmdDel"), QStringLiteral("清除"), cellX(2), cellY(3), key, key, 18);
 
     const int colX = cellX(3);
-    m_cmdBack = makeKey(QStringLiteral("cmdBack"), QString(), colX, cellY(0), key, key, 18);
-    m_cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    m_cmdBack->setIconSize(QSize(32, 32));
+    makeBackKey(colX, cellY(0), key, key);
     m_cmdExit = makeKey(QStringLiteral("cmdExit"), QStringLiteral("離開"), colX, cellY(1), key, key, 18);
     m_cmdEnter = makeKey(QStringLiteral("cmdEnter"), QStringLiteral("確定"), colX, cellY(2), 1035, 2055, 18);
     placeStatusBar(clientW, clientH);
@@ -80,11 +63,7 @@ frmANumKey::frmANumKey()
         backToDisplay();
     });
     connect(m_cmdBack, &QPushButton::clicked, this, [this] {
-        try {
-            backspace();
-        } catch (const std::exception &e) {
-            ShowError(QStringLiteral("frmNumKey_cmdBack_Click"), e);
-        }
+        cmdBack_Click();
         backToDisplay();
     });
     installKeyPreview();
@@ -99,21 +78,6 @@ frmANumKey::frmANumKey()
     t.pwdPrompt = QStringLiteral("請輸入密碼..");
     t.pwdCyan = false;
     setTexts(t);
-}
-
-bool frmANumKey::ShowInput(QString &pvInputText, const QVariant &pvDefault)
-{
-    return runShowInput(pvInputText, pvDefault);
-}
-
-bool frmANumKey::ShowInput2(QString &pvInputText, const QString &pvHeader, const QVariant &pvDefault)
-{
-    return runShowInput2(pvInputText, pvHeader, pvDefault);
-}
-
-bool frmANumKey::EnterPWD(QString &pvInputText, const QVariant &pvDefault)
-{
-    return runEnterPWD(pvInputText, pvDefault);
 }
 
 QString frmANumKey::showInput2Result(const QString &text) const

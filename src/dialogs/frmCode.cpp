@@ -11,13 +11,7 @@
 
 namespace qv {
 
-frmCode &frmCode::instance()
-{
-    static QPointer<frmCode> s;
-    if (!s)
-        s = new frmCode;
-    return *s;
-}
+frmCode &frmCode::instance() { return dlg::sharedInstance<frmCode>(); }
 
 frmCode::frmCode(QWidget *parent) : QDialog(parent)
 {
@@ -26,10 +20,7 @@ frmCode::frmCode(QWidget *parent) : QDialog(parent)
                    | Qt::WindowCloseButtonHint);
     setModal(true);
     resize(dlg::px(4275), dlg::px(5190));
-    m_fgCode = new FlexGridView(nullptr, this);
-    m_fgCode->setObjectName(QStringLiteral("fgCode"));
-    m_fgCode->grid().setName(QStringLiteral("fgCode"));
-    picklist::setupListGrid(m_fgCode, 12, 0, FlexGrid::SelectionByRow);
+    m_fgCode = picklist::makeCodeList(this, 12, 0, FlexGrid::SelectionByRow);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(m_fgCode);
@@ -49,9 +40,7 @@ void frmCode::Form_Load()
     m_loaded = true;
     try {
         setWindowTitle(QStringLiteral("代碼輸入輔助視窗"));
-        FlexGrid &g = m_fgCode->grid();
-        g.setTextMatrix(0, 0, QStringLiteral("代碼"));
-        g.setTextMatrix(0, 1, QStringLiteral("說明"));
+        picklist::setCodeHeads(m_fgCode->grid());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("載入代碼輸入輔助視窗"), e);
     }
@@ -78,10 +67,7 @@ bool frmCode::ShowPick(const QString &pvSQL, QWidget *ptxt1, QWidget *ptxt2, con
             return false;
         m_txt1 = ptxt1;
         m_txt2 = ptxt2;
-        if (pvLabel1.isValid())
-            g.setTextMatrix(0, 0, pvLabel1.toString());
-        if (pvLabel2.isValid())
-            g.setTextMatrix(0, 1, pvLabel2.toString());
+        picklist::setHeads(g, pvLabel1, pvLabel2);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("ShowPick"), e);
         return false;
@@ -102,10 +88,7 @@ void frmCode::pick(const QString &procName)
         if (g.row() < 1)
             return;
         fvCode = g.textMatrix(g.row(), 0);
-        if (m_txt1)
-            m_txt1->setProperty("text", fvCode);
-        if (m_txt2)
-            m_txt2->setProperty("text", g.textMatrix(g.row(), 1));
+        picklist::putRow(g, m_txt1, m_txt2);
         hide();
     } catch (const std::exception &e) {
         ShowError(procName, e);
@@ -114,20 +97,7 @@ void frmCode::pick(const QString &procName)
 
 void frmCode::fgCode_KeyDown(QKeyEvent *e)
 {
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        e->accept();
-        pick(QStringLiteral("fgCode_KeyDown"));
-        break;
-    case Qt::Key_Escape:
-        e->accept();
-        hide();
-        break;
-    default:
-        break;
-    }
+    picklist::listKeyDown(e, this, [this] { pick(QStringLiteral("fgCode_KeyDown")); });
 }
 
 void frmCode::keyPressEvent(QKeyEvent *e)

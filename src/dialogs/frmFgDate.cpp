@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -21,13 +20,7 @@ const QString kDateFmt = QStringLiteral("yyyy/MM/dd");
 
 } // namespace
 
-frmFgDate &frmFgDate::instance()
-{
-    static QPointer<frmFgDate> s;
-    if (!s)
-        s = new frmFgDate;
-    return *s;
-}
+frmFgDate &frmFgDate::instance() { return dlg::sharedInstance<frmFgDate>(); }
 
 frmFgDate::frmFgDate()
 {

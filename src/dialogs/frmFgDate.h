@@ -2,6 +2,8 @@
 // The date picker: a month calendar from which the operator picks one day.
 
 #include <QDate>
+#include "DialogKit.h"
+
 #include <QDialog>
 #include <QVariant>
 
@@ -29,6 +31,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend frmFgDate &dlg::sharedInstance<frmFgDate>();
     frmFgDate();
     void Form_Load();
     void DoCalendar(const QDate &d);

@@ -1,22 +1,13 @@
 #include "frmNumKey.h"
 
-#include "core/basBase.h"
-
+#include "DialogKit.h"
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 
 namespace qv {
 
-frmNumKey &frmNumKey::instance()
-{
-    static QPointer<frmNumKey> s;
-    if (!s)
-        s = new frmNumKey;
-    return *s;
-}
+frmNumKey &frmNumKey::instance() { return dlg::sharedInstance<frmNumKey>(); }
 
 frmNumKey::frmNumKey()
 {
@@ -28,20 +19,11 @@ frmNumKey::frmNumKey()
     // 7 8 9 / 4 5 6 / 1 2 3 / 0 00 .
     const int key = 1000, gap = 170, x0 = 200, y0 = 965;
     auto cellX = [&](int c) { return x0 + c * (key + gap); };
-    auto cellY = [&](int r) { return y0 + r * (key + gap); };
-    m_cmdNum.resize(11);
-    for (int d = 1; d <= 9; ++d) {
-        const int r = 2 - (d - 1) / 3, c = (d - 1) % 3;
-        m_cmdNum[d] = makeKey(QStringLiteral("cmdNum_%1").arg(d), QString::number(d), cellX(c), cellY(r), key, key, 24);
-    }
-    m_cmdNum[0] = makeKey(QStringLiteral("cmdNum_0"), QStringLiteral("0"), cellX(0), cellY(3), key, key, 24);
-    m_cmdNum[10] = makeKey(QStringLiteral("cmdNum_10"), QStringLiteral("00"), cellX(1), cellY(3), key, key, 24);
-    auto *cmdDot = makeKey(QStringLiteral("cmdDot"), QStringLiteral("."), cellX(2), cellY(3), key, key, 24);
+    makeDigitKeys(x0, y0, key, gap);
+    auto *cmdDot = makeKey(QStringLiteral("cmdDot"), QStringLiteral("."), cellX(2), y0 + 3 * (key + gap), key, key, 24);
 
     const int colX = cellX(3), fnH = 795, fnGap = 60;
-    m_cmdBack = makeKey(QStringLiteral("cmdBack"), QString(), colX, y0, key, fnH, 18);
-    m_cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    m_cmdBack->setIconSize(QSize(32, 32));
+    makeBackKey(colX, y0, key, fnH);
     m_cmdDel = makeKey(QStringLiteral("cmdDel"), QStringLiteral("清除"), colX, y0 + (fnH + fnGap), key, fnH, 18);
     m_cmdExit = makeKey(QStringLiteral("cmdExit"), QStringLiteral("離開"), colX, y0 + 2 * (fnH + fnGap), key, fnH, 18);
     m_cmdEnter = makeKey(QStringLiteral("cmdEnter"), QStringLiteral("確定"), colX, y0 + 3 * (fnH + fnGap), 1035, 1515, 18);
@@ -66,34 +48,10 @@ frmNumKey::frmNumKey()
     setTexts(t);
 }
 
-bool frmNumKey::ShowInput(QString &pvInputText, const QVariant &pvDefault)
-{
-    return runShowInput(pvInputText, pvDefault);
-}
-
-bool frmNumKey::ShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault)
-{
-    return runShowInput2(pvInputText, pvHead, pvDefault);
-}
-
-bool frmNumKey::EnterPWD(QString &pvInputText, const QVariant &pvDefault)
-{
-    return runEnterPWD(pvInputText, pvDefault);
-}
-
 void frmNumKey::cmdNum_Click(int index)
 {
     appendText(index == 10 ? QStringLiteral("00") : QString::number(index));
     m_cmdEnter->setFocus();
-}
-
-void frmNumKey::cmdBack_Click()
-{
-    try {
-        backspace();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("frmNumKey_cmdBack_Click"), e);
-    }
 }
 
 bool frmNumKey::keyPreview(QKeyEvent *e)

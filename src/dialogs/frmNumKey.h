@@ -1,6 +1,7 @@
 #pragma once
 // The digit keypad: large on-screen keys for entering a number or a code.
 
+#include "DialogKit.h"
 #include "KeypadBase.h"
 
 namespace qv {
@@ -11,18 +12,13 @@ public:
     // The shared window, created on first use and afterwards only hidden.
     static frmNumKey &instance();
 
-    // Each returns true when the entry was confirmed; only then is pvInputText written.
-    bool ShowInput(QString &pvInputText, const QVariant &pvDefault = QVariant());
-    bool ShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault = QVariant());
-    bool EnterPWD(QString &pvInputText, const QVariant &pvDefault = QVariant());
-
 protected:
     bool keyPreview(QKeyEvent *e) override;
 
 private:
+    friend frmNumKey &dlg::sharedInstance<frmNumKey>();
     frmNumKey();
     void cmdNum_Click(int index);
-    void cmdBack_Click();
 };
 
 } // namespace qv

@@ -16,13 +16,7 @@
 
 namespace qv {
 
-frmPickF2 &frmPickF2::instance()
-{
-    static QPointer<frmPickF2> s;
-    if (!s)
-        s = new frmPickF2;
-    return *s;
-}
+frmPickF2 &frmPickF2::instance() { return dlg::sharedInstance<frmPickF2>(); }
 
 frmPickF2::frmPickF2(QWidget *parent) : QDialog(parent)
 {
@@ -31,10 +25,7 @@ frmPickF2::frmPickF2(QWidget *parent) : QDialog(parent)
     setModal(true);
     resize(dlg::px(4725), dlg::px(6450));
 
-    m_fgCode = new FlexGridView(nullptr, this);
-    m_fgCode->setObjectName(QStringLiteral("fgCode"));
-    m_fgCode->grid().setName(QStringLiteral("fgCode"));
-    picklist::setupListGrid(m_fgCode, 14.25, 400, FlexGrid::SelectionByRow);
+    m_fgCode = picklist::makeCodeList(this, 14.25, 400, FlexGrid::SelectionByRow);
 
     m_cmdCancel = new QPushButton(QStringLiteral("取消"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -71,8 +62,7 @@ void frmPickF2::Form_Load()
         g.setRows(1);
         picklist::setupListGrid(m_fgCode, 14.25, 400, FlexGrid::SelectionByRow);
         g.clear();
-        g.setTextMatrix(0, 0, QStringLiteral("代碼"));
-        g.setTextMatrix(0, 1, QStringLiteral("說明"));
+        picklist::setCodeHeads(g);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("載入代碼輸入輔助視窗"), e);
     }
@@ -111,10 +101,7 @@ bool frmPickF2::PickList(const QVariant &pvColHead1, const QVariant &pvColHead2)
         m_cancelled = true;
         FlexGrid &g = m_fgCode->grid();
         g.autoSize(0, 1);
-        if (pvColHead1.isValid())
-            g.setTextMatrix(0, 0, pvColHead1.toString());
-        if (pvColHead2.isValid())
-            g.setTextMatrix(0, 1, pvColHead2.toString());
+        picklist::setHeads(g, pvColHead1, pvColHead2);
     } catch (const std::exception &e) {
         ShowError(proc, e);
         return false;
@@ -132,12 +119,8 @@ bool frmPickF2::PickRST(Recordset &pRST, const QVariant &pvColHead1, const QVari
         m_cancelled = true;
         FlexGrid &g = m_fgCode->grid();
         FGLoadRST(g, pRST);   // an empty row set leaves the list as it was; the window opens regardless
-        g.setTextMatrix(0, 0, QStringLiteral("代碼"));
-        g.setTextMatrix(0, 1, QStringLiteral("說明"));
-        if (pvColHead1.isValid())
-            g.setTextMatrix(0, 0, pvColHead1.toString());
-        if (pvColHead2.isValid())
-            g.setTextMatrix(0, 1, pvColHead2.toString());
+        picklist::setCodeHeads(g);
+        picklist::setHeads(g, pvColHead1, pvColHead2);
         g.autoSize(0, 1);
         QCoreApplication::processEvents();
     } catch (const std::exception &e) {
@@ -157,10 +140,7 @@ bool frmPickF2::ShowPick(const QString &pvSQL, QWidget *ptxt1, QWidget *ptxt2, c
         FlexGrid &g = m_fgCode->grid();
         FGLoad_NoRedraw(g, pvSQL);
         g.autoSize(0, 1);
-        if (pvLabel1.isValid())
-            g.setTextMatrix(0, 0, pvLabel1.toString());
-        if (pvLabel2.isValid())
-            g.setTextMatrix(0, 1, pvLabel2.toString());
+        picklist::setHeads(g, pvLabel1, pvLabel2);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("ShowPick"), e);
         return false;
@@ -169,11 +149,7 @@ bool frmPickF2::ShowPick(const QString &pvSQL, QWidget *ptxt1, QWidget *ptxt2, c
     try {
         if (m_cancelled)
             return false;
-        const FlexGrid &g = m_fgCode->grid();
-        if (txt1)
-            txt1->setProperty("text", g.textMatrix(g.row(), 0));
-        if (txt2)
-            txt2->setProperty("text", g.textMatrix(g.row(), 1));
+        picklist::putRow(m_fgCode->grid(), txt1, txt2);
         return true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("ShowPick"), e);
@@ -200,23 +176,7 @@ void frmPickF2::fgCode_Click()
 
 void frmPickF2::fgCode_KeyDown(QKeyEvent *e)
 {
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        e->accept();
-        if (m_fgCode->grid().row() >= 1) {
-            m_cancelled = false;
-            hide();
-        }
-        break;
-    case Qt::Key_Escape:
-        e->accept();
-        hide();
-        break;
-    default:
-        break;
-    }
+    picklist::listKeyDown(e, this, [this] { fgCode_Click(); });
 }
 
 void frmPickF2::cmdCancel_Click() { hide(); }

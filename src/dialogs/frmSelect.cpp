@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,13 +28,7 @@ constexpr int kButtonWidth = 1770, kButtonHeight = 720;
 
 } // namespace
 
-frmSelect &frmSelect::instance()
-{
-    static QPointer<frmSelect> s;
-    if (!s)
-        s = new frmSelect;
-    return *s;
-}
+frmSelect &frmSelect::instance() { return dlg::sharedInstance<frmSelect>(); }
 
 frmSelect::frmSelect(QWidget *parent) : QDialog(parent)
 {
@@ -52,10 +45,7 @@ frmSelect::frmSelect(QWidget *parent) : QDialog(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_vsElastic1);
 
-    m_fgCode = new FlexGridView(nullptr, m_vsElastic1);
-    m_fgCode->setObjectName(QStringLiteral("fgCode"));
-    m_fgCode->grid().setName(QStringLiteral("fgCode"));
-    picklist::setupListGrid(m_fgCode, 14.25, 400, FlexGrid::SelectionListBox);
+    m_fgCode = picklist::makeCodeList(m_vsElastic1, 14.25, 400, FlexGrid::SelectionListBox);
     m_fgCode->setMinimumSize(dlg::px(9660) / 2, dlg::px(6540) / 2);
 
     auto button = [this](const char *name, const QString &caption) {
@@ -245,24 +235,7 @@ void frmSelect::cmdCancel_Click()
 
 void frmSelect::fgCode_KeyDown(QKeyEvent *e)
 {
-    try {
-        switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            e->accept();
-            acceptRow(QStringLiteral("fgCode_KeyDown"));
-            break;
-        case Qt::Key_Escape:
-            e->accept();
-            hide();
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &e2) {
-        ShowError(QStringLiteral("fgCode_KeyDown"), e2);
-    }
+    picklist::listKeyDown(e, this, [this] { acceptRow(QStringLiteral("fgCode_KeyDown")); });
 }
 
 void frmSelect::keyPressEvent(QKeyEvent *e)

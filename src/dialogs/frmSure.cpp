@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace qv {
@@ -26,13 +25,7 @@ constexpr int kButtonTop = 90, kOptionTop = 105;
 
 } // namespace
 
-frmSure &frmSure::instance()
-{
-    static QPointer<frmSure> s;
-    if (!s)
-        s = new frmSure;
-    return *s;
-}
+frmSure &frmSure::instance() { return dlg::sharedInstance<frmSure>(); }
 
 frmSure::frmSure()
 {

@@ -2,6 +2,8 @@
 // The general message and confirmation box: a message, an optional list under
 // it, and one, two or three buttons whose captions the caller chooses.
 
+#include "DialogKit.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -51,6 +53,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend frmSure &dlg::sharedInstance<frmSure>();
     frmSure();
     void ensureLoaded();
     void Form_Load();
