@@ -804,19 +804,25 @@ bool PrintDoc::printTextFile(const QString &path)
     return true;
 }
 
+bool PrintDoc::pageRange(int &from, int &to) const
+{
+    if (to <= 0 || to > pageCount())
+        to = pageCount();
+    from = qMax(1, from);
+    if (from > to) {
+        m_error = QStringLiteral("沒有可列印的頁面");
+        return false;
+    }
+    return true;
+}
+
 void PrintDoc::setPrintSink(PrintSink sink) { printSink() = std::move(sink); }
 
 bool PrintDoc::print(int from, int to)
 {
     m_error.clear();
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
-    if (from < 1)
-        from = 1;
-    if (from > to) {
-        m_error = QStringLiteral("沒有可列印的頁面");
+    if (!pageRange(from, to))
         return false;
-    }
     if (printSink())
         return printSink()(*this, m_device, from, to);
     if (m_device.isEmpty()) {

@@ -20,6 +20,13 @@ namespace {
 constexpr int kCellPadX = 50;
 constexpr int kCellPadY = 25;
 
+// The document's paper without margins: items carry their own page positions.
+QPageLayout fullPageLayout(const QPageSize &paper, PageOrientation orientation)
+{
+    return QPageLayout(paper, orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 // True when the family has no bold face of its own (the Kai and Ming faces).
 bool needsFakeBold(const QString &family)
 {
@@ -175,19 +182,11 @@ QImage PrintDoc::pageImage(int pageNo, double dpi) const
 bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 {
     m_error.clear();
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
-    from = qMax(1, from);
-    if (from > to) {
-        m_error = QStringLiteral("沒有可列印的頁面");
+    if (!pageRange(from, to))
         return false;
-    }
     printer.setFullPage(true);
     printer.setDocName(m_docName.isEmpty() ? QStringLiteral("QV71SQ") : m_docName);
-    const QPageLayout layout(m_paper,
-                             m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                             QMarginsF(0, 0, 0, 0));
-    printer.setPageLayout(layout);
+    printer.setPageLayout(fullPageLayout(m_paper, m_orientation));
     QPainter p;
     if (!p.begin(&printer)) {
         m_error = QStringLiteral("無法開啟印表機 %1").arg(printer.printerName());
@@ -211,13 +210,8 @@ bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 bool PrintDoc::exportPdf(const QString &path, int from, int to) const
 {
     m_error.clear();
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
-    from = qMax(1, from);
-    if (from > to) {
-        m_error = QStringLiteral("沒有可列印的頁面");
+    if (!pageRange(from, to))
         return false;
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = QStringLiteral("無法寫入 %1: %2").arg(path, file.errorString());
@@ -228,10 +222,7 @@ bool PrintDoc::exportPdf(const QString &path, int from, int to) const
         writer.setResolution(1440); // one device unit per twip
         writer.setCreator(QStringLiteral("QV71SQ"));
         writer.setTitle(m_docName);
-        writer.setPageLayout(QPageLayout(m_paper,
-                                         m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait
-                                                                                    : QPageLayout::Landscape,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(fullPageLayout(m_paper, m_orientation));
         QPainter p;
         if (!p.begin(&writer)) {
             m_error = QStringLiteral("無法寫入 %1").arg(path);
@@ -288,10 +279,7 @@ bool PrintDoc::pageSetupDialog(QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     if (!m_device.isEmpty())
         printer.setPrinterName(m_device);
-    printer.setPageLayout(QPageLayout(m_paper,
-                                      m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait
-                                                                                 : QPageLayout::Landscape,
-                                      QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(fullPageLayout(m_paper, m_orientation));
     QPageSetupDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
