@@ -95,12 +95,12 @@ void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache 
         if (!col.hidden() && i < size_t(row.cells.size())) {
             const QStringList lines = row.cells[qsizetype(i)].split(u'\n');
             for (qsizetype k = 0; k < lines.size(); ++k) {
-                const double w = fm.horizontalAdvance(lines[k]);
+                // Only centred and right-aligned cells need the width of the line.
                 double tx = x + kCellPadX;
                 if (col.align == '^')
-                    tx = x + (col.width - w) / 2;
+                    tx = x + (col.width - fm.horizontalAdvance(lines[k])) / 2;
                 else if (col.align == '>')
-                    tx = x + col.width - kCellPadX - w;
+                    tx = x + col.width - kCellPadX - fm.horizontalAdvance(lines[k]);
                 const double base = item.y + kCellPadY + k * row.lineHeight + fm.ascent();
                 drawRun(p, entry, QPointF(tx, base), lines[k]);
             }
