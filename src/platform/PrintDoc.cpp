@@ -218,18 +218,25 @@ void PrintDoc::setPaperSize(const QPageSize &size)
         m_paper = size;
 }
 
+namespace {
+// The paper upright, in twips.
+QSize portraitTwips(const QPageSize &paper)
+{
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return QSize(qRound(mm.width() / 25.4 * 1440), qRound(mm.height() / 25.4 * 1440));
+}
+} // namespace
+
 int PrintDoc::pageWidth() const
 {
-    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
-    const int w = qRound(mm.width() / 25.4 * 1440), h = qRound(mm.height() / 25.4 * 1440);
-    return m_orientation == PageOrientation::Portrait ? w : h;
+    const QSize t = portraitTwips(m_paper);
+    return m_orientation == PageOrientation::Portrait ? t.width() : t.height();
 }
 
 int PrintDoc::pageHeight() const
 {
-    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
-    const int w = qRound(mm.width() / 25.4 * 1440), h = qRound(mm.height() / 25.4 * 1440);
-    return m_orientation == PageOrientation::Portrait ? h : w;
+    const QSize t = portraitTwips(m_paper);
+    return m_orientation == PageOrientation::Portrait ? t.height() : t.width();
 }
 
 void PrintDoc::setFont(const PrintFont &f)
