@@ -739,6 +739,17 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
 
 // ---- lines, boxes, pictures --------------------------------------------------------------
 
+namespace {
+// Boxes and pictures may be given by any two opposite corners.
+void setCorners(PrintItem &item, int x1, int y1, int x2, int y2)
+{
+    item.x = qMin(x1, x2);
+    item.y = qMin(y1, y2);
+    item.w = qAbs(x2 - x1);
+    item.h = qAbs(y2 - y1);
+}
+} // namespace
+
 void PrintDoc::drawLine(int x1, int y1, int x2, int y2)
 {
     ensureOpen();
@@ -759,10 +770,7 @@ void PrintDoc::drawBox(int x1, int y1, int x2, int y2)
     PrintItem item;
     item.kind = PrintItem::Kind::Box;
     item.style = styleIndex();
-    item.x = qMin(x1, x2);
-    item.y = qMin(y1, y2);
-    item.w = qAbs(x2 - x1);
-    item.h = qAbs(y2 - y1);
+    setCorners(item, x1, y1, x2, y2);
     item.penWidth = m_penWidth;
     item.fill = m_brush;
     addItem(std::move(item));
@@ -776,10 +784,7 @@ void PrintDoc::drawPicture(const QImage &image, int x1, int y1, int x2, int y2)
     PrintItem item;
     item.kind = PrintItem::Kind::Picture;
     item.style = styleIndex();
-    item.x = qMin(x1, x2);
-    item.y = qMin(y1, y2);
-    item.w = qAbs(x2 - x1);
-    item.h = qAbs(y2 - y1);
+    setCorners(item, x1, y1, x2, y2);
     item.image = std::make_shared<const QImage>(image);
     addItem(std::move(item));
 }
