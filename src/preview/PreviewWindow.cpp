@@ -94,20 +94,24 @@ void PreviewWindow::loadDefaults(bool separatorsAndMargins)
 {
     m_vsp.setPreview(true);
     m_view->setPage(1);
-    if (separatorsAndMargins) {
-        m_vsp.setTableSeparators(m_parts.resetSeparators);
-        m_vsp.setLineSpacing(120);
-        m_vsp.setExtraSpacing(70);
-        m_vsp.setTableBorder(7);
-        m_vsp.setMarginTop(1200);
-        m_vsp.setMarginBottom(1000);
-        m_vsp.setFontName(m_parts.resetFont);
-        m_vsp.setFontSize(10);
-    }
+    if (separatorsAndMargins)
+        applyPageDefaults();
     if (m_parts.buttons) {
         m_view->setZoom(80);
         m_view->setZoomMode(3);
     }
+}
+
+void PreviewWindow::applyPageDefaults()
+{
+    m_vsp.setTableSeparators(m_parts.resetSeparators);
+    m_vsp.setLineSpacing(120);
+    m_vsp.setExtraSpacing(70);
+    m_vsp.setTableBorder(7);
+    m_vsp.setMarginTop(1200);
+    m_vsp.setMarginBottom(1000);
+    m_vsp.setFontName(m_parts.resetFont);
+    m_vsp.setFontSize(10);
 }
 
 void PreviewWindow::Show(int modal)
@@ -126,14 +130,7 @@ void PreviewWindow::ResetPage(std::optional<int> pvFGCols)
     try {
         m_vsp.setPreview(true);
         m_view->setPage(1);
-        m_vsp.setTableSeparators(m_parts.resetSeparators);
-        m_vsp.setLineSpacing(120);
-        m_vsp.setExtraSpacing(70);
-        m_vsp.setTableBorder(7);
-        m_vsp.setMarginTop(1200);
-        m_vsp.setMarginBottom(1000);
-        m_vsp.setFontName(m_parts.resetFont);
-        m_vsp.setFontSize(10);
+        applyPageDefaults();
         m_vsp.setFontBold(false);
         m_view->setZoom(80);
         m_view->setZoomMode(3);
