@@ -207,10 +207,7 @@ void PreviewWindow::PrintFile(const QVariant &pvFileName, const QVariant &pvPape
 bool PreviewWindow::IsPrinterInstalled(const QVariant &pvPrinter)
 {
     try {
-        const QString name = pvPrinter.toString();
-        for (const QString &p : PrinterCatalog::names())
-            if (p == name)
-                return true;
+        return PrinterCatalog::contains(pvPrinter.toString());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("IsPrinterInstalled"), e);
     }
