@@ -370,29 +370,28 @@ void PreviewWindow::cmdSaveXLS_Click()
     }
 }
 
-QVariant PreviewWindow::Save2XLS(FlexGrid &pFG, const QString &psFileName)
+void PreviewWindow::saveWorkbook(bool (*save)(const FlexGrid &, const QString &, QString *), FlexGrid &pFG,
+                                 const QString &psFileName, const char *procName)
 {
     try {
         QApplication::processEvents();
         QString error;
-        if (!ReportExport::saveNewWorkbook(pFG, psFileName, &error))
+        if (!save(pFG, psFileName, &error))
             showOpenFailure(psFileName);
     } catch (const std::exception &e) {
-        ShowError(m_parts.name + QStringLiteral("_Save2XLS"), e);
+        ShowError(m_parts.name + QLatin1Char('_') + QLatin1String(procName), e);
     }
+}
+
+QVariant PreviewWindow::Save2XLS(FlexGrid &pFG, const QString &psFileName)
+{
+    saveWorkbook(&ReportExport::saveNewWorkbook, pFG, psFileName, "Save2XLS");
     return QVariant();
 }
 
 QVariant PreviewWindow::Save2SampleXLS(FlexGrid &pFG, const QString &psFileName)
 {
-    try {
-        QApplication::processEvents();
-        QString error;
-        if (!ReportExport::appendToWorkbook(pFG, psFileName, &error))
-            showOpenFailure(psFileName);
-    } catch (const std::exception &e) {
-        ShowError(m_parts.name + QStringLiteral("_Save2SampleXLS"), e);
-    }
+    saveWorkbook(&ReportExport::appendToWorkbook, pFG, psFileName, "Save2SampleXLS");
     return QVariant();
 }
 
