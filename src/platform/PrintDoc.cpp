@@ -218,18 +218,25 @@ void PrintDoc::setPaperSize(const QPageSize &size)
         m_paper = size;
 }
 
+namespace {
+// The paper upright, in twips.
+QSize portraitTwips(const QPageSize &paper)
+{
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return QSize(qRound(mm.width() / 25.4 * 1440), qRound(mm.height() / 25.4 * 1440));
+}
+} // namespace
+
 int PrintDoc::pageWidth() const
 {
-    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
-    const int w = qRound(mm.width() / 25.4 * 1440), h = qRound(mm.height() / 25.4 * 1440);
-    return m_orientation == PageOrientation::Portrait ? w : h;
+    const QSize t = portraitTwips(m_paper);
+    return m_orientation == PageOrientation::Portrait ? t.width() : t.height();
 }
 
 int PrintDoc::pageHeight() const
 {
-    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
-    const int w = qRound(mm.width() / 25.4 * 1440), h = qRound(mm.height() / 25.4 * 1440);
-    return m_orientation == PageOrientation::Portrait ? h : w;
+    const QSize t = portraitTwips(m_paper);
+    return m_orientation == PageOrientation::Portrait ? t.height() : t.width();
 }
 
 void PrintDoc::setFont(const PrintFont &f)
@@ -732,6 +739,17 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
 
 // ---- lines, boxes, pictures --------------------------------------------------------------
 
+namespace {
+// Boxes and pictures may be given by any two opposite corners.
+void setCorners(PrintItem &item, int x1, int y1, int x2, int y2)
+{
+    item.x = qMin(x1, x2);
+    item.y = qMin(y1, y2);
+    item.w = qAbs(x2 - x1);
+    item.h = qAbs(y2 - y1);
+}
+} // namespace
+
 void PrintDoc::drawLine(int x1, int y1, int x2, int y2)
 {
     ensureOpen();
@@ -752,10 +770,7 @@ void PrintDoc::drawBox(int x1, int y1, int x2, int y2)
     PrintItem item;
     item.kind = PrintItem::Kind::Box;
     item.style = styleIndex();
-    item.x = qMin(x1, x2);
-    item.y = qMin(y1, y2);
-    item.w = qAbs(x2 - x1);
-    item.h = qAbs(y2 - y1);
+    setCorners(item, x1, y1, x2, y2);
     item.penWidth = m_penWidth;
     item.fill = m_brush;
     addItem(std::move(item));
@@ -769,10 +784,7 @@ void PrintDoc::drawPicture(const QImage &image, int x1, int y1, int x2, int y2)
     PrintItem item;
     item.kind = PrintItem::Kind::Picture;
     item.style = styleIndex();
-    item.x = qMin(x1, x2);
-    item.y = qMin(y1, y2);
-    item.w = qAbs(x2 - x1);
-    item.h = qAbs(y2 - y1);
+    setCorners(item, x1, y1, x2, y2);
     item.image = std::make_shared<const QImage>(image);
     addItem(std::move(item));
 }
@@ -804,19 +816,25 @@ bool PrintDoc::printTextFile(const QString &path)
     return true;
 }
 
+bool PrintDoc::pageRange(int &from, int &to) const
+{
+    if (to <= 0 || to > pageCount())
+        to = pageCount();
+    from = qMax(1, from);
+    if (from > to) {
+        m_error = QStringLiteral("沒有可列印的頁面");
+        return false;
+    }
+    return true;
+}
+
 void PrintDoc::setPrintSink(PrintSink sink) { printSink() = std::move(sink); }
 
 bool PrintDoc::print(int from, int to)
 {
     m_error.clear();
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
-    if (from < 1)
-        from = 1;
-    if (from > to) {
-        m_error = QStringLiteral("沒有可列印的頁面");
+    if (!pageRange(from, to))
         return false;
-    }
     if (printSink())
         return printSink()(*this, m_device, from, to);
     if (m_device.isEmpty()) {

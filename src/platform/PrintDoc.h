@@ -283,6 +283,9 @@ private:
     std::shared_ptr<const TableFormat> formatFor(const QString &text);
     int tableX(int width) const;
     QString cellText(const QString &cell, int width) const;
+    // Clamps from..to to the document (to <= 0 or past the end: the last page);
+    // false, with the error set, when no page is left.
+    bool pageRange(int &from, int &to) const;
     bool printToDevice(int from, int to);
 
     std::shared_ptr<const TextMetrics> m_metrics;

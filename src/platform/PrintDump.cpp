@@ -24,6 +24,8 @@ QString quoted(const QString &s)
     return out;
 }
 
+QString colour(QRgb c) { return u'#' + QString::number(c & 0xffffff, 16).rightJustified(6, u'0'); }
+
 QString fontLine(const PrintStyle &st)
 {
     QString s = QStringLiteral("FONT ") + st.font.name + u' ' + QString::number(st.font.size);
@@ -34,11 +36,9 @@ QString fontLine(const PrintStyle &st)
     if (st.font.underline)
         s += QStringLiteral(" underline");
     if ((st.color & 0xffffff) != 0 || qAlpha(st.color) != 255)
-        s += QStringLiteral(" color=#") + QString::number(st.color & 0xffffff, 16).rightJustified(6, u'0');
+        s += QStringLiteral(" color=") + colour(st.color);
     return s;
 }
-
-QString colour(QRgb c) { return u'#' + QString::number(c & 0xffffff, 16).rightJustified(6, u'0'); }
 
 QString rules(quint8 f)
 {

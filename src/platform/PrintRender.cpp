@@ -20,6 +20,13 @@ namespace {
 constexpr int kCellPadX = 50;
 constexpr int kCellPadY = 25;
 
+// The document's paper without margins: items carry their own page positions.
+QPageLayout fullPageLayout(const QPageSize &paper, PageOrientation orientation)
+{
+    return QPageLayout(paper, orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 // True when the family has no bold face of its own (the Kai and Ming faces).
 bool needsFakeBold(const QString &family)
 {
@@ -88,12 +95,12 @@ void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache 
         if (!col.hidden() && i < size_t(row.cells.size())) {
             const QStringList lines = row.cells[qsizetype(i)].split(u'\n');
             for (qsizetype k = 0; k < lines.size(); ++k) {
-                const double w = fm.horizontalAdvance(lines[k]);
+                // Only centred and right-aligned cells need the width of the line.
                 double tx = x + kCellPadX;
                 if (col.align == '^')
-                    tx = x + (col.width - w) / 2;
+                    tx = x + (col.width - fm.horizontalAdvance(lines[k])) / 2;
                 else if (col.align == '>')
-                    tx = x + col.width - kCellPadX - w;
+                    tx = x + col.width - kCellPadX - fm.horizontalAdvance(lines[k]);
                 const double base = item.y + kCellPadY + k * row.lineHeight + fm.ascent();
                 drawRun(p, entry, QPointF(tx, base), lines[k]);
             }
@@ -119,22 +126,6 @@ void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache 
             }
         }
     }
-}
-
-// The page as laid out, with no margins of the device's own.
-QPageLayout fullPageLayout(const QPageSize &paper, PageOrientation orientation)
-{
-    return QPageLayout(paper, orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                       QMarginsF(0, 0, 0, 0));
-}
-
-// Narrows [from, to] to the document's pages (to <= 0: the last); false when nothing is left.
-bool clampPageRange(int pageCount, int &from, int &to)
-{
-    if (to <= 0 || to > pageCount)
-        to = pageCount;
-    from = qMax(1, from);
-    return from <= to;
 }
 
 } // namespace
@@ -191,10 +182,8 @@ QImage PrintDoc::pageImage(int pageNo, double dpi) const
 bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 {
     m_error.clear();
-    if (!clampPageRange(pageCount(), from, to)) {
-        m_error = QStringLiteral("沒有可列印的頁面");
+    if (!pageRange(from, to))
         return false;
-    }
     printer.setFullPage(true);
     printer.setDocName(m_docName.isEmpty() ? QStringLiteral("QV71SQ") : m_docName);
     printer.setPageLayout(fullPageLayout(m_paper, m_orientation));
@@ -221,10 +210,8 @@ bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 bool PrintDoc::exportPdf(const QString &path, int from, int to) const
 {
     m_error.clear();
-    if (!clampPageRange(pageCount(), from, to)) {
-        m_error = QStringLiteral("沒有可列印的頁面");
+    if (!pageRange(from, to))
         return false;
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = QStringLiteral("無法寫入 %1: %2").arg(path, file.errorString());
@@ -292,10 +279,7 @@ bool PrintDoc::pageSetupDialog(QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     if (!m_device.isEmpty())
         printer.setPrinterName(m_device);
-    printer.setPageLayout(QPageLayout(m_paper,
-                                      m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait
-                                                                                 : QPageLayout::Landscape,
-                                      QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(fullPageLayout(m_paper, m_orientation));
     QPageSetupDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;

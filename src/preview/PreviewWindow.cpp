@@ -94,20 +94,24 @@ void PreviewWindow::loadDefaults(bool separatorsAndMargins)
 {
     m_vsp.setPreview(true);
     m_view->setPage(1);
-    if (separatorsAndMargins) {
-        m_vsp.setTableSeparators(m_parts.resetSeparators);
-        m_vsp.setLineSpacing(120);
-        m_vsp.setExtraSpacing(70);
-        m_vsp.setTableBorder(7);
-        m_vsp.setMarginTop(1200);
-        m_vsp.setMarginBottom(1000);
-        m_vsp.setFontName(m_parts.resetFont);
-        m_vsp.setFontSize(10);
-    }
+    if (separatorsAndMargins)
+        applyPageDefaults();
     if (m_parts.buttons) {
         m_view->setZoom(80);
         m_view->setZoomMode(3);
     }
+}
+
+void PreviewWindow::applyPageDefaults()
+{
+    m_vsp.setTableSeparators(m_parts.resetSeparators);
+    m_vsp.setLineSpacing(120);
+    m_vsp.setExtraSpacing(70);
+    m_vsp.setTableBorder(7);
+    m_vsp.setMarginTop(1200);
+    m_vsp.setMarginBottom(1000);
+    m_vsp.setFontName(m_parts.resetFont);
+    m_vsp.setFontSize(10);
 }
 
 void PreviewWindow::Show(int modal)
@@ -126,14 +130,7 @@ void PreviewWindow::ResetPage(std::optional<int> pvFGCols)
     try {
         m_vsp.setPreview(true);
         m_view->setPage(1);
-        m_vsp.setTableSeparators(m_parts.resetSeparators);
-        m_vsp.setLineSpacing(120);
-        m_vsp.setExtraSpacing(70);
-        m_vsp.setTableBorder(7);
-        m_vsp.setMarginTop(1200);
-        m_vsp.setMarginBottom(1000);
-        m_vsp.setFontName(m_parts.resetFont);
-        m_vsp.setFontSize(10);
+        applyPageDefaults();
         m_vsp.setFontBold(false);
         m_view->setZoom(80);
         m_view->setZoomMode(3);
@@ -210,10 +207,7 @@ void PreviewWindow::PrintFile(const QVariant &pvFileName, const QVariant &pvPape
 bool PreviewWindow::IsPrinterInstalled(const QVariant &pvPrinter)
 {
     try {
-        const QString name = pvPrinter.toString();
-        for (const QString &p : PrinterCatalog::names())
-            if (p == name)
-                return true;
+        return PrinterCatalog::contains(pvPrinter.toString());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("IsPrinterInstalled"), e);
     }
@@ -376,29 +370,28 @@ void PreviewWindow::cmdSaveXLS_Click()
     }
 }
 
-QVariant PreviewWindow::Save2XLS(FlexGrid &pFG, const QString &psFileName)
+void PreviewWindow::saveWorkbook(bool (*save)(const FlexGrid &, const QString &, QString *), FlexGrid &pFG,
+                                 const QString &psFileName, const char *procName)
 {
     try {
         QApplication::processEvents();
         QString error;
-        if (!ReportExport::saveNewWorkbook(pFG, psFileName, &error))
+        if (!save(pFG, psFileName, &error))
             showOpenFailure(psFileName);
     } catch (const std::exception &e) {
-        ShowError(m_parts.name + QStringLiteral("_Save2XLS"), e);
+        ShowError(m_parts.name + QLatin1Char('_') + QLatin1String(procName), e);
     }
+}
+
+QVariant PreviewWindow::Save2XLS(FlexGrid &pFG, const QString &psFileName)
+{
+    saveWorkbook(&ReportExport::saveNewWorkbook, pFG, psFileName, "Save2XLS");
     return QVariant();
 }
 
 QVariant PreviewWindow::Save2SampleXLS(FlexGrid &pFG, const QString &psFileName)
 {
-    try {
-        QApplication::processEvents();
-        QString error;
-        if (!ReportExport::appendToWorkbook(pFG, psFileName, &error))
-            showOpenFailure(psFileName);
-    } catch (const std::exception &e) {
-        ShowError(m_parts.name + QStringLiteral("_Save2SampleXLS"), e);
-    }
+    saveWorkbook(&ReportExport::appendToWorkbook, pFG, psFileName, "Save2SampleXLS");
     return QVariant();
 }
 

@@ -101,6 +101,11 @@ private:
     void vsp_EndDoc();
     QString defaultFileName() const;
     void showOpenFailure(const QString &path);
+    // The settings a new report starts from: separators, spacing, margins and font.
+    void applyPageDefaults();
+    // Save2XLS and Save2SampleXLS: one workbook writer, failures shown the same way.
+    void saveWorkbook(bool (*save)(const FlexGrid &, const QString &, QString *), FlexGrid &pFG,
+                      const QString &psFileName, const char *procName);
     bool reportPrintFailure(const QString &proc, bool ok, bool ret);
 
     PrintView *m_view = nullptr;
