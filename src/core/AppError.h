@@ -30,7 +30,8 @@ private:
     QString m_description;
 };
 
-// Number and text of any exception caught in a failure path.
+// Number and text of any exception caught in a failure path; a refused
+// statement (DbError) reports as a data source failure.
 struct Failure {
     int number = 0;
     QString description;

@@ -14,6 +14,17 @@ namespace qv {
 
 namespace {
 
+// The shared values the windows read after a reply.
+void publishReply(const StoreReply &r)
+{
+    gTCP.gsTCPBuffer = r.head;
+    gTCP.gsTCPData = r.data;
+    gTCP.gsTCPCode = r.code;
+    gTCP.glTCPCount = r.count;
+    gTCP.gsTCPCmd = r.command;
+    gTCP.gbTCPReply = true;
+}
+
 const QString kTCPCNT = QStringLiteral("TCPCNT");
 const QString kTCPCLS = QStringLiteral("TCPCLS");
 
@@ -143,12 +154,7 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
     // A reply that came in the same read after this one may have overwritten the
     // shared values; the waiting sender reads its own answer.
     const StoreReply &r = *m_answer;
-    gTCP.gsTCPBuffer = r.head;
-    gTCP.gsTCPData = r.data;
-    gTCP.gsTCPCode = r.code;
-    gTCP.glTCPCount = r.count;
-    gTCP.gsTCPCmd = r.command;
-    gTCP.gbTCPReply = true;
+    publishReply(r);
     if (reply)
         *reply = r;
     m_answer.reset();
@@ -231,12 +237,7 @@ void StoreLink::handleFrame(const QByteArray &frame)
 
 void StoreLink::apply(const StoreReply &r, bool answersLogin)
 {
-    gTCP.gsTCPBuffer = r.head;
-    gTCP.gsTCPData = r.data;
-    gTCP.gsTCPCode = r.code;
-    gTCP.glTCPCount = r.count;
-    gTCP.gsTCPCmd = r.command;
-    gTCP.gbTCPReply = true;
+    publishReply(r);
     emit statusCleared();
 
     const QString cmd = upperCommand(r.command);

@@ -28,13 +28,6 @@ ADODBState gADO;
 
 namespace {
 
-Failure dbFailure(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DbError *>(&e))
-        return {errDatabase, d->message()};
-    return Failure::from(e);
-}
-
 bool isPg() { return gADO.gsDBType == QLatin1String("PG_SQL"); }
 
 QString iniKey(const QString &ini, const char *key) { return IniFile::read(ini, QStringLiteral("PARAM"), QLatin1String(key)); }
@@ -207,7 +200,7 @@ bool OpenHQ()
         return OpenHQWith(p, init, demo);
     } catch (const std::exception &e) {
         CloseHQ();
-        ShowError(QStringLiteral("OpenHQ"), dbFailure(e));
+        ShowError(QStringLiteral("OpenHQ"), e);
         return false;
     }
 }
@@ -239,7 +232,7 @@ bool getParamValue(const QVariant &pvParamID, QString &pvValue)
         rs.close();
         return found;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("getParamValue"), dbFailure(e));
+        LogError(QStringLiteral("getParamValue"), e);
         return false;
     }
 }
@@ -257,7 +250,7 @@ bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue)
         }
         return true;
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SetParamValue"), dbFailure(e));
+        ShowError(QStringLiteral("SetParamValue"), e);
         return false;
     }
 }
@@ -284,7 +277,7 @@ bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pv
         rs.close();
         return found;
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("getCodeDscp"), dbFailure(e));
+        ShowError(QStringLiteral("getCodeDscp"), e);
         return false;
     }
 }
@@ -303,7 +296,7 @@ bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut)
             pCN.execute(QStringLiteral("SET statement_timeout = %1").arg(qint64(pnCommandTimeOut) * 1000));
         return true;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("ConnectADO"), dbFailure(e));
+        LogError(QStringLiteral("ConnectADO"), e);
         return false;
     }
 }
@@ -329,7 +322,7 @@ QString messageText(const QString &procName, const QVariant &id, const QVariant 
         }
         return text;
     } catch (const std::exception &e) {
-        LogError(procName, dbFailure(e));
+        LogError(procName, e);
         return {};
     }
 }
@@ -364,7 +357,7 @@ void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVar
         sql += gADO.gsDBNow + QStringLiteral(") ");
         gADO.gcnHQ.execute(sql);
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("WriteAPLog"), dbFailure(e));
+        LogError(QStringLiteral("WriteAPLog"), e);
     }
 }
 
@@ -492,7 +485,7 @@ bool getNoMDB(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext
             *psNoStr = t;
         return true;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("getNoMDB"), dbFailure(e));
+        LogError(QStringLiteral("getNoMDB"), e);
         return false;
     }
 }
@@ -509,7 +502,7 @@ bool getNoNext(const QVariant &pvNoCode, const QVariant &pvNoBy, QString &psNoSt
             *pnNoNext = n;
         return true;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("getNoNext"), dbFailure(e));
+        LogError(QStringLiteral("getNoNext"), e);
         return false;
     }
 }
@@ -536,7 +529,7 @@ bool getXXNo(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext,
             try {
                 ok = drawNumber(gADO.gcnHQ, NoMechanism::Function, pvNoCode.toString(), pvNoBy.toString(), n, t);
             } catch (const std::exception &e) {
-                LogError(QStringLiteral("basADODB_getXXNo"), dbFailure(e));
+                LogError(QStringLiteral("basADODB_getXXNo"), e);
                 ok = false;
             }
             action = QStringLiteral("getNo_PGSQL");
@@ -551,7 +544,7 @@ bool getXXNo(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext,
         psNoStr = t;
         return true;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("basADODB_getXXNo"), dbFailure(e));
+        LogError(QStringLiteral("basADODB_getXXNo"), e);
         return false;
     }
 }

@@ -8,13 +8,6 @@ namespace {
 
 constexpr int kLoadedRowData = 9;
 
-Failure dbFailure(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DbError *>(&e))
-        return {errDatabase, d->message()};
-    return Failure::from(e);
-}
-
 QStringList rowCells(const Recordset &rs)
 {
     QStringList cells;
@@ -107,7 +100,7 @@ bool FGLoad(FlexGrid &pFG, const QString &pvSQL, int *pvRecCount)
         finish();
         return result;
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("FGLoad") + QStringLiteral("\r\n") + QStringLiteral("pvSQL:") + pvSQL, dbFailure(e));
+        ShowError(QStringLiteral("FGLoad") + QStringLiteral("\r\n") + QStringLiteral("pvSQL:") + pvSQL, e);
         finish();
         return false;
     }
@@ -131,7 +124,7 @@ bool FGLoadRST(FlexGrid &pFG, Recordset &pRST, int *pvRecCount)
             result = true;
         }
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("FGLoadRST"), dbFailure(e));
+        ShowError(QStringLiteral("FGLoadRST"), e);
         result = false;
     }
     pFG.setRedraw(true);
@@ -169,7 +162,7 @@ bool FGLoadRow(FlexGrid &pFG, const QString &pvSQL, int *pvRecCount)
         pFG.setRedraw(true);
         return result;
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("basADOFG_FGLoadRow"), dbFailure(e));
+        ShowError(QStringLiteral("basADOFG_FGLoadRow"), e);
         rs.close();
         pFG.setRedraw(true);
         return false;

@@ -11,13 +11,6 @@ ShopOptions gShop;
 
 namespace {
 
-Failure dbFailure(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DbError *>(&e))
-        return {errDatabase, d->message()};
-    return Failure::from(e);
-}
-
 QString *member(ShopOptions &o, int i)
 {
     QString *m[] = {&o.gsStoreName, &o.gsPOSID, &o.gsTailText, &o.gsBillNote, &o.gvCustVariant, &o.gvVCardType,
@@ -81,7 +74,7 @@ bool getMainPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, 
             *pvPay4Cap = cap[3];
         return true;
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fdQV3_getMainPayType"), dbFailure(e));
+        ShowError(QStringLiteral("fdQV3_getMainPayType"), e);
         return false;
     }
 }
@@ -128,7 +121,7 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
         }
         return true;
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fdQV3_GetTxnLog_VCard"), dbFailure(e));
+        ShowError(QStringLiteral("fdQV3_GetTxnLog_VCard"), e);
         return false;
     }
 }

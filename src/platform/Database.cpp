@@ -423,30 +423,9 @@ void Database::ensureOpen() const
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-Recordset Database::query(const QString &sql, const QVariantList &binds)
+// Runs one statement forward-only in this database's dialect; DbError on failure.
+void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds) const
 {
-    ensureOpen();
-    auto q = std::make_unique<QSqlQuery>(handle());
-    q->setForwardOnly(true);
-    const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = q->exec(text);
-    } else {
-        ok = q->prepare(text);
-        for (const QVariant &b : binds)
-            q->addBindValue(b);
-        ok = ok && q->exec();
-    }
-    if (!ok)
-        throw DbError(errorText(q->lastError()));
-    return Recordset(std::move(q));
-}
-
-qint64 Database::execute(const QString &sql, const QVariantList &binds)
-{
-    ensureOpen();
-    QSqlQuery q(handle());
     q.setForwardOnly(true);
     const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
     bool ok;
@@ -460,6 +439,21 @@ qint64 Database::execute(const QString &sql, const QVariantList &binds)
     }
     if (!ok)
         throw DbError(errorText(q.lastError()));
+}
+
+Recordset Database::query(const QString &sql, const QVariantList &binds)
+{
+    ensureOpen();
+    auto q = std::make_unique<QSqlQuery>(handle());
+    run(*q, sql, binds);
+    return Recordset(std::move(q));
+}
+
+qint64 Database::execute(const QString &sql, const QVariantList &binds)
+{
+    ensureOpen();
+    QSqlQuery q(handle());
+    run(q, sql, binds);
     return q.numRowsAffected();
 }
 

@@ -130,6 +130,7 @@ public:
 
 private:
     void ensureOpen() const;
+    void run(QSqlQuery &q, const QString &sql, const QVariantList &binds) const;
     QString m_connName;
     DbKind m_kind = DbKind::None;
     QString m_lastError;

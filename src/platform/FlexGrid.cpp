@@ -485,10 +485,16 @@ bool FlexGrid::rowHidden(int row) const
 
 void FlexGrid::setRowHidden(int row, bool hidden)
 {
+    setOutlineFlag(row, RowHiddenFlag, hidden);
+}
+
+// Hidden, node and collapsed flags all change which rows show.
+void FlexGrid::setOutlineFlag(int row, quint8 flag, bool on)
+{
     if (!validRow(row))
         return;
     quint8 &f = m_rows[size_t(row)].flags;
-    f = hidden ? (f | RowHiddenFlag) : (f & ~RowHiddenFlag);
+    f = on ? (f | flag) : (f & ~flag);
     m_anyOutline = 1;
     layoutChanged();
 }
@@ -558,12 +564,7 @@ bool FlexGrid::isSubtotal(int row) const
 
 void FlexGrid::setIsSubtotal(int row, bool node)
 {
-    if (!validRow(row))
-        return;
-    quint8 &f = m_rows[size_t(row)].flags;
-    f = node ? (f | RowSubtotal) : (f & ~RowSubtotal);
-    m_anyOutline = 1;
-    layoutChanged();
+    setOutlineFlag(row, RowSubtotal, node);
 }
 
 int FlexGrid::rowOutlineLevel(int row) const
@@ -586,12 +587,7 @@ bool FlexGrid::isCollapsed(int row) const
 
 void FlexGrid::setIsCollapsed(int row, bool collapsed)
 {
-    if (!validRow(row))
-        return;
-    quint8 &f = m_rows[size_t(row)].flags;
-    f = collapsed ? (f | RowCollapsed) : (f & ~RowCollapsed);
-    m_anyOutline = 1;
-    layoutChanged();
+    setOutlineFlag(row, RowCollapsed, collapsed);
 }
 
 void FlexGrid::outline(int level)

@@ -252,6 +252,7 @@ private:
     void truncateRow(Row &r, int cols) const;
     bool validRow(int r) const { return r >= 0 && r < rows(); }
     bool validCol(int c) const { return c >= 0 && c < cols(); }
+    void setOutlineFlag(int row, quint8 flag, bool on);
     CellStyle *styleFor(int row, int col);
     const CellStyle *styleAt(int row, int col) const;
     bool clampCurrent();

@@ -31,8 +31,10 @@ QByteArray sectionOf(const QByteArray &line)
     QByteArray t = trimmed(line);
     if (t.startsWith('[')) {
         int close = t.indexOf(']');
-        if (close > 0)
-            return trimmed(t.mid(1, close - 1)).isNull() ? QByteArray("") : trimmed(t.mid(1, close - 1));
+        if (close > 0) {
+            const QByteArray name = trimmed(t.mid(1, close - 1));
+            return name.isNull() ? QByteArray("") : name;
+        }
     }
     return QByteArray();
 }

@@ -121,6 +121,22 @@ void drawRow(const PrintDoc &doc, const PrintItem &item, QPainter &p, FontCache 
     }
 }
 
+// The page as laid out, with no margins of the device's own.
+QPageLayout fullPageLayout(const QPageSize &paper, PageOrientation orientation)
+{
+    return QPageLayout(paper, orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+// Narrows [from, to] to the document's pages (to <= 0: the last); false when nothing is left.
+bool clampPageRange(int pageCount, int &from, int &to)
+{
+    if (to <= 0 || to > pageCount)
+        to = pageCount;
+    from = qMax(1, from);
+    return from <= to;
+}
+
 } // namespace
 
 void PrintDoc::renderPage(int pageNo, QPainter &p) const
@@ -175,19 +191,13 @@ QImage PrintDoc::pageImage(int pageNo, double dpi) const
 bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 {
     m_error.clear();
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
-    from = qMax(1, from);
-    if (from > to) {
+    if (!clampPageRange(pageCount(), from, to)) {
         m_error = QStringLiteral("沒有可列印的頁面");
         return false;
     }
     printer.setFullPage(true);
     printer.setDocName(m_docName.isEmpty() ? QStringLiteral("QV71SQ") : m_docName);
-    const QPageLayout layout(m_paper,
-                             m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                             QMarginsF(0, 0, 0, 0));
-    printer.setPageLayout(layout);
+    printer.setPageLayout(fullPageLayout(m_paper, m_orientation));
     QPainter p;
     if (!p.begin(&printer)) {
         m_error = QStringLiteral("無法開啟印表機 %1").arg(printer.printerName());
@@ -211,10 +221,7 @@ bool PrintDoc::printTo(QPrinter &printer, int from, int to) const
 bool PrintDoc::exportPdf(const QString &path, int from, int to) const
 {
     m_error.clear();
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
-    from = qMax(1, from);
-    if (from > to) {
+    if (!clampPageRange(pageCount(), from, to)) {
         m_error = QStringLiteral("沒有可列印的頁面");
         return false;
     }
@@ -228,10 +235,7 @@ bool PrintDoc::exportPdf(const QString &path, int from, int to) const
         writer.setResolution(1440); // one device unit per twip
         writer.setCreator(QStringLiteral("QV71SQ"));
         writer.setTitle(m_docName);
-        writer.setPageLayout(QPageLayout(m_paper,
-                                         m_orientation == PageOrientation::Portrait ? QPageLayout::Portrait
-                                                                                    : QPageLayout::Landscape,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(fullPageLayout(m_paper, m_orientation));
         QPainter p;
         if (!p.begin(&writer)) {
             m_error = QStringLiteral("無法寫入 %1").arg(path);
