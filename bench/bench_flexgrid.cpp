@@ -1,4 +1,5 @@
 // Filling a 100,000 x 10 grid and writing it as CSV: time and peak memory.
+#include "BenchUtil.h"
 #include "core/basADOFG.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
@@ -10,22 +11,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using qvbench::peakRssMb;
+
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kCols = 10;
-
-// Peak resident memory of the process so far, in MB (VmHWM).
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // Rows as a loader hands them over: short codes, amounts, a Chinese name.
 QList<QStringList> sampleRows()

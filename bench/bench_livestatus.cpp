@@ -2,6 +2,7 @@
 // qv71-storesim process listens on 200 consecutive four-digit ports (one per
 // store in the store list) with a demo store's month of records. Reports the
 // whole run and the time per store.
+#include "BenchUtil.h"
 #include "core/Globals.h"
 #include "core/basSOCKET.h"
 #include "main/LiveStatusPage.h"
@@ -30,31 +31,12 @@
 #include <vector>
 
 using namespace qv;
+using qvbench::NoPrompt;
+using qvbench::storesimProgram;
 
 namespace {
 
 constexpr int kStores = 200;
-
-QString storesimProgram()
-{
-    const QString env = qEnvironmentVariable("QV71_STORESIM");
-    if (!env.isEmpty())
-        return env;
-    QDir d(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        const QString c = d.filePath(QStringLiteral("tools/storesim/qv71-storesim"));
-        if (QFileInfo::exists(c))
-            return c;
-        if (!d.cdUp())
-            break;
-    }
-    return QStringLiteral("qv71-storesim");
-}
-
-class NoPrompt : public PromptHandler {
-public:
-    PromptAnswer answer(const PromptRequest &) override { return {}; }
-};
 
 // Starts the service on kStores ports from a random four-digit base; 0 when it could not.
 quint16 startStores(QProcess &sim, const QStringList &initFiles)

@@ -2,6 +2,7 @@
 // appended one row per call as the report builders do, with the heading row
 // repeated on every page. Reports the time until page 1 is complete (what a
 // preview could show first), the whole document, and the peak resident memory.
+#include "BenchUtil.h"
 #include "platform/PrintDoc.h"
 
 #include <QApplication>
@@ -12,19 +13,9 @@
 #include <benchmark/benchmark.h>
 
 using namespace qv;
+using qvbench::peakRssMb;
 
 namespace {
-
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 struct Timing {
     double firstPage = 0, whole = 0;

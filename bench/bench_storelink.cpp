@@ -1,6 +1,7 @@
 // Store link speed and memory: a one-row SelectData round trip against
 // qv71-storesim on loopback, and a 100,000-row reply framed, parsed and loaded
 // into the grid control.
+#include "BenchUtil.h"
 #include "core/ReplyGrid.h"
 #include "core/StoreLink.h"
 #include "core/StoreProtocol.h"
@@ -100,30 +101,10 @@ int posix_memalign(void **out, size_t a, size_t n)
 }
 
 using namespace qv;
+using qvbench::NoPrompt;
+using qvbench::storesimProgram;
 
 namespace {
-
-QString storesimProgram()
-{
-    const QString env = qEnvironmentVariable("QV71_STORESIM");
-    if (!env.isEmpty())
-        return env;
-    QDir d(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        const QString c = d.filePath(QStringLiteral("tools/storesim/qv71-storesim"));
-        if (QFileInfo::exists(c))
-            return c;
-        if (!d.cdUp())
-            break;
-    }
-    return QStringLiteral("qv71-storesim");
-}
-
-// A quiet answerer: the bench never shows a box.
-class NoPrompt : public PromptHandler {
-public:
-    PromptAnswer answer(const PromptRequest &) override { return {}; }
-};
 
 void BM_SelectDataRoundTrip(benchmark::State &state)
 {

@@ -120,16 +120,6 @@ void DayRecordPages::loadPage(int page, const QString &opDate, const QString &)
     }
 }
 
-namespace {
-// A grid with its header only.
-void headerOnly(FlexGrid &g, const QString &header)
-{
-    g.setRows(1);
-    g.setFixedRows(1);
-    g.setFormatString(header);
-}
-} // namespace
-
 void DayRecordPages::loadStoreStatus(const QString &opDate)
 {
     QString &msg = gADO.gvMsg;

@@ -131,13 +131,6 @@ void LiveStatusPage::loadPage(int, const QString &, const QString &) {}
 
 // --- The run over the stores ----------------------------------------------------------
 
-void LiveStatusPage::readCommonPassword()
-{
-    const QString pwd = GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("TCP_VNC_PWD"));
-    if (!pwd.isEmpty())
-        form().fvTCPVNCPwd = DecryptFromIni(pwd);
-}
-
 bool LiveStatusPage::fillStoreLines()
 {
     const FlexGrid &stores = fgStore->grid();
@@ -230,7 +223,7 @@ void LiveStatusPage::runQuery()
     FlexGrid &list = fgList->grid();
     const bool skipMonth = chkdNotCalcMonthAmt->isChecked();
     list.setColHidden(ColMonth, skipMonth);
-    readCommonPassword();
+    form().readCommonPassword();
     const int w = trySeconds(txtTrySec->text());
     saveTrySec(w);
 
@@ -519,7 +512,7 @@ void LiveStatusPage::runMessages()
     cmdQry->setVisible(false);
     cmdSendMsg1->setVisible(false);
     txtDisconnectCnt->setText(QStringLiteral("0"));
-    readCommonPassword();
+    form().readCommonPassword();
     if (!fillStoreLines())
         return;
     FlexGrid &list = fgList->grid();

@@ -67,7 +67,6 @@ protected:
 
 private:
     // Steps shared by the query run and the message run.
-    void readCommonPassword();
     bool fillStoreLines();
     bool loginTo(int row, int waitSeconds, QString *refusal);
     void countOffline();

@@ -40,6 +40,13 @@ QCheckBox *MainPageGroup::check(QWidget *parent, const QString &name, const QStr
     return c;
 }
 
+void MainPageGroup::headerOnly(FlexGrid &g, const QString &header)
+{
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(header);
+}
+
 QLineEdit *MainPageGroup::textBox(QWidget *parent, const QString &name, const QString &text)
 {
     auto *t = new QLineEdit(text, parent);

@@ -41,6 +41,8 @@ protected:
     static QLabel *label(QWidget *parent, const QString &name, const QString &caption = {});
     static QCheckBox *check(QWidget *parent, const QString &name, const QString &caption);
     static QLineEdit *textBox(QWidget *parent, const QString &name, const QString &text = {});
+    // Empties a grid down to one header row with the given format string.
+    static void headerOnly(FlexGrid &g, const QString &header);
 
 private:
     fmQV71SQ &m_form;

@@ -17,15 +17,6 @@ namespace qv {
 
 OperatorPages::OperatorPages(fmQV71SQ &form) : MainPageGroup(form) {}
 
-namespace {
-void headerOnly(FlexGrid &g, const QString &header)
-{
-    g.setRows(1);
-    g.setFixedRows(1);
-    g.setFormatString(header);
-}
-} // namespace
-
 QString OperatorPages::fgUserTag() const { return fgUser->property("Tag").toString(); }
 void OperatorPages::setFgUserTag(const QString &tag) { fgUser->setProperty("Tag", tag); }
 

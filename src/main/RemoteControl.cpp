@@ -50,9 +50,7 @@ bool RemoteControl::chosenStore(QString &address)
 void RemoteControl::cmdVNC_Click()
 {
     try {
-        const QString pwd = GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("TCP_VNC_PWD"));
-        if (!pwd.isEmpty())
-            m_form.fvTCPVNCPwd = DecryptFromIni(pwd);
+        m_form.readCommonPassword();
         QString address;
         if (!chosenStore(address))
             return;

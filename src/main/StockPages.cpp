@@ -24,12 +24,6 @@ void headerRowOnly(FlexGrid &g)
 {
     g.setRows(qMax(1, g.fixedRows()));
 }
-void headerOnly(FlexGrid &g, const QString &header)
-{
-    g.setRows(1);
-    g.setFixedRows(1);
-    g.setFormatString(header);
-}
 // First row from row 1 on whose column col holds text; -1 when none.
 int findRow(const FlexGrid &g, int col, const QString &text)
 {

@@ -168,12 +168,21 @@ void StoreListPage::LoadData()
 
 void StoreListPage::loadFromFile()
 {
+    const FlexGrid &ip = fgIP->grid();
     FlexGrid &store = form().liveStatus().fgStore->grid();
-    // A missing or unreadable file is reported once; both grids keep no store.
-    if (LoadStoreList(fgIP->grid(), ProgramInfo::folder()))
-        LoadStoreList(store, ProgramInfo::folder());
-    else
+    // The file is read once, so a missing file or a bad line is reported once;
+    // the live-status grid takes the rows as read (a failed read: no store).
+    if (!LoadStoreList(fgIP->grid(), ProgramInfo::folder())) {
         resetStoreGrid(store);
+        return;
+    }
+    const bool redraw = store.redraw();
+    store.setRedraw(false);
+    store.setRows(0);
+    for (int r = 0; r < ip.rows(); ++r)
+        store.addItem(ip.rowText(r, store.colSeparator()));
+    store.setFixedRows(ip.fixedRows());
+    store.setRedraw(redraw);
 }
 
 void StoreListPage::cmdAddStore_Click()

@@ -530,13 +530,18 @@ void fmQV71SQ::mnuFGReset_Click()
 
 // --- Store connection ----------------------------------------------------------------
 
+void fmQV71SQ::readCommonPassword()
+{
+    const QString pwd = GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("TCP_VNC_PWD"));
+    if (!pwd.isEmpty())
+        fvTCPVNCPwd = DecryptFromIni(pwd);
+}
+
 void fmQV71SQ::cmdConnect_Click()
 {
     try {
         m_lblHead[0]->setText(QStringLiteral("QVSQ"));
-        const QString pwd = GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("TCP_VNC_PWD"));
-        if (!pwd.isEmpty())
-            fvTCPVNCPwd = DecryptFromIni(pwd);
+        readCommonPassword();
         const FlexGrid &ip = m_storeList->fgIP->grid();
         const int r = ip.row();
         if (r < 1 || r >= ip.rows()) {

@@ -72,6 +72,10 @@ public:
     int currentPage() const;
     bool isPageAvailable(int page) const;
 
+    // Reads the common store password ([PARAM] TCP_VNC_PWD) into fvTCPVNCPwd;
+    // an empty setting keeps the one read before.
+    void readCommonPassword();
+
     // --- Window variables (read and written by the page groups) ---------------
     QString fvTCPVNCPwd, fvLoginPwd, fvAPID, fvHostIP, fvPortNo, fvStoreName, fvAutoQuery;
     int fvFontSize = 0;

@@ -103,6 +103,23 @@ TEST_F(FileMode, AMissingFileIsReportedOnceAndLeavesNoStore)
     EXPECT_EQ(grid("fgIP").row() < 1, true);
 }
 
+TEST_F(FileMode, ABadBig5LineIsReportedOnceAndBothGridsKeepTheRows)
+{
+    QByteArray bytes = Big5::encode(QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n一號店,10.0.0.1,1111,,,4001\r\n"));
+    bytes += QByteArray("\xA4,10.0.0.2,2222,,,\r\n");
+    dir->writeBytes("ip.txt", bytes);
+    open();
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_NE(prompt.messages()[0].text.indexOf("Big5"), -1);
+    const FlexGrid &ip = grid("fgIP");
+    const FlexGrid &store = grid("fgStore");
+    ASSERT_EQ(ip.rows(), 3);
+    ASSERT_EQ(store.rows(), 3);
+    EXPECT_EQ(store.fixedRows(), 1);
+    for (int r = 0; r < ip.rows(); ++r)
+        EXPECT_EQ(store.rowText(r, u','), ip.rowText(r, u',')) << r;
+}
+
 TEST_F(FileMode, AddDeleteSaveAndClick)
 {
     writeStoreList({QStringLiteral("一號店,10.0.0.1,1111,,,")});
