@@ -102,8 +102,13 @@ bool startViewer(const ViewerSettings &s, const QString &host, const QString &po
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return fail(f.errorString());
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(Big5::encode(password));
+        const QByteArray bytes = Big5::encode(password);
+        const bool written = f.write(bytes) == bytes.size();
         f.close();
+        // A viewer started without its password would only ask the operator again;
+        // say why instead.
+        if (!written || f.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("無法寫入密碼檔: ") + f.errorString());
     }
 
     auto *proc = new QProcess(QCoreApplication::instance());

@@ -11,17 +11,13 @@ class QWidget;
 namespace qv {
 
 // Answers and styles keep the values of the classic message-box API, since
-// callers compare the answer with them.
-enum MsgButtons {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
-};
-enum MsgIcon {
-    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
-};
-enum MsgDefault { vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512 };
-enum MsgAnswer {
-    vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7,
-};
+// callers compare the answer with them and combine buttons, icon and default
+// button with "|" (plain ints, so the combination is one value).
+inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4,
+                     vbRetryCancel = 5;
+inline constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
+inline constexpr int vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512;
+inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7;
 
 // What was asked, as the answerer sees it.
 struct PromptRequest {
