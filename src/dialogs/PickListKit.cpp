@@ -105,19 +105,12 @@ FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<
     return view;
 }
 
-Failure dbFailure(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DbError *>(&e))
-        return {errDatabase, d->message()};
-    return Failure::from(e);
-}
-
 bool loadNoRedraw(FlexGrid &pFG, const QString &pvSQL, int *pvRecCount)
 {
     try {
         return FGLoad_NoRedraw(pFG, pvSQL, pvRecCount);
     } catch (const std::exception &e) {
-        const Failure f = dbFailure(e);
+        const Failure f = Failure::from(e);
         // A failed statement leaves no earlier list behind to be picked from.
         pFG.setRows(1);
         pFG.setRedraw(true);

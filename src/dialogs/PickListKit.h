@@ -45,8 +45,6 @@ void listKeyDown(QKeyEvent *e, QDialog *window, const std::function<void()> &pic
 // The zone, store and menu lists: a tree list "fgList" filling page. A click
 // toggles the row's mark before onClick runs (onClick's rule decides the mark).
 FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<void()> &onClick);
-// A database failure reported with the server's own message.
-Failure dbFailure(const std::exception &e);
 
 // Runs the statement on the shared connection into the grid (one heading row
 // kept, three columns unchanged). A failure is reported under

@@ -173,7 +173,7 @@ void fmMenuDisp::ItemDisp()
     } catch (const std::exception &e) {
         // The tree stays as far as it was built; the window still opens.
         g.setRedraw(true);
-        ShowError(QStringLiteral("ItemDisp"), picklist::dbFailure(e));
+        ShowError(QStringLiteral("ItemDisp"), e);
     }
     g.outline(0);
     g.setRow(-1);
@@ -235,7 +235,7 @@ bool fmMenuDisp::SelectType(QString &pvTypeNo, QString &pvTypeName)
             result = true;
         }
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SelectType"), picklist::dbFailure(e));
+        ShowError(QStringLiteral("SelectType"), e);
         result = false;
     }
     unload();

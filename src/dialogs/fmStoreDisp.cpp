@@ -148,7 +148,7 @@ bool fmStoreDisp::SelectZone(QString &pvZone)
             result = true;
         }
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("SelectZone"), picklist::dbFailure(e));
+        ShowError(QStringLiteral("SelectZone"), e);
         result = false;
     }
     m_chkSelectStoreAll->show();
@@ -242,7 +242,7 @@ void fmStoreDisp::StoreDisp()
     } catch (const std::exception &e) {
         g.setRows(1);
         g.setRedraw(true);
-        ShowError(QStringLiteral("StoreDisp"), picklist::dbFailure(e));
+        ShowError(QStringLiteral("StoreDisp"), e);
     }
 }
 
