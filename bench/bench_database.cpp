@@ -68,12 +68,3 @@ static void BM_DrawNumberSQLiteTable(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DrawNumberSQLiteTable);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

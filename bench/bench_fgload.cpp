@@ -104,12 +104,3 @@ static void BM_SaveFG2CSV_100k(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakRssMB();
 }
 BENCHMARK(BM_SaveFG2CSV_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

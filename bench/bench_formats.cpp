@@ -43,5 +43,3 @@ static void BM_PadRightBCut(benchmark::State &state)
         benchmark::DoNotOptimize(PadRightB(text, 15));
 }
 BENCHMARK(BM_PadRightBCut);
-
-BENCHMARK_MAIN();

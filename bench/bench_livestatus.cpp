@@ -132,13 +132,3 @@ void BM_LiveStatus200Stores(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LiveStatus200Stores)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -49,5 +49,3 @@ static void BM_EncryptChinese16(benchmark::State &state)
         benchmark::DoNotOptimize(Encrypt(text, QStringLiteral("QW_ZAP")));
 }
 BENCHMARK(BM_EncryptChinese16);
-
-BENCHMARK_MAIN();

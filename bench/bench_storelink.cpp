@@ -208,12 +208,3 @@ void BM_Parse100kRowReply(benchmark::State &state)
 BENCHMARK(BM_Parse100kRowReply)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -729,23 +729,15 @@ QColor FlexGrid::cellForeColor(int row, int col) const
 
 void FlexGrid::setCellBackColor(int row1, int col1, int row2, int col2, const QColor &c)
 {
-    if (row1 > row2)
-        std::swap(row1, row2);
-    if (col1 > col2)
-        std::swap(col1, col2);
-    row1 = std::max(row1, 0);
-    col1 = std::max(col1, 0);
-    row2 = std::min(row2, rows() - 1);
-    col2 = std::min(col2, cols() - 1);
-    if (row1 > row2 || col1 > col2)
-        return;
-    for (int r = row1; r <= row2; ++r)
-        for (int k = col1; k <= col2; ++k)
-            styleFor(r, k)->back = c;
-    cellsChanged(row1, col1, row2, col2);
+    setBlockColor(row1, col1, row2, col2, &CellStyle::back, c);
 }
 
 void FlexGrid::setCellForeColor(int row1, int col1, int row2, int col2, const QColor &c)
+{
+    setBlockColor(row1, col1, row2, col2, &CellStyle::fore, c);
+}
+
+void FlexGrid::setBlockColor(int row1, int col1, int row2, int col2, QColor CellStyle::*which, const QColor &c)
 {
     if (row1 > row2)
         std::swap(row1, row2);
@@ -759,7 +751,7 @@ void FlexGrid::setCellForeColor(int row1, int col1, int row2, int col2, const QC
         return;
     for (int r = row1; r <= row2; ++r)
         for (int k = col1; k <= col2; ++k)
-            styleFor(r, k)->fore = c;
+            styleFor(r, k)->*which = c;
     cellsChanged(row1, col1, row2, col2);
 }
 

@@ -254,6 +254,7 @@ private:
     bool validCol(int c) const { return c >= 0 && c < cols(); }
     void setOutlineFlag(int row, quint8 flag, bool on);
     CellStyle *styleFor(int row, int col);
+    void setBlockColor(int row1, int col1, int row2, int col2, QColor CellStyle::*which, const QColor &c);
     const CellStyle *styleAt(int row, int col) const;
     bool clampCurrent();
 
