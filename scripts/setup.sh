@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libqrencode-dev libzint-dev libxlsxwriter-dev libcups2-dev
-  unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang libzip-dev
+  ccache unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang libzip-dev
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 iputils-ping xtightvncviewer
 )
 

@@ -93,6 +93,18 @@ void InitGlobal(const QString &pvIniFile, const QString &pvPath)
     }
 }
 
+QString DatFolder()
+{
+    QDir parent(ProgramInfo::folder());
+    parent.cdUp();
+    const QStringList entries = parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(QLatin1String("DAT"), Qt::CaseInsensitive) == 0)
+            return parent.absoluteFilePath(e);
+    parent.mkdir(QStringLiteral("DAT"));
+    return parent.absoluteFilePath(QStringLiteral("DAT"));
+}
+
 QString GetIni(const QString &psIniFile, const QString &psSection, const QString &psKey)
 {
     return IniFile::read(psIniFile, psSection, psKey);

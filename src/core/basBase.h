@@ -18,6 +18,9 @@ void WriteIni(const QString &psIniFile, const QString &psSection, const QString 
 void CheckLogSize(const QVariant &pvMaxKB = QVariant());
 void CheckErrSize(const QVariant &pvMaxKB = QVariant());
 QString GetLoginUser();
+// The data folder "DAT" beside the program folder (../DAT), found in any
+// letter case and created as "DAT" when missing. Without trailing "/".
+QString DatFolder();
 QString GetComputer();
 
 // --- Error reporting and logs -----------------------------------------

@@ -139,6 +139,16 @@ QString DBDateSave(const QString &psDate)
     }
 }
 
+QDateTime InputDate(const QString &psDate)
+{
+    if (gBase.gsCalendar == QLatin1String("CC/MM/DD")) {
+        const QString stored = DBDateSave(psDate);
+        if (!stored.isEmpty())
+            return ToDate(stored);
+    }
+    return ToDate(psDate.trimmed());
+}
+
 QString ROCDate8() { return ROCDate8(QVariant(Clock::today())); }
 
 QString ROCDate8(const QVariant &pvDate)

@@ -32,6 +32,11 @@ QString DBDateDisp(const QVariant &pvDate, const QString &pvFormat = {});
 // A typed date (in the gBase.gsCalendar style) in its stored form, or "".
 QString DBDateSave(const QString &psDate);
 
+// A date typed into a date box: under the "CC/MM/DD" calendar the typed text
+// goes through DBDateSave first (so ROC years are read), then ToDate; other
+// calendars read it with ToDate. An invalid QDateTime when it is no date.
+QDateTime InputDate(const QString &psDate);
+
 // Republic-of-China date "yy/MM/DD" (year - 1911, at least two digits) of
 // today or of the given date.
 QString ROCDate8();

@@ -427,6 +427,8 @@ void Database::ensureOpen() const
 void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds) const
 {
     q.setForwardOnly(true);
+    if (m_recorder)
+        m_recorder(sql, binds);
     const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
     bool ok;
     if (binds.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -123,6 +124,12 @@ public:
 
     QSqlDatabase handle() const;
 
+    // Statement recorder: when set, every statement run through query() or
+    // execute() is handed to it as written by the caller (before any dialect
+    // rewriting), with its binds. Tests read the statements from it.
+    using Recorder = std::function<void(const QString &sql, const QVariantList &binds)>;
+    void setRecorder(Recorder recorder) { m_recorder = std::move(recorder); }
+
     // Registers the system's SQL functions and the date collation QVDATE (a
     // date "YYYY/MM/DD" equals that day at 00:00:00) on an open SQLite
     // connection opened elsewhere; open() does it for its own connections.
@@ -134,6 +141,7 @@ private:
     QString m_connName;
     DbKind m_kind = DbKind::None;
     QString m_lastError;
+    Recorder m_recorder;
 };
 
 // The text form "YYYY/MM/DD hh:mm:ss" of dates and times in the databases.

@@ -219,3 +219,26 @@ TEST_F(SqlText, CWeekDayGivesTheChineseWeekday)
     EXPECT_TRUE(prompt.asked.isEmpty());
     EXPECT_TRUE(dir.readBytes("QV71SQ.ERR").isEmpty());
 }
+
+TEST_F(SqlText, InputDateReadsRocYearsOnlyUnderTheRocCalendar)
+{
+    struct InCase {
+        QString calendar;
+        QString input;
+        QString expected; // "" for no date
+    };
+    const InCase cases[] = {
+        {"CC/MM/DD", "113/03/01", "2024/03/01"},
+        {"CC/MM/DD", "99/12/31", "2010/12/31"},
+        {"CC/MM/DD", "2024/03/01", "2024/03/01"}, // a full date still reads
+        {"CC/MM/DD", "113/02/30", ""},
+        {"YYYY/MM/DD", " 2024/3/5 ", "2024/03/05"},
+        {"YYYY/MM/DD", "abc", ""},
+    };
+    for (const InCase &c : cases) {
+        gBase.gsCalendar = c.calendar;
+        const QDateTime d = InputDate(c.input);
+        EXPECT_EQ(d.isValid() ? d.toString("yyyy/MM/dd") : QString(), c.expected)
+            << c.calendar.toStdString() << ' ' << c.input.toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 #include "core/basBase.h"
 #include "platform/Big5.h"
+#include "platform/ProgramInfo.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
@@ -148,4 +149,20 @@ TEST(UserAndComputer, NamesAreNotEmptyAndAtMost255Characters)
     EXPECT_LE(GetLoginUser().size(), 255);
     EXPECT_FALSE(GetComputer().isEmpty());
     EXPECT_LE(GetComputer().size(), 255);
+}
+
+TEST(DatFolder, FindsTheDataFolderBesideTheProgramInAnyCaseOrCreatesIt)
+{
+    qvtest::TestFolder dir;
+    const QString program = dir.path() + "/bin";
+    ASSERT_TRUE(QDir().mkpath(program));
+    ProgramInfo::setOverride(program, QStringLiteral("QV71SQ"));
+    // Missing: created as DAT beside the program folder.
+    EXPECT_EQ(DatFolder(), QDir(dir.path()).absoluteFilePath("DAT"));
+    EXPECT_TRUE(QDir(dir.path() + "/DAT").exists());
+    // An existing folder in another letter case is the one used.
+    ASSERT_TRUE(QDir(dir.path()).rename("DAT", "Dat"));
+    EXPECT_EQ(DatFolder(), QDir(dir.path()).absoluteFilePath("Dat"));
+    EXPECT_FALSE(QDir(dir.path() + "/DAT").exists());
+    ProgramInfo::setOverride({}, {});
 }

@@ -223,3 +223,17 @@ TEST(DatabaseSqlite, FunctionsCanBeRegisteredOnAConnectionOpenedElsewhere)
     }
     QSqlDatabase::removeDatabase("elsewhere");
 }
+
+TEST_F(SqliteDb, TheRecorderSeesEachStatementAsWrittenWithItsBinds)
+{
+    QStringList seen;
+    db.setRecorder([&](const QString &sql, const QVariantList &binds) {
+        seen << sql + QStringLiteral(" [") + QString::number(binds.size()) + QStringLiteral("]");
+    });
+    db.execute("CREATE TABLE t (a TEXT)");
+    db.execute("INSERT INTO t VALUES (?)", {QStringLiteral("x")});
+    db.query("SELECT left(a, 1) FROM t");
+    db.setRecorder({});
+    db.query("SELECT a FROM t");
+    EXPECT_EQ(seen, QStringList({"CREATE TABLE t (a TEXT) [0]", "INSERT INTO t VALUES (?) [1]", "SELECT left(a, 1) FROM t [0]"}));
+}

@@ -15,7 +15,7 @@ bool FtpTestServer::start()
     QString python = qEnvironmentVariable("QV_PYTHON");
     if (python.isEmpty())
         python = QStringLiteral("/usr/bin/python3");
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/ftpserver.py");
+    const QString script = QStringLiteral(QV_SOURCE_DIR "/tests/support/ftpserver.py");
     m_proc.setProcessChannelMode(QProcess::SeparateChannels);
     m_proc.start(python, {script, m_home.path(), m_user, m_password});
     if (!m_proc.waitForStarted(10000)) {
