@@ -249,6 +249,7 @@ TEST(BarcodeDrawing, BarcodeItemTakesALineOfItsFontAndDumps)
 {
     PrintDoc doc;
     doc.setMetrics(TextMetrics::fixed());
+    doc.setPaperSize(QPageSize(QPageSize::A4));
     doc.setMarginLeft(1000);
     doc.startDoc();
     doc.setCurrentY(1200);
