@@ -3,7 +3,9 @@
 #include "core/Formats.h"
 #include "platform/FlexGrid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv::ProdOnLine {
 
@@ -87,18 +89,33 @@ void sortByRatio(FlexGrid &items)
     const int last = items.rows() - 1;
     if (last < 1)
         return;
+    struct Key {
+        int row;
+        bool rated;
+        double ratio, menu;
+        QString sortKey;
+    };
+    std::vector<Key> keys;
     for (int r = 1; r <= last; ++r) {
         const QString ratio = items.textMatrix(r, ColRatio);
         if (!ratio.isEmpty())
             items.setCellBackColor(r, 0, r, ColRatio, ratioColor(Val(ratio)));
+        keys.push_back({r, !ratio.isEmpty(), Val(ratio), Val(items.textMatrix(r, ColSortKey)),
+                        items.textMatrix(r, ColSortKey)});
     }
-    // Generic order puts numbers first, largest first, and empty cells after them.
-    items.sort(ColRatio, FlexGrid::SortGenericDescending, 1, last);
-    int firstEmpty = last + 1;
-    while (firstEmpty > 1 && items.textMatrix(firstEmpty - 1, ColRatio).isEmpty())
-        --firstEmpty;
-    if (firstEmpty < last)
-        items.sort(ColSortKey, FlexGrid::SortNumericAscending, firstEmpty, last);
+    // Largest ratio first, equal ones in their present order; unrated rows last, in menu order.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.rated != b.rated)
+            return a.rated;
+        return a.rated ? a.ratio > b.ratio : a.menu < b.menu;
+    });
+    // The grid moves rows only by sorting: the wanted position goes into SortKey for
+    // one sort, then every row gets its own SortKey back.
+    for (size_t i = 0; i < keys.size(); ++i)
+        items.setTextMatrix(keys[i].row, ColSortKey, QString::number(i));
+    items.sort(ColSortKey, FlexGrid::SortNumericAscending, 1, last);
+    for (size_t i = 0; i < keys.size(); ++i)
+        items.setTextMatrix(int(i) + 1, ColSortKey, keys[i].sortKey);
 }
 
 void sortByMenu(FlexGrid &items)
