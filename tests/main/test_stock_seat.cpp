@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -513,4 +514,49 @@ TEST_F(StoreFixture, ATickOrAClickWhileTheLinkWaitsSendsNothing)
     EXPECT_EQ(requests().size(), before + 1);
     EXPECT_TRUE(prompt.messages().isEmpty());
     EXPECT_FALSE(fmOrderI::instance().isVisible());
+}
+
+TEST_F(StoreFixture, SixtyThreeTablesTheirPlacesPicturesAndAnUnknownState)
+{
+    // Area 1 is named with a bar, so the tab control gets one tab more than there are areas.
+    QString init = schema() + "INSERT INTO TBLAREA (AreaNo, AreaName) VALUES (1, 'Hall|East'), (2, 'Patio');";
+    for (int t = 0; t < 63; ++t)
+        init += QStringLiteral("INSERT INTO TBLINFO (TblNo, AreaNo, TblName, DispTop, DispLeft, SeqCount, TblSeat, Remark)"
+                               " VALUES (%1, 1, 'T%1', 0, %2, %3, 4, '');")
+                    .arg(t + 10).arg(t == 9 ? 5000 : 0).arg(t == 0 ? 2 : t == 1 ? -1 : 0);
+    startStore(init);
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSeatMap));
+    const double tpp = FlexGrid::twipsPerPixel();
+    auto px = [&](int left, int top) { return QPoint(int(std::lround(left / tpp)), int(std::lround(top / tpp))); };
+    for (int i = 0; i < SeatMapPage::kTableButtons; ++i)
+        EXPECT_TRUE(shown(QStringLiteral("cmdTBL_%1").arg(i))) << i;
+    // Index 9 is placed by the grid although it has a left of its own; 62 is the last place.
+    EXPECT_EQ(find<QPushButton>("cmdTBL_9")->pos(), px(480, 1690));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_62")->pos(), px(13280, 8390));
+    EXPECT_EQ(find<QPushButton>("cmdTBL_1")->text(), "T11"); // state -1 without a note: the name only
+    EXPECT_TRUE(find<QPushButton>("cmdTBL_1")->styleSheet().contains("#c0c0ff"));
+    const QImage pyramid = w->seatMap().imgStatus[2]->pixmap().toImage();
+    const QImage clock = w->seatMap().imgStatus[3]->pixmap().toImage();
+    EXPECT_NE(pyramid, clock);
+    auto iconOf = [&](const char *name) { return find<QPushButton>(name)->icon().pixmap(32, 32).toImage(); };
+    EXPECT_EQ(iconOf("cmdTBL_0").convertToFormat(QImage::Format_ARGB32), pyramid.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(iconOf("cmdTBL_1").convertToFormat(QImage::Format_ARGB32), clock.convertToFormat(QImage::Format_ARGB32));
+
+    // A state the map does not know keeps the picture and colour of the last drawing.
+    ASSERT_TRUE(UpdateData(w->fvAPID, "UPDATE TBLINFO SET SeqCount = 7 * -1 WHERE TblNo = 10", {}, w->link()));
+    w->seatMap().DispTBLInfo();
+    QPushButton *b = find<QPushButton>("cmdTBL_0");
+    EXPECT_EQ(b->text(), "T10");
+    EXPECT_EQ(b->font().pointSize(), 11);
+    EXPECT_TRUE(b->styleSheet().contains("#ffc0c0"));
+    EXPECT_EQ(iconOf("cmdTBL_0").convertToFormat(QImage::Format_ARGB32), pyramid.convertToFormat(QImage::Format_ARGB32));
+
+    // The tab past the last area row keeps the area drawn before.
+    auto *tabs = find<QTabBar>("tabArea");
+    ASSERT_EQ(tabs->count(), 3);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(w->fvAreaNo, "2");
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(w->fvAreaNo, "2");
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
