@@ -560,3 +560,37 @@ TEST_F(StoreFixture, SixtyThreeTablesTheirPlacesPicturesAndAnUnknownState)
     EXPECT_EQ(w->fvAreaNo, "2");
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
+
+TEST_F(StoreFixture, PrintButtonsPreviewModallyWithTheWindowDisabled)
+{
+    openWith(QStringLiteral("台北信義店,127.0.0.1,8527,,,3501"));
+    StockPages &stock = w->stock();
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *p = qobject_cast<frmPrint *>(QApplication::activeModalWidget())) {
+            seen << p->fvHeader + "|" + (w->isEnabled() ? "enabled" : "disabled") + "|"
+                        + QString::number(p->fgList().rows());
+            p->cmdExit_Click();
+        }
+    });
+    watch.start();
+    // Only the header row (as page 12's loader leaves a store without items): no preview.
+    grid("fgMenuItem").setRows(1);
+    stock.cmdPrintPQ21->click();
+    stock.cmdPrintPQ22->click();
+    EXPECT_TRUE(seen.isEmpty());
+
+    stock.lblProdStore->setText(QStringLiteral("台北信義店"));
+    stock.lblProdDate->setText(QStringLiteral("最後盤點日:2026/11/01"));
+    grid("fgMenuItem").appendRow({"1", "宮保雞丁", "10", "5", "", "12", "", "3", "80", "0"});
+    stock.cmdPrintPQ21->click();
+    stock.lblProdName->setText(QStringLiteral("宮保雞丁"));
+    grid("fgStoreProd").appendRow({"台北信義店", "2026/11/01", "10", "5", "0", "1", "6", "0", "8", ""});
+    stock.cmdPrintPQ22->click();
+    // Title, heading lines, titles row and one data row each.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("即時庫存報表|disabled|5"), QStringLiteral("單品即時產銷報表|disabled|4")}));
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
