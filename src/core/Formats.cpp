@@ -673,7 +673,9 @@ double Val(const QVariant &pvText)
     if (pvText.typeId() == QMetaType::Bool)
         return pvText.toBool() ? -1 : 0;
     QString s = pvText.toString();
-    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+    // Built once: grids read thousands of cells a second through here.
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n]"));
+    s.remove(blanks);
     if (s.size() >= 2 && s[0] == u'&') {
         const QChar kind = s[1].toUpper();
         const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;

@@ -170,19 +170,21 @@ void layOutList(FlexGrid &list, const QStringList &storeNames)
         list.setTextMatrix(0, c, h.at(c));
 }
 
-void addMenu(const FlexGrid &reply, FlexGrid &work, FlexGrid &list)
+QList<QStringList> addMenu(const FlexGrid &reply, FlexGrid &work, int storeCount)
 {
-    QList<QStringList> workRows, listRows;
+    QList<QStringList> workRows, result;
     workRows.reserve(reply.rows());
-    listRows.reserve(reply.rows());
+    result.reserve(reply.rows());
     for (int r = 0; r < reply.rows(); ++r) {
         QStringList three{reply.textMatrix(r, 0), reply.textMatrix(r, 1), reply.textMatrix(r, 2)};
-        listRows << three;
+        QStringList line = three;
+        line.resize(3 + 6 * storeCount);
+        result << line;
         three.resize(work.cols());
         workRows << three;
     }
     work.appendRows(workRows);
-    list.appendRows(listRows);
+    return result;
 }
 
 QHash<QString, int> itemRows(const FlexGrid &work)
@@ -221,13 +223,14 @@ void computeNow(FlexGrid &work)
     }
 }
 
-void copyStore(const FlexGrid &work, FlexGrid &list, int store, int storeCount)
+void copyStore(const FlexGrid &work, QList<QStringList> &result, int store, int storeCount)
 {
     const int base = storeCount + 3 + 5 * (store - 1);
-    for (int r = 1; r < work.rows(); ++r) {
-        list.setTextMatrix(r, store + 2, ToText(Val(work.textMatrix(r, ColNow))));
+    for (int r = 1; r < work.rows() && r <= result.size(); ++r) {
+        QStringList &line = result[r - 1];
+        line[store + 2] = ToText(Val(work.textMatrix(r, ColNow)));
         for (int k = 0; k < 5; ++k)
-            list.setTextMatrix(r, base + k, ToText(Val(work.textMatrix(r, ColCount + k))));
+            line[base + k] = ToText(Val(work.textMatrix(r, ColCount + k)));
     }
 }
 

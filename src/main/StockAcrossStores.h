@@ -68,8 +68,11 @@ QStringList listHeadings(const QStringList &storeNames);
 // The result grid emptied to its heading row. The headings are set cell by
 // cell, so a store name holding "|" or an alignment mark stays as it is.
 void layOutList(FlexGrid &list, const QStringList &storeNames);
-// Menu rows (type, kitchen type, name) into the work grid and the result grid.
-void addMenu(const FlexGrid &reply, FlexGrid &work, FlexGrid &list);
+// Menu rows (type, kitchen type, name) into the work grid; gives the result
+// rows (the same three cells, then every store's six cells, empty). The result
+// rows are kept apart from the result grid while the stores are visited, as a
+// grid row of a thousand cells is slow to write one cell at a time.
+QList<QStringList> addMenu(const FlexGrid &reply, FlexGrid &work, int storeCount);
 // Item name → first work row (from row 1) holding it.
 QHash<QString, int> itemRows(const FlexGrid &work);
 // Empties a store's figure columns (3 to 8) of every item row.
@@ -78,8 +81,8 @@ void clearFigures(FlexGrid &work);
 void takeQuantities(const FlexGrid &reply, const QHash<QString, int> &rows, FlexGrid &work, int column);
 // 現存 = 昨存 + 生產 + 轉入 − 轉出 − 銷售 for every item row.
 void computeNow(FlexGrid &work);
-// Store number store (1 to storeCount) into its six result columns, as plain numbers.
-void copyStore(const FlexGrid &work, FlexGrid &list, int store, int storeCount);
+// Store number store (1 to storeCount) into its six result cells, as plain numbers.
+void copyStore(const FlexGrid &work, QList<QStringList> &result, int store, int storeCount);
 
 } // namespace AllStoreStock
 

@@ -104,6 +104,7 @@ bool StockPages::queryAllStores()
     FlexGrid &list = fmQryProdNow::instance().fgList();
     const StoreStatement run = storeStatements();
     QHash<QString, int> itemAt;
+    QList<QStringList> result;
     bool ready = false;
 
     StoreRound(f).run(plan, [&](int i, const RoundStore &store, const RoundLogin &login) {
@@ -116,7 +117,7 @@ bool StockPages::queryAllStores()
             headerOnly(work, workHeader());
             layOutList(list, names);
             run(StockSql::allStoreMenu(), tmp);
-            addMenu(tmp, work, list);
+            result = addMenu(tmp, work, n);
             itemAt = itemRows(work);
             ready = true;
             return true;
@@ -141,9 +142,10 @@ bool StockPages::queryAllStores()
             takeQuantities(tmp, itemAt, work, fig.column);
         }
         computeNow(work);
-        copyStore(work, list, i, n);
+        copyStore(work, result, i, n);
         return true;
     });
+    list.appendRows(result);
     return ready;
 }
 

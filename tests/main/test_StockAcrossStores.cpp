@@ -156,7 +156,7 @@ TEST(AllStoreStock, FiguresOfEachStoreLandInTheirColumns)
     work.setFormatString(workHeader());
     layOutList(list, {QStringLiteral("A"), QStringLiteral("B")});
     fill(reply, {{"1", "BK", "紅豆麵包"}, {"1", "BK", "菠蘿麵包"}, {"2", "BK", "紅豆麵包"}});
-    addMenu(reply, work, list);
+    QList<QStringList> result = addMenu(reply, work, 2);
     const QHash<QString, int> at = itemRows(work);
     EXPECT_EQ(at.value(QStringLiteral("紅豆麵包")), 1); // the first row of a name takes its figures
 
@@ -175,13 +175,14 @@ TEST(AllStoreStock, FiguresOfEachStoreLandInTheirColumns)
         takeQuantities(reply, at, work, s.col);
     }
     computeNow(work);
-    copyStore(work, list, 1, 2);
+    copyStore(work, result, 1, 2);
     // Store B: sold 2.5 of 菠蘿麵包 only; A's figures never reach B's columns.
     clearFigures(work);
     fill(reply, {{"菠蘿麵包", "2.5"}});
     takeQuantities(reply, at, work, ColSold);
     computeNow(work);
-    copyStore(work, list, 2, 2);
+    copyStore(work, result, 2, 2);
+    list.appendRows(result);
 
     EXPECT_EQ(rowOf(list, 1), (QStringList{"1", "BK", "紅豆麵包", "12", "0", "10", "5", "3", "2", "4", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(rowOf(list, 2),
