@@ -532,3 +532,44 @@ TEST_P(StockRounds, AnEmptyStoreList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, StockRounds, ::testing::Values("SQL", "JET"));
+
+namespace {
+class StockRoundsDemo : public qvtest::StoreRoundTest {};
+} // namespace
+
+// The demo store answers all three queries without an error reply.
+TEST_F(StockRoundsDemo, TheDemoStoreAnswersEveryQuery)
+{
+    qvtest::StoreSimProcess sim;
+    const quint16 port = startStore(sim,
+                                    qvtest::sourceText("db/schema_sqlite.sql") + qvtest::sourceText("db/seed_base.sql")
+                                        + qvtest::sourceText("db/demo_S01.sql"),
+                                    {"--password", "8527", "--tag", "S01"});
+    ASSERT_NE(port, 0);
+    writeStoreList({QStringLiteral("台北信義店,127.0.0.1,8527,,,%1").arg(port)});
+    open();
+    grid("fgIP").setRow(1);
+    find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/30"));
+    prompt.clear();
+    StockPages &stock = w->stock();
+
+    ASSERT_TRUE(stock.queryAllStores());
+    const FlexGrid &list = fmQryProdNow::instance().fgList();
+    EXPECT_GT(list.rows(), 10);
+    EXPECT_EQ(list.textMatrix(1, 2), "宮保雞丁");
+    EXPECT_FALSE(list.textMatrix(1, 3).isEmpty());
+
+    FlexGrid &items = grid("fgMenuItem");
+    items.appendRow({"1", "宮保雞丁"});
+    items.setRow(items.rows() - 1);
+    stock.cmdQryProdStock_Click();
+    EXPECT_EQ(grid("fgStoreProd").textMatrix(1, 9), "連線成功");
+
+    FlexGrid &mats = grid("fgMATRPT");
+    mats.appendRow({"M001", "雞腿肉", ""});
+    mats.setRow(mats.rows() - 1);
+    stock.cmdQryStock_Click();
+    EXPECT_EQ(grid("fgStoreSC").textMatrix(1, 8), "連線成功");
+    EXPECT_EQ(grid("fgStoreSC").textMatrix(1, 2), "22:10");
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
