@@ -5,6 +5,7 @@
 
 #include "core/AppError.h"
 #include "core/StoreLink.h"
+#include "main/LiveStatusPage.h"
 #include "main/LoginWait.h"
 #include "main/StoreRound.h"
 #include "support/QStringPrinter.h"
@@ -188,4 +189,21 @@ TEST_F(Round, AnEmptyListVisitsNothing)
     EXPECT_TRUE(StoreRound(*w).run(p, [&](int, const RoundStore &, const RoundLogin &) { return ++visits > 0; }));
     EXPECT_EQ(visits, 0);
     EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(Round, TheAutomaticStatusQueryWaitsForTheRound)
+{
+    LiveStatusPage &live = w->liveStatus();
+    int ticks = -1, runs = -1;
+    bool enabled = true;
+    ASSERT_TRUE(StoreRound(*w).run(plan(QStringLiteral("8527")), [&](int, const RoundStore &, const RoundLogin &) {
+        live.TimerAutoQuery_Timer();
+        ticks = live.timerTicks();
+        runs = live.queryRuns();
+        enabled = w->isEnabled();
+        return false;
+    }));
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(enabled); // the tick did not enable the window under the round
 }
