@@ -67,7 +67,8 @@ TABLES = [
                  ("PPayAmt", "N"), ("OtherAmt", "N"), ("Remark", "T"), ("POSID", "T"), ("FileDate", "S"), ("UpdDate", "S")], None),
     ("INVOICE", [("RNo", "K"), ("OPDate", "D"), ("InvDate", "D"), ("InvMonth", "T"), ("InvNo", "T"), ("InvType", "T"),
                  ("BNo", "T"), ("CheckNo", "T"), ("SCharge", "N"), ("InvAmt", "N"), ("CardType", "T"), ("Remark", "T"),
-                 ("UserID", "T"), ("POSID", "T"), ("DelMark", "T"), ("FileDate", "S"), ("UpdDate", "S")], None),
+                 ("UserID", "T"), ("POSID", "T"), ("DelMark", "T"), ("FileDate", "S"), ("UpdDate", "S"),
+                 ("StoreID", "T")], None),
     ("InvELog", [("RNo", "K"), ("LogDate", "D"), ("CheckNo", "T"), ("InvNo", "T"), ("BNo", "T"), ("ListNo", "I"),
                  ("LineText", "T"), ("FileDate", "S")], None),
     ("vcardlog", [("RNo", "K"), ("TxnDept", "T"), ("TxnType", "T"), ("CardNo", "T"), ("TxnDate", "D"), ("TxnAmt", "N"),
@@ -89,6 +90,8 @@ INDEXES = [
     ("OCHECK", ["CheckDate"]), ("OCHECK", ["CheckNo"]), ("ORDERH", ["OrderPID"]), ("ORDERI", ["OrderPID", "OrderTime"]),
     ("ORDERI", ["OrderDate"]), ("INVOICE", ["InvDate"]), ("INVOICE", ["InvNo"]), ("vcardlog", ["CardNo", "RefCheckNo"]),
     ("M_CHECK", ["OPDate"]), ("InvELog", ["LogDate"]),
+    # the invoice reports look up each invoice's check, its items and its sibling invoices
+    ("ORDERI", ["RefCheckNo", "ItemType"]), ("OCHECK", ["OPDate", "CheckNo"]), ("INVOICE", ["OPDate", "CheckNo"]),
 ]
 
 SQLITE_TYPES = {"T": "TEXT", "D": "TEXT COLLATE QVDATE", "S": "TEXT COLLATE QVDATE", "I": "INTEGER", "N": "REAL", "K": "INTEGER PRIMARY KEY AUTOINCREMENT"}
