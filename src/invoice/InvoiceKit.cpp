@@ -97,7 +97,7 @@ QString payKind(const QString &remark)
     if (k.startsWith(QStringLiteral("C/")))
         k = QStringLiteral("信用卡");
     if (k.size() > 3)
-        k = k == QLatin1String("複式付款") ? QStringLiteral("複式") : k.left(3);
+        k = k == QStringLiteral("複式付款") ? QStringLiteral("複式") : k.left(3);
     return k;
 }
 

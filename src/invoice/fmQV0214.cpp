@@ -404,7 +404,7 @@ void fmQV0214::InitForm()
                     if (line.trimmed().isEmpty())
                         continue;
                     QStringList cells = line.split(u',');
-                    if (cells.value(0).trimmed() == QLatin1String("開始日期") && t.rows() == 1)
+                    if (cells.value(0).trimmed() == QStringLiteral("開始日期") && t.rows() == 1)
                         continue; // a heading line
                     while (cells.size() < 3)
                         cells << QString();
