@@ -6,6 +6,8 @@
 #include "platform/PrintDoc.h"
 #include "preview/ReportCells.h"
 
+#include <vector>
+
 namespace qv::inv {
 
 namespace {
@@ -189,17 +191,30 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
     PrintINVdetail_Head(m_vsp, m_mirror, in.title, in.seller, 1, in.dateB, in.dateE);
     columnHeadings(true);
 
+    // The lookups run on the same connection, so the list is read to its end first.
+    struct Row {
+        QString invNo, bno, checkNo, remark, pos, user;
+        double A;
+        QVariant opDate, invDate, fileDate;
+        bool isVoid;
+    };
+    std::vector<Row> rows;
+    for (; !rs.eof(); rs.moveNext())
+        rows.push_back(Row{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
+                           rs.text(QStringLiteral("CheckNo")), rs.text(QStringLiteral("Remark")),
+                           rs.text(QStringLiteral("POSID")), rs.text(QStringLiteral("UserID")),
+                           Val(rs.value(QStringLiteral("InvAmt"))), rs.value(QStringLiteral("OPDate")),
+                           rs.value(QStringLiteral("InvDate")), rs.value(QStringLiteral("FileDate")),
+                           rs.text(QStringLiteral("DelMark")) == QLatin1String("X")});
+    rs.close();
+
     QString prevPos;
-    for (; !rs.eof(); rs.moveNext()) {
+    for (const Row &r : rows) {
         ++m_lines;
-        const QString invNo = rs.text(QStringLiteral("InvNo"));
-        const QString bno = rs.text(QStringLiteral("BNo"));
-        const QString checkNo = rs.text(QStringLiteral("CheckNo"));
-        const double A = Val(rs.value(QStringLiteral("InvAmt")));
-        const QVariant opDate = rs.value(QStringLiteral("OPDate"));
-        const bool isVoid = rs.text(QStringLiteral("DelMark")) == QLatin1String("X");
-        const QString remark = rs.text(QStringLiteral("Remark"));
-        const QString pos = rs.text(QStringLiteral("POSID"));
+        const QString &invNo = r.invNo, &bno = r.bno, &checkNo = r.checkNo, &remark = r.remark, &pos = r.pos;
+        const double A = r.A;
+        const QVariant &opDate = r.opDate;
+        const bool isVoid = r.isVoid;
 
         if (!prevPos.isEmpty() && prevPos != pos) {
             if (!in.noPageBreak)
@@ -258,13 +273,13 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
                 m_run.bizTax += tax;
             }
         }
-        const QString dateCell = p.rocDateCell ? ROCDate8(rs.value(QStringLiteral("InvDate")))
-                                               : Format(rs.value(QStringLiteral("FileDate")),
+        const QString dateCell = p.rocDateCell ? ROCDate8(r.invDate)
+                                               : Format(r.fileDate,
                                                         QStringLiteral("YYYY/MM/DD HH:mm:SS"));
         // Stored texts holding "#" or ";" must not split the row.
         const QString line = JoinReportCells({invNo, in.withCheckNo ? checkNo : QString(), dateCell, salesCell, taxCell,
                                               amtCell, bno, payKind(remark), cardNumber(remark, p.cardNoFrom),
-                                              rs.text(QStringLiteral("UserID")).left(6), status},
+                                              r.user.left(6), status},
                                              u'#')
                              + u';';
         m_vsp.addTable(m_format, QString(), line, appended());
