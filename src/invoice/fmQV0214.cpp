@@ -76,6 +76,8 @@ private:
 
 QString storedDate(const QString &typed)
 {
+    if (DBDateSave(typed).isEmpty())
+        return {};
     const QDateTime d = InputDate(typed);
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }
@@ -549,7 +551,8 @@ bool fmQV0214::txtDate_Validate(QLineEdit *box)
         if (box->text().trimmed().isEmpty())
             return true;
         box->setText(dateAddSep(box->text()));
-        if (InputDate(box->text()).isValid())
+        // The calendar's own form first (a full "YYYY/MM/DD"), then the shared reading.
+        if (!DBDateSave(box->text()).isEmpty() && InputDate(box->text()).isValid())
             return true;
         showMsg(box == txtOpDate ? KXMSG(QStringLiteral("ErrorDate")) : LocalMsg(QStringLiteral("ErrorDate")));
         return false;
