@@ -412,7 +412,7 @@ def demo_store(idx):
                 cash = total - p1
             if discount:
                 # the discount as an 'IA' line of the check
-                items.append((opdate, ds(d), orderpid, ordertime, len(lines) + 1, 0, 0, "IA", "折扣", "IA", 1, "例",
+                items.append((opdate, ds(d), orderpid, ordertime, len(lines) + 1, 9, 0, "IA", "折扣", "IA", 1, "例",
                               -discount, 1, -discount, "", "", "", "", "", "", server, checkno, sid, posid, "", "", seat_t))
             bill_t = "%s %s" % (ds(d), billtime)
             custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""

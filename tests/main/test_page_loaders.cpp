@@ -157,7 +157,8 @@ TEST_P(LoadersBothDialects, InvoicesItemsSoldProductionAndCardLog)
          30,
          "Select RNo, OPDate, DelMark, InvNo, BNo, CheckNo,  InvMonth, InvDate, SCharge, InvAmt,  Remark, FileDate, UpdDate "
          " From INVOICE  Where InvDate = " + d("2026/11/03 00:00:00") + "   ORDER BY FileDate"},
-        {fmQV71SQ::PageItems, "fgS1List", QStringLiteral("類別|品項|數量|當日小計"), 24,
+        // 24 dishes and the day's discount line (折扣, an 'IA' item)
+        {fmQV71SQ::PageItems, "fgS1List", QStringLiteral("類別|品項|數量|當日小計"), 25,
          "Select  i.TypeNo, i.ItemName, Sum(Qty) as SumQty , Sum(Amt) as SumAmt   From ORDERI i Where orderdate = "
          + d("2026/11/03 00:00:00") + "  Group By  i.TypeNo,  i.ItemName   Order By  i.TypeNo,  i.ItemName "},
         {fmQV71SQ::PageProdReport, "fgProdRPT",
