@@ -1,6 +1,7 @@
 #include "fmQV71SQ.h"
 
 #include "DayRecordPages.h"
+#include "invoice/fmQV0214.h"
 #include "LiveStatusPage.h"
 #include "OperatorPages.h"
 #include "SeatMapPage.h"
@@ -104,6 +105,8 @@ fmQV71SQ::fmQV71SQ(QWidget *parent)
     m_link->setObjectName(QStringLiteral("Winsock1"));
     m_storeList = std::make_unique<StoreListPage>(*this);
     m_dayRecords = std::make_unique<DayRecordPages>(*this);
+    // The invoice window's exit ends the program the way this window's exit does.
+    fmQV0214::setExitHandler([] { EndProgram(0); });
     m_liveStatus = std::make_unique<LiveStatusPage>(*this);
     m_seatMap = std::make_unique<SeatMapPage>(*this);
     m_stock = std::make_unique<StockPages>(*this);

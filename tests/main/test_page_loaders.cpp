@@ -18,6 +18,10 @@
 #include "platform/Big5.h"
 #include "support/QStringPrinter.h"
 #include "support/StoreSimProcess.h"
+#include "core/basADODB.h"
+#include "invoice/fmQV0214.h"
+#include "preview/frmVSPBlank.h"
+#include <QApplication>
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -158,7 +162,8 @@ TEST_P(LoadersBothDialects, InvoicesItemsSoldProductionAndCardLog)
          30,
          "Select RNo, OPDate, DelMark, InvNo, BNo, CheckNo,  InvMonth, InvDate, SCharge, InvAmt,  Remark, FileDate, UpdDate "
          " From INVOICE  Where InvDate = " + d("2026/11/03 00:00:00") + "   ORDER BY FileDate"},
-        {fmQV71SQ::PageItems, "fgS1List", QStringLiteral("類別|品項|數量|當日小計"), 24,
+        // 24 dishes and the day's discount line (折扣, an 'IA' item)
+        {fmQV71SQ::PageItems, "fgS1List", QStringLiteral("類別|品項|數量|當日小計"), 25,
          "Select  i.TypeNo, i.ItemName, Sum(Qty) as SumQty , Sum(Amt) as SumAmt   From ORDERI i Where orderdate = "
          + d("2026/11/03 00:00:00") + "  Group By  i.TypeNo,  i.ItemName   Order By  i.TypeNo,  i.ItemName "},
         {fmQV71SQ::PageProdReport, "fgProdRPT",
@@ -185,6 +190,38 @@ TEST_P(LoadersBothDialects, InvoicesItemsSoldProductionAndCardLog)
     EXPECT_LE(items.valueMatrix(1, 0), items.valueMatrix(items.rows() - 1, 0));
     EXPECT_GT(items.valueMatrix(1, 3), 0);
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+// The invoice page's print button and the invoice window read the head-office
+// database only: the store hears nothing of them, whatever its dialect.
+TEST_P(LoadersBothDialects, InvoicePageButtonsUseTheHeadOfficeDatabaseOnly)
+{
+    startDemo();
+    DbParams hq;
+    hq.kind = DbKind::SQLite;
+    hq.file = dir->file(QStringLiteral("hq.db"));
+    ASSERT_TRUE(OpenHQWith(hq, true, true));
+    openPage(fmQV71SQ::PageInvoice);
+    const qsizetype before = requests().size();
+    const int previews = int(QApplication::topLevelWidgets().size());
+    find<QPushButton>("Command1")->click();
+    frmVSPBlank *shownPreview = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<frmVSPBlank *>(t); p && p->isVisible())
+            shownPreview = p;
+    ASSERT_NE(shownPreview, nullptr);
+    EXPECT_EQ(shownPreview->fvHeader, QStringLiteral("收銀機統一發票明細表"));
+    EXPECT_TRUE(shownPreview->vsp().dump().contains(QStringLiteral("資料期間: 2026/11/03 ")));
+    EXPECT_GT(shownPreview->fgList().rows(), 12);
+    EXPECT_FALSE(fmQV0214::instance().isVisible());
+    find<QPushButton>("cmdInvWindow")->click();
+    EXPECT_TRUE(fmQV0214::instance().isVisible());
+    EXPECT_EQ(requests().size(), before);
+    EXPECT_GE(int(QApplication::topLevelWidgets().size()), previews);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    shownPreview->close();
+    fmQV0214::dropInstance();
+    CloseHQ();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LoadersBothDialects, ::testing::Values("JET", "SQL"));
