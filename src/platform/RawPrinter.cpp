@@ -18,16 +18,15 @@ int g_next = 0;
 
 QByteArray RawCapture::sentBytes() const
 {
-    QByteArray all, pending;
+    QByteArray all;
+    QHash<int, QByteArray> pending;
     for (const RawJobEvent &e : events) {
-        if (e.kind == RawJobEvent::Start || e.kind == RawJobEvent::Abort)
-            pending.clear();
-        else if (e.kind == RawJobEvent::Write)
-            pending += e.bytes;
-        else {
-            all += pending;
-            pending.clear();
-        }
+        if (e.kind == RawJobEvent::Write)
+            pending[e.job] += e.bytes;
+        else if (e.kind == RawJobEvent::End)
+            all += pending.take(e.job);
+        else
+            pending.remove(e.job);
     }
     return all;
 }
@@ -51,14 +50,14 @@ bool RawPrinter::start(const QString &queue, const QString &title)
     m_title = title;
     m_data.clear();
     m_captured = g_capture != nullptr;
-    if (m_captured)
-        g_capture->events.append({RawJobEvent::Start, queue, {}});
     // Handles stay small positive numbers, never 0 (0 means "no document").
     do {
         g_next = g_next >= 0x7fffffff ? 1 : g_next + 1;
     } while (jobs().contains(g_next));
     m_handle = g_next;
     jobs().insert(m_handle, this);
+    if (m_captured)
+        g_capture->events.append({RawJobEvent::Start, queue, {}, m_handle});
     return true;
 }
 
@@ -68,7 +67,7 @@ void RawPrinter::write(const QByteArray &bytes)
         return;
     m_data += bytes;
     if (m_captured && g_capture)
-        g_capture->events.append({RawJobEvent::Write, {}, bytes});
+        g_capture->events.append({RawJobEvent::Write, {}, bytes, m_handle});
 }
 
 bool RawPrinter::end()
@@ -82,10 +81,10 @@ bool RawPrinter::end()
         if (g_capture && g_capture->refuse) {
             g_capture->refuse = false;
             m_error = m_queue + QStringLiteral(": job refused");
-            g_capture->events.append({RawJobEvent::Abort, {}, {}});
+            g_capture->events.append({RawJobEvent::Abort, {}, {}, m_handle});
             ok = false;
         } else if (g_capture) {
-            g_capture->events.append({RawJobEvent::End, {}, {}});
+            g_capture->events.append({RawJobEvent::End, {}, {}, m_handle});
         }
     } else {
         const QByteArray queue = m_queue.toUtf8(), title = m_title.toUtf8();
@@ -113,7 +112,7 @@ void RawPrinter::abort()
     if (!isStarted())
         return;
     if (m_captured && g_capture)
-        g_capture->events.append({RawJobEvent::Abort, {}, {}});
+        g_capture->events.append({RawJobEvent::Abort, {}, {}, m_handle});
     release();
 }
 

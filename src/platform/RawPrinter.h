@@ -15,6 +15,7 @@ struct RawJobEvent {
     enum Kind { Start, Write, End, Abort } kind = Write;
     QString queue;    // Start
     QByteArray bytes; // Write
+    int job = 0;      // the job's handle
 };
 
 class RawCapture {
