@@ -90,7 +90,11 @@ bool DriverSink::send(int hDC, const QString &text, bool lineFeed, const QString
 
 void logUnmappable(const QString &procName, const QString &chars)
 {
-    WriteLog(procName + QStringLiteral(": Big5無此字,印為?: ") + chars);
+    // The log is Big5 too, so the characters are named by their code points.
+    QStringList codes;
+    for (const char32_t u : chars.toUcs4())
+        codes << QStringLiteral("U+%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+    WriteLog(procName + QStringLiteral(": Big5無此字,印為?: ") + codes.join(u' '));
 }
 
 } // namespace qv

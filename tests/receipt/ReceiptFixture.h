@@ -12,6 +12,7 @@
 #include "platform/PrinterPort.h"
 #include "platform/RawPrinter.h"
 #include "platform/UserSettings.h"
+#include "platform/StatusPanel.h"
 #include "receipt/frmTM88II.h"
 
 #include <QCoreApplication>
