@@ -39,7 +39,16 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(gShop.gvInvEPage, "Y");
     EXPECT_EQ(gShop.gsBillNote, "");     // an empty parameter
     EXPECT_EQ(gShop.gvKPNoCode, "");     // a missing parameter
-    EXPECT_EQ(ShopOptions::keys().size(), 20);
+    EXPECT_EQ(ShopOptions::keys().size(), 22);
+}
+
+TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
+{
+    SetParamValue("TicketTblMode", "Y");
+    SetParamValue("HideOrderAmt", "Y");
+    LoadShopOptions();
+    EXPECT_EQ(gShop.gvTicketTblMode, "Y");
+    EXPECT_EQ(gShop.gvHideOrderAmt, "Y");
 }
 
 TEST_P(ShopLookups, PayTypeCaptionsOfTheTypesThatHaveARow)
