@@ -137,6 +137,7 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
         throw AppError(errNotConnected, QStringLiteral("尚未連線到分店, 無法送出要求."));
     const QByteArray bytes = StoreProtocol::buildRequest(appId, command, code, data);
 
+    sendProbeIfNeeded(appId);
     const quint64 id = m_nextId++;
     m_queue.append(Entry{id, upperCommand(command), EntryState::Waiting});
     m_waitId = id;
@@ -159,6 +160,32 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
         *reply = r;
     m_answer.reset();
     return Outcome::Reply;
+}
+
+// Replies carry no request number, so after a time-out a reply of the same
+// command could be the late one or the next one's. A probe of another command
+// sent ahead of the next request tells them apart: the store answers in order,
+// so a reply before the probe's is late and one after it is the new request's.
+void StoreLink::sendProbeIfNeeded(const QString &appId)
+{
+    QStringList abandoned;
+    for (const Entry &e : std::as_const(m_queue))
+        if (e.state == EntryState::Abandoned)
+            abandoned << e.command;
+    if (abandoned.isEmpty())
+        return;
+    const std::pair<QString, QString> probes[] = {
+        {QStringLiteral("QSTORE"), gBase.gsToday},
+        {QStringLiteral("SELECT"), QStringLiteral("SELECT 1")},
+    };
+    for (const auto &[command, data] : probes) {
+        if (abandoned.contains(command))
+            continue;
+        const QByteArray bytes = StoreProtocol::buildRequest(appId, command, QStringLiteral("00"), data);
+        m_queue.append(Entry{m_nextId++, command, EntryState::Probe});
+        m_socket->write(bytes);
+        return;
+    }
 }
 
 bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
@@ -218,10 +245,15 @@ void StoreLink::handleFrame(const QByteArray &frame)
     // a request that timed out and got no answer of its command is let go.
     bool answersLogin = false;
     if (cmd != kTCPCLS || (!m_queue.isEmpty() && m_queue.first().command == kTCPCLS)) {
-        while (!m_queue.isEmpty() && m_queue.first().state == EntryState::Abandoned && m_queue.first().command != cmd)
+        // Timed-out requests and probes of another command were never answered.
+        while (!m_queue.isEmpty()
+               && (m_queue.first().state == EntryState::Abandoned || m_queue.first().state == EntryState::Probe)
+               && m_queue.first().command != cmd)
             m_queue.removeFirst();
         if (!m_queue.isEmpty()) {
             const Entry e = m_queue.takeFirst();
+            if (e.state == EntryState::Probe)
+                return; // ours: nothing to show
             if (e.state == EntryState::Abandoned) {
                 WriteLog(QStringLiteral("逾時後才收到的分店回覆已捨棄: ") + r.command);
                 emit lateReplyDiscarded(r.command);

@@ -290,6 +290,24 @@ TEST_F(StoreLinkE2E, LateReplyIsDiscardedNotTakenAsTheNextAnswer)
     EXPECT_EQ(late.count(), 1);
 }
 
+TEST_F(StoreLinkE2E, OneUnansweredRequestCostsOneWaitAndEveryLaterAnswerIsTaken)
+{
+    ASSERT_TRUE(startAndLogin({"--fault", "skip-one"}));
+    QSignalSpy late(&link, &StoreLink::lateReplyDiscarded);
+    gTCP.giConnectTimeOut = 1;
+    ReplyTable fg(1);
+    EXPECT_FALSE(SelectData("QV71", "SELECT 'skipped' AS s", fg, link, 0));
+    for (int i = 0; i < 7; ++i) {
+        const QString sql = QStringLiteral("SELECT '%1' AS n").arg(i);
+        ASSERT_TRUE(SelectData("QV71", sql, fg, link, 0)) << i;
+        EXPECT_EQ(fg.text(1, 0), QString::number(i));
+        EXPECT_EQ(gTCP.gsTCPCmd, QStringLiteral("SELECT"));
+    }
+    // Only the skipped request waited: every later one was answered in time.
+    EXPECT_EQ(late.count(), 0);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
 TEST_F(StoreLinkE2E, ConnectionClosedMidReplyEndsTheWaitAndLeavesNothingHeld)
 {
     ASSERT_TRUE(startAndLogin({"--fault", "close-mid-reply"}));
