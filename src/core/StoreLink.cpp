@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -299,8 +300,6 @@ void StoreLink::apply(const StoreReply &r, bool answersLogin)
         m_loggedIn = true;
         setMode(QStringLiteral("Connected.  "));
         emit loginAccepted(m_storeDBType, m_storeTag);
-    } else if (answersLogin) {
-        emit loginRefused(r.data);
     } else if (cmd == kTCPCLS) {
         Prompt::msgBox(QStringLiteral("遠端TCP通訊服務程式已關閉"), vbExclamation);
         emit storeClosing();
@@ -312,7 +311,8 @@ void StoreLink::apply(const StoreReply &r, bool answersLogin)
 
 QString StoreLink::errorReplyText(const QString &data)
 {
-    if (data.trimmed().isEmpty())
+    // Only blanks count as no text: tabs or line breaks are shown as they are.
+    if (std::all_of(data.cbegin(), data.cend(), [](QChar c) { return c == QLatin1Char(' '); }))
         return QStringLiteral("無資料");
     if (!data.contains(QLatin1String("sctime"), Qt::CaseInsensitive))
         return data;

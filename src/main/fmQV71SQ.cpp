@@ -395,10 +395,14 @@ void fmQV71SQ::runInitForm()
     fvAPID = key("APID");
     if (fvAPID.isEmpty())
         fvAPID = QStringLiteral("QV71");
-    // A reply wait is counted in tenths in 16 bits: 1 to 3276 seconds.
-    const double cto = std::nearbyint(Val(key("ConnectTimeOut")));
-    int timeout = cto < 1 || cto > 3276 ? 0 : int(cto);
-    gTCP.giConnectTimeOut = timeout == 0 ? 60 : timeout;
+    // Kept as written up to 32767 seconds: a limit too large for the wait is
+    // reported when a request is sent. A replaced value leaves a trace.
+    const QString ctoText = key("ConnectTimeOut");
+    const double cto = std::nearbyint(Val(ctoText));
+    const bool ctoValid = cto >= 1 && cto <= 32767;
+    gTCP.giConnectTimeOut = ctoValid ? int(cto) : 60;
+    if (!ctoValid && !ctoText.isEmpty())
+        WriteLog(QStringLiteral("ConnectTimeOut=") + ctoText + QStringLiteral(" 不是 1 到 32767 的秒數, 改用 60"));
     gTCP.gvETX = QString(QChar(3));
     gTCP.gbTCPReply = false;
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -424,6 +425,7 @@ TEST_F(StoreLinkHandler, ErrorReplyTexts)
         {"QV71SELECT99000000bad\x03", QStringLiteral("bad")},
         {"QV71SELECT01000000no SCTIME\x03", QStringLiteral("no SCTIME\r\n店內資料庫需更新!")},
         {"QV71TCPCLS01000000\x03", QStringLiteral("無資料")},  // not the close notice
+        {"QV71SELECT01000000\t\r\n\x03", QStringLiteral("\t\r\n")},  // not only blanks
     };
     for (const auto &[bytes, text] : cases) {
         prompt.clear();
@@ -432,6 +434,26 @@ TEST_F(StoreLinkHandler, ErrorReplyTexts)
         EXPECT_EQ(prompt.messages()[0].text, text);
         EXPECT_TRUE(gTCP.gbTCPReply);
     }
+}
+
+TEST_F(StoreLinkE2E, AnAcceptedLoginAnsweredWithAnotherCommandIsDataReceived)
+{
+    // A listener that answers the login with "00" under another command word.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("QV71SELECT00000000MSSQL\x03");
+        });
+    });
+    QSignalSpy refused(&link, &StoreLink::loginRefused);
+    link.connectToStore(QStringLiteral("127.0.0.1"), server.serverPort(), QStringLiteral("QV71"), QStringLiteral("pw"));
+    EXPECT_FALSE(link.waitForLogin(50));
+    EXPECT_EQ(link.mode(), QStringLiteral("DataRCV"));
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 TEST_F(StoreLinkHandler, CloseDropsAPartialReply)
