@@ -87,6 +87,7 @@ bool DayRecordPages::getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString 
             *pvPay4Cap = QStringLiteral("其它");
         const QString sql = LoaderSql::payTypeCaptions();
         FlexGrid &tmp = form().fgTmp();
+        tmp.setRows(tmp.fixedRows()); // no answer must not leave another store's captions
         SelectData(form().fvAPID, sql, tmp, form().link(), 0);
         for (int r = tmp.fixedRows(); r < tmp.rows(); ++r) {
             const QString code = tmp.textMatrix(r, 0).trimmed();
@@ -195,6 +196,7 @@ void DayRecordPages::loadItemsSold(const QString &opDate)
 void DayRecordPages::loadCardLog(const QString &opDate)
 {
     FlexGrid &g = fgVCardLog->grid();
+    g.setRows(g.fixedRows()); // a request without answer shows no earlier store's rows
     SelectData(form().fvAPID, LoaderSql::cardLog(opDate), g, form().link(), 0);
     g.autoSize(0, g.cols() - 1);
 }
