@@ -197,6 +197,7 @@ bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait early
     bool timedOut = false;
     connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
