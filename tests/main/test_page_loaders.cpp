@@ -534,7 +534,7 @@ TEST_F(Loaders, OperatorPageOfAStoreWithoutATag)
     EXPECT_EQ(grid("fgGroup").rows(), 1);
     for (const char *b : {"cmdQryGroup", "cmdAddUser", "cmdDeleteUser", "cmdUpdateUser", "cmdSetPassword"})
         EXPECT_FALSE(find<QPushButton>(b)->isEnabled()) << b;
-    EXPECT_EQ(prompt.beeps(), 2);
+    EXPECT_EQ(prompt.beeps(), 4); // the switch's please-wait text and the page's own message
 }
 
 TEST_F(Loaders, TheCentralDemoStoresLastCountIsARecount)
