@@ -213,6 +213,7 @@ void DayRecordPages::loadItemsSold(const QString &opDate)
 void DayRecordPages::loadCardLog(const QString &opDate)
 {
     FlexGrid &g = fgVCardLog->grid();
+    g.setRows(g.fixedRows()); // a request without answer shows no earlier store's rows
     SelectData(form().fvAPID, LoaderSql::cardLog(opDate), g, form().link(), 0);
     g.autoSize(0, g.cols() - 1);
 }

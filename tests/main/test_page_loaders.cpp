@@ -335,6 +335,48 @@ TEST_F(Loaders, SeatMapWithoutAreasAsksToEndTheProgram)
     EXPECT_EQ(find<QTabBar>("tabArea")->count(), 0);
 }
 
+TEST_F(Loaders, AnUnansweredRequestLeavesNoRowsOfAnEarlierStore)
+{
+    startStore(schema(), {"--fault", "never-answer"}); // only the login is answered
+    gTCP.giConnectTimeOut = 1;
+    // Rows an earlier store left in the grids.
+    FlexGrid &card = grid("fgVCardLog");
+    card.setRows(card.fixedRows() + 1);
+    card.setTextMatrix(card.fixedRows(), 0, "old");
+    openPage(fmQV71SQ::PageCardLog);
+    EXPECT_EQ(card.rows(), card.fixedRows());
+
+    FlexGrid &tmp = w->fgTmp();
+    tmp.setCols(2);
+    tmp.setRows(1);
+    tmp.setTextMatrix(0, 0, "1");
+    tmp.setTextMatrix(0, 1, "old VISA");
+    QString p1, p2, p3;
+    w->getPayType(p1, p2, p3);
+    EXPECT_EQ(p1, QStringLiteral("信用卡"));
+
+    SeatMapPage &map = w->seatMap();
+    map.fgTblINFO.setCols(9);
+    map.fgTblINFO.setRows(2);
+    w->fvAreaNo = "1";
+    map.DispTBLInfo();
+    EXPECT_EQ(map.fgTblINFO.rows(), 0);
+
+    map.fgArea.setRows(1);
+    map.fgArea.setTextMatrix(0, 0, "1");
+    map.fgArea.setTextMatrix(0, 1, "old area");
+    prompt.clear();
+    prompt.answerButton(vbOK);
+    prompt.answerButton(vbNo);
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
+    w->selectPage(fmQV71SQ::PageSeatMap);
+    EXPECT_EQ(map.fgArea.rows(), 0);
+    QStringList texts;
+    for (const auto &m : prompt.messages())
+        texts << m.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("分區主檔無資料, 無法作業"))) << texts.join('|').toStdString();
+}
+
 TEST_F(Loaders, MonthlyRevenueWithTotalsAndPayTypeNames)
 {
     startStore(schema()
@@ -529,7 +571,7 @@ TEST_F(Loaders, OperatorPageOfAStoreWithoutATag)
     EXPECT_EQ(grid("fgGroup").rows(), 1);
     for (const char *b : {"cmdQryGroup", "cmdAddUser", "cmdDeleteUser", "cmdUpdateUser", "cmdSetPassword"})
         EXPECT_FALSE(find<QPushButton>(b)->isEnabled()) << b;
-    EXPECT_EQ(prompt.beeps(), 2);
+    EXPECT_EQ(prompt.beeps(), 4); // the switch's please-wait text and the page's own message
 }
 
 TEST_F(Loaders, TheCentralDemoStoresLastCountIsARecount)
