@@ -23,6 +23,8 @@ namespace qv {
 
 DayRecordPages::DayRecordPages(fmQV71SQ &form) : MainPageGroup(form) {}
 
+DayRecordPages::~DayRecordPages() = default;
+
 QWidget *DayRecordPages::buildPage(int index)
 {
     auto *page = new QWidget;
@@ -74,6 +76,7 @@ QWidget *DayRecordPages::buildPage(int index)
     default:
         break;
     }
+    buildTools(index, page, lay);
     return page;
 }
 
