@@ -273,9 +273,9 @@ void DayRecordPages::cmdQryItem_Click()
         const QString sql = DayQueries::itemLinesSql(form().storeList().txtOpDate->text(), items.textMatrix(r, 0),
                                                      items.textMatrix(r, 1));
         frmSelect win(&form());
+        FlexGrid &g = win.fgCode(); // loads the window first, so its caption is ours
         win.setWindowTitle(QStringLiteral("單品明細查詢"));
         win.setWindowState(Qt::WindowMaximized);
-        FlexGrid &g = win.fgCode();
         g.setRows(1);
         g.setFormatString(DayQueries::itemLinesHeader());
         SelectData(form().fvAPID, sql, g, form().link(), 0, QStringLiteral("00"));
