@@ -32,6 +32,8 @@
 //   4 a box around it, 5 column lines, 6 column lines with rules above and below,
 //   7 every cell ruled, 8 box with column lines, 9 box with row lines; other
 //   codes draw nothing.
+// - Barcodes are items of their own (symbology, data, frame): the bars are
+//   encoded when the item is added and stretched over the frame when drawn.
 
 #include "platform/TextMetrics.h"
 
@@ -39,6 +41,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +83,22 @@ struct TableRow {
     int ascent = 0;
 };
 
+enum class BarcodeSymbology : quint8 { Code39 };
+// The name a page dump shows ("code39").
+QString barcodeSymbologyName(BarcodeSymbology symbology);
+
+// The bars of an encoded symbol, each a rectangle within the unit square
+// (0,0)-(1,1) that the item's frame stretches to its size.
+struct BarcodeBars {
+    BarcodeSymbology symbology = BarcodeSymbology::Code39;
+    std::vector<QRectF> bars;
+    // The symbol for data, without a human-readable line; empty with the reason
+    // in error when the symbology cannot carry the data.
+    static BarcodeBars encode(BarcodeSymbology symbology, const QString &data, QString *error = nullptr);
+    // Characters Code 39 carries: digits, upper-case letters, blank and - . $ / + %.
+    static bool code39CanCarry(const QString &data);
+};
+
 struct PrintStyle {
     PrintFont font;
     QRgb color = 0xff000000;
@@ -88,7 +107,7 @@ struct PrintStyle {
 
 // One thing drawn on a page.
 struct PrintItem {
-    enum class Kind : quint8 { Text, Line, Box, Picture, Row };
+    enum class Kind : quint8 { Text, Line, Box, Picture, Row, Barcode };
     enum RowFlag : quint8 { Top = 1, Bottom = 2, Left = 4, Right = 8, Cols = 16, Header = 32 };
     Kind kind = Kind::Text;
     quint8 flags = 0;  // Row: RowFlag bits
@@ -101,6 +120,7 @@ struct PrintItem {
     QString text;
     std::shared_ptr<const TableRow> row;
     std::shared_ptr<const QImage> image;
+    std::shared_ptr<const BarcodeBars> barcode; // Barcode: text holds the data
 };
 
 struct PrintPage {
@@ -210,6 +230,15 @@ public:
     void drawLine(int x1, int y1, int x2, int y2);
     void drawBox(int x1, int y1, int x2, int y2);
     void drawPicture(const QImage &image, int x1, int y1, int x2, int y2);
+    // A barcode symbol in the frame (any two opposite corners). False, with
+    // nothing drawn and the reason in lastError(), when the symbology cannot
+    // carry the data.
+    bool drawBarcode(BarcodeSymbology symbology, const QString &data, int x1, int y1, int x2, int y2);
+    // A symbol that takes a line of the current font, like a paragraph printed
+    // in a barcode font: at the current position, one em high and one em wide
+    // per character (Code 39 counts its start and stop characters); then the
+    // position goes to the start of the next line.
+    bool barcodeParagraph(BarcodeSymbology symbology, const QString &data);
 
     // Drawing over a finished page (1-based) after endDoc.
     void startOverlay(int page);

@@ -92,6 +92,11 @@ QString PrintDoc::dumpPage(int pageNo) const
                        .arg(it.x).arg(it.y).arg(it.x + it.w).arg(it.y + it.h)
                        .arg(it.image ? it.image->width() : 0).arg(it.image ? it.image->height() : 0);
             break;
+        case PrintItem::Kind::Barcode:
+            out += QStringLiteral("  BARCODE %1 %2,%3 -> %4,%5 %6\n")
+                       .arg(barcodeSymbologyName(it.barcode ? it.barcode->symbology : BarcodeSymbology::Code39))
+                       .arg(it.x).arg(it.y).arg(it.x + it.w).arg(it.y + it.h).arg(quoted(it.text));
+            break;
         case PrintItem::Kind::Row: {
             font(it.style);
             out += QStringLiteral("  ROW %1,%2 %3x%4 rules=%5%6%7\n")

@@ -162,6 +162,15 @@ void PrintDoc::renderPage(int pageNo, QPainter &p) const
         case PrintItem::Kind::Row:
             drawRow(*this, item, p, fonts);
             break;
+        case PrintItem::Kind::Barcode:
+            if (item.barcode) {
+                const QColor ink = QColor::fromRgba(style(item.style).color);
+                for (const QRectF &bar : item.barcode->bars)
+                    p.fillRect(QRectF(item.x + bar.x() * item.w, item.y + bar.y() * item.h, bar.width() * item.w,
+                                      bar.height() * item.h),
+                               ink);
+            }
+            break;
         }
     }
     p.restore();
