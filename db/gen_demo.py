@@ -96,8 +96,6 @@ PG_TYPES = {"T": "varchar(255)", "D": "timestamp(0)", "S": "timestamp(0)", "I": 
             "K": "serial PRIMARY KEY"}
 TEXT_OVERRIDES = {("xxPARAM", "ParamValue"): "text", ("xxMSG", "MsgText"): "text", ("xxAPLOG", "LogMsg"): "text",
                   ("InvELog", "LineText"): "text", ("xxCODE", "Dscp"): "text"}
-# Code types are looked up in any letter case ('KPType' finds 'KPTYPE'), as the store servers compare text.
-SQLITE_OVERRIDES = {("xxCODE", "CodeType"): "TEXT COLLATE NOCASE"}
 
 VIEW = ("CREATE VIEW VIEWOCHECK AS SELECT c.RNo, c.OPDate, c.CheckDate, c.CheckNo, c.BillTime, c.CustTotal, c.CheckAmt,"
         " c.PayType, x.Dscp, c.CustNo, c.VIPNo, c.UserID, c.POSID, c.Remark, c.FileDate"
@@ -155,8 +153,6 @@ def ddl(dialect):
             t = types[k]
             if dialect == "pg" and (name, c) in TEXT_OVERRIDES:
                 t = TEXT_OVERRIDES[(name, c)]
-            if dialect == "sqlite" and (name, c) in SQLITE_OVERRIDES:
-                t = SQLITE_OVERRIDES[(name, c)]
             lines.append("  %s %s" % (c, t))
         if key:
             lines.append("  PRIMARY KEY (%s)" % ", ".join(key))

@@ -9,7 +9,7 @@ CREATE TABLE xxPARAM (
   PRIMARY KEY (ParamID)
 );
 CREATE TABLE xxCODE (
-  CodeType TEXT COLLATE NOCASE,
+  CodeType TEXT,
   Code TEXT,
   Dscp TEXT,
   Remark TEXT,

@@ -218,8 +218,12 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
 
     Database &cn = gADO.gcnHQ;
     const QString tbl = table(m_kind);
-    QVariant bound = value.isEmpty() ? nullText() : QVariant(value);
-    if (!value.isEmpty() && isNumeric(field))
+    // An emptied number or date is Null; an emptied text stays text.
+    // (A null QString would reach the database as Null: the empty text is spelled out.)
+    QVariant bound = value.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(value);
+    if (value.isEmpty() && (isNumeric(field) || isDate(field)))
+        bound = nullText();
+    else if (isNumeric(field))
         bound = isInteger(field) ? QVariant(value.toLongLong()) : QVariant(value.toDouble());
     const QString stamp = Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     // The field is read under a row lock, so nobody changes it between the check and the write.

@@ -213,6 +213,12 @@ TEST_P(EditMode, KeysAndComputedColumnsStayAndNumbersTakeNumbersOnly)
         EXPECT_EQ(prompt.messages().first().text, c.message);
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT CheckAmt FROM OCHECK WHERE RNo = %1").arg(key)), amt);
+    // An emptied amount is Null, an emptied text is empty text.
+    EXPECT_TRUE(g.editCell(1, col(m, "Discount"), QString()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OCHECK WHERE Discount IS NULL AND RNo = %1").arg(key)), "1");
+    EXPECT_TRUE(g.editCell(1, col(m, "Remark"), QStringLiteral("x")));
+    EXPECT_TRUE(g.editCell(1, col(m, "Remark"), QString()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OCHECK WHERE Remark = '' AND RNo = %1").arg(key)), "1");
 
     // The invoice editor: Amt is computed, and follows a changed service charge.
     FlexGrid &inv = openInvoices();
