@@ -36,11 +36,27 @@ public:
     void chkAppend_Click();
     void chkSaleAmtNoService_Click();
 
+    // Page 3, the checks: status sums, the last check, a check's items and the
+    // daily revenue report (DayRecordChecks.cpp).
+    void fg1_Click();
+    void cmdBottom_Click();
+    void cmdCalc_Click();
+    void cmdCalcChecks_Click();
+    void cmdOrderI_Click();
+    void cmdPrint_Click();
+    // Page 5: the monthly revenue report.
+    void cmdPrintDD_Click();
+    // The business day the checks grid holds: the loader's date (or the day the
+    // head-office edit mode bound it to); the daily report prints it.
+    QString checksDay;
+
     QPlainTextEdit *txtMsg = nullptr;
     QLineEdit *txtSendMsg = nullptr;
     QPushButton *cmdSendMsg = nullptr, *cmdUDP = nullptr, *cmdEditMsg = nullptr;
     FlexGridView *fg1 = nullptr, *fg3 = nullptr, *fgINV = nullptr, *fgS1List = nullptr, *fgVCardLog = nullptr;
     QCheckBox *chkAppend = nullptr, *chkSaleAmtNoService = nullptr;
+    QPushButton *cmdBottom = nullptr, *cmdCalc = nullptr, *cmdCalcChecks = nullptr, *cmdOrderI = nullptr,
+                *cmdPrint = nullptr, *cmdPrintDD = nullptr;
 
     // --- Edit mode, look-ups, exports (DayRecordTools.cpp) ---------------------
     // Ctrl alone + F5 (shift state 2) on fg1 / fgINV opens the head-office edit
@@ -70,6 +86,9 @@ public:
     FlexGrid &fgTmpBatch() { return m_fgTmpBatch; }
 
 private:
+    void buildChecksActions(QWidget *page, QBoxLayout *lay);
+    void buildMonthActions(QWidget *page, QBoxLayout *lay);
+    void PrintCurDayRpt();
     void buildTools(int page, QWidget *widget, QBoxLayout *lay);
     void openEditMode(HQEditMode &mode, const QString &procName);
     void appendMsg(const QString &block);
