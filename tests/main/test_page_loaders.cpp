@@ -707,6 +707,7 @@ TEST_F(Loaders, OrderLinesOfOneItem)
                                                       "OrderDate = '2026/11/03 00:00:00'   AND TypeNo = ")
                                        + items.textMatrix(1, 0) + QStringLiteral("   AND ItemName = '") + name
                                        + QStringLiteral("' ORDER BY FileDate "))});
+}
 
 namespace {
 
