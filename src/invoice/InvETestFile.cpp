@@ -65,7 +65,10 @@ QString run(const FlexGrid &fgTestFile, const QString &posId, const KeypadAsk &k
             Prompt::msgBox(invELogFtpFormMessage(), vbOKOnly, title);
             return path;
         }
-        saveUploadSettings(items);
+        if (!saveUploadSettings(items)) {
+            Prompt::msgBox(QStringLiteral("上傳設定無法寫入:") + UserSettings::filePath(), vbOKOnly, title);
+            return path;
+        }
         const QString remote = GetFileName(path);
         QString reason;
         const bool ok = FTP_put(path, remote, reason);
