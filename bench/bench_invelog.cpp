@@ -21,10 +21,11 @@ static void BM_InvELogFile(benchmark::State &state)
     p.file = dir.filePath(QStringLiteral("hq.db"));
     db.open(p);
     InitHQDatabase(db, false);
+    // The POS logs in time order, so the rows of a day lie together.
     db.begin();
     for (int i = 0; i < rows; ++i)
         db.execute(QStringLiteral("INSERT INTO InvELog (LogDate, CheckNo, InvNo, BNo, ListNo, LineText) VALUES (?,?,?,?,?,?)"),
-                   {QStringLiteral("2024/03/%1 00:00:00").arg(1 + i % 31, 2, 10, QLatin1Char('0')),
+                   {QStringLiteral("2024/03/%1 00:00:00").arg(1 + int(qint64(i) * 31 / rows), 2, 10, QLatin1Char('0')),
                     QStringLiteral("C%1").arg(i / 8), QStringLiteral("AB%1").arg(i / 8, 8, 10, QLatin1Char('0')),
                     i % 3 ? QString() : QStringLiteral("12345678"), 1 + i % 8,
                     QStringLiteral("品名 可樂 %1 x1 NT$35").arg(i)});
@@ -39,3 +40,25 @@ static void BM_InvELogFile(benchmark::State &state)
     state.counters["peak_rss_growth_MB"] = qvbench::peakRssMb() - before;
 }
 BENCHMARK(BM_InvELogFile)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The two cleaning statements alone, over the same table.
+static void BM_InvELogClean(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    QTemporaryDir dir;
+    Database db;
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.filePath(QStringLiteral("hq.db"));
+    db.open(p);
+    InitHQDatabase(db, false);
+    db.begin();
+    for (int i = 0; i < rows; ++i)
+        db.execute(QStringLiteral("INSERT INTO InvELog (LogDate, LineText) VALUES ('2024/03/01', ?)"),
+                   {QStringLiteral("品名 可樂 %1 x1 NT$35").arg(i)});
+    db.commit();
+    for (auto _ : state)
+        for (const QString &sql : inv::InvELog::cleanStatements(db.kind()))
+            db.execute(sql);
+}
+BENCHMARK(BM_InvELogClean)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -25,8 +25,23 @@ QString withoutLineBreaks(QString s)
     return s;
 }
 
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The stored text form "YYYY/MM/DD ..." is taken as it stands: converting each
+// of many rows through a local date and time costs more than the whole line.
 QString dateText(const QVariant &v)
 {
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s[4] == QLatin1Char('/') && s[7] == QLatin1Char('/') && isDigit(s[0]) && isDigit(s[1]) &&
+            isDigit(s[2]) && isDigit(s[3]) && isDigit(s[5]) && isDigit(s[6]) && isDigit(s[8]) && isDigit(s[9]) &&
+            (s.size() == 10 || s[10] == QLatin1Char(' ')))
+            return s.left(10);
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().date().toString(QStringLiteral("yyyy/MM/dd"));
+    } else if (v.typeId() == QMetaType::QDate) {
+        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    }
     const QDateTime d = ToDate(v);
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v.toString().trimmed();
 }
