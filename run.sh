@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts three demo stores (qv71-storesim on
-# loopback ports with the demo stores' data), prepares the demo folder and opens
-# QV71SQ in it. The demo stores stop when QV71SQ ends.
+# Installs what is missing, builds, generates the demo month (the 30 days that
+# end today), starts three demo stores (qv71-storesim on loopback ports with
+# that month), prepares the demo folder and opens QV71SQ in it. The demo stores
+# stop when QV71SQ ends.
 #
 #   ./run.sh                 # pick a store on page 設定, then 連線 (or any store page)
 #   QV_DEMO_DIR=/tmp/d ./run.sh
@@ -38,7 +39,7 @@ start_store() {
   for ((; port <= last && port <= 9999; port++)); do
     "$SIM" --port "$port" --password 8527 --tag "$code" \
       --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
-      --init-sql "$ROOT/db/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$out" 2>"$err" &
+      --init-sql "$DATA/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$out" 2>"$err" &
     pid=$!
     for ((i = 0; i < 100; i++)); do
       if grep -q '^PORT ' "$out" 2>/dev/null; then
@@ -57,12 +58,24 @@ start_store() {
   return 1
 }
 
+# The demo month ends today, so every store page shows records on the date
+# the program opens with. The shared database's demo month is the same one:
+# it is rebuilt when the demo day changed (it holds nothing but demo data).
+TODAY="$(date +%Y/%m/%d)"
+DATA="$DEMO/data"
+if [ "$(cat "$DATA/END" 2>/dev/null || true)" != "$TODAY" ]; then
+  python3 "$ROOT/db/gen_demo.py" --end "$TODAY" --out "$DATA"
+  rm -f "$DEMO/QV71HQ.DB"
+  printf '%s' "$TODAY" >"$DATA/END"
+fi
+export QV71SQ_DEMO_DATA="$DATA"
+
 # The store service registers the date collation (a day equals that day at
 # 00:00:00), so the schema is used as it is. The demo stores' business day is
-# the last day of their month of records, so the live-status page has figures.
+# the last day of their month of records (today), so the live-status page has figures.
 SCHEMA="$ROOT/db/schema_sqlite.sql"
 OPDATE="$DEMO/store_opdate.sql"
-printf "INSERT OR REPLACE INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDate', '2026/11/30');\n" >"$OPDATE"
+printf "INSERT OR REPLACE INTO xxPARAM (ParamID, ParamValue) VALUES ('OPDate', '%s');\n" "$TODAY" >"$OPDATE"
 
 NAMES=("台北信義店" "台中公益店" "高雄夢時代店")
 TELS=("02-2722-8801" "04-2322-5566" "07-812-3388")

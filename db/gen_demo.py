@@ -4,6 +4,9 @@
 Deterministic: the same run always writes the same files. Standard library only.
 
   python3 db/gen_demo.py            # rewrites the files beside this script
+  python3 db/gen_demo.py --end 2026/12/12 --out DIR
+                                    # only demo_S01.sql .. demo_S03.sql, into DIR, for the
+                                    # demo month that ends on that day (run.sh, at each start)
 
 Files written:
   schema_sqlite.sql, schema_pg.sql  every table, for SQLite and PostgreSQL
@@ -17,9 +20,11 @@ day at 00:00:00), on PostgreSQL they are timestamp(0) columns.
 import datetime
 import os
 import random
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MONTH = (2026, 11)  # the demo month
+MONTH = (2026, 11)  # the demo month of the checked-in files (the tests' fixtures)
+END = None  # with --end: the last day of a demo month of 30 days ending on it
 SEED = 71
 
 # Column kinds: K serial key, T text, D date text, S time stamp text, I integer, N number
@@ -254,6 +259,10 @@ def hexout_cipher(plain, key="QW_ZAP"):
 
 
 def month_days():
+    if END is not None:
+        for i in range(29, -1, -1):
+            yield END - datetime.timedelta(days=i)
+        return
     y, m = MONTH
     d = datetime.date(y, m, 1)
     while d.month == m:
@@ -349,7 +358,6 @@ def demo_store(idx):
     matrpt, matio, prodrpt, prodi, tki = [], [], [], [], []
     inv_serial = 10000000 + 2500 * idx
     track = ["AB", "CD", "EF"][idx]
-    roc = "%03d%02d" % (MONTH[0] - 1911, MONTH[1] + (MONTH[1] % 2))  # the two-month invoice period
     days = list(month_days())
     last_day = days[-1]
     open_tables = {}
@@ -409,6 +417,7 @@ def demo_store(idx):
             invno = "%s%08d" % (track, inv_serial)
             void = rnd.random() < 0.02
             bno = "24536806" if rnd.random() < 0.04 else ""
+            roc = "%03d%02d" % (d.year - 1911, d.month + (d.month % 2))  # the two-month invoice period
             invoices.append((ds(d), ds(d), roc, invno, "07", bno, checkno, service, total, "V" if paytype == "1" else "",
                              ("C/" + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else "", rnd.choice(cashiers), posid,
                              "X" if void else "", bill_t, bill_t))
@@ -490,8 +499,8 @@ def demo_store(idx):
     return s.text()
 
 
-def write(name, text):
-    path = os.path.join(HERE, name)
+def write(name, text, folder=HERE):
+    path = os.path.join(folder, name)
     tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
@@ -499,6 +508,19 @@ def write(name, text):
 
 
 def main():
+    global END
+    args = sys.argv[1:]
+    if args:
+        if len(args) != 4 or args[0] != "--end" or args[2] != "--out":
+            sys.exit("usage: gen_demo.py [--end YYYY/MM/DD --out DIR]")
+        try:
+            END = datetime.datetime.strptime(args[1], "%Y/%m/%d").date()
+        except ValueError:
+            sys.exit("gen_demo.py: not a date: %s" % args[1])
+        os.makedirs(args[3], exist_ok=True)
+        for i, st in enumerate(STORES):
+            write("demo_%s.sql" % st[1], demo_store(i), args[3])
+        return
     write("schema_sqlite.sql", ddl("sqlite"))
     write("schema_pg.sql", ddl("pg"))
     write("seed_base.sql", seed_base())

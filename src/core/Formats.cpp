@@ -673,7 +673,8 @@ double Val(const QVariant &pvText)
     if (pvText.typeId() == QMetaType::Bool)
         return pvText.toBool() ? -1 : 0;
     QString s = pvText.toString();
-    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+    // Not a regular expression: Val runs for every cell of a report.
+    s.removeIf([](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
     if (s.size() >= 2 && s[0] == u'&') {
         const QChar kind = s[1].toUpper();
         const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;

@@ -81,6 +81,19 @@ QString dbResourceText(const QString &name)
     return QString::fromUtf8(f.readAll());
 }
 
+QString demoStoreText()
+{
+    // The demo script names a folder with the demo month it generated at start,
+    // so the stores and the shared database hold the same days.
+    const QString folder = qEnvironmentVariable("QV71SQ_DEMO_DATA");
+    if (!folder.isEmpty()) {
+        QFile f(QDir(folder).filePath(QStringLiteral("demo_S01.sql")));
+        if (f.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(f.readAll());
+    }
+    return dbResourceText(QStringLiteral("demo_S01.sql"));
+}
+
 void InitHQDatabase(Database &db, bool withDemo)
 {
     QString schema;
@@ -94,7 +107,7 @@ void InitHQDatabase(Database &db, bool withDemo)
     db.runScript(dbResourceText(QStringLiteral("seed_base.sql")));
     db.runScript(dbResourceText(QStringLiteral("seed_hq.sql")));
     if (withDemo) {
-        db.runScript(dbResourceText(QStringLiteral("demo_S01.sql")));
+        db.runScript(demoStoreText());
         db.runScript(dbResourceText(QStringLiteral("demo_hq_picklists.sql")));
     }
 }

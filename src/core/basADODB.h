@@ -50,6 +50,9 @@ QString dbTypeName(DbKind kind);
 QString dbNowExpression(DbKind kind);
 // Runs the schema and the seed scripts compiled into the program on a database.
 void InitHQDatabase(Database &db, bool withDemo);
+// The demo month of the first demo store: demo_S01.sql of the folder named by
+// QV71SQ_DEMO_DATA when it has one, else the one compiled in.
+QString demoStoreText();
 // The text of a file compiled in from db/ ("schema_sqlite.sql", "seed_base.sql" ...).
 QString dbResourceText(const QString &name);
 

@@ -48,12 +48,14 @@ QWidget *DayRecordPages::buildPage(int index)
     case 3:
         fg1 = grid(page, QStringLiteral("fg1"));
         lay->addWidget(fg1);
+        buildChecksActions(page, lay);
         break;
     case 5:
         chkSaleAmtNoService = check(page, QStringLiteral("chkSaleAmtNoService"), QStringLiteral("營業淨額不含服務費"));
         lay->addWidget(chkSaleAmtNoService);
         fg3 = grid(page, QStringLiteral("fg3"));
         lay->addWidget(fg3);
+        buildMonthActions(page, lay);
         connect(chkSaleAmtNoService, &QCheckBox::toggled, this, &DayRecordPages::chkSaleAmtNoService_Click);
         break;
     case 6:
@@ -87,6 +89,8 @@ bool DayRecordPages::getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString 
             *pvPay4Cap = QStringLiteral("其它");
         const QString sql = LoaderSql::payTypeCaptions();
         FlexGrid &tmp = form().fgTmp();
+        // A reply that never comes leaves the default names, not an earlier query's rows.
+        tmp.setRows(0);
         SelectData(form().fvAPID, sql, tmp, form().link(), 0);
         for (int r = tmp.fixedRows(); r < tmp.rows(); ++r) {
             const QString code = tmp.textMatrix(r, 0).trimmed();
@@ -135,6 +139,7 @@ void DayRecordPages::loadBills(const QString &opDate)
     headerOnly(g, QStringLiteral("營業日期|帳單日期|班別|帳單號碼|時間|客數|")
                       + QStringLiteral("消費額|服務費|加計|折扣額|結帳金額|現金金額|付款別|客戶編號|會員編號|")
                       + QStringLiteral("作業人員|備註說明|POSID|建檔時間|更修時間|序號"));
+    checksDay = opDate;
     SelectData(form().fvAPID, LoaderSql::bills(opDate), g, form().link(), 0);
     g.autoSize(0, g.cols() - 1);
 }

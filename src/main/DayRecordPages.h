@@ -5,6 +5,7 @@
 #include "MainPageGroup.h"
 
 class QPlainTextEdit;
+class QBoxLayout;
 
 namespace qv {
 
@@ -31,11 +32,32 @@ public:
     void chkAppend_Click();
     void chkSaleAmtNoService_Click();
 
+    // Page 3, the checks: status sums, the last check, a check's items and the
+    // daily revenue report (DayRecordChecks.cpp).
+    void fg1_Click();
+    void cmdBottom_Click();
+    void cmdCalc_Click();
+    void cmdCalcChecks_Click();
+    void cmdOrderI_Click();
+    void cmdPrint_Click();
+    // Page 5: the monthly revenue report.
+    void cmdPrintDD_Click();
+    // The business day the checks grid holds: the loader's date (or the day the
+    // head-office edit mode bound it to); the daily report prints it.
+    QString checksDay;
+
     QPlainTextEdit *txtMsg = nullptr;
     QLineEdit *txtSendMsg = nullptr;
     QPushButton *cmdSendMsg = nullptr, *cmdUDP = nullptr, *cmdEditMsg = nullptr;
     FlexGridView *fg1 = nullptr, *fg3 = nullptr, *fgINV = nullptr, *fgS1List = nullptr, *fgVCardLog = nullptr;
     QCheckBox *chkAppend = nullptr, *chkSaleAmtNoService = nullptr;
+    QPushButton *cmdBottom = nullptr, *cmdCalc = nullptr, *cmdCalcChecks = nullptr, *cmdOrderI = nullptr,
+                *cmdPrint = nullptr, *cmdPrintDD = nullptr;
+
+private:
+    void buildChecksActions(QWidget *page, QBoxLayout *lay);
+    void buildMonthActions(QWidget *page, QBoxLayout *lay);
+    void PrintCurDayRpt();
 };
 
 } // namespace qv

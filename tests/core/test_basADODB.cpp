@@ -6,6 +6,7 @@
 #include "core/basBaseCipher.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -258,6 +259,23 @@ TEST(OpenHQ, TheFirstStartLoadsTheDemoMonthUnlessTurnedOff)
     EXPECT_GT(rs.text("n").toInt(), 500);
     CloseHQ();
     EXPECT_TRUE(QFile::exists(dir.file("demo.db")));
+}
+
+TEST(OpenHQ, TheDemoScriptsMonthReplacesTheBuiltInOne)
+{
+    qvtest::TestFolder dir;
+    dir.writeIni({"HQDBFile=demo.db"});
+    QDir().mkpath(dir.file("data"));
+    dir.writeBytes(QStringLiteral("data/demo_S01.sql"),
+                   "INSERT INTO OCHECK (OPDate, CheckDate, CheckNo) VALUES ('2026/12/12', '2026/12/12', 'D1');\n");
+    qputenv("QV71SQ_DEMO_DATA", dir.file("data").toLocal8Bit());
+    const bool opened = OpenHQ();
+    qunsetenv("QV71SQ_DEMO_DATA");
+    ASSERT_TRUE(opened);
+    Recordset rs = gADO.gcnHQ.query("SELECT count(*) AS n, max(CheckNo) AS no FROM OCHECK");
+    EXPECT_EQ(rs.text("n"), "1");
+    EXPECT_EQ(rs.text("no"), "D1");
+    CloseHQ();
 }
 
 TEST(OpenHQ, ABrokenSettingIsReportedAndNothingOpens)

@@ -6,7 +6,11 @@
 #include "core/StoreLink.h"
 #include "core/StoreProtocol.h"
 #include "core/basSOCKET.h"
+#include "main/ChecksReports.h"
 #include "main/DayRecordPages.h"
+#include "dialogs/fmOrderI.h"
+#include "preview/frmPrint.h"
+#include "support/DialogDriver.h"
 #include "main/OperatorPages.h"
 #include "main/PageLoaderSql.h"
 #include "main/SeatMapPage.h"
@@ -68,7 +72,7 @@ protected:
             sim.stop();
         }
         ASSERT_NE(sim.port(), 0);
-        dir->writeIni({"APID=QX99", "TAB_INV=Y"});
+        dir->writeIni(QStringList{"APID=QX99", "TAB_INV=Y"} + extraIni);
         writeStoreList({QStringLiteral("台北信義店,127.0.0.1,8527,,,%1").arg(sim.port())});
         open();
         prompt.clear();
@@ -94,6 +98,7 @@ protected:
     QByteArray select(const QString &sql, const char *code = "00") const { return wire("QX99", "SELECT", code, sql); }
 
     qvtest::StoreSimProcess sim;
+    QStringList extraIni; // further settings lines for the next startStore
 };
 
 // Both dialects: the "JET" store gets #dates#, the server-style store 'dates'.
@@ -591,5 +596,175 @@ TEST_F(Loaders, TableStatesOnTheButtons)
     EXPECT_TRUE(shown("cmdTBL_62"));
     EXPECT_EQ(w->fsTblName[62], "Z66");
     EXPECT_EQ(w->fsTblName[63], "");
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+namespace {
+
+// Two checks of 2026/11/03, the first with a quote in its number, and their items.
+QString checksStore()
+{
+    return schema()
+           + "INSERT INTO OCHECK (OPDate, CheckDate, ShiftID, ShiftName, CheckNo, BillTime, CustTotal, OrderAmt, Service,"
+             " Tax, Discount, CheckAmt, CashAmt, PayType, FileDate) VALUES"
+             " ('2026/11/03', '2026/11/03', '1', 'A', '261103''01', '12:10:00', 3, 900, 90, 0, 0, 990, 290, '1', '2026/11/03 12:10:00'),"
+             " ('2026/11/03', '2026/11/03', '1', 'A', '26110302', '12:30:00', 2, 500, 50, 0, 0, 550, 550, '', '2026/11/03 12:30:00');"
+             "INSERT INTO ORDERI (OrderDate, OrderPID, OrderTime, ListNo, ItemName, Price, Qty, Amt, RefCheckNo, DelMark) VALUES"
+             " ('2026/11/03', '1103001', '11:50:00', 1, '牛肉麵', 300, 2, 600, '261103''01', ''),"
+             " ('2026/11/03', '1103001', '11:50:00', 2, '滷味', 300, 1, 300, '261103''01', 'Y'),"
+             " ('2026/11/03', '1103002', '12:20:00', 1, '白飯', 20, 2, 40, '26110302', '');";
+}
+
+QList<frmPrint *> openPreviews()
+{
+    QList<frmPrint *> out;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<frmPrint *>(t); p && p->isVisible())
+            out << p;
+    return out;
+}
+
+void closePreviews()
+{
+    for (frmPrint *p : openPreviews())
+        p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(Loaders, ChecksPageSumsAndTheItemsOfACheck)
+{
+    startStore(checksStore());
+    openPage(fmQV71SQ::PageChecks);
+    FlexGrid &g = grid("fg1");
+    ASSERT_EQ(g.rows(), 3);
+    DayRecordPages &day = w->dayRecords();
+
+    g.setRow(1);
+    day.fg1_Click();
+    EXPECT_EQ(w->elaMsg()->caption(), QStringLiteral("帳單號碼:261103'01"));
+    EXPECT_EQ(w->fvCheckNo, QStringLiteral("261103'01"));
+    day.cmdCalc_Click();
+    EXPECT_EQ(w->elaMsg()->caption(), QStringLiteral("目前結帳總金額:1,540"));
+    g.setIsSelected(1, true);
+    g.setIsSelected(2, true);
+    day.cmdCalcChecks_Click();
+    EXPECT_EQ(w->elaMsg()->caption(), QStringLiteral("總金額:1,540, 現收:840"));
+    day.cmdBottom_Click();
+    EXPECT_EQ(g.row(), 2);
+
+    // The items of the first check: the statement as the store received it, and the window's fields.
+    g.setRow(1);
+    qvtest::DialogDriver drv;
+    drv.next()
+        .check([](QWidget *) {
+            fmOrderI &oi = fmOrderI::instance();
+            EXPECT_EQ(oi.txtOrderPID()->text(), QStringLiteral("261103'01"));
+            EXPECT_EQ(oi.txtCustTotal()->text(), "3");
+            EXPECT_EQ(oi.lblTblName()->text(), "");
+            EXPECT_EQ(oi.lblOrderTime()->text(), "");
+            ASSERT_EQ(oi.fgOrder().rows(), 3); // a voided line too
+            EXPECT_EQ(oi.fgOrder().textMatrix(1, 2), QStringLiteral("牛肉麵"));
+            EXPECT_EQ(oi.fgOrder().textMatrix(2, 17), "Y");
+            EXPECT_EQ(oi.txtOrderAmt()->text(), "900");
+        })
+        .closeBox();
+    day.cmdOrderI_Click();
+    const QByteArray expected = select(ChecksPage::orderItemsSql(QStringLiteral("261103'01")));
+    EXPECT_TRUE(expected.contains("WHERE refCheckNo = '261103''01' ORDER BY"));
+    EXPECT_EQ(requests().last(), expected);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_F(Loaders, ItemsOfACheckAfterAnErrorReply)
+{
+    startStore(checksStore() + "DROP TABLE ORDERI;");
+    openPage(fmQV71SQ::PageChecks);
+    grid("fg1").setRow(2);
+    // Lines of an earlier check are in the window.
+    FlexGrid &order = fmOrderI::instance().fgOrder();
+    order.setRows(order.fixedRows());
+    order.appendRow({"10:00:00", "1", QStringLiteral("舊品項")});
+    int shownRows = -1;
+    qvtest::DialogDriver drv;
+    drv.next().check([&](QWidget *) { shownRows = fmOrderI::instance().fgOrder().rows(); }).closeBox();
+    w->dayRecords().cmdOrderI_Click();
+    EXPECT_EQ(shownRows, 1); // the window is shown, without items
+    EXPECT_EQ(fmOrderI::instance().txtOrderPID()->text(), "26110302");
+    ASSERT_EQ(prompt.messages().size(), 1); // the store's error, from the reply handler
+}
+
+TEST_F(Loaders, ItemsAndDailyReportWhenTheStoreNeverAnswers)
+{
+    extraIni << "ConnectTimeOut=1";
+    startStore(checksStore(), {"--fault", "never-answer"});
+    openPage(fmQV71SQ::PageChecks); // the loader's statement times out
+    FlexGrid &g = grid("fg1");
+    ASSERT_EQ(g.rows(), 1);
+    QStringList row(21);
+    row[1] = "2026/11/03";
+    row[3] = "C9";
+    row[5] = "4";
+    row[10] = "1000";
+    row[11] = "300";
+    row[12] = "1";
+    g.appendRow(row);
+    g.setRow(1);
+
+    FlexGrid &order = fmOrderI::instance().fgOrder();
+    order.appendRow({"10:00:00", "1", QStringLiteral("舊品項")});
+    int shownRows = -1;
+    qvtest::DialogDriver drv;
+    drv.next().check([&](QWidget *) { shownRows = fmOrderI::instance().fgOrder().rows(); }).closeBox();
+    w->dayRecords().cmdOrderI_Click();
+    EXPECT_EQ(shownRows, 1);
+    EXPECT_EQ(fmOrderI::instance().txtOrderPID()->text(), "C9");
+
+    // The pay-type names of an earlier query must not print after a time-out.
+    w->fgTmp().setRows(0);
+    w->fgTmp().setCols(2);
+    w->fgTmp().appendRow({"1", QStringLiteral("舊卡名")});
+    closePreviews();
+    w->dayRecords().cmdPrint_Click();
+    const QList<frmPrint *> shown = openPreviews();
+    ASSERT_EQ(shown.size(), 1);
+    const QString dump = shown.first()->vsp().dump();
+    EXPECT_FALSE(dump.contains(QStringLiteral("舊卡名")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"    信用卡\""))) << dump.toStdString();
+    // The day the grid holds, not the day the program started (2026/12/12).
+    EXPECT_TRUE(dump.contains(QStringLiteral("營業日期: 2026/11/03")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"1+C\"")));
+    closePreviews();
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_F(Loaders, MonthlyReportAsThePageWasLoaded)
+{
+    startStore(schema()
+               + "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('PayType', '1', 'VISA');"
+                 "INSERT INTO M_CHECK (OPDate, UserID, CustTotal, OrderAmt, Service, Tax, Discount, CheckAmt, CashAmt,"
+                 " CardAmt, SignAmt, PPayAmt, OtherAmt, Remark, FileDate, UpdDate) VALUES"
+                 " ('2026/11/02', 'B001', 40, 10000, 1000, 0, 0, 11000, 6000, 3000, 2000, 0, 0, '停電|早收', '2026/11/02 22:30:00', NULL);");
+    find<QCheckBox>("chkSaleAmtNoService")->setChecked(true);
+    openPage(fmQV71SQ::PageMonthRevenue);
+    // Cleared after loading: the report stays as the page was loaded.
+    find<QCheckBox>("chkSaleAmtNoService")->setChecked(false);
+    closePreviews();
+    w->dayRecords().cmdPrintDD_Click();
+    const QList<frmPrint *> shown = openPreviews();
+    ASSERT_EQ(shown.size(), 1);
+    frmPrint &p = *shown.first();
+    EXPECT_EQ(p.fvHeader, QStringLiteral("月營收金額報表"));
+    const FlexGrid &m = p.fgList();
+    ASSERT_EQ(m.rows(), 3);
+    EXPECT_EQ(m.textMatrix(0, 0), QStringLiteral("店別 : 台北信義店"));
+    EXPECT_EQ(m.textMatrix(1, 5), "VISA");
+    EXPECT_EQ(m.textMatrix(1, 6), QStringLiteral("2金額2"));
+    EXPECT_EQ(m.textMatrix(2, 0), QStringLiteral("11/02(一)"));
+    EXPECT_EQ(m.textMatrix(2, 2), "9000");
+    EXPECT_EQ(m.textMatrix(2, 9), QStringLiteral("停電｜早收"));
+    EXPECT_TRUE(p.vsp().dump().contains(QStringLiteral("\"合計\" | >900 \"40\" | >1200 \"9,000\"")));
+    closePreviews();
     EXPECT_TRUE(prompt.messages().isEmpty());
 }

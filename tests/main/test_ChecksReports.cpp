@@ -1,0 +1,249 @@
+// The checks page's sums and statement, and the daily and monthly revenue
+// reports as page dumps and as the monthly report's CSV export.
+#include "support/PrintGolden.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestFolder.h"
+
+#include "core/Globals.h"
+#include "main/ChecksReports.h"
+#include "platform/Big5.h"
+#include "platform/FlexGrid.h"
+#include "platform/TextMetrics.h"
+#include "preview/frmPrint.h"
+#include "support/QStringPrinter.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::ChecksPage;
+using qv::test::expectGolden;
+
+namespace {
+
+const QString kChecksHeader = QStringLiteral("營業日期|帳單日期|班別|帳單號碼|時間|客數|消費額|服務費|加計|折扣額|結帳金額|"
+                                             "現金金額|付款別|客戶編號|會員編號|作業人員|備註說明|POSID|建檔時間|更修時間|序號");
+
+// A checks grid as the page loader leaves it.
+struct Check {
+    QString no, time, guests, ordered, service, surcharge, discount, checkout, cash, payType;
+};
+
+void fillChecks(FlexGrid &g, const QList<Check> &checks)
+{
+    g.setCols(0);
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(kChecksHeader);
+    g.setSelectionMode(FlexGrid::SelectionListBox);
+    for (const Check &c : checks) {
+        QStringList row(21);
+        row[0] = row[1] = QStringLiteral("2026/11/03");
+        row[3] = c.no;
+        row[4] = c.time;
+        row[5] = c.guests;
+        row[6] = c.ordered;
+        row[7] = c.service;
+        row[8] = c.surcharge;
+        row[9] = c.discount;
+        row[10] = c.checkout;
+        row[11] = c.cash;
+        row[12] = c.payType;
+        g.appendRow(row);
+    }
+}
+
+class ChecksReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvtest::TestFolder::fixClock(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
+        gBase.gsCustName = QStringLiteral("示範餐飲股份有限公司");
+        gBase.gsAmtFmt = QStringLiteral("#,##0");
+    }
+    qvtest::ScriptedPrompt prompt;
+    qvtest::TestFolder folder;
+};
+
+} // namespace
+
+TEST_F(ChecksReports, StatusTextsOfTheSumButtons)
+{
+    FlexGrid g;
+    fillChecks(g, {{"A1", "", "2", "", "", "", "", "1000", "300", "1"},
+                   {"A2", "", "2", "", "", "", "", "500", "500", ""},
+                   {"A3", "", "2", "", "", "", "", "12345.5", "12345", "1"},
+                   {"A4", "", "2", "", "", "", "", "1,200", " 7", "9"}});
+    // From a row to the last row; "1,200" reads as 1 (the separator ends the number).
+    EXPECT_EQ(calcFromRowMsg(g, 2), std::optional<QString>(QStringLiteral("目前結帳總金額:12,847")));
+    EXPECT_EQ(calcFromRowMsg(g, 4), std::optional<QString>(QStringLiteral("目前結帳總金額:1")));
+    EXPECT_EQ(calcFromRowMsg(g, 0), std::nullopt); // the header row holds no check
+    EXPECT_EQ(calcFromRowMsg(g, -1), std::nullopt);
+
+    struct Case {
+        QList<int> selected;
+        std::optional<QString> msg;
+    } const cases[] = {
+        {{1, 2}, QStringLiteral("總金額:1,500, 現收:800")},
+        {{1}, std::nullopt},
+        {{}, std::nullopt},
+        // The cash sum is a plain number, the amount carries separators.
+        {{3, 4}, QStringLiteral("總金額:12,347, 現收:12352")},
+        {{2, 4}, QStringLiteral("總金額:501, 現收:507")},
+    };
+    for (const Case &c : cases) {
+        for (int r = 0; r < g.rows(); ++r)
+            g.setIsSelected(r, c.selected.contains(r));
+        EXPECT_EQ(calcChecksMsg(g), c.msg) << c.selected.size();
+    }
+
+    FlexGrid empty;
+    fillChecks(empty, {});
+    EXPECT_EQ(calcFromRowMsg(empty, 0), std::nullopt);
+    EXPECT_EQ(calcChecksMsg(empty), std::nullopt);
+    FlexGrid none;
+    EXPECT_EQ(calcChecksMsg(none), std::nullopt);
+}
+
+TEST_F(ChecksReports, OrderItemsStatementQuotesTheCheckNumber)
+{
+    EXPECT_EQ(orderItemsSql(QStringLiteral(" 2611'03 ")),
+              QStringLiteral("SELECT  OrderTime, ListNo, ItemName, PriceCap, Price  , Qty, Amt, KPort, Remark, KPMark "
+                             " , KSMark, ItemType, TypeNo, OrderUserID, POSID , RNo, ServType, DelMark, FileDate, UpdDate "
+                             " FROM ORDERI WHERE refCheckNo = '2611''03' ORDER BY OrderPID, OrderTime ,  ListNo"));
+}
+
+TEST_F(ChecksReports, PayTypeCellMarksCashReceived)
+{
+    EXPECT_EQ(payTypeCell("1", 300), "1+C");
+    EXPECT_EQ(payTypeCell("1", 0), "1");
+    EXPECT_EQ(payTypeCell("9", -5), "9");
+    EXPECT_EQ(payTypeCell("", 300), "");
+}
+
+TEST_F(ChecksReports, DailyReportOfOneDay)
+{
+    FlexGrid g;
+    fillChecks(g, {{"26110301", "12:01:00", "2", "900", "90", "0", "0", "1000", "300", "1"},
+                   {"26110302", "12:15:30", "3", "400", "40", "10", "50", "400", "0", "2"},
+                   {"26110303", "13:00:00", "4", "200", "0", "0", "0", "200", "0", "3"},
+                   {"26110304", "18:20:00", "", "1,500", "", "", "", "600", "100", "9"},
+                   {"26110305", "19:45:10", "0", "1234", "123", "0", "7", "1350", "1350", ""},
+                   {"A#7;|", "20:00:00", "1", "100", "0", "0", "0", "100", "0", "0"}});
+    frmPrint w;
+    w.vsp().setMetrics(TextMetrics::fixed());
+    int asked = 0;
+    // A store that names pay types 1 and 3 but has no code 2.
+    buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("21:05:09"),
+                     [&](QString &p1, QString &, QString &p3) {
+                         ++asked;
+                         p1 = QStringLiteral("聯合信用卡");
+                         p3 = QStringLiteral("招待");
+                     });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w.vsp().pageCount(), 1);
+    EXPECT_EQ(w.fgList().rows(), 0); // drawn only: nothing to save
+    expectGolden(QStringLiteral("main"), QStringLiteral("daily_report"), w.vsp().dump());
+}
+
+TEST_F(ChecksReports, DailyReportSummaryMovesToANewPage)
+{
+    // Enough checks that the table ends within 4000 twips of the bottom margin.
+    for (int n : {10, 36}) {
+        QList<Check> checks;
+        for (int i = 1; i <= n; ++i)
+            checks.append({QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), "12:00:00", "2", "100", "10", "0", "0",
+                           "110", i % 2 ? "110" : "0", i % 2 ? "" : "1"});
+        FlexGrid g;
+        fillChecks(g, checks);
+        frmPrint w;
+        w.vsp().setMetrics(TextMetrics::fixed());
+        buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("21:05:09"), {});
+        const int bottom = w.vsp().pageHeight() - w.vsp().marginBottom();
+        const QString last = w.vsp().dumpPage(w.vsp().pageCount());
+        // The summary stands 3000 twips above the bottom margin on whichever page it lands.
+        EXPECT_TRUE(last.contains(QStringLiteral(",%1 ").arg(bottom - 3000))) << n << last.toStdString();
+        if (n == 36) {
+            EXPECT_EQ(w.vsp().pageCount(), 2);
+            EXPECT_FALSE(last.contains(QStringLiteral("C0036")));
+            expectGolden(QStringLiteral("main"), QStringLiteral("daily_report_summary_page"), w.vsp().dump());
+        } else {
+            EXPECT_EQ(w.vsp().pageCount(), 1);
+        }
+    }
+}
+
+namespace {
+
+const QString kMonthHeader = QStringLiteral("序號|營業日期|結帳人員|客/單數|營業淨額|服務費|稅金|折扣額|POS收支合計"
+                                            "|現金金額|信用卡|2金額2|公司招待|其它金額|備註|建檔時間|更修時間");
+
+// A month grid as the page loader leaves it: day rows, then the totals row.
+void fillMonth(FlexGrid &g, const QList<QStringList> &days)
+{
+    g.setCols(0);
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(kMonthHeader);
+    for (const QStringList &d : days) {
+        QStringList row(17);
+        for (int c = 0; c < d.size(); ++c)
+            row[c] = d[c];
+        g.appendRow(row);
+    }
+    if (!days.isEmpty()) {
+        QStringList total(17);
+        total[1] = QStringLiteral("總計");
+        g.appendRow(total);
+    }
+}
+
+} // namespace
+
+TEST_F(ChecksReports, MonthlyReportCases)
+{
+    //                 seq  date           user  guests net   serv tax disc check  cash  pay1  pay2 pay3 other remark
+    const QStringList d1{"1", "2024/05/01", "U1", "120", "45000", "4500", "0", "0", "49500", "30000", "19500", "0", "0", "0", ""};
+    const QStringList d2{"2", "2024/05/05", "U1", "1114", "1000.5", "0", "0", "0", "1000.5", "1000.25", "0", "0", "0", "0",
+                         QStringLiteral("颱風|停電;早收")};
+    const QStringList d3{"3", "2024/02/30", "U2", "", "abc", "", "", "", "", "", "", "", "", "", ""};
+    struct Case {
+        const char *golden;
+        QList<QStringList> days;
+    } const cases[] = {
+        {"month_report_empty", {}},
+        {"month_report_one_day", {d1}},
+        {"month_report", {d1, d2, d3}},
+    };
+    for (const Case &c : cases) {
+        FlexGrid g;
+        fillMonth(g, c.days);
+        frmPrint w;
+        w.vsp().setMetrics(TextMetrics::fixed());
+        buildMonthReport(w, g, QStringLiteral("台北信義店"));
+        expectGolden(QStringLiteral("main"), QString::fromLatin1(c.golden), w.vsp().dump());
+        // Store line, header and the day rows are mirrored; the totals row is not.
+        EXPECT_EQ(w.fgList().rows(), 2 + c.days.size()) << c.golden;
+    }
+}
+
+TEST_F(ChecksReports, MonthlyReportCsvExport)
+{
+    FlexGrid g;
+    fillMonth(g, {{"1", "2024/05/04", "U1", "120", "45000", "4500", "0", "0", "49500", "30000", "19500", "0", "0", "0", ""},
+                  {"2", "2024/05/05", "U1", "80", "1000.5", "0", "0", "0", "1000.5", "1000.5", "0", "0", "0", "0",
+                   QStringLiteral("停電|早收")}});
+    frmPrint w;
+    buildMonthReport(w, g, QStringLiteral("台北信義店"));
+    w.SaveCSV(folder.path(), QStringLiteral("月營收"));
+    const QByteArray expected = Big5::encode(QStringLiteral(
+        "店別 : 台北信義店,,,,,,,,,,,,,,\r\n"
+        "營業日期,客/單數,營業淨額,POS收支合計,現金金額,信用卡,2金額2,公司招待,其它金額,備註,,,,,\r\n"
+        "05/04(六),120,45000,49500,30000,19500,0,0,0,,,,,,\r\n"
+        "05/05(日),80,1000.5,1000.5,1000.5,0,0,0,0,停電｜早收,,,,,\r\n"));
+    const QByteArray actual = folder.readBytes(QStringLiteral("月營收.CSV"));
+    EXPECT_EQ(QString::fromLatin1(actual.toHex(' ')), QString::fromLatin1(expected.toHex(' ')))
+        << Big5::decode(actual).toStdString();
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
