@@ -5,15 +5,19 @@
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/basWinInet.h"
+#include "invoice/InvECheckList.h"
 #include "invoice/InvELog.h"
 #include "invoice/InvELogUpload.h"
 #include "invoice/InvETestFile.h"
 #include "invoice/InvEVoid.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserSettings.h"
 #include "support/FtpTestServer.h"
+#include "support/PrintGolden.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
@@ -447,6 +451,45 @@ TEST_P(InvEDb, TestFileButton)
     prompt.clear();
     EXPECT_EQ(InvETestFile::run(fg, "1", keypad({})), dat("T3.txt"));
     EXPECT_EQ(messageTexts(prompt).last(), "發票電子檔FTP傳送設定錯誤, 應設: IP,UserID,PWD");
+}
+
+TEST_P(InvEDb, CheckListOnTheBillPrinter)
+{
+    PrinterSet set;
+    set.names = {"A4 Office", "Bill 80"};
+    set.defaultName = "A4 Office";
+    set.paper["Bill 80"] = QPageSize(QSizeF(80, 297), QPageSize::Millimeter, "Roll 80");
+    PrinterCatalog::setOverride(set);
+    addInvoice("AB00000002", "2024/03/05 00:00:00", "2024/03/05 10:00:00", "", QVariant());
+    addInvoice("AB00000001", "2024/03/05 00:00:00", "2024/03/05 10:00:00", "", QVariant());
+    addInvoice("AB00000003", "2024/03/06 00:00:00", "2024/03/06 10:00:00", "", QVariant());
+    gADO.gcnHQ.execute("UPDATE INVOICE SET CheckNo = 'C' || InvNo");
+    addLog("2024/03/05 00:00:00", "C1", "AB00000001", "", 1, "a");
+    addLog("2024/03/05 00:00:00", "C1", "AB00000001", "", 2, "b");
+    addLog("2024/03/06 00:00:00", "C2", "AB00000002", "", 1, "other day");
+    addLog("2024/03/05 00:00:00", "C3", "AB00000003", "", 1, "other invoice");
+
+    PrintDoc none;
+    EXPECT_FALSE(InvECheckList::setBillPrinter(none));
+    EXPECT_EQ(messageTexts(prompt), QStringList({"帳單印表機未安裝:"}));
+    SaveSetting("QV3", "KP", "CPrinter", "Bill 81");
+    prompt.clear();
+    EXPECT_FALSE(InvECheckList::setBillPrinter(none));
+    EXPECT_EQ(messageTexts(prompt), QStringList({"帳單印表機未安裝:Bill 81"}));
+
+    SaveSetting("QV3", "KP", "CPrinter", "Bill 80");
+    PrintDoc vsp;
+    ASSERT_TRUE(InvECheckList::setBillPrinter(vsp));
+    EXPECT_EQ(vsp.device(), "Bill 80");
+    InvECheckList::draw(vsp, gADO.gcnHQ, "台北一店", "2024/03/05");
+    qv::test::expectGolden("invoice", "invelog_checklist", vsp.dump());
+
+    PrintDoc empty;
+    ASSERT_TRUE(InvECheckList::setBillPrinter(empty));
+    InvECheckList::draw(empty, gADO.gcnHQ, "台北一店", "2024/03/07");
+    EXPECT_FALSE(empty.dump().contains("AB0000"));
+    EXPECT_TRUE(empty.dump().contains("發票號碼"));
+    PrinterCatalog::setOverride(std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InvEDb, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
