@@ -8,6 +8,9 @@
 #include "platform/PrintDoc.h"
 #include "platform/UserSettings.h"
 
+#include <QList>
+#include <QPair>
+
 namespace qv::inv {
 namespace InvECheckList {
 
@@ -61,10 +64,12 @@ void draw(PrintDoc &vsp, Database &db, const QString &storeName, const QString &
     moveDown(vsp, 50);
     vsp.addTable(kFormat, QStringLiteral("發票號碼#帳單號#筆數;"), QString());
 
-    Recordset rs = db.query(invoiceStatement(dayText));
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString invNo = rs.text(QStringLiteral("InvNo"));
-        const QString checkNo = rs.text(QStringLiteral("CheckNo"));
+    // The day's invoices are read whole first: a second statement on the same
+    // connection ends a row set still being read on PostgreSQL.
+    QList<QPair<QString, QString>> invoices;
+    for (Recordset rs = db.query(invoiceStatement(dayText)); !rs.eof(); rs.moveNext())
+        invoices.append({rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("CheckNo"))});
+    for (const auto &[invNo, checkNo] : invoices) {
         Recordset cnt = db.query(countStatement(dayText, invNo));
         const qint64 n = cnt.eof() ? 0 : qint64(Val(cnt.value(QStringLiteral("Count"))));
         vsp.addTable(kFormat, QString(), invNo + QLatin1Char('#') + checkNo + QLatin1Char('#') + QString::number(n) +
