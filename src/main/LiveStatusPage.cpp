@@ -4,6 +4,7 @@
 #include "RemoteControl.h"
 #include "DayRecordPages.h"
 #include "StoreListPage.h"
+#include "StoreRound.h"
 #include "fmQV71SQ.h"
 
 #include "core/AppError.h"
@@ -316,6 +317,9 @@ void LiveStatusPage::chkAutoQuery_Click()
 void LiveStatusPage::TimerAutoQuery_Timer()
 {
     fmQV71SQ &f = form();
+    // A round over the stores has the link; the next tick tries again.
+    if (StoreRound::running(f))
+        return;
     try {
         f.lblMode()->setText(Clock::now().toString(QStringLiteral("hh:mm:ss")));
         f.elaMsg()->setCaption(QString());

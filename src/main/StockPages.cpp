@@ -145,7 +145,8 @@ QWidget *StockPages::buildPage(int index)
         lblSCDate = label(page, QStringLiteral("lblSCDate"));
         lblSCTime = label(page, QStringLiteral("lblSCTime"));
         lblMatName = label(page, QStringLiteral("lblMatName"));
-        cmdQryStock = button(page, QStringLiteral("cmdQryStock"), QStringLiteral("各店庫存查詢"));
+        cmdQryStock = button(page, QStringLiteral("cmdQryStock"), QStringLiteral("選取品項查詢"));
+        connect(cmdQryStock, &QPushButton::clicked, this, &StockPages::cmdQryStock_Click);
         for (QWidget *w : std::initializer_list<QWidget *>{lblStoreName, lblSCDate, lblSCTime, lblMatName, cmdQryStock})
             head->addWidget(w);
         head->addStretch();
@@ -166,8 +167,10 @@ QWidget *StockPages::buildPage(int index)
         lblProdStore = label(page, QStringLiteral("lblProdStore"));
         lblProdDate = label(page, QStringLiteral("lblProdDate"));
         cmdProdOnLine = button(page, QStringLiteral("cmdProdOnLine"), QStringLiteral("即時庫存查詢"));
-        cmdQryProdStock = button(page, QStringLiteral("cmdQryProdStock"), QStringLiteral("各店產銷"));
-        cmdQryAllStore = button(page, QStringLiteral("cmdQryAllStore"), QStringLiteral("全部分店"));
+        cmdQryProdStock = button(page, QStringLiteral("cmdQryProdStock"), QStringLiteral("選取品項查詢"));
+        cmdQryAllStore = button(page, QStringLiteral("cmdQryAllStore"), QStringLiteral("各店即時庫存"));
+        connect(cmdQryProdStock, &QPushButton::clicked, this, &StockPages::cmdQryProdStock_Click);
+        connect(cmdQryAllStore, &QPushButton::clicked, this, &StockPages::cmdQryAllStore_Click);
         cmdSort = button(page, QStringLiteral("cmdSort"), QStringLiteral("紅黃燈排序"));
         cmdSort->setVisible(false); // shown by the first stock query
         cmdPrintPQ21 = button(page, QStringLiteral("cmdPrintPQ21"), QStringLiteral("列印"));
