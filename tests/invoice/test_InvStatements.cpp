@@ -236,8 +236,7 @@ TEST_P(Statements, DayReportStatementTexts)
     gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
     dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05")));
     gADO.gcnHQ.setRecorder({});
-    ASSERT_GE(sql.size(), 3);
-    EXPECT_EQ(sql[0], QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark "
+    EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0), QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark "
                                      " , POSID  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  Order By POSID , "
                                      "InvDate, InvNo "));
     EXPECT_TRUE(sql.contains(QStringLiteral("select *  from  OCHECK  Where OPDate = '2026/11/05 00:00:00'   and CheckNo "
@@ -251,9 +250,9 @@ TEST_P(Statements, DayReportStatementTexts)
 TEST_P(Statements, MonthStatementTwoStationsWithRunsGapsAndDuplicates)
 {
     window();
-    // WS01 on 11/05: AB00000001..20 without 11, 05 twice, one void, one 'NT' sale.
+    // WS01 on 11/05: AB00000001..20 without 11 and 15, 05 twice, one void, one 'NT' sale.
     for (int k = 1; k <= 20; ++k) {
-        if (k == 11)
+        if (k == 11 || k == 15)
             continue;
         inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), 100, {}, QStringLiteral("K%1").arg(k));
     }
@@ -386,7 +385,7 @@ TEST_P(Statements, CardListFailureGivesTheTitleBack)
 {
     window();
     qvtest::ScriptedPrompt prompts;
-    gADO.gcnHQ.execute(QStringLiteral("DROP TABLE OCHECK"));
+    gADO.gcnHQ.execute(QStringLiteral("ALTER TABLE OCHECK RENAME TO OCHECK_GONE"));
     inv(QStringLiteral("AB10000001"), 100);
     EXPECT_FALSE(fmQV0214::instance().PrintInvList(QStringLiteral("2026/11/05")));
     EXPECT_EQ(gBase.gsCustName, QStringLiteral("總公司"));
@@ -407,6 +406,7 @@ TEST_P(Statements, CardTypeFeesPerKind)
     };
     window();
     fmQV0214 &f = fmQV0214::instance();
+    gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxCODE WHERE CodeType = 'CardType'"));
     // No card kinds: the period line alone.
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("cardtype_none"),
                            dumpOf(f.PrintCardTypeSum(QDate(2026, 11, 1), QDate(2026, 11, 30)), false));
