@@ -67,20 +67,32 @@ public:
         if (m_w && !m_device.isEmpty())
             m_w->vsp.setDevice(m_device);
     }
+    // The print control sends a document when it ends outside preview mode;
+    // the ticket is held until it is complete so that a refused job is seen
+    // and a half-drawn one never goes out.
+    void hold()
+    {
+        m_wantPreview = m_w->vsp.preview();
+        m_w->vsp.setPreview(true);
+    }
     // Sends the ended document to the printer; a refused job is a run-time error.
     void print()
     {
-        if (!m_w->vsp.print())
-            throw AppError(errFileIO, m_w->vsp.lastError());
+        m_w->vsp.setPreview(m_wantPreview);
+        if (!m_w->vsp.print()) {
+            const QString why = m_w->vsp.lastError();
+            throw AppError(errFileIO, why.isEmpty() ? QStringLiteral("印表機 %1 拒絕列印").arg(m_w->vsp.device()) : why);
+        }
     }
     // In preview mode: the status message, then the window shown modally.
     // Otherwise the document goes to the printer.
     void output(const QString &doneMsg)
     {
-        if (!m_w->vsp.preview()) {
+        if (!m_wantPreview) {
             print();
             return;
         }
+        m_w->vsp.setPreview(true);
         DispElaMsg(m_w->elaMsg, doneMsg, 2);
         QCoreApplication::processEvents();
         m_shown = true;
@@ -91,8 +103,10 @@ public:
     void fail(const std::exception &e)
     {
         ShowError(m_proc, e);
-        if (m_w && m_w->vsp.isDrawing())
+        if (m_w && m_w->vsp.isDrawing()) {
+            m_w->vsp.setPreview(true); // ended, never sent
             m_w->vsp.endDoc();
+        }
         restorePrinter();
     }
 
@@ -101,6 +115,7 @@ private:
     QString m_proc;
     QString m_device;
     bool m_preview;
+    bool m_wantPreview = false;
     bool m_shown = false;
 };
 
@@ -352,6 +367,7 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
             fvTicketNo = orderTicketNo(no);
         }
         fvOrderTimeHM = pvOrderTime.toString().left(5);
+        run.hold();
         drawOrderTicket(vsp, layoutOf(*this), head, items);
         run.output(QStringLiteral("印表完成.."));
         run.restorePrinter();
@@ -410,6 +426,7 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
         }
         fvTicketNo = kitchenTicketNo(kport, no);
         fvOrderTimeHM = pvOrderTime.toString().left(5);
+        run.hold();
         drawKitchenTicket(vsp, layoutOf(*this), head, items);
         run.output(LocalMsg(QStringLiteral("PrintKB_OK")));
         run.restorePrinter();
@@ -432,8 +449,10 @@ QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvI
         }
         if (!run.usePrinter(printer))
             return false;
-        drawTableList(vsp, pvItemDscp.toString(), pvTblList.toString());
         // The list always goes to the printer, whatever preview mode an earlier call left.
+        vsp.setPreview(false);
+        run.hold();
+        drawTableList(vsp, pvItemDscp.toString(), pvTblList.toString());
         run.print();
         QCoreApplication::processEvents();
         return true;

@@ -138,7 +138,7 @@ TEST_P(PageTicket, OrderTicketBreaksPagesPastTheThresholdOnly)
     gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = '去冰' WHERE OrderPID = '1130012' AND ListNo = 2");
     gADO.gcnHQ.execute("UPDATE ORDERH SET CustTotal = 0 WHERE OrderPID = '1130012'");
     addItems("1130012", "12:10:00", 3, 30);
-    gADO.gcnHQ.execute("UPDATE xxNO SET NoNext = 12345 WHERE NoCode = 'O'");
+    gADO.gcnHQ.execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('O', 'A', 12345)");
     ASSERT_TRUE(win().PrintOrder("1130012", "12:10:00", false).toBool());
     ASSERT_EQ(jobs.size(), 1);
     golden("page_order_break", jobs[0].dump);
@@ -147,37 +147,20 @@ TEST_P(PageTicket, OrderTicketBreaksPagesPastTheThresholdOnly)
 
 TEST_P(PageTicket, OrderTicketRowReachingExactlyTheThresholdStaysOnThePage)
 {
-    // The head ends at a fixed Y and each row is one line high: enough rows to
-    // land exactly on the threshold, then one more.
-    PageTicketLayout l;
-    l.tailText = gShop.gsTailText;
-    PrintDoc doc;
-    doc.setMetrics(TextMetrics::fixed());
-    doc.setPaperSize(QPageSize(QSizeF(80, 297), QPageSize::Millimeter));
-    doc.setMarginLeft(90);
-    doc.setMarginTop(0);
-    doc.setMarginBottom(0);
-    doc.setMarginRight(0);
-    doc.startDoc();
-    Order_Head(doc, l, OrderHeadRec {});
-    const int headEnd = doc.currentY();
-    doc.setTableBorder(0);
-    doc.setFontSize(10);
-    doc.addTable("^500|<2000|>600|<700;", {}, "1|x|1|;");
-    const int rowHeight = doc.currentY() - headEnd;
-    ASSERT_GT(rowHeight, 0);
-    if ((kPageTicketBreakY - headEnd) % rowHeight != 0)
-        GTEST_SKIP() << "rows do not land on the threshold with this layout";
-    const int rowsToThreshold = (kPageTicketBreakY - headEnd) / rowHeight;
+    // With the box 20 twips lower the head ends at Y 1650 and 23 one-line rows
+    // of 250 twips end exactly at 7400: the 24th row stays on the page.
     gADO.gcnHQ.execute("DELETE FROM ORDERI WHERE OrderPID = '1130012'");
-    addItems("1130012", "12:10:00", 1, rowsToThreshold + 1);
-    ASSERT_TRUE(win().PrintOrder("1130012", "12:10:00", false).toBool());
+    addItems("1130012", "12:10:00", 1, 24);
+    win().fvTopY = 120;
+    ASSERT_TRUE(w().PrintOrder("1130012", "12:10:00", false).toBool());
     golden("page_order_7400", jobs[0].dump);
-    EXPECT_FALSE(jobs[0].dump.contains("page 2"));
+    EXPECT_TRUE(jobs[0].dump.contains("ROW 90,7150 3800x250"));
+    EXPECT_TRUE(jobs[0].dump.contains("ROW 90,7400 3800x250"));
+    EXPECT_FALSE(jobs[0].dump.contains("PAGE 2"));
     jobs.clear();
-    addItems("1130012", "12:10:00", rowsToThreshold + 2, 1);
-    ASSERT_TRUE(win().PrintOrder("1130012", "12:10:00", false).toBool());
-    EXPECT_TRUE(jobs[0].dump.contains("page 2"));
+    addItems("1130012", "12:10:00", 25, 1);
+    ASSERT_TRUE(w().PrintOrder("1130012", "12:10:00", false).toBool());
+    EXPECT_TRUE(jobs[0].dump.contains("PAGE 2/2"));
 }
 
 TEST_P(PageTicket, AFailedDrawIsAuditedAndPrintsZero)
@@ -217,7 +200,7 @@ TEST_P(PageTicket, WaysOutOfAnOrderTicket)
         EXPECT_EQ(prompt.messages().last().style & 0x70, c.icon);
     }
     EXPECT_TRUE(jobs.isEmpty());
-    EXPECT_EQ(nextNo("O", "A"), "");
+    EXPECT_EQ(nextNo("O", "A"), "<none>");
 }
 
 TEST_P(PageTicket, ARefusedJobIsARunTimeErrorAndPutsThePrinterBack)
@@ -275,7 +258,7 @@ TEST_P(PageTicket, KitchenAndBarTicketsByPort)
 {
     gADO.gcnHQ.execute("UPDATE ORDERI SET KPort = 'PB' WHERE KPort = 'B1'");
     gADO.gcnHQ.execute("UPDATE ORDERI SET KPort = 'PK' WHERE KPort = 'K1'");
-    gADO.gcnHQ.execute("UPDATE xxNO SET NoNext = 12 WHERE NoCode = 'O'");
+    gADO.gcnHQ.execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('PB', 'A', 12)");
     ASSERT_TRUE(win().PrintKB(kPid, kBatch, "PB", false).toBool());
     ASSERT_TRUE(win().PrintKB(kPid, kBatch, "PK", false).toBool());
     ASSERT_TRUE(win().PrintKB(kPid, kBatch, "K2", false).toBool());
@@ -287,7 +270,8 @@ TEST_P(PageTicket, KitchenAndBarTicketsByPort)
     golden("page_kb_pk", jobs[1].dump);
     golden("page_kb_k2", jobs[2].dump);
     EXPECT_EQ(frmTM88II::fvTicketNo, "1");
-    EXPECT_EQ(nextNo("PB", "A"), "2");
+    EXPECT_EQ(nextNo("PB", "A"), "13");
+    EXPECT_TRUE(jobs[0].dump.contains("\"     PB出菜單-0012\""));
     EXPECT_EQ(nextNo("PK", "A"), "2");
     EXPECT_EQ(nextNo("K2", "A"), "2");
     EXPECT_TRUE(statements.contains(
@@ -298,14 +282,13 @@ TEST_P(PageTicket, KitchenAndBarTicketsByPort)
 TEST_P(PageTicket, KitchenTicketSortedByTypeAndBrokenIntoPages)
 {
     param("KPSortByType", "y");
-    gADO.gcnHQ.execute("UPDATE xxNO SET NoNext = 12 WHERE NoCode = 'PK'");
     gADO.gcnHQ.execute("UPDATE ORDERI SET KPort = 'PK' WHERE KPort = 'K1'");
     addItems(kPid, kBatch, 30, 30, "PK");
     ASSERT_TRUE(win().PrintKB(kPid, kBatch, "PK", false).toBool());
     ASSERT_EQ(jobs.size(), 1);
     golden("page_kb_sorted", jobs[0].dump);
-    EXPECT_TRUE(jobs[0].dump.contains("page 2"));
-    EXPECT_TRUE(statements.last().endsWith("   ORDER BY TypeNo, ListNO") || statements.join('\n').contains("ORDER BY TypeNo, ListNO"));
+    EXPECT_TRUE(jobs[0].dump.contains("PAGE 2/"));
+    EXPECT_TRUE(statements.join('\n').contains("   AND KPort = 'PK'   ORDER BY TypeNo, ListNO"));
 }
 
 TEST_P(PageTicket, WaysOutOfAKitchenTicket)
@@ -322,7 +305,7 @@ TEST_P(PageTicket, WaysOutOfAKitchenTicket)
     reg("KPrinter", "Kitchen80");
     // No item for the port: true, nothing printed, no number.
     EXPECT_TRUE(win().PrintKB(kPid, kBatch, "K7", false).toBool());
-    EXPECT_EQ(nextNo("K7", "A"), "");
+    EXPECT_EQ(nextNo("K7", "A"), "<none>");
     // A failed draw: its message, nothing printed.
     gADO.gcnHQ.execute(isPg() ? "DROP TABLE xxNO CASCADE" : "DROP TABLE xxNO");
     const int before = prompt.messages().size();
@@ -346,12 +329,13 @@ TEST_P(PageTicket, KitchenPreviewShowsItsStatusMessage)
 
 TEST_P(PageTicket, ServingCheckListEmptyAndFilled)
 {
-    ASSERT_TRUE(win().PrintTblList("Office", "牛肉麵", "").toBool());
-    ASSERT_TRUE(win().PrintTblList("Office", "牛肉麵", "A3|2|I001|20:41;B1+S|1|I001|19:00;").toBool());
+    ASSERT_TRUE(win().PrintTblList("Order80", "牛肉麵", "").toBool());
+    unloadWindow(); // the list leaves its spacing on the control
+    ASSERT_TRUE(win().PrintTblList("Order80", "牛肉麵", "A3|2|I001|20:41;B1+S|1|I001|19:00;").toBool());
     ASSERT_EQ(jobs.size(), 2);
     golden("page_tbllist_empty", jobs[0].dump);
     golden("page_tbllist", jobs[1].dump);
-    EXPECT_EQ(w().vsp.device(), "Office");
+    EXPECT_EQ(w().vsp.device(), "Order80");
     EXPECT_FALSE(win().PrintTblList("office", "牛肉麵", "").toBool());
     EXPECT_EQ(prompt.messages().last().text, "沒有安裝印表機:office");
     EXPECT_EQ(prompt.messages().last().style & 0x70, vbExclamation);
