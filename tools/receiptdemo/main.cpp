@@ -6,7 +6,7 @@
 //   qv71-receiptdemo TM_LptKLIST 1130011 20:56:21 COM1
 //   qv71-receiptdemo CalcOrderService "" 1130011 1 7 A07
 //   qv71-receiptdemo PrintOrder 1130011 20:56:21 [copy] [--pdf file]
-//   qv71-receiptdemo PrintKB 1130011 20:56:21 PK [--pdf file]
+//   qv71-receiptdemo PrintKB 1130011 20:56:21 K1 [--pdf file]
 //   qv71-receiptdemo PrintTblList "Demo Order 80mm" 牛肉麵 "A3|2|I001|20:41;" [--pdf file]
 //
 // The page methods preview in the receipt window (close it to finish); with
