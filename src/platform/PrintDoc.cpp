@@ -395,6 +395,16 @@ bool PrintDoc::roomFor(int height)
     return true;
 }
 
+void PrintDoc::killDoc()
+{
+    if (m_overlayPage > 0)
+        endOverlay();
+    m_table.reset();
+    m_pages.clear();
+    m_open = false;
+    m_ended = false;
+}
+
 void PrintDoc::endDoc()
 {
     if (m_overlayPage > 0)
