@@ -845,8 +845,12 @@ bool PrintDoc::print(int from, int to)
     m_error.clear();
     if (!pageRange(from, to))
         return false;
-    if (printSink())
-        return printSink()(*this, m_device, from, to);
+    if (printSink()) {
+        if (printSink()(*this, m_device, from, to))
+            return true;
+        m_error = QStringLiteral("列印失敗: ") + m_device;
+        return false;
+    }
     if (m_device.isEmpty()) {
         m_error = QStringLiteral("沒有安裝印表機");
         return false;

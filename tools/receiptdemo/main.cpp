@@ -5,6 +5,13 @@
 //   qv71-receiptdemo TM_LPTKPort 1130011 20:56:21 K1 LPT1 Y Y
 //   qv71-receiptdemo TM_LptKLIST 1130011 20:56:21 COM1
 //   qv71-receiptdemo CalcOrderService "" 1130011 1 7 A07
+//   qv71-receiptdemo TM_LPTpack A5 2 18:05:30 LPT1
+//   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
+//
+// The page slips (PrintSeatNote, PrintToGo, PrintPack) go to the printer the
+// per-user settings name (QV3/KP OPrinter, ToGoPrinter, PackPrinter); with
+// --pdf FILE they are written to that PDF file instead, with --preview they are
+// shown in the receipt window.
 //
 // Everything lives in the demo folder DAT/receiptdemo beside the program
 // folder: the demo database (built on first use), QV71SQ.INI mapping LPT1 and
@@ -16,6 +23,8 @@
 #include "core/fdQV3.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
 #include "platform/Prompt.h"
 #include "platform/UserSettings.h"
 #include "receipt/EscListing.h"
@@ -24,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -51,6 +61,11 @@ int usage()
                  "  TM_LPTKPort OrderPID OrderTime KPort Port PrintList PrintItem\n"
                  "  TM_LptKLIST OrderPID OrderTime Port\n"
                  "  CalcOrderService OPDate OrderPID AreaNo TblNo TblName\n"
+                 "  PrintSeatNote TblName TblSeq OrderTime VIPNo VIPName CustMark [--pdf FILE | --preview]\n"
+                 "  TM_LPTtogo TblName TblSeq OrderTime Port\n"
+                 "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
+                 "  TM_LPTpack TblName TblSeq OrderTime Port\n"
+                 "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
     return 2;
 }
@@ -73,7 +88,15 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString pdf;
+    bool preview = false;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--pdf")); at >= 0 && at + 1 < args.size()) {
+        pdf = QFileInfo(args[at + 1]).absoluteFilePath();
+        args.remove(at, 2);
+    }
+    if (args.removeAll(QStringLiteral("--preview")) > 0)
+        preview = true;
     if (args.isEmpty())
         return usage();
 
@@ -92,6 +115,10 @@ int main(int argc, char *argv[])
     WriteIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("LPT1"), lpt1);
     WriteIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("COM1"), com1);
     UserSettings::setFilePath(folder + QStringLiteral("/registry.ini"));
+    // The slip printers of a new demo folder.
+    for (const char *key : {"OPrinter", "ToGoPrinter", "PackPrinter"})
+        if (GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QString::fromLatin1(key)).isEmpty())
+            SaveSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QString::fromLatin1(key), QStringLiteral("TM88"));
 
     DbParams p;
     p.kind = DbKind::SQLite;
@@ -100,13 +127,34 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot open the demo database %s\n", p.file.toUtf8().constData());
         return 1;
     }
+    // The open orders of the slips join the demo database once.
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
+        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     LoadShopOptions();
+    if (!pdf.isEmpty())
+        PrintDoc::setPrintSink([&pdf](const PrintDoc &doc, const QString &, int from, int to) {
+            const bool ok = doc.exportPdf(pdf, from, to);
+            std::printf("%s %s\n", ok ? "written:" : "not written:", pdf.toUtf8().constData());
+            return ok;
+        });
     ConsolePrompt prompt;
     Prompt::setHandler(&prompt);
 
     const QString method = args[0];
     const auto arg = [&](int i) { return i < args.size() ? QVariant(args[i]) : QVariant(); };
     frmTM88II &w = frmTM88II::instance();
+    if (!pdf.isEmpty()) {
+        // The page slips find their printer among the installed ones; the PDF
+        // file stands in for the named one.
+        PrinterSet set;
+        for (const char *key : {"OPrinter", "ToGoPrinter", "PackPrinter"}) {
+            const QString name = GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QString::fromLatin1(key));
+            if (!name.isEmpty())
+                set.names << name;
+        }
+        PrinterCatalog::setOverride(set);
+    }
+    w.vsp.setPreview(preview);
     QVariant result;
     QString port;
     if (method == QLatin1String("TM_LPTorder") && args.size() >= 4) {
@@ -123,6 +171,18 @@ int main(int argc, char *argv[])
         result = w.CalcOrderService(arg(1), arg(2), arg(3), arg(4), arg(5), svc, amt, deduct);
         std::printf("service %s, order amount %s, deduction %s\n", svc.toString().toUtf8().constData(),
                     amt.toString().toUtf8().constData(), deduct.toString().toUtf8().constData());
+    } else if (method == QLatin1String("PrintSeatNote") && args.size() >= 7) {
+        result = w.PrintSeatNote(arg(1), arg(2), arg(3), arg(4), arg(5), arg(6));
+    } else if (method == QLatin1String("TM_LPTtogo") && args.size() >= 5) {
+        port = args[4];
+        result = w.TM_LPTtogo(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintToGo") && args.size() >= 4) {
+        result = w.PrintToGo(arg(1), arg(2), arg(3), preview);
+    } else if (method == QLatin1String("TM_LPTpack") && args.size() >= 5) {
+        port = args[4];
+        result = w.TM_LPTpack(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
+        result = w.PrintPack(arg(1), arg(2), arg(3), false);
     } else {
         return usage();
     }
