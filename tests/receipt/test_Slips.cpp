@@ -69,7 +69,8 @@ protected:
     {
         QStringList out;
         for (const QString &s : statements)
-            if (s.contains(QLatin1String("ORDER")) || s.contains(QLatin1String(" From Cust")))
+            if ((s.contains(QLatin1String("ORDER")) || s.contains(QLatin1String(" From Cust")))
+                && !s.contains(QLatin1String("xxPARAM")))
                 out << s;
         return out;
     }
