@@ -114,34 +114,28 @@ fmQV0214::fmQV0214()
     build();
 }
 
+template <class W> W *fmQV0214::place(QWidget *page, const QString &name, W *w)
+{
+    w->setObjectName(name);
+    m_controls.insert(name, w);
+    if (page->layout())
+        page->layout()->addWidget(w);
+    return w;
+}
+
 QPushButton *fmQV0214::addButton(QWidget *page, const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, page);
-    b->setObjectName(name);
-    m_controls.insert(name, b);
-    if (page->layout())
-        page->layout()->addWidget(b);
-    return b;
+    return place(page, name, new QPushButton(caption, page));
 }
 
 QCheckBox *fmQV0214::addCheck(QWidget *page, const QString &name, const QString &caption)
 {
-    auto *c = new QCheckBox(caption, page);
-    c->setObjectName(name);
-    m_controls.insert(name, c);
-    if (page->layout())
-        page->layout()->addWidget(c);
-    return c;
+    return place(page, name, new QCheckBox(caption, page));
 }
 
 QLineEdit *fmQV0214::addBox(QWidget *page, const QString &name, const QString &text)
 {
-    auto *e = new QLineEdit(text, page);
-    e->setObjectName(name);
-    m_controls.insert(name, e);
-    if (page->layout())
-        page->layout()->addWidget(e);
-    return e;
+    return place(page, name, new QLineEdit(text, page));
 }
 
 void fmQV0214::build()

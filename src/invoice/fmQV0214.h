@@ -114,6 +114,8 @@ private:
     QPushButton *addButton(QWidget *page, const QString &name, const QString &caption);
     QCheckBox *addCheck(QWidget *page, const QString &name, const QString &caption);
     QLineEdit *addBox(QWidget *page, const QString &name, const QString &text = {});
+    // Names a new control, files it under that name and lays it out on the page.
+    template <class W> W *place(QWidget *page, const QString &name, W *w);
 
     QHash<QString, QWidget *> m_controls;
     bool m_exiting = false;
