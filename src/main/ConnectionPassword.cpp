@@ -76,7 +76,7 @@ void OperatorPages::cmdSetPWD_Click()
     fmQV71SQ &f = form();
     if (f.storeWorkBusy())
         return;
-    f.beginStoreWork();
+    const fmQV71SQ::StoreWorkGuard guard(f);
     try {
         const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
         const QString oldPwd = stored.isEmpty() ? QString() : DecryptFromIni(stored);
@@ -85,23 +85,19 @@ void OperatorPages::cmdSetPWD_Click()
         // An empty entry counts as leaving: an empty setting would send every
         // store's own password, which the stores would no longer have.
         if (!pad.EnterPWD2(newPwd, QStringLiteral("輸入4-8碼數字")) || newPwd.isEmpty()) {
-            f.endStoreWork();
             return;
         }
         if (newPwd.size() > 8) {
             gADO.gvMsg = QStringLiteral("連線密碼不能超過8碼");
             frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
-            f.endStoreWork();
             return;
         }
         if (!pad.EnterPWD2(again, QStringLiteral("再輸入一次新密碼"))) {
-            f.endStoreWork();
             return;
         }
         if (again != newPwd) {
             gADO.gvMsg = QStringLiteral("兩次輸入的密碼不一致");
             frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
-            f.endStoreWork();
             return;
         }
         const QString updated = QStringLiteral("本機連線密碼(也是管理密碼)已更新");
@@ -116,7 +112,6 @@ void OperatorPages::cmdSetPWD_Click()
         bool endProgram = true;
         if (gBase.gsCustName == QLatin1String("Norvale")) {
             if (!localOnly()) {
-                f.endStoreWork();
                 return;
             }
             frmSure::instance().SHOWMSG(updated, QString(), QStringLiteral("N"));
@@ -124,7 +119,6 @@ void OperatorPages::cmdSetPWD_Click()
                                                 QStringLiteral("Y"), nullptr, QStringLiteral("是"),
                                                 QStringLiteral("不要"))) {
             if (!localOnly()) {
-                f.endStoreWork();
                 return;
             }
         } else {
@@ -139,7 +133,6 @@ void OperatorPages::cmdSetPWD_Click()
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV71SQ_cmdSetPWD_Click"), e);
     }
-    f.endStoreWork();
 }
 
 bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
@@ -258,7 +251,7 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
         } else {
             status = QStringLiteral("還原失敗");
         }
-        if (status == QLatin1String("還原失敗"))
+        if (status == QStringLiteral("還原失敗"))
             notBack << s.name;
         lines[i + 1] = s.name + u'\t' + status;
         return true;

@@ -380,7 +380,7 @@ void OperatorPages::cmdAddUserToStore_Click()
     }
     if (f.storeWorkBusy())
         return;
-    f.beginStoreWork();
+    const fmQV71SQ::StoreWorkGuard guard(f);
     f.setEnabled(false);
     try {
         f.readCommonPassword();
@@ -425,7 +425,6 @@ void OperatorPages::cmdAddUserToStore_Click()
         ShowError(QStringLiteral("fmQV71SQ_cmdAddUserToStore_Click"), e);
     }
     f.setEnabled(true);
-    f.endStoreWork();
     QApplication::restoreOverrideCursor();
 }
 

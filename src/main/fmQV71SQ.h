@@ -78,6 +78,13 @@ public:
     // Brackets such an action (nests).
     void beginStoreWork();
     void endStoreWork();
+    struct StoreWorkGuard {
+        explicit StoreWorkGuard(fmQV71SQ &f) : form(f) { form.beginStoreWork(); }
+        ~StoreWorkGuard() { form.endStoreWork(); }
+        StoreWorkGuard(const StoreWorkGuard &) = delete;
+        StoreWorkGuard &operator=(const StoreWorkGuard &) = delete;
+        fmQV71SQ &form;
+    };
 
     // Makes a page current through the switch (clicks and start-up come here).
     // True when the page changed.

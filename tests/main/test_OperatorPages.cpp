@@ -243,7 +243,9 @@ TEST_F(Operators, TheLockOpensWithTheStoredPasswordOnlyAndAWrongOneEndsTheProgra
     EXPECT_EQ(drv.done(), 2);
     // A trailing blank is a wrong password.
     typePwd(drv, "8527 ");
+    drv.next().key("", Qt::Key_Escape); // "輸入密碼錯誤. 程式將強制結束!!"
     EXPECT_THROW(w->cmdSet_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(drv.done(), 4);
 }
 
 // --- The connection-password change -----------------------------------------------------------
@@ -259,6 +261,7 @@ protected:
         openOn({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=" + custName},
                {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a), QStringLiteral("B店,127.0.0.1,0000,,,%1").arg(b),
                 QStringLiteral("C店,127.0.0.1,0000,,,%1").arg(c)});
+        gBase.gsCustName = custName; // read at start-up by the base module
         w->MgtSet("OPEN");
         old = setting();
     }
@@ -327,17 +330,23 @@ TEST_F(PasswordChange, AStoreThatTakesItWithoutAnsweringIsSetBack)
     enterTwice(drv, "1357", "1357");
     drv.next().click("cmdOK");
     QStringList lines;
+    QString msg;
     drv.next()
         .check([&](QWidget *d) {
+            msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
             const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
             for (int r = 1; r < g.rows(); ++r)
                 lines << g.textMatrix(r, 1);
         })
         .click("cmdOK");
     EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
-    EXPECT_EQ(lines, (QStringList{"已還原", "已還原", "已還原"}));
+    // B took the new password and was set back, but answers no UPDPWD: it is
+    // listed as not set back and named in the message.
+    EXPECT_EQ(lines, (QStringList{"已還原", "還原失敗", "已還原"}));
     EXPECT_EQ(setting(), old);
     EXPECT_EQ(storePassword("B"), "8527");
+    EXPECT_EQ(updpwds(simB).size(), 2);
+    EXPECT_TRUE(msg.contains("下列分店未能設回原密碼：B店")) << msg.toStdString();
 }
 
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
@@ -345,8 +354,10 @@ TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
     openThree({}, QStringLiteral("Norvale"));
     DialogDriver drv;
     enterTwice(drv, "1357", "2468"); // a mismatch
+    drv.next().key("", Qt::Key_Escape);
     ops().cmdSetPWD_Click();
     typePwd(drv, "123456789"); // nine characters
+    drv.next().key("", Qt::Key_Escape);
     ops().cmdSetPWD_Click();
     typePwd(drv, ""); // empty: leaving
     ops().cmdSetPWD_Click();
@@ -355,14 +366,16 @@ TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
     enterTwice(drv, "1357", "1357");
     drv.next().click("cmdOK");
     EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
-    EXPECT_EQ(drv.done(), 6);
+    EXPECT_EQ(drv.done(), 9);
     EXPECT_EQ(DecryptFromIni(setting()), "1357");
     EXPECT_TRUE(updpwds(simA).isEmpty());
     EXPECT_TRUE(statementsOf(simB).isEmpty());
     // The next press of cmdSet asks for the new password (the end was caught).
+    w->MgtSet("LOCK");
     typePwd(drv, "1357");
     w->cmdSet_Click();
     EXPECT_TRUE(w->adminOpen());
+    EXPECT_EQ(drv.done(), 10);
 }
 
 TEST_F(PasswordChange, NotForTheStoresChangesOnlyTheSettings)
