@@ -88,10 +88,9 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
     pvPreBalance = 0;
     pvBalance = 0;
     try {
-        // Today as a text literal of the shared database, whatever store answered last.
         const QString sql = QStringLiteral("Select * from vcardlog ") + QStringLiteral(" Where CardNo = ") + QuotStr(pvCardNo)
                           + QStringLiteral("   and refcheckno = ") + QuotStr(pvCheckNo) + QStringLiteral("   and txndate = ")
-                          + QuotStr(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
+                          + QuotDate(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
         Recordset rs = gADO.gcnHQ.query(sql);
         if (rs.eof())
             return false;

@@ -25,6 +25,8 @@ namespace qv {
 
 DayRecordPages::DayRecordPages(fmQV71SQ &form) : MainPageGroup(form) {}
 
+DayRecordPages::~DayRecordPages() = default;
+
 QWidget *DayRecordPages::buildPage(int index)
 {
     auto *page = new QWidget;
@@ -89,6 +91,7 @@ QWidget *DayRecordPages::buildPage(int index)
     default:
         break;
     }
+    buildTools(index, page, lay);
     return page;
 }
 
@@ -213,11 +216,16 @@ void DayRecordPages::loadItemsSold(const QString &opDate)
 void DayRecordPages::loadCardLog(const QString &opDate)
 {
     FlexGrid &g = fgVCardLog->grid();
+    g.setRows(g.fixedRows()); // a request without answer shows no earlier store's rows
     SelectData(form().fvAPID, LoaderSql::cardLog(opDate), g, form().link(), 0);
     g.autoSize(0, g.cols() - 1);
 }
 
-QString DayRecordPages::invoicePrintDate() const { return form().storeList().txtOpDate->text(); }
+// The processing date, which follows the query date (txtProcDate is built with the page tools).
+QString DayRecordPages::invoicePrintDate() const
+{
+    return txtProcDate ? txtProcDate->text() : form().storeList().txtOpDate->text();
+}
 
 void DayRecordPages::Command1_Click()
 {

@@ -77,6 +77,8 @@ void SeatMapPage::loadPage(int page, const QString &, const QString &)
     if (page != 4)
         return;
     fmQV71SQ &f = form();
+    // Emptied first: a request without answer must not leave the last store's rows.
+    fgArea.setRows(fgArea.fixedRows());
     SelectData(f.fvAPID, LoaderSql::areas(), fgArea, f.link(), 0);
     if (fgArea.rows() == 0) {
         Prompt::msgBox(QStringLiteral("分區主檔無資料, 無法作業"), vbOKOnly, Prompt::appTitle());
@@ -120,6 +122,7 @@ void SeatMapPage::DispTBLInfo()
         fmQV71SQ &f = form();
         QCoreApplication::processEvents();
         // The area number goes into the statement unquoted: tableInfo refuses any non-number.
+        fgTblINFO.setRows(fgTblINFO.fixedRows());
         const QString sql = LoaderSql::tableInfo(f.fvAreaNo.trimmed());
         SelectData(f.fvAPID, sql, fgTblINFO, f.link(), 0);
         // Only 63 buttons exist; further tables are not drawn.

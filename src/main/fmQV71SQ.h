@@ -181,6 +181,7 @@ private:
     bool m_switching = false;
     bool m_adminOpen = false;
     int m_storeWork = 0;
+    bool m_switchOvertaken = false; // page 0 was chosen while a switch still ran
     quint16 m_connectedPort = 0; // port of the open connection, beside fvHostIP
 };
 

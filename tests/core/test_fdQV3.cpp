@@ -117,6 +117,19 @@ TEST_P(ShopLookups, TheLatestTransactionOfTheBillTodayIsUsed)
     EXPECT_DOUBLE_EQ(prev, 200);
 }
 
+TEST_P(ShopLookups, TheCardTransactionDayIsADateLiteral)
+{
+    addCardTxn(QStringLiteral("抵扣"), 50, 0, QStringLiteral("餘額:  250"), "2026/11/30 10:00:00");
+    QStringList statements;
+    gADO.gcnHQ.setRecorder([&](const QString &sql, const QVariantList &) { statements << sql; });
+    QString type, remark, item;
+    double prev = 0, bal = 0;
+    EXPECT_TRUE(GetTxnLog_VCard("8888", "C1", type, prev, bal, remark, item));
+    gADO.gcnHQ.setRecorder({});
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_TRUE(statements[0].contains("txndate = '2026/11/30 00:00:00'")) << statements[0].toStdString();
+}
+
 TEST_P(ShopLookups, NoTransactionGivesFalseAndKeepsTheRemarks)
 {
     QString type = "x", remark = "<r>", item = "<i>";
