@@ -37,7 +37,7 @@ start_store() {
   err="$DEMO/storesim_$code.err"
   local last=$((port + 40))
   for ((; port <= last && port <= 9999; port++)); do
-    "$SIM" --port "$port" --password 8527 --tag "$code" \
+    "$SIM" --port "$port" --password 8527 --password-file "$DEMO/store_$code.pwd" --tag "$code" \
       --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
       --init-sql "$DATA/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$out" 2>"$err" &
     pid=$!
@@ -95,6 +95,12 @@ printf '%s' "$LIST" | iconv -f UTF-8 -t CP950 >"$DEMO/ip.txt.new" && mv "$DEMO/i
 if [ ! -f "$DEMO/QV71SQ.INI" ]; then
   printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\nTAB_INV=Y\r\nFontSize=11\r\nConnectTimeOut=10\r\nBroadcastAddr=127.0.0.1\r\n' \
     "示範餐飲股份有限公司" | iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI"
+fi
+# The connection password (also the administrator password of 管理設定): 8527,
+# enciphered, unless the operator has changed it. Each demo store keeps its own
+# password in store_<code>.pwd, so a change made with 變更連線密碼 stays.
+if ! grep -qi '^TCP_VNC_PWD=' "$DEMO/QV71SQ.INI"; then
+  printf 'TCP_VNC_PWD=ibmm\r\n' >>"$DEMO/QV71SQ.INI"
 fi
 # The message broadcast of the demo stays on loopback, also in an older settings file.
 if ! grep -qi '^BroadcastAddr=' "$DEMO/QV71SQ.INI"; then

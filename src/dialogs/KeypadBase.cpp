@@ -176,6 +176,11 @@ bool KeypadBase::EnterPWD(QString &pvInputText, const QVariant &pvDefault)
                       QStringLiteral("frmNumKey_EnterPWD"));
 }
 
+bool KeypadBase::EnterPWD2(QString &pvInputText, const QString &pvHead)
+{
+    return showKeypad(pvInputText, QVariant(), pvHead, pvHead, true, false, QStringLiteral("frmNumKey_EnterPWD"));
+}
+
 bool KeypadBase::showKeypad(QString &pvInputText, const QVariant &pvDefault, const QString &caption,
                             const QString &prompt, bool masked, bool handBackStripped, const QString &errName)
 {

@@ -22,6 +22,8 @@ public:
     bool ShowInput(QString &pvInputText, const QVariant &pvDefault = QVariant());
     bool ShowInput2(QString &pvInputText, const QString &pvHead, const QVariant &pvDefault = QVariant());
     bool EnterPWD(QString &pvInputText, const QVariant &pvDefault = QVariant());
+    // A password under a heading of the caller's (caption and prompt), typed masked.
+    bool EnterPWD2(QString &pvInputText, const QString &pvHead);
 
 protected:
     explicit KeypadBase(QWidget *parent = nullptr);

@@ -165,8 +165,7 @@ bool DayRecordPages::fgINV_KeyDown(int keyCode, int shift)
 
 void DayRecordPages::openEditMode(HQEditMode &mode, const QString &procName)
 {
-    // The administrator lock is open exactly while the Setup tab can be chosen.
-    if (!form().isPageAvailable(fmQV71SQ::PageAdmin))
+    if (!form().adminOpen())
         return;
     try {
         const QDateTime day = InputDate(txtProcDate->text());

@@ -1,8 +1,11 @@
 #pragma once
-// Operators, groups and passwords: the operator page (9) and the
-// administrator page Setup (10).
+// Operators, groups and passwords: the operator page (9), the administrator
+// page Setup (10), the connection-password change of page 0 and the copy of
+// an operator to chosen stores.
 
 #include "MainPageGroup.h"
+
+class QLineEdit;
 
 namespace qv {
 
@@ -17,13 +20,41 @@ public:
 
     // Lists the connected store's operator groups in fgGroup and empties fgUser.
     void cmdQryGroup_Click();
+    void fgGroup_Click();
+    void fgUser_Click();
+    void txtGrpID_DblClick();
+    void cmdAddUser_Click();
+    void cmdUPDID_User_Click();
+    void cmdUpdateUser_Click();
+    void cmdDeleteUser_Click();
+    void cmdSetPassword_Click();
+    // Page 0: a new connection password, here and at every store.
+    void cmdSetPWD_Click();
+    // Adds the operator of the edit boxes to the stores marked in a picker.
+    void cmdAddUserToStore_Click();
+
     // fgUser's tag: the group chosen in fgGroup (kept as the widget's "Tag" property).
     QString fgUserTag() const;
     void setFgUserTag(const QString &tag);
+    // The plain password of an fgUser row (kept as row data; the cell shows a mask).
+    QString userPassword(int row) const;
 
     FlexGridView *fgGroup = nullptr, *fgUser = nullptr;
     QPushButton *cmdQryGroup = nullptr, *cmdAddUser = nullptr, *cmdDeleteUser = nullptr, *cmdUpdateUser = nullptr,
-                *cmdSetPassword = nullptr;
+                *cmdSetPassword = nullptr, *cmdUPDID_User = nullptr, *cmdAddUserToStore = nullptr;
+    QLineEdit *txtGrpID = nullptr, *txtUserID = nullptr, *txtUserName = nullptr, *txtPassword = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Lists the operators of a group into fgUser (fgGroup_Click steps 8 to 10).
+    void listUsers(const QString &grpId);
+    void setUserRow(int row, const QString &plain);
+    void busy(bool on);
+    // The two passes over the stores and the settings write; true when the
+    // program is to end afterwards.
+    bool changeAtStores(const QString &oldPwd, const QString &newPwd);
 };
 
 } // namespace qv

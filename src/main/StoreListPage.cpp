@@ -1,6 +1,7 @@
 #include "StoreListPage.h"
 
 #include "LiveStatusPage.h"
+#include "OperatorPages.h"
 #include "StoreListSource.h"
 #include "bmQV71SQ.h"
 #include "dialogs/frmMsg.h"
@@ -110,8 +111,12 @@ QWidget *StoreListPage::buildPage(int)
     connect(cmdDelStore, &QPushButton::clicked, this, &StoreListPage::cmdDelStore_Click);
     connect(cmdSave, &QPushButton::clicked, this, &StoreListPage::cmdSave_Click);
 
+    cmdSet = button(page, QStringLiteral("cmdSet"), QStringLiteral("管理設定"));
+    side->addWidget(cmdSet);
+    connect(cmdSet, &QPushButton::clicked, &form(), [this] { form().cmdSet_Click(); });
     cmdSetPWD = button(page, QStringLiteral("cmdSetPWD"), QStringLiteral("變更連線密碼"));
     side->addWidget(cmdSetPWD);
+    connect(cmdSetPWD, &QPushButton::clicked, &form(), [this] { form().operators().cmdSetPWD_Click(); });
     side->addStretch();
     return page;
 }

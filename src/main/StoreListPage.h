@@ -37,7 +37,7 @@ public:
     FlexGridView *fgIP = nullptr;
     QPushButton *cmdConnect = nullptr, *cmdClose = nullptr;
     QPushButton *cmdAddStore = nullptr, *cmdDelStore = nullptr, *cmdSave = nullptr;
-    QPushButton *cmdSetPWD = nullptr, *cmdVNC = nullptr, *cmdECHO = nullptr;
+    QPushButton *cmdSet = nullptr, *cmdSetPWD = nullptr, *cmdVNC = nullptr, *cmdECHO = nullptr;
     QFrame *shpGo = nullptr, *shpWait = nullptr, *shpError = nullptr;
     QLineEdit *txtOpDate = nullptr, *txtHostIP = nullptr, *txtVNC_Port = nullptr;
     QCheckBox *chkInputVNCPwd = nullptr;

@@ -9,11 +9,14 @@
 #include "StockPages.h"
 #include "StoreListPage.h"
 #include "StoreListSource.h"
+#include "StoreRound.h"
 #include "bmQV71SQ.h"
 
 #include "core/StoreLink.h"
 #include "dialogs/fmOrderI.h"
+#include "dialogs/frmANumKey.h"
 #include "dialogs/frmFgDate.h"
+#include "dialogs/frmMsg.h"
 #include "core/basADODB.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
@@ -485,6 +488,7 @@ void fmQV71SQ::MgtSet(const QString &pvMode)
         const bool open = pvMode == QLatin1String("OPEN");
         if (!open && pvMode != QLatin1String("LOCK"))
             return;
+        m_adminOpen = open;
         m_storeList->cmdSetPWD->setVisible(open);
         setPageAvailable(PageOperators, open);
         setPageAvailable(PageAdmin, open);
@@ -494,6 +498,48 @@ void fmQV71SQ::MgtSet(const QString &pvMode)
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV71SQ_MgtSet"), e);
     }
+}
+
+void fmQV71SQ::cmdSet_Click()
+{
+    if (storeWorkBusy())
+        return;
+    try {
+        // Read at every attempt, so a password just changed counts at once.
+        const QString expected =
+            DecryptFromIni(GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("TCP_VNC_PWD")));
+        QString entered;
+        if (!frmANumKey::instance().EnterPWD(entered)) {
+            MgtSet(QStringLiteral("LOCK"));
+            return;
+        }
+        if (entered != expected) {
+            gADO.gvMsg = QStringLiteral("輸入密碼錯誤. 程式將強制結束!!");
+            frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
+            cmdClose_Click();
+            EndProgram(0);
+        }
+        MgtSet(QStringLiteral("OPEN"));
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV71SQ_cmdSet_Click"), e);
+    }
+}
+
+bool fmQV71SQ::storeWorkBusy() const
+{
+    return m_storeWork > 0 || m_switching || StoreRound::running(*this) || m_link->isWaiting();
+}
+
+void fmQV71SQ::beginStoreWork()
+{
+    if (m_storeWork++ == 0)
+        m_storeList->cmdSet->setEnabled(false);
+}
+
+void fmQV71SQ::endStoreWork()
+{
+    if (m_storeWork > 0 && --m_storeWork == 0)
+        m_storeList->cmdSet->setEnabled(true);
 }
 
 bool fmQV71SQ::getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap)

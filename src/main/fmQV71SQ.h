@@ -50,6 +50,9 @@ public:
 
     // --- Public methods of the window -------------------------------------
     void MgtSet(const QString &pvMode);
+    // The administrator lock: true while it is open ("OPEN"), false at start
+    // and after "LOCK". Functions meant for administrators read it here.
+    bool adminOpen() const { return m_adminOpen; }
     bool getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap = nullptr);
     void DispTBLInfo();
     void LoadData();
@@ -65,6 +68,23 @@ public:
     // The page switch, run before a page is shown; cancel keeps the old page.
     void tabPage_Switch(int previousTab, int newTab, bool &cancel);
     void txtOpDate_DblClick();
+    // 管理設定: asks for the administrator password and opens the lock; a wrong
+    // entry ends the program. Refused while the window works with the stores.
+    void cmdSet_Click();
+
+    // True while a store round, a store wait, a page switch or a password or
+    // operator action over the stores runs; cmdSet is disabled meanwhile.
+    bool storeWorkBusy() const;
+    // Brackets such an action (nests).
+    void beginStoreWork();
+    void endStoreWork();
+    struct StoreWorkGuard {
+        explicit StoreWorkGuard(fmQV71SQ &f) : form(f) { form.beginStoreWork(); }
+        ~StoreWorkGuard() { form.endStoreWork(); }
+        StoreWorkGuard(const StoreWorkGuard &) = delete;
+        StoreWorkGuard &operator=(const StoreWorkGuard &) = delete;
+        fmQV71SQ &form;
+    };
 
     // Makes a page current through the switch (clicks and start-up come here).
     // True when the page changed.
@@ -159,6 +179,8 @@ private:
     QTabWidget *m_tabPage = nullptr;
     QMenu *m_pupFGMenu = nullptr;
     bool m_switching = false;
+    bool m_adminOpen = false;
+    int m_storeWork = 0;
     bool m_switchOvertaken = false; // page 0 was chosen while a switch still ran
     quint16 m_connectedPort = 0; // port of the open connection, beside fvHostIP
 };

@@ -1,5 +1,7 @@
 #include "StoreSim.h"
 
+#include <QSaveFile>
+
 #include "platform/Database.h"
 
 #include "platform/Big5.h"
@@ -318,6 +320,17 @@ void StoreSim::onReadyRead(QTcpSocket *s)
     }
 }
 
+void StoreSim::savePassword()
+{
+    if (m_o.passwordFile.isEmpty())
+        return;
+    QSaveFile f(m_o.passwordFile);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(m_o.password.toUtf8() + '\n');
+        f.commit();
+    }
+}
+
 QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
 {
     const QString appId = request.left(4);
@@ -369,7 +382,13 @@ QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
         const QString lead = QStringLiteral(" UpdatePwd ");
         if (code != QLatin1String("00") || !data.startsWith(lead))
             return reply(QStringLiteral("01"), 0, QStringLiteral("密碼變更格式錯誤"));
+        if (m_o.fault == QLatin1String("refuse-updpwd"))
+            return reply(QStringLiteral("01"), 0, QStringLiteral("不接受密碼變更"));
         m_o.password = data.mid(lead.size());
+        savePassword();
+        // Takes the password and never answers: the caller cannot tell.
+        if (m_o.fault == QLatin1String("updpwd-no-reply"))
+            return {};
         return reply(QStringLiteral("00"), 0, QString());
     }
     if (cmd == QLatin1String("TCPCLS")) {

@@ -24,10 +24,11 @@ struct Options {
     QString db = QStringLiteral(":memory:");
     QStringList initSql;        // SQL files run in order at start
     QString password;
+    QString passwordFile;       // read at start (UTF-8, first line), rewritten on UPDPWD
     QString dbKind = QStringLiteral("SQL");
     QString tag;
     int delayMs = 0;
-    QString fault;              // refuse-login|never-answer|skip-one|close-mid-reply|split-random|garbage
+    QString fault;              // refuse-login|never-answer|skip-one|close-mid-reply|split-random|garbage|refuse-updpwd|updpwd-no-reply
     int chunk = 0;              // >0: every reply goes out in pieces of this many bytes
     QString log;
     bool logSecrets = false;    // passwords of TCPCNT and UPDPWD kept in the log
@@ -77,6 +78,7 @@ private:
     void send(QTcpSocket *s, QByteArray bytes, bool isLogin);
     void writeNow(QTcpSocket *s, const QByteArray &bytes);
     void logBytes(const QByteArray &bytes);
+    void savePassword();
     QString selectReplyData(const QString &sql, QString *error, qint64 *count);
 
     Options m_o;

@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -27,10 +28,11 @@ int main(int argc, char **argv)
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite store database"), QStringLiteral("file"), QStringLiteral(":memory:"));
     const QCommandLineOption init(QStringLiteral("init-sql"), QStringLiteral("SQL run once at start (may be given more than once)"), QStringLiteral("file"));
     const QCommandLineOption pwd(QStringLiteral("password"), QStringLiteral("login password"), QStringLiteral("text"));
+    const QCommandLineOption pwdFile(QStringLiteral("password-file"), QStringLiteral("login password kept in a file: read at start (first line, over --password), rewritten when UPDPWD changes it"), QStringLiteral("file"));
     const QCommandLineOption kind(QStringLiteral("dbkind"), QStringLiteral("database kind announced at login (JET or SQL)"), QStringLiteral("kind"), QStringLiteral("SQL"));
     const QCommandLineOption tag(QStringLiteral("tag"), QStringLiteral("store tag announced at login"), QStringLiteral("text"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("delay before every reply"), QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login | never-answer (the login is still answered) | skip-one (the first request after the login is never answered) | close-mid-reply | split-random (pieces of 1-8 bytes) | garbage"), QStringLiteral("kind"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login | never-answer (the login is still answered) | skip-one (the first request after the login is never answered) | close-mid-reply | split-random (pieces of 1-8 bytes) | garbage | refuse-updpwd | updpwd-no-reply (takes the password, never answers)"), QStringLiteral("kind"));
     const QCommandLineOption chunk(QStringLiteral("chunk"), QStringLiteral("send replies in pieces of n bytes, 1 ms apart"), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("append every request received, byte-exact, to this file"), QStringLiteral("file"));
     const QCommandLineOption logSecrets(QStringLiteral("log-secrets"), QStringLiteral("keep passwords in the request log (masked otherwise)"));
@@ -38,7 +40,7 @@ int main(int argc, char **argv)
     const QCommandLineOption dbtype(QStringLiteral("announce-dbtype"), QStringLiteral("add a DBType_ record to SELECT replies"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed of the faults"), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption ports(QStringLiteral("ports"), QStringLiteral("listen on n ports (--port and the ones after it, or free ones for --port 0), all on one database; prints PORTS <list>"), QStringLiteral("n"), QStringLiteral("1"));
-    p.addOptions({ports, port, udp, db, init, pwd, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
+    p.addOptions({ports, port, udp, db, init, pwd, pwdFile, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
     p.process(app);
 
     storesim::Options o;
@@ -47,6 +49,21 @@ int main(int argc, char **argv)
     o.db = p.value(db);
     o.initSql = p.values(init);
     o.password = p.value(pwd);
+    o.passwordFile = p.value(pwdFile);
+    if (!o.passwordFile.isEmpty()) {
+        QFile f(o.passwordFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            o.password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
+        } else if (!QFile::exists(o.passwordFile)) {
+            // A new file starts with the --password value.
+            QFile out(o.passwordFile);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(o.password.toUtf8() + '\n');
+        } else {
+            std::fprintf(stderr, "cannot read the password file %s\n", qPrintable(o.passwordFile));
+            return 2;
+        }
+    }
     o.dbKind = p.value(kind);
     o.tag = p.value(tag);
     o.delayMs = p.value(delay).toInt();
@@ -60,7 +77,7 @@ int main(int argc, char **argv)
     o.ports = qBound(1, p.value(ports).toInt(), 1000);
     static const QStringList faults{QString(), QStringLiteral("refuse-login"), QStringLiteral("never-answer"),
                                     QStringLiteral("close-mid-reply"), QStringLiteral("split-random"), QStringLiteral("garbage"),
-                                    QStringLiteral("skip-one")};
+                                    QStringLiteral("skip-one"), QStringLiteral("refuse-updpwd"), QStringLiteral("updpwd-no-reply")};
     if (!faults.contains(o.fault)) {
         std::fprintf(stderr, "unknown fault: %s\n", qPrintable(o.fault));
         return 2;

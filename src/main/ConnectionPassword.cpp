@@ -1,0 +1,268 @@
+// The connection-password change of page 0 (OperatorPages::cmdSetPWD_Click).
+// The settings file names the password every store logs in with and the one
+// that opens the administrator lock, so it is written only once every store
+// has taken the new one; otherwise the stores that took it are set back.
+
+#include "OperatorPages.h"
+
+#include "LiveStatusPage.h"
+#include "OperatorSql.h"
+#include "StoreListPage.h"
+#include "StoreRound.h"
+#include "bmQV71SQ.h"
+#include "fmQV71SQ.h"
+
+#include "core/StoreLink.h"
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/basSOCKET.h"
+#include "dialogs/frmMsg.h"
+#include "dialogs/frmNumKey.h"
+#include "dialogs/frmSure.h"
+#include "platform/FlexGrid.h"
+#include "platform/IniFile.h"
+
+#include <QHash>
+
+namespace qv {
+
+namespace {
+
+const QString kSection = QStringLiteral("PARAM");
+const QString kKey = QStringLiteral("TCP_VNC_PWD");
+const QString kTitle = QStringLiteral("變更密碼");
+constexpr int kWaitTenths = 70;
+
+// Writes the password to the settings file and reads it back.
+bool storeSetting(const QString &password)
+{
+    bool ok = false;
+    const QString stored = EncryptForIni(password, &ok);
+    if (!ok || !IniFile::write(gBase.gsIniFile, kSection, kKey, stored))
+        return false;
+    return DecryptFromIni(GetIni(gBase.gsIniFile, kSection, kKey)) == password;
+}
+
+void showList(const QString &msg, const QStringList &lines, const QString &buttons, bool *answer = nullptr)
+{
+    frmSure &sure = frmSure::instance();
+    sure.fgList().setRows(0);
+    for (const QString &l : lines)
+        sure.AddLine(l);
+    sure.SetList(0, 1, 12);
+    const bool yes = sure.SHOWMSG(msg, kTitle, buttons);
+    if (answer)
+        *answer = yes;
+}
+
+// UPDPWD on the logged-in store; the reply, or nothing when none came.
+std::optional<StoreReply> sendUpdPwd(StoreLink &link, const QString &password)
+{
+    gTCP.gbTCPReply = false;
+    gTCP.gsTCPCode.clear();
+    StoreReply reply;
+    const StoreLink::Outcome out = link.request(QStringLiteral("QV71"), QStringLiteral("UPDPWD"), QStringLiteral("00"),
+                                                OperatorSql::updatePwdData(password), kWaitTenths, &reply);
+    gTCP.gbTCPReply = false;
+    if (out != StoreLink::Outcome::Reply)
+        return std::nullopt;
+    return reply;
+}
+
+} // namespace
+
+void OperatorPages::cmdSetPWD_Click()
+{
+    fmQV71SQ &f = form();
+    if (f.storeWorkBusy())
+        return;
+    const fmQV71SQ::StoreWorkGuard guard(f);
+    try {
+        const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
+        const QString oldPwd = stored.isEmpty() ? QString() : DecryptFromIni(stored);
+        frmNumKey &pad = frmNumKey::instance();
+        QString newPwd, again;
+        // An empty entry counts as leaving: an empty setting would send every
+        // store's own password, which the stores would no longer have.
+        if (!pad.EnterPWD2(newPwd, QStringLiteral("輸入4-8碼數字")) || newPwd.isEmpty()) {
+            return;
+        }
+        if (newPwd.size() > 8) {
+            gADO.gvMsg = QStringLiteral("連線密碼不能超過8碼");
+            frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
+            return;
+        }
+        if (!pad.EnterPWD2(again, QStringLiteral("再輸入一次新密碼"))) {
+            return;
+        }
+        if (again != newPwd) {
+            gADO.gvMsg = QStringLiteral("兩次輸入的密碼不一致");
+            frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
+            return;
+        }
+        const QString updated = QStringLiteral("本機連線密碼(也是管理密碼)已更新");
+        const QString notWritten = QStringLiteral("連線密碼無法寫入設定檔, 密碼未變更");
+        auto localOnly = [&]() {
+            if (storeSetting(newPwd))
+                return true;
+            frmSure::instance().SHOWMSG(notWritten, kTitle, QStringLiteral("N"));
+            return false;
+        };
+
+        bool endProgram = true;
+        if (gBase.gsCustName == QLatin1String("Norvale")) {
+            if (!localOnly()) {
+                return;
+            }
+            frmSure::instance().SHOWMSG(updated, QString(), QStringLiteral("N"));
+        } else if (!frmSure::instance().SHOWMSG(updated + QStringLiteral("要直接修改各分店的連線密碼嗎?"), kTitle,
+                                                QStringLiteral("Y"), nullptr, QStringLiteral("是"),
+                                                QStringLiteral("不要"))) {
+            if (!localOnly()) {
+                return;
+            }
+        } else {
+            endProgram = changeAtStores(oldPwd, newPwd);
+        }
+        if (endProgram) {
+            gADO.gvMsg = QStringLiteral("作業完成, 程式將自動結束, 請重新進入.");
+            frmMsg::instance().SHOWMSG(gADO.gvMsg);
+            f.cmdClose_Click();
+            EndProgram(0);
+        }
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV71SQ_cmdSetPWD_Click"), e);
+    }
+}
+
+bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
+{
+    fmQV71SQ &f = form();
+    const FlexGrid &list = f.liveStatus().fgStore->grid();
+    const FlexGrid &ip = f.storeList().fgIP->grid();
+    StoreRoundPlan plan;
+    for (int r = 1; r < list.rows(); ++r) {
+        RoundStore s;
+        s.name = list.textMatrix(r, 0);
+        s.host = list.textMatrix(r, 1).trimmed();
+        s.password = list.textMatrix(r, 2);
+        QString remark;
+        for (int i = 1; i < ip.rows(); ++i)
+            if (ip.textMatrix(i, 0) == s.name) {
+                remark = ip.textMatrix(i, 5);
+                break;
+            }
+        s.port = StoreLink::portFor(remark, f.fvPortNo);
+        plan.stores << s;
+    }
+    // No store: only this computer changes, and the program goes on.
+    if (plan.stores.isEmpty()) {
+        if (!storeSetting(newPwd))
+            frmSure::instance().SHOWMSG(QStringLiteral("連線密碼無法寫入設定檔, 密碼未變更"), kTitle, QStringLiteral("N"));
+        return false;
+    }
+    plan.sharedPassword = oldPwd;
+    plan.loginWaitTenths = kWaitTenths;
+    plan.drop = StoreRoundPlan::Drop::BeforeNextStore;
+    const QString header = QStringLiteral("分店\t連線狀態");
+    auto failText = [](const RoundLogin &l) { return l.text.isEmpty() ? QStringLiteral("連線失敗") : l.text; };
+
+    // Test pass.
+    QStringList lines{header};
+    int ok = 0, failed = 0;
+    StoreRound(f).run(plan, [&](int, const RoundStore &s, const RoundLogin &login) {
+        if (login.accepted()) {
+            ++ok;
+            lines << s.name + QStringLiteral("\t連線成功");
+        } else {
+            ++failed;
+            lines << s.name + u'\t' + failText(login);
+        }
+        return true;
+    });
+    if (failed > 0) {
+        gADO.gvMsg = QStringLiteral("連線測試結果：\r\n成功連線：%1\r\n連線失敗：%2\r\n要進行修改各分店的密碼嗎?").arg(ok).arg(failed);
+        bool go = false;
+        showList(gADO.gvMsg, lines, QStringLiteral("Y"), &go);
+        if (!go)
+            return true;
+    }
+
+    // Change pass. What each store logged in with, to set it back if need be.
+    enum class Took { No, Yes, Unknown };
+    QList<Took> took(plan.stores.size(), Took::No);
+    lines = QStringList{header};
+    ok = failed = 0;
+    StoreRound(f).run(plan, [&](int i, const RoundStore &s, const RoundLogin &login) {
+        QString status;
+        if (!login.accepted()) {
+            ++failed;
+            status = failText(login);
+        } else if (const auto reply = sendUpdPwd(f.link(), newPwd)) {
+            if (reply->code == QLatin1String("00")) {
+                ++ok;
+                took[i] = Took::Yes;
+                status = QStringLiteral("變更密碼成功");
+            } else {
+                ++failed;
+                status = reply->data.isEmpty() ? QStringLiteral("作業失敗") : reply->data;
+            }
+        } else {
+            ++failed;
+            took[i] = Took::Unknown;
+            status = QStringLiteral("作業逾時");
+        }
+        lines << s.name + u'\t' + status;
+        return true;
+    });
+
+    QString note;
+    if (failed == 0) {
+        if (storeSetting(newPwd)) {
+            gADO.gvMsg = QStringLiteral("變更密碼結果：\r\n成功：%1\r\n失敗：%2\r\n").arg(ok).arg(failed);
+            showList(gADO.gvMsg, lines, QStringLiteral("N"));
+            return true;
+        }
+        note = QStringLiteral("連線密碼無法寫入設定檔, 各分店的密碼已設回原密碼.\r\n");
+    }
+
+    // Set back every store that took the new password or whose answer was lost
+    // (a login with the new password tells), to the password it logged in with.
+    StoreRoundPlan back = plan;
+    back.stores.clear();
+    QList<int> backIndex;
+    for (int i = 0; i < plan.stores.size(); ++i)
+        if (took[i] != Took::No) {
+            back.stores << plan.stores.at(i);
+            backIndex << i;
+        }
+    back.sharedPassword = newPwd;
+    back.drop = StoreRoundPlan::Drop::AfterEachStore;
+    QStringList notBack;
+    StoreRound(f).run(back, [&](int j, const RoundStore &s, const RoundLogin &login) {
+        const int i = backIndex.at(j);
+        const QString loginPwd = oldPwd.isEmpty() ? s.password : oldPwd;
+        QString status;
+        if (login.accepted()) {
+            const auto reply = sendUpdPwd(f.link(), loginPwd);
+            status = reply && reply->code == QLatin1String("00") ? QStringLiteral("已還原") : QStringLiteral("還原失敗");
+        } else if (took[i] == Took::Unknown && login.outcome == RoundLogin::Refused) {
+            status = QStringLiteral("作業逾時"); // it never took the new password
+        } else {
+            status = QStringLiteral("還原失敗");
+        }
+        if (status == QStringLiteral("還原失敗"))
+            notBack << s.name;
+        lines[i + 1] = s.name + u'\t' + status;
+        return true;
+    });
+    if (!notBack.isEmpty()) {
+        note += QStringLiteral("下列分店未能設回原密碼：") + notBack.join(QStringLiteral("、")) + QStringLiteral("\r\n");
+        WriteLog(QStringLiteral("變更連線密碼: 下列分店未能設回原密碼: ") + notBack.join(QStringLiteral(", ")));
+    }
+    gADO.gvMsg = QStringLiteral("變更密碼結果：\r\n成功：%1\r\n失敗：%2\r\n").arg(ok).arg(failed) + note;
+    showList(gADO.gvMsg, lines, QStringLiteral("N"));
+    return true;
+}
+
+} // namespace qv

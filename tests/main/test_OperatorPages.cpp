@@ -1,0 +1,432 @@
+// The operator page, the administrator lock, the connection-password change
+// and the copy of an operator to stores: statements word for word, the stored
+// password form, and the handlers against store services.
+#include "StoreRoundFixture.h"
+
+#include "core/StoreLink.h"
+#include "core/basADODB.h"
+#include "core/basSOCKET.h"
+#include "core/basBase.h"
+#include "main/OperatorPages.h"
+#include "main/PageLoaderSql.h"
+#include "main/OperatorSql.h"
+#include "platform/FlexGrid.h"
+#include "platform/IniFile.h"
+#include "support/DialogDriver.h"
+#include "support/QStringPrinter.h"
+
+#include <QFile>
+
+using namespace qv;
+using qvtest::DialogDriver;
+
+// --- Statements and the stored password --------------------------------------------------------
+
+TEST(OperatorSql, EveryStatementWordForWordUnderBothNows)
+{
+    for (const QString now : {QStringLiteral("getDate()"), QStringLiteral("now()")}) {
+        SCOPED_TRACE(now.toStdString());
+        const QString pw = EncryptToHex(QStringLiteral("1234"));
+        ASSERT_EQ(pw, "600065006C006E00");
+        EXPECT_EQ(OperatorSql::users(QStringLiteral(" 0'1 ")),
+                  "SELECT RNo, GrpID , UserID , UserName , UserPwd From ID_User  Where Grpid = '0''1'   Order By UserID  ");
+        EXPECT_EQ(OperatorSql::shortInsert("01", " A9 ", "王'五", now),
+                  "Insert into id_user ( GrpID ,UserID ,UserName , FileDate ) values ( '01' ,'A9' ,'王''五' ," + now + " )");
+        EXPECT_EQ(OperatorSql::fullInsert("01", "A9", "王五", "1234", now),
+                  "Insert into id_user ( GrpID ,UserID ,UserName , UserPWD , FileDate ) values ( '01' ,'A9' ,'王五' ,'" + pw
+                      + "' ," + now + " )");
+        EXPECT_EQ(OperatorSql::fullInsert("01", "A9", "王五", "", now),
+                  "Insert into id_user ( GrpID ,UserID ,UserName , UserPWD , FileDate ) values ( '01' ,'A9' ,'王五' ,'' ,"
+                      + now + " )");
+        EXPECT_EQ(OperatorSql::update("A9", "王五", "02", "1234", now, "17"),
+                  "Update id_user set   UserID = 'A9' , UserName = '王五' , GrpID = '02' , UserPwd = '" + pw
+                      + "' , UpdDate =  " + now + " Where RNO = 17");
+        EXPECT_EQ(OperatorSql::remove("01", "A9"), "Delete from  id_user  Where GrpID = '01'   And UserID = 'A9'");
+        EXPECT_EQ(OperatorSql::setPassword("", now, "01", "A9"),
+                  "UPDATE id_user SET UserPwd = '' , PwdUpdDate = " + now + " Where GrpID = '01'   And UserID = 'A9'");
+    }
+    EXPECT_EQ(OperatorSql::updatePwdData("1234"), " UpdatePwd 1234");
+}
+
+TEST(OperatorSql, StoredPasswordsAndTheirReading)
+{
+    EXPECT_EQ(OperatorSql::UnCryptPassword(""), "");
+    EXPECT_EQ(OperatorSql::UnCryptPassword("600065006C006E00"), "1234"); // written by this system and the old one
+    EXPECT_EQ(OperatorSql::UnCryptPassword("6000650"), "12");             // 4k+3: "65" of the last three
+    EXPECT_EQ(OperatorSql::UnCryptPassword("600065"), "12");              // 4k+2: the last two whole
+    // 4k+1: the last digit alone; leading hex digits only, none gives 0.
+    EXPECT_EQ(OperatorSql::UnCryptPassword("60006"), QString(QChar('1')) + QChar(0x06 ^ 'W'));
+    EXPECT_EQ(OperatorSql::UnCryptPassword("6Z00zz00"), QString(QChar(0x06 ^ 'Q')) + QChar('W'));
+    // Round trip, characters above 127 included (read whole when the text is whole groups).
+    for (const QString p : {QStringLiteral("a"), QStringLiteral("0123456789"), QStringLiteral("密碼")})
+        EXPECT_EQ(OperatorSql::UnCryptPassword(OperatorSql::storedPassword(p)), p);
+    EXPECT_EQ(OperatorSql::storedPassword(""), "");
+    EXPECT_EQ(OperatorSql::maskedPassword(""), "");
+    EXPECT_EQ(OperatorSql::maskedPassword("1"), "******");
+    EXPECT_EQ(OperatorSql::checkOperator("01", "A", "B", "0123456789"), "");
+    EXPECT_EQ(OperatorSql::checkOperator("01", "A", "B", "01234567890"), "密碼長度不可超過10個字元");
+    EXPECT_EQ(OperatorSql::checkOperator("", "", "", ""), "沒有設定組別");
+    EXPECT_EQ(OperatorSql::checkOperator("01", "", "", ""), "沒有設定使用者代號");
+    EXPECT_EQ(OperatorSql::checkOperator("01", "A", "", ""), "沒有設定使用者名稱");
+}
+
+namespace {
+
+const char *kOperators = R"SQL(
+INSERT INTO ID_GRP (GrpID, GrpName) VALUES ('01','店長'),('02','櫃台');
+INSERT INTO id_user (GrpID, UserID, UserName, UserPwd) VALUES ('01','A001','陳志明','600065006C006E00'),('01','A002','林美玲','');
+)SQL";
+
+// Stores A, B and C; each keeps its password in a file.
+class Operators : public qvtest::StoreRoundTest {
+protected:
+    void SetUp() override
+    {
+        StoreRoundTest::SetUp();
+        schema = qvtest::sourceText("db/schema_sqlite.sql") + QString::fromUtf8(kOperators);
+    }
+    quint16 start(qvtest::StoreSimProcess &sim, const QString &name, QStringList extra = {})
+    {
+        const QString file = dir->file(name + QStringLiteral(".pwd"));
+        const quint16 port = startStore(sim, schema,
+                                        QStringList{"--password", "8527", "--password-file", file, "--tag", "S01",
+                                                    "--log-secrets"}
+                                            + extra);
+        EXPECT_NE(port, 0);
+        return port;
+    }
+    QString storePassword(const QString &name) const
+    {
+        QFile f(dir->file(name + QStringLiteral(".pwd")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QStringLiteral("?");
+    }
+    QString setting() const { return IniFile::read(dir->file("QV71SQ.INI"), "PARAM", "TCP_VNC_PWD"); }
+    void openOn(const QStringList &ini, const QStringList &stores)
+    {
+        dir->writeIni(ini);
+        writeStoreList(stores);
+        open();
+        prompt.clear();
+    }
+    QList<QByteArray> updpwds(const qvtest::StoreSimProcess &sim) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &r : requestsOf(sim))
+            if (r.mid(4, 6) == "UPDPWD")
+                out << r;
+        return out;
+    }
+    OperatorPages &ops() const { return w->operators(); }
+    QString panel() const { return w->elaMsg()->caption(); }
+    static void typePwd(DialogDriver &drv, const QString &text)
+    {
+        drv.next().setText("txtDisp", text).click("cmdEnter");
+    }
+
+    QString schema;
+    qvtest::StoreSimProcess simA, simB, simC;
+};
+
+} // namespace
+
+// --- The operator page ------------------------------------------------------------------------
+
+TEST_F(Operators, ListsGroupsAndOperatorsWithMaskedPasswordsAndSendsEachStatement)
+{
+    const quint16 a = start(simA, "A");
+    openOn({"APID=QX99", QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527"))},
+           {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a)});
+    grid("fgIP").setRow(1);
+    w->MgtSet("OPEN");
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageOperators));
+    FlexGrid &group = grid("fgGroup");
+    FlexGrid &user = grid("fgUser");
+    ASSERT_EQ(group.rows(), 3);
+    EXPECT_EQ(group.row(), 0);
+    group.setRow(1);
+    ops().fgGroup_Click();
+    ASSERT_EQ(user.rows(), 3);
+    EXPECT_EQ(ops().fgUserTag(), "01");
+    EXPECT_EQ(user.textMatrix(1, 4), "******");
+    EXPECT_EQ(user.textMatrix(2, 4), "");
+    EXPECT_TRUE(user.colHidden(0));
+    EXPECT_EQ(ops().txtPassword->echoMode(), QLineEdit::Password);
+    user.setRow(1);
+    ops().fgUser_Click();
+    EXPECT_EQ(ops().txtGrpID->text(), "01");
+    EXPECT_EQ(ops().txtUserID->text(), "A001");
+    EXPECT_EQ(ops().txtPassword->text(), "1234");
+
+    // Change the operator from the edit boxes: the update, then the group listed again.
+    ops().txtUserName->setText(QStringLiteral(" 陳大明 "));
+    ops().cmdUpdateUser_Click();
+    EXPECT_EQ(panel(), "成功修改作業人員");
+    EXPECT_EQ(user.textMatrix(1, 3), "陳大明");
+    EXPECT_EQ(user.textMatrix(1, 4), "******");
+
+    // A full insert of a new operator.
+    ops().txtUserID->setText("A003");
+    ops().txtPassword->setText("");
+    ops().cmdUPDID_User_Click();
+    EXPECT_EQ(panel(), "成功新增作業人員");
+
+    const QList<QByteArray> got = statementsOf(simA);
+    const QList<QByteArray> want{
+        qvtest::wire("QX99", "SELECT", "04", LoaderSql::operatorGroups()),
+        qvtest::wire("QX99", "SELECT", "04", OperatorSql::users("01")),
+        qvtest::wire("QX99", "SERVER", "04", OperatorSql::update("A001", "陳大明", "01", "1234", "getDate()", "1")),
+        qvtest::wire("QX99", "SELECT", "04", OperatorSql::users("01")),
+        qvtest::wire("QX99", "SERVER", "04", OperatorSql::fullInsert("01", "A003", "陳大明", "", "getDate()")),
+    };
+    EXPECT_EQ(got, want);
+    // No password, plain or stored, on the status panel or in a message.
+    for (const auto &m : prompt.messages())
+        EXPECT_FALSE(m.text.contains("1234")) << m.text.toStdString();
+}
+
+TEST_F(Operators, AnUnnumberedRowIsNotUpdatedAndATimeOutEmptiesTheList)
+{
+    const quint16 a = start(simA, "A");
+    openOn({"APID=QX99"}, {QStringLiteral("A店,127.0.0.1,8527,,,%1").arg(a)});
+    grid("fgIP").setRow(1);
+    w->MgtSet("OPEN");
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageOperators));
+    FlexGrid &user = grid("fgUser");
+    grid("fgGroup").setRow(1);
+    ops().fgGroup_Click();
+    ASSERT_EQ(user.rows(), 3);
+    // A row the store has not numbered: refused, nothing sent.
+    user.appendRow({"", "01", "A009", "新人", ""});
+    user.setRow(3);
+    const int sent = int(statementsOf(simA).size());
+    ops().cmdUpdateUser_Click();
+    EXPECT_EQ(panel(), "請選擇要修改的作業人員");
+    EXPECT_EQ(statementsOf(simA).size(), sent);
+
+    // The same store answering late (after the reply time-out): group 02 shows
+    // no rows of group 01 under its tag.
+    const quint16 slow = start(simB, "B", {"--delay-ms", "1500"});
+    gTCP.giConnectTimeOut = 1;
+    w->link().connectToStore("127.0.0.1", slow, "QX99", "8527");
+    ASSERT_TRUE(w->link().waitForLogin(50));
+    grid("fgGroup").setRow(2);
+    ops().fgGroup_Click();
+    EXPECT_EQ(user.rows(), 1);
+    EXPECT_EQ(ops().fgUserTag(), "02");
+}
+
+// --- The administrator lock -------------------------------------------------------------------
+
+TEST_F(Operators, TheLockOpensWithTheStoredPasswordOnlyAndAWrongOneEndsTheProgram)
+{
+    openOn({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527"))}, {"A店,127.0.0.1,8527,,,"});
+    EXPECT_FALSE(w->adminOpen());
+    EXPECT_FALSE(w->isPageAvailable(fmQV71SQ::PageOperators));
+    EXPECT_FALSE(shown("cmdSetPWD"));
+    DialogDriver drv;
+    // Left with the right text typed: locked, no message.
+    drv.next().setText("txtDisp", "8527").click("cmdExit");
+    w->cmdSet_Click();
+    EXPECT_FALSE(w->adminOpen());
+    typePwd(drv, "8527");
+    w->cmdSet_Click();
+    EXPECT_TRUE(w->adminOpen());
+    EXPECT_TRUE(w->isPageAvailable(fmQV71SQ::PageOperators));
+    EXPECT_TRUE(shown("cmdSetPWD"));
+    EXPECT_FALSE(grid("fgIP").colHidden(2));
+    // Not while the window works with the stores.
+    w->beginStoreWork();
+    EXPECT_FALSE(find<QPushButton>("cmdSet")->isEnabled());
+    w->cmdSet_Click(); // no keypad opens
+    w->endStoreWork();
+    EXPECT_TRUE(find<QPushButton>("cmdSet")->isEnabled());
+    EXPECT_EQ(drv.done(), 2);
+    // A trailing blank is a wrong password.
+    typePwd(drv, "8527 ");
+    drv.next().key("", Qt::Key_Escape); // "輸入密碼錯誤. 程式將強制結束!!"
+    EXPECT_THROW(w->cmdSet_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(drv.done(), 4);
+}
+
+// --- The connection-password change -----------------------------------------------------------
+
+namespace {
+class PasswordChange : public Operators {
+protected:
+    void openThree(const QStringList &faultB = {}, const QString &custName = QStringLiteral("示範"))
+    {
+        a = start(simA, "A");
+        b = start(simB, "B", faultB);
+        c = start(simC, "C");
+        openOn({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=" + custName},
+               {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a), QStringLiteral("B店,127.0.0.1,0000,,,%1").arg(b),
+                QStringLiteral("C店,127.0.0.1,0000,,,%1").arg(c)});
+        gBase.gsCustName = custName; // read at start-up by the base module
+        w->MgtSet("OPEN");
+        old = setting();
+    }
+    void enterTwice(DialogDriver &drv, const QString &first, const QString &second)
+    {
+        typePwd(drv, first);
+        typePwd(drv, second);
+    }
+    quint16 a = 0, b = 0, c = 0;
+    QString old;
+};
+} // namespace
+
+TEST_F(PasswordChange, EveryStoreTakesItThenTheSettingsAreWritten)
+{
+    openThree();
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdOK"); // 是
+    QStringList lines;
+    drv.next()
+        .check([&](QWidget *d) {
+            const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+            for (int r = 0; r < g.rows(); ++r)
+                lines << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
+        })
+        .click("cmdOK");
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(lines, (QStringList{"分店|連線狀態", "A店|變更密碼成功", "B店|變更密碼成功", "C店|變更密碼成功"}));
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "1357") << s;
+    EXPECT_EQ(updpwds(simA), QList<QByteArray>{qvtest::wire("QV71", "UPDPWD", "00", " UpdatePwd 1357")});
+}
+
+TEST_F(PasswordChange, OneStoreRefusesTheOthersAreSetBackAndTheSettingsKeepTheOld)
+{
+    openThree({"--fault", "refuse-updpwd"});
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdOK");
+    QStringList lines;
+    drv.next()
+        .check([&](QWidget *d) {
+            const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+            for (int r = 1; r < g.rows(); ++r)
+                lines << g.textMatrix(r, 1);
+        })
+        .click("cmdOK");
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(lines, (QStringList{"已還原", "不接受密碼變更", "已還原"}));
+    EXPECT_EQ(setting(), old);
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "8527") << s;
+    const QList<QByteArray> there{qvtest::wire("QV71", "UPDPWD", "00", " UpdatePwd 1357"),
+                                  qvtest::wire("QV71", "UPDPWD", "00", " UpdatePwd 8527")};
+    EXPECT_EQ(updpwds(simA), there);
+    EXPECT_EQ(updpwds(simC), there);
+    EXPECT_EQ(updpwds(simB), QList<QByteArray>{there[0]});
+}
+
+TEST_F(PasswordChange, AStoreThatTakesItWithoutAnsweringIsSetBack)
+{
+    openThree({"--fault", "updpwd-no-reply"});
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdOK");
+    QStringList lines;
+    QString msg;
+    drv.next()
+        .check([&](QWidget *d) {
+            msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
+            const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+            for (int r = 1; r < g.rows(); ++r)
+                lines << g.textMatrix(r, 1);
+        })
+        .click("cmdOK");
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    // B took the new password and was set back, but answers no UPDPWD: it is
+    // listed as not set back and named in the message.
+    EXPECT_EQ(lines, (QStringList{"已還原", "還原失敗", "已還原"}));
+    EXPECT_EQ(setting(), old);
+    EXPECT_EQ(storePassword("B"), "8527");
+    EXPECT_EQ(updpwds(simB).size(), 2);
+    EXPECT_TRUE(msg.contains("下列分店未能設回原密碼：B店")) << msg.toStdString();
+}
+
+TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
+{
+    openThree({}, QStringLiteral("Norvale"));
+    DialogDriver drv;
+    enterTwice(drv, "1357", "2468"); // a mismatch
+    drv.next().key("", Qt::Key_Escape);
+    ops().cmdSetPWD_Click();
+    typePwd(drv, "123456789"); // nine characters
+    drv.next().key("", Qt::Key_Escape);
+    ops().cmdSetPWD_Click();
+    typePwd(drv, ""); // empty: leaving
+    ops().cmdSetPWD_Click();
+    EXPECT_EQ(setting(), old);
+    // Norvale: only the settings change.
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdOK");
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(drv.done(), 9);
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    EXPECT_TRUE(updpwds(simA).isEmpty());
+    EXPECT_TRUE(statementsOf(simB).isEmpty());
+    // The next press of cmdSet asks for the new password (the end was caught).
+    w->MgtSet("LOCK");
+    typePwd(drv, "1357");
+    w->cmdSet_Click();
+    EXPECT_TRUE(w->adminOpen());
+    EXPECT_EQ(drv.done(), 10);
+}
+
+TEST_F(PasswordChange, NotForTheStoresChangesOnlyTheSettings)
+{
+    openThree();
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdCancel"); // 不要
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    EXPECT_EQ(storePassword("A"), "8527");
+    EXPECT_TRUE(requestsOf(simA).isEmpty());
+}
+
+// --- Copying an operator to stores --------------------------------------------------------------
+
+TEST_F(Operators, CopiesToTheMarkedStoresWithEachStoresNow)
+{
+    const quint16 a = start(simA, "A", {"--dbkind", "JET"});
+    const quint16 c = start(simC, "C");
+    openOn({"APID=QX99"}, {QStringLiteral("A店,127.0.0.1,8527,,,%1").arg(a),
+                           QStringLiteral("B店,127.0.0.1,8527,,,%1").arg(freeFourDigitPort()),
+                           QStringLiteral("C店,127.0.0.1,8527,,,%1").arg(c)});
+    setTrySec("1");
+    grid("fgIP").setRow(3);
+    w->MgtSet("OPEN");
+    ops().txtGrpID->setText("01");
+    ops().txtUserID->setText(" A777 ");
+    ops().txtUserName->setText("新人");
+    ops().txtPassword->setText("99");
+    DialogDriver drv;
+    int cols = 0;
+    drv.next()
+        .check([&](QWidget *d) { cols = DialogDriver::find<FlexGridView>(d, "fgList")->grid().cols(); })
+        .clickCell("fgList", 1, 0)
+        .clickCell("fgList", 2, 0)
+        .clickCell("fgList", 3, 0)
+        .click("cmdOK");
+    QString failure;
+    drv.next().check([&](QWidget *d) { failure = DialogDriver::find<QLabel>(d, "elaMsg")->text(); }).click("cmdOK");
+    ops().cmdAddUserToStore_Click();
+    EXPECT_EQ(drv.done(), 2);
+    EXPECT_EQ(cols, 1); // names only
+    EXPECT_EQ(failure, "B店連線失敗");
+    EXPECT_EQ(panel(), "C店成功新增作業人員");
+    EXPECT_EQ(statementsOf(simA), QList<QByteArray>{qvtest::wire(
+                                      "QX99", "SERVER", "04", OperatorSql::fullInsert("01", "A777", "新人", "99", "now()"))});
+    EXPECT_EQ(statementsOf(simC), QList<QByteArray>{qvtest::wire("QX99", "SERVER", "04",
+                                                                 OperatorSql::fullInsert("01", "A777", "新人", "99", "getDate()"))});
+    // Back on the chosen store.
+    EXPECT_EQ(grid("fgIP").row(), 3);
+    EXPECT_TRUE(w->link().waitForLogin(50));
+    EXPECT_TRUE(w->isEnabled());
+}
