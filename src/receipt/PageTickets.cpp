@@ -1,5 +1,6 @@
 #include "PageTickets.h"
 
+#include "OrderService.h"
 #include "frmTM88II.h"
 
 #include "core/Formats.h"
@@ -320,6 +321,108 @@ void drawTableList(PrintDoc &vsp, const QString &itemDscp, const QString &tblLis
     vsp.endDoc();
 }
 
+QString pageItemText(const DbRow &item, const ItemTextRule &rule, const QString &tblName)
+{
+    QString name = item.value("itemname");
+    const QString serv = item.value("servtype");
+    if (rule.servType && !serv.isEmpty() && !rule.noServType) {
+        const QString lead = tblName.left(2);
+        if (lead != QStringLiteral("外賣") && lead != QStringLiteral("外帶") && lead != QStringLiteral("外送"))
+            name += u'[' + serv + u']';
+    }
+    name = decorateName(name, item.value("itemtype"),
+                        NameStyle {QStringLiteral(" -"), QStringLiteral(" ("), rule.addOnClose});
+    const QString cap = item.value("pricecap");
+    if (!cap.isEmpty())
+        name += u'-' + cap;
+    return name;
+}
+
+void drawPageTotals(PrintDoc &vsp, int left, const PageTotals &t)
+{
+    const auto row = [&](const QString &label, double v) {
+        vsp.addTable(QStringLiteral(">1800|<1600;"), {}, label + u'|' + FormatAmt(v) + QStringLiteral("元;"));
+    };
+    if (t.table) {
+        row(QStringLiteral("小計:"), t.sum);
+        // A failed service charge reported itself; none of its rows print.
+        if (t.service && t.serviceOk) {
+            row(QStringLiteral("總消費:"), t.orderAmt);
+            row(QStringLiteral("服務費:"), t.svc);
+            if (t.deductAmt != 0)
+                row(QStringLiteral("抵扣額:"), t.deductAmt);
+            row(QStringLiteral("總金額:"), t.orderAmt + t.svc + t.deductAmt);
+        }
+        return;
+    }
+    vsp.setFontSize(10);
+    vsp.setCurrentX(left + 50);
+    vsp.text(QStringLiteral("<補印點單>  合計: ") + FormatAmt(t.sum));
+    vsp.setFontBold(false);
+}
+
+double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &info, const QList<DbRow> &items,
+                   const ItemTextRule &rule, const QString &tblName)
+{
+    const auto rule_ = [&] { vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY()); };
+    vsp.setTextAlign(6);
+    vsp.setCurrentY(l.top + 100);
+    vsp.setCurrentX(l.left + 500);
+    vsp.setFontSize(14);
+    vsp.setFontBold(true);
+    vsp.text(QStringLiteral("桌次:") + info.label + QStringLiteral("\r\n"));
+    vsp.setFontSize(12);
+    vsp.setCurrentY(vsp.currentY() + 50);
+    vsp.setLineSpacing(110);
+    vsp.setExtraSpacing(50);
+    if (!info.enterTimeHM.isEmpty()) {
+        vsp.setFontSize(info.enterTimeSize);
+        vsp.setCurrentY(vsp.currentY() + 30);
+        vsp.text(QStringLiteral("[入座時間:") + info.enterTimeHM + QStringLiteral("]\r\n"));
+    }
+    vsp.setFontSize(12);
+    vsp.text(info.guestsLead + QStringLiteral("     客數:") + info.custTotal + QStringLiteral("\r\n"));
+    vsp.setCurrentY(vsp.currentY() + 50);
+    rule_();
+    vsp.setFontBold(false);
+    vsp.setTableBorder(0);
+    if (info.hideAmt)
+        vsp.addTable(QStringLiteral("<2650|>900"), {}, QStringLiteral("      品名|數量;"));
+    else
+        vsp.addTable(QStringLiteral("<2050|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+    rule_();
+    vsp.setCurrentY(vsp.currentY() + 100);
+
+    vsp.setTextAlign(6);
+    vsp.setFontSize(13);
+    vsp.setFontBold(false);
+    const QString fmt = info.hideAmt ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
+    double sum = 0;
+    for (const DbRow &r : items) {
+        const double qty = Val(r.value("qty"));
+        if (qty == 0)
+            continue;
+        const double amt = Val(r.value("amt"));
+        const bool free = amt == 0 && Val(r.value("price")) != 0;
+        const QString name = pageItemText(r, rule, tblName);
+        if (info.hideAmt)
+            vsp.addTable(fmt, {}, table({name + (free ? QStringLiteral("[招待]") : QString()), plainNumber(qty)}));
+        else
+            vsp.addTable(fmt, {},
+                         table({name, plainNumber(qty), free ? QStringLiteral("招待") : plainNumber(amt)}));
+        const QString remark = r.value("remark");
+        if (info.detail && !remark.isEmpty())
+            vsp.addTable(QStringLiteral("<3680;"), {}, QStringLiteral(" >> ") + remark + u';');
+        sum += amt;
+    }
+    rule_();
+    vsp.setFontSize(12);
+    vsp.setFontBold(true);
+    vsp.setTextAlign(6);
+    vsp.setCurrentY(vsp.currentY() + 100);
+    return sum;
+}
+
 // ---------------------------------------------------------------------------
 // The window's page methods
 
@@ -430,6 +533,96 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
         drawKitchenTicket(vsp, layoutOf(*this), head, items);
         run.output(LocalMsg(QStringLiteral("PrintKB_OK")));
         run.restorePrinter();
+        return true;
+    } catch (const std::exception &e) {
+        run.fail(e);
+        return false;
+    }
+}
+
+QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderDate, const QVariant &pvItemSum,
+                                 const QVariant &pvSplitRemark)
+{
+    PageRun run(*this, QStringLiteral("frmTM88II_RePrintOrder"));
+    try {
+        const bool detail = pvItemSum.isValid() && !pvItemSum.isNull() && pvItemSum.toString() == QLatin1String("N");
+        const QString split = pvSplitRemark.toString();
+        const QString printer = regKP(QStringLiteral("OPrinter"));
+        if (!IsPrinterInstalled(printer).toBool()) {
+            gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
+            Prompt::msgBox(gADO.gvMsg, vbExclamation);
+            return false;
+        }
+        if (!run.usePrinter(printer))
+            return false;
+        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
+                                            + QStringLiteral(" Where OrderDate = ") + QuotDate(pvOrderDate)
+                                            + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
+        if (heads.isEmpty()) {
+            gADO.gvMsg = QStringLiteral("無法讀取點單資料");
+            Prompt::msgBox(gADO.gvMsg, vbCritical);
+            return false;
+        }
+        const OrderHeadRec head = OrderHeadRec::fromRow(heads.first());
+        QString sql;
+        if (detail) {
+            sql = QStringLiteral(" SELECT * ") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OrderDate = ")
+                  + QuotDate(pvOrderDate) + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID);
+            if (!split.isEmpty())
+                sql += QStringLiteral("   AND Remark = ") + QuotStr(split);
+            sql += QStringLiteral("   ORDER BY OrderTime, ListNo ");
+        } else {
+            sql = QStringLiteral(" SELECT TypeNo, ItemName, ItemType, PriceCap, ServType, Price, ")
+                  + QStringLiteral(" Sum(Qty) as Qty, Sum(Amt) as Amt ") + QStringLiteral(" From ORDERI")
+                  + QStringLiteral(" Where OrderDate = ") + QuotDate(pvOrderDate) + QStringLiteral("   AND OrderPID = ")
+                  + QuotStr(pvOrderPID)
+                  + QStringLiteral(" GROUP By TypeNo, ItemName, ItemType, PriceCap, ServType, Price ")
+                  + QStringLiteral("   ORDER BY TypeNo, ItemName, PriceCap, ServType");
+        }
+        const QList<DbRow> items = readRows(sql);
+        if (items.isEmpty()) {
+            gADO.gvMsg = QStringLiteral("無法讀取點單明細資料");
+            Prompt::msgBox(gADO.gvMsg, vbCritical);
+            return false;
+        }
+        fvTicketNo = pvOrderPID.toString() + (split.isEmpty() ? QStringLiteral(" 點單彙總") : QStringLiteral(" 轉入點單"));
+        const bool tblMode = gShop.gvTicketTblMode == QLatin1String("Y");
+        ReprintInfo info;
+        info.label = tblMode ? head.TblName : pvOrderPID.toString();
+        info.guestsLead = tblMode ? head.TblName : fvTicketNo;
+        info.custTotal = head.CustTotal;
+        if (fvPrintOrderEnterTime == QLatin1String("Y")) {
+            info.enterTimeHM = Format(QVariant(head.FileDate), QStringLiteral("hh:mm"));
+            info.enterTimeSize = fvPrintOrderFontSizeH;
+        }
+        info.hideAmt = gShop.gvHideOrderAmt == QLatin1String("Y");
+        info.detail = detail;
+        ItemTextRule rule;
+        rule.servType = true;
+        rule.noServType = fvChkNoServType == QLatin1String("Y");
+        vsp.setDocName(QStringLiteral("補印<") + info.label + u'>' + pvOrderDate.toString());
+
+        // A reprint always goes to the printer, whatever preview mode an earlier call left.
+        vsp.setPreview(false);
+        run.hold();
+        vsp.startDoc();
+        const PageTicketLayout l = layoutOf(*this);
+        PageTotals t;
+        t.sum = drawReprint(vsp, l, info, items, rule, head.TblName);
+        t.table = regKP(QStringLiteral("chkPrintOrderTotal")) == QLatin1String("Y");
+        t.service = regKP(QStringLiteral("chkPrintOrderSVC")) == QLatin1String("Y");
+        if (t.table && t.service) {
+            OrderServiceResult o;
+            t.serviceOk = qv::CalcOrderService(*this, pvOrderDate, head.OrderPID, head.AreaNo, head.TblNo,
+                                               head.TblName, o);
+            t.svc = o.service;
+            t.orderAmt = o.orderAmt;
+            t.deductAmt = o.deductAmt;
+        }
+        drawPageTotals(vsp, l.left, t);
+        vsp.endDoc();
+        vsp.setTableBorder(4);
+        run.print();
         return true;
     } catch (const std::exception &e) {
         run.fail(e);

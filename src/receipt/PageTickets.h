@@ -55,4 +55,40 @@ void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHead
                        const QList<DbRow> &items);
 void drawTableList(PrintDoc &vsp, const QString &itemDscp, const QString &tblList);
 
+// How a page ticket builds an item's row name; the ticket kinds differ only here.
+struct ItemTextRule {
+    QString addOnClose = QStringLiteral(")"); // ")" or ") " after an add-on's name
+    bool servType = false;                     // "[ServType]" after the name (not for take-away tables)
+    bool noServType = false;                   // the store's switch that turns the service type off
+};
+
+// The name of an item row: the service type when the rule asks for it, the
+// type's decoration, then "-" + the price caption.
+QString pageItemText(const DbRow &item, const ItemTextRule &rule, const QString &tblName);
+
+// The totals block under the items of a reprint.
+struct PageTotals {
+    bool table = false;         // "Y": rows 小計 / service; otherwise the one total line
+    bool service = false;       // service rows after 小計
+    bool serviceOk = false;     // the service charge was worked out (its rows print only then)
+    double sum = 0;             // sum of the printed lines
+    double svc = 0, orderAmt = 0, deductAmt = 0;
+};
+void drawPageTotals(PrintDoc &vsp, int left, const PageTotals &t);
+
+// What a reprint shows besides its rows.
+struct ReprintInfo {
+    QString label;        // table name or order id after "桌次:"
+    QString guestsLead;   // table name or the title text before the guest count
+    QString custTotal;
+    QString enterTimeHM;  // empty: no seating time line
+    double enterTimeSize = 15;
+    bool hideAmt = false;
+    bool detail = false;
+};
+// The reprint's title, column titles and rows (zero quantities skipped) on a
+// started document; returns the sum of the printed lines.
+double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &info, const QList<DbRow> &items,
+                   const ItemTextRule &rule, const QString &tblName);
+
 } // namespace qv

@@ -84,6 +84,8 @@ public:
                         const QVariant &pvCopy = QVariant());
     QVariant PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
                      const QVariant &pvPreview);
+    QVariant RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderDate, const QVariant &pvItemSum = QVariant(),
+                          const QVariant &pvSplitRemark = QVariant());
     QVariant PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList);
 
     // Shows the window modally over its previewed document; closing it unloads the window.

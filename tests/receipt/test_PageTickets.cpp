@@ -325,6 +325,141 @@ TEST_P(PageTicket, KitchenPreviewShowsItsStatusMessage)
     EXPECT_TRUE(jobs.isEmpty());
 }
 
+// --- order reprint -------------------------------------------------------------------------
+
+TEST_P(PageTicket, ReprintSummaryAndDetail)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERI SET ServType = '內用' WHERE OrderPID = '1130011' AND ListNo = 1");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Amt = 0 WHERE OrderPID = '1130011' AND ListNo = 2");
+    // Summary: the two 排骨飯 lines of the cancelled pair sum; rows of quantity 0 are skipped.
+    ASSERT_TRUE(win().RePrintOrder(kPid, "2026/11/30").toBool());
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].device, "Order80");
+    golden("page_reprint_sum", jobs[0].dump);
+    EXPECT_EQ(frmTM88II::fvTicketNo, "1130011 點單彙總");
+    EXPECT_TRUE(jobs[0].dump.contains("牛肉麵[內用]"));
+    EXPECT_TRUE(jobs[0].dump.contains("<2120 \" (加蛋)\""));
+    EXPECT_TRUE(jobs[0].dump.contains("招待"));
+    EXPECT_FALSE(jobs[0].dump.contains("------"));
+    EXPECT_TRUE(jobs[0].dump.contains("<補印點單>  合計: 1,775"));
+    EXPECT_EQ(nextNo("O", "A"), "<none>");
+    const QString summary = jobs[0].dump;
+
+    // Detail ("n" is no detail): every line with its remark, the cancelled pair both printed.
+    jobs.clear();
+    statements.clear();
+    ASSERT_TRUE(win().RePrintOrder(kPid, "2026/11/30", "N").toBool());
+    golden("page_reprint_detail", jobs[0].dump);
+    EXPECT_TRUE(jobs[0].dump.contains(" >> 少飯"));
+    EXPECT_TRUE(jobs[0].dump.contains("^580 \"-1\" | >880 \"-120\""));
+    const QStringList expected = {
+        " SELECT * From ORDERH Where OrderDate = " + QuotDate("2026/11/30") + "   AND OrderPID = '1130011'",
+        " SELECT *  From ORDERI Where OrderDate = " + QuotDate("2026/11/30")
+            + "   AND OrderPID = '1130011'   ORDER BY OrderTime, ListNo ",
+    };
+    EXPECT_EQ(orderStatements(), expected);
+    jobs.clear();
+    ASSERT_TRUE(win().RePrintOrder(kPid, "2026/11/30", "n").toBool());
+    EXPECT_TRUE(jobs[0].dump.contains("點單彙總"));
+    EXPECT_FALSE(jobs[0].dump.contains(" >> "));
+    EXPECT_EQ(jobs[0].dump.count("ROW "), summary.count("ROW "));
+}
+
+TEST_P(PageTicket, ReprintSplitRemarkTakeAwayAndHiddenAmounts)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERI SET ServType = '內用' WHERE OrderPID = '1130011'");
+    gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '外帶3' WHERE OrderPID = '1130011'");
+    gShop.gvTicketTblMode = "Y";
+    gShop.gvHideOrderAmt = "Y";
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Amt = 0 WHERE OrderPID = '1130011' AND ListNo = 2");
+    ASSERT_TRUE(win().RePrintOrder(kPid, "2026/11/30", "N", "少飯").toBool());
+    gShop.gvTicketTblMode.clear();
+    gShop.gvHideOrderAmt.clear();
+    ASSERT_EQ(jobs.size(), 1);
+    golden("page_reprint_split", jobs[0].dump);
+    EXPECT_EQ(frmTM88II::fvTicketNo, "1130011 轉入點單");
+    EXPECT_TRUE(jobs[0].dump.contains("桌次:外帶3"));
+    EXPECT_FALSE(jobs[0].dump.contains("轉入點單"));
+    EXPECT_TRUE(jobs[0].dump.contains("\"外帶3     客數:4\""));
+    EXPECT_FALSE(jobs[0].dump.contains("[內用]"));
+    EXPECT_FALSE(jobs[0].dump.contains("牛肉麵"));
+    EXPECT_TRUE(statements.join('\n').contains("   AND Remark = '少飯'   ORDER BY OrderTime, ListNo "));
+    // The summary sums the whole order whatever the split remark.
+    jobs.clear();
+    ASSERT_TRUE(win().RePrintOrder(kPid, "2026/11/30", "Y", "少飯").toBool());
+    EXPECT_TRUE(jobs[0].dump.contains("牛肉麵"));
+}
+
+TEST_P(PageTicket, ReprintTotalsWithTheServiceCharge)
+{
+    reg("chkPrintOrderTotal", "y");
+    ASSERT_TRUE(win().RePrintOrder("1130013", "2026/11/30").toBool());
+    EXPECT_TRUE(jobs[0].dump.contains("<補印點單>  合計: "));
+    reg("chkPrintOrderTotal", "Y");
+    ASSERT_TRUE(win().RePrintOrder("1130013", "2026/11/30").toBool());
+    EXPECT_TRUE(jobs[1].dump.contains("\"小計:\" | <1600 \"1,235元\""));
+    EXPECT_FALSE(jobs[1].dump.contains("服務費"));
+    reg("chkPrintOrderSVC", "Y");
+    ASSERT_TRUE(win().RePrintOrder("1130013", "2026/11/30").toBool());
+    golden("page_reprint_svc", jobs[2].dump);
+    EXPECT_TRUE(jobs[2].dump.contains("\"服務費:\" | <1600 \"124元\""));
+    EXPECT_TRUE(jobs[2].dump.contains("\"總金額:\" | <1600 \"1,359元\""));
+    EXPECT_FALSE(jobs[2].dump.contains("抵扣額"));
+    // A failed charge prints none of its rows; the reprint still goes out.
+    gADO.gcnHQ.execute("DROP TABLE TBLINFO");
+    unloadWindow();
+    param("CalcService", "Y");
+    ASSERT_TRUE(win().RePrintOrder("1130013", "2026/11/30").toBool());
+    ASSERT_EQ(jobs.size(), 4);
+    EXPECT_TRUE(jobs[3].dump.contains("\"小計:\" | <1600 \"1,235元\""));
+    EXPECT_FALSE(jobs[3].dump.contains("服務費"));
+    EXPECT_FALSE(jobs[3].dump.contains("總金額"));
+    EXPECT_TRUE(errText().contains("frmTM88II_CalcOrderService"));
+}
+
+TEST_P(PageTicket, WaysOutOfAReprint)
+{
+    struct Case {
+        const char *name;
+        const char *printer;
+        const char *pid;
+        const char *date;
+        const char *split;
+        QString message;
+        int icon;
+    };
+    const QList<Case> cases = {
+        {"no order printer", "", kPid, "2026/11/30", "", "沒有安裝印表機:", vbExclamation},
+        {"printer name differs in case", "order80", kPid, "2026/11/30", "", "沒有安裝印表機:order80", vbExclamation},
+        {"no order that day", "Order80", kPid, "2026/11/29", "", "無法讀取點單資料", vbCritical},
+        {"not a date", "Order80", kPid, "abc", "", "無法讀取點單資料", vbCritical},
+        {"no line with the remark", "Order80", kPid, "2026/11/30", "無此", "無法讀取點單明細資料", vbCritical},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reg("OPrinter", c.printer);
+        const int before = prompt.messages().size();
+        EXPECT_FALSE(win().RePrintOrder(c.pid, c.date, "N", c.split).toBool());
+        ASSERT_EQ(prompt.messages().size(), before + 1);
+        EXPECT_EQ(prompt.messages().last().text, c.message);
+        EXPECT_EQ(prompt.messages().last().style & 0x70, c.icon);
+    }
+    EXPECT_TRUE(jobs.isEmpty());
+    // A closed order of an earlier day reprints.
+    reg("OPrinter", "Order80");
+    ASSERT_TRUE(win().RePrintOrder("1120001", "2026/11/29").toBool());
+    EXPECT_EQ(jobs.size(), 1);
+}
+
+TEST_P(PageTicket, AReprintPrintsEvenWhenPreviewIsOn)
+{
+    win().vsp.setPreview(true);
+    ASSERT_TRUE(win().RePrintOrder(kPid, "2026/11/30").toBool());
+    EXPECT_EQ(jobs.size(), 1);
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_EQ(w().vsp.device(), "Order80");
+}
+
 // --- serving check list ----------------------------------------------------------------
 
 TEST_P(PageTicket, ServingCheckListEmptyAndFilled)

@@ -7,6 +7,7 @@
 //   qv71-receiptdemo CalcOrderService "" 1130011 1 7 A07
 //   qv71-receiptdemo PrintOrder 1130011 20:56:21 [copy] [--pdf file]
 //   qv71-receiptdemo PrintKB 1130011 20:56:21 K1 [--pdf file]
+//   qv71-receiptdemo RePrintOrder 1130011 2026/11/30 [N [remark]] [--pdf file]
 //   qv71-receiptdemo PrintTblList "Demo Order 80mm" 牛肉麵 "A3|2|I001|20:41;" [--pdf file]
 //
 // The page methods preview in the receipt window (close it to finish); with
@@ -72,6 +73,7 @@ int usage()
                  "  CalcOrderService OPDate OrderPID AreaNo TblNo TblName\n"
                  "  PrintOrder OrderPID OrderTime [Copy] [--pdf file]\n"
                  "  PrintKB OrderPID OrderTime KPort [--pdf file]\n"
+                 "  RePrintOrder OrderPID OrderDate [ItemSum [SplitRemark]] [--pdf file]\n"
                  "  PrintTblList Printer ItemDscp TblList [--pdf file]\n"
                  "  PrintSeatNote TblName TblSeq OrderTime VIPNo VIPName CustMark [--pdf FILE | --preview]\n"
                  "  TM_LPTtogo TblName TblSeq OrderTime Port\n"
@@ -196,6 +198,8 @@ int main(int argc, char *argv[])
         result = w.PrintOrder(arg(1), arg(2), pdf.isEmpty(), arg(3));
     } else if (method == QLatin1String("PrintKB") && args.size() >= 4) {
         result = w.PrintKB(arg(1), arg(2), arg(3), pdf.isEmpty());
+    } else if (method == QLatin1String("RePrintOrder") && args.size() >= 3) {
+        result = w.RePrintOrder(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintTblList") && args.size() >= 4) {
         result = w.PrintTblList(arg(1), arg(2), arg(3));
     } else if (method == QLatin1String("PrintSeatNote") && args.size() >= 7) {
