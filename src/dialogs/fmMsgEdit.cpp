@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -85,6 +86,12 @@ QString fmMsgEdit::editedText() const
 {
     // The stores get the line ends of a Windows text box.
     return txtMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+}
+
+void fmMsgEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (!dlg::pressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
 }
 
 void fmMsgEdit::closeEvent(QCloseEvent *e)

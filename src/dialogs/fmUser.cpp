@@ -152,7 +152,9 @@ void fmUser::closeEvent(QCloseEvent *e)
 
 void fmUser::keyPressEvent(QKeyEvent *e)
 {
-    // No button of this window answers Esc or Enter by itself.
+    // Enter presses the focused button; otherwise no button answers Esc or Enter by itself.
+    if (dlg::pressFocusedButton(this, e))
+        return;
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         return;

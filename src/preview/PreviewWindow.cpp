@@ -1,6 +1,8 @@
 #include "preview/PreviewWindow.h"
 
+#include "core/basADODB.h"
 #include "core/basBase.h"
+#include "dialogs/frmSure.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
 #include "preview/ReportExport.h"
@@ -312,7 +314,8 @@ QString PreviewWindow::defaultFileName() const
 
 void PreviewWindow::showOpenFailure(const QString &path)
 {
-    Prompt::msgBox(QStringLiteral("無法開啟輸出檔:") + path, vbOKOnly);
+    gADO.gvMsg = QStringLiteral("無法開啟輸出檔:") + path;
+    frmSure::instance().SHOWMSG(gADO.gvMsg, QString(), QStringLiteral("N"));
 }
 
 void PreviewWindow::cmdSaveDoc_Click()
@@ -353,10 +356,8 @@ void PreviewWindow::cmdSaveXLS_Click()
             QFile::remove(tmp);
             if (!QFile::copy(templ, tmp))
                 throw AppError(errFileIO, QStringLiteral("無法開啟輸出檔:") + path);
-            QString error;
-            if (!ReportExport::appendToWorkbook(m_fgList, tmp, &error)) {
+            if (!saveWorkbook(&ReportExport::appendToWorkbook, m_fgList, tmp, path, "Save2SampleXLS")) {
                 QFile::remove(tmp);
-                showOpenFailure(path);
             } else if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
                 QFile::remove(tmp);
                 throw AppError(errFileIO, QStringLiteral("無法開啟輸出檔:") + path);
@@ -370,28 +371,35 @@ void PreviewWindow::cmdSaveXLS_Click()
     }
 }
 
-void PreviewWindow::saveWorkbook(bool (*save)(const FlexGrid &, const QString &, QString *), FlexGrid &pFG,
-                                 const QString &psFileName, const char *procName)
+bool PreviewWindow::saveWorkbook(WorkbookSave save, FlexGrid &pFG, const QString &psFileName,
+                                 const QString &shownPath, const char *procName)
 {
+    const QString proc = m_parts.name + QLatin1Char('_') + QLatin1String(procName);
     try {
         QApplication::processEvents();
         QString error;
-        if (!save(pFG, psFileName, &error))
-            showOpenFailure(psFileName);
+        ReportExport::SaveFailure why = ReportExport::SaveFailure::None;
+        if (save(pFG, psFileName, &error, &why))
+            return true;
+        if (why == ReportExport::SaveFailure::CannotOpen)
+            showOpenFailure(shownPath);
+        else
+            ShowError(proc, Failure{errFileIO, error});
     } catch (const std::exception &e) {
-        ShowError(m_parts.name + QLatin1Char('_') + QLatin1String(procName), e);
+        ShowError(proc, e);
     }
+    return false;
 }
 
 QVariant PreviewWindow::Save2XLS(FlexGrid &pFG, const QString &psFileName)
 {
-    saveWorkbook(&ReportExport::saveNewWorkbook, pFG, psFileName, "Save2XLS");
+    saveWorkbook(&ReportExport::saveNewWorkbook, pFG, psFileName, psFileName, "Save2XLS");
     return QVariant();
 }
 
 QVariant PreviewWindow::Save2SampleXLS(FlexGrid &pFG, const QString &psFileName)
 {
-    saveWorkbook(&ReportExport::appendToWorkbook, pFG, psFileName, "Save2SampleXLS");
+    saveWorkbook(&ReportExport::appendToWorkbook, pFG, psFileName, psFileName, "Save2SampleXLS");
     return QVariant();
 }
 

@@ -9,6 +9,7 @@
 // Qt::WA_DeleteOnClose), draws on vsp(), ends the document and calls Show().
 
 #include "platform/FlexGrid.h"
+#include "preview/ReportExport.h"
 #include "platform/PrintDoc.h"
 
 #include <QDialog>
@@ -103,9 +104,11 @@ private:
     void showOpenFailure(const QString &path);
     // The settings a new report starts from: separators, spacing, margins and font.
     void applyPageDefaults();
-    // Save2XLS and Save2SampleXLS: one workbook writer, failures shown the same way.
-    void saveWorkbook(bool (*save)(const FlexGrid &, const QString &, QString *), FlexGrid &pFG,
-                      const QString &psFileName, const char *procName);
+    // Save2XLS and Save2SampleXLS: one workbook writer. An output that cannot be opened is
+    // shown as such under shownPath; a failure while writing goes to ShowError under procName.
+    using WorkbookSave = bool (*)(const FlexGrid &, const QString &, QString *, ReportExport::SaveFailure *);
+    bool saveWorkbook(WorkbookSave save, FlexGrid &pFG, const QString &psFileName, const QString &shownPath,
+                      const char *procName);
     bool reportPrintFailure(const QString &proc, bool ok, bool ret);
 
     PrintView *m_view = nullptr;

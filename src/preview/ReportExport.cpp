@@ -23,6 +23,24 @@ void fail(QString *error, const QString &text)
         *error = text;
 }
 
+// The output could not be opened or created.
+bool cannotOpen(QString *error, SaveFailure *why, const QString &text)
+{
+    fail(error, text);
+    if (why)
+        *why = SaveFailure::CannotOpen;
+    return false;
+}
+
+// The output was open, but writing into it failed.
+bool writeError(QString *error, SaveFailure *why, const QString &text)
+{
+    fail(error, text);
+    if (why)
+        *why = SaveFailure::WriteError;
+    return false;
+}
+
 // Text fit for an XML text node: markup escaped, characters XML cannot hold dropped.
 QString xmlText(const QString &s)
 {
@@ -83,56 +101,71 @@ bool saveCsv(const FlexGrid &grid, const QString &path, QString *error)
     return grid.saveGrid(path, QLatin1Char(','), true, error);
 }
 
-bool saveNewWorkbook(const FlexGrid &grid, const QString &path, QString *error)
+bool saveNewWorkbook(const FlexGrid &grid, const QString &path, QString *error, SaveFailure *why)
 {
+    if (why)
+        *why = SaveFailure::None;
     // Written beside the target and renamed over it, so a failure keeps the old file.
     const QString tmp = path + QStringLiteral(".~tmp");
     QFile::remove(tmp);
     const QByteArray tmpName = QFile::encodeName(tmp);
     lxw_workbook *wb = workbook_new(tmpName.constData());
-    if (!wb) {
-        fail(error, QStringLiteral("無法開啟輸出檔:") + path);
-        return false;
-    }
+    if (!wb)
+        return cannotOpen(error, why, QStringLiteral("無法開啟輸出檔:") + path);
     lxw_worksheet *ws = workbook_add_worksheet(wb, "REPORT");
+    // A cell the writer refuses (too long, beyond the last column) stops the export.
+    lxw_error cellRc = LXW_NO_ERROR;
+    QString refused;
+    auto put = [&](int r, int c, const QString &text) {
+        if (cellRc != LXW_NO_ERROR)
+            return;
+        cellRc = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+        if (cellRc != LXW_NO_ERROR)
+            refused = columnName(c) + QString::number(r + 1);
+    };
     for (int c = 0; c < grid.cols(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), QStringLiteral("F%1").arg(c).toUtf8().constData(), nullptr);
+        put(0, c, QStringLiteral("F%1").arg(c));
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.cols(); ++c) {
             const QString cell = grid.textMatrix(r, c).trimmed();
             if (!cell.isEmpty())
-                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), cell.toUtf8().constData(), nullptr);
+                put(r + 1, c, cell);
         }
     const lxw_error rc = workbook_close(wb);
+    if (cellRc != LXW_NO_ERROR) {
+        QFile::remove(tmp);
+        return writeError(error, why, QStringLiteral("儲存格 %1 無法寫入: %2")
+                                          .arg(refused, QString::fromUtf8(lxw_strerror(cellRc))));
+    }
     if (rc != LXW_NO_ERROR) {
         QFile::remove(tmp);
-        fail(error, QStringLiteral("無法開啟輸出檔:") + path + QStringLiteral(" (") + QString::fromUtf8(lxw_strerror(rc)) + u')');
-        return false;
+        const QString text = QStringLiteral("無法開啟輸出檔:") + path + QStringLiteral(" (") +
+                             QString::fromUtf8(lxw_strerror(rc)) + u')';
+        if (rc == LXW_ERROR_CREATING_XLSX_FILE || rc == LXW_ERROR_CREATING_TMPFILE)
+            return cannotOpen(error, why, text);
+        return writeError(error, why, text);
     }
     if (std::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(tmp);
-        fail(error, QStringLiteral("無法開啟輸出檔:") + path);
-        return false;
+        return cannotOpen(error, why, QStringLiteral("無法開啟輸出檔:") + path);
     }
     return true;
 }
 
-bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
+bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error, SaveFailure *why)
 {
+    if (why)
+        *why = SaveFailure::None;
     int zerr = 0;
     Zip zip;
     zip.z = zip_open(QFile::encodeName(path).constData(), 0, &zerr);
-    if (!zip.z) {
-        fail(error, QStringLiteral("無法開啟輸出檔:") + path);
-        return false;
-    }
+    if (!zip.z)
+        return cannotOpen(error, why, QStringLiteral("無法開啟輸出檔:") + path);
     // Find the sheet REPORT: workbook -> relationship -> part name.
     QByteArray workbook, rels;
     if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook) ||
-        !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
-        fail(error, path + QStringLiteral(": 不是活頁簿檔案"));
-        return false;
-    }
+        !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
+        return cannotOpen(error, why, QStringLiteral("無法開啟輸出檔:") + path);
     QString relId;
     for (QXmlStreamReader x(workbook); !x.atEnd();) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet" &&
@@ -153,10 +186,8 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
         }
     }
     QByteArray sheet;
-    if (part.isEmpty() || !zip.read(part, &sheet)) {
-        fail(error, path + QStringLiteral(": 活頁簿沒有 REPORT 工作表"));
-        return false;
-    }
+    if (part.isEmpty() || !zip.read(part, &sheet))
+        return writeError(error, why, path + QStringLiteral(": 活頁簿沒有 REPORT 工作表"));
     QString xml = QString::fromUtf8(sheet);
 
     // The last row in use, and the prefix the sheet writes its elements with.
@@ -166,10 +197,8 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
             ++rowCount;
             lastRow = qMax(lastRow, x.attributes().value(QStringLiteral("r")).toInt());
         }
-        if (x.hasError()) {
-            fail(error, path + QStringLiteral(": REPORT 工作表無法讀取"));
-            return false;
-        }
+        if (x.hasError())
+            return writeError(error, why, path + QStringLiteral(": REPORT 工作表無法讀取"));
     }
     lastRow = qMax(lastRow, rowCount);
     static const QRegularExpression open(QStringLiteral("<(\\w+:)?sheetData\\s*/>")),
@@ -177,10 +206,8 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
         dimension(QStringLiteral("<(\\w+:)?dimension\\b[^>]*/>"));
     auto m = close.match(xml);
     auto e = open.match(xml);
-    if (!m.hasMatch() && !e.hasMatch()) {
-        fail(error, path + QStringLiteral(": REPORT 工作表沒有資料區"));
-        return false;
-    }
+    if (!m.hasMatch() && !e.hasMatch())
+        return writeError(error, why, path + QStringLiteral(": REPORT 工作表沒有資料區"));
     const QString p = m.hasMatch() ? m.captured(1) : e.captured(1);
     QString rows;
     for (int r = 0; r < grid.rows(); ++r) {
@@ -205,14 +232,16 @@ bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error)
     if (!src || zip_file_add(zip.z, part.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
         if (src)
             zip_source_free(src);
-        fail(error, QStringLiteral("無法開啟輸出檔:") + path);
-        return false;
+        return writeError(error, why, path + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip.z)));
     }
     // libzip writes a temporary file and renames it over the workbook.
     if (zip_close(zip.z) != 0) {
-        fail(error, QStringLiteral("無法開啟輸出檔:") + path + QStringLiteral(" (") +
-                        QString::fromUtf8(zip_strerror(zip.z)) + u')');
-        return false;
+        const QString text = QStringLiteral("無法開啟輸出檔:") + path + QStringLiteral(" (") +
+                             QString::fromUtf8(zip_strerror(zip.z)) + u')';
+        const int ze = zip_error_code_zip(zip_get_error(zip.z));
+        if (ze == ZIP_ER_TMPOPEN || ze == ZIP_ER_OPEN || ze == ZIP_ER_RENAME)
+            return cannotOpen(error, why, text);
+        return writeError(error, why, text);
     }
     zip.z = nullptr;
     return true;

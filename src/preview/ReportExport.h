@@ -16,12 +16,18 @@ class FlexGrid;
 
 namespace ReportExport {
 
+// Why a workbook save failed: the output could not be opened at all, or writing
+// into it failed (no sheet REPORT, a refused cell, ...). Callers report them differently.
+enum class SaveFailure { None, CannotOpen, WriteError };
+
 // Every row and column, cells joined by commas (the grid's own text save, Big5).
 bool saveCsv(const FlexGrid &grid, const QString &path, QString *error = nullptr);
-// A new workbook at path, replacing a file that is there.
-bool saveNewWorkbook(const FlexGrid &grid, const QString &path, QString *error = nullptr);
+// A new workbook at path, replacing a file that is there; on failure the old file stays.
+bool saveNewWorkbook(const FlexGrid &grid, const QString &path, QString *error = nullptr,
+                     SaveFailure *why = nullptr);
 // Appends the rows to the sheet REPORT of the workbook at path (a template copy).
-bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error = nullptr);
+bool appendToWorkbook(const FlexGrid &grid, const QString &path, QString *error = nullptr,
+                      SaveFailure *why = nullptr);
 
 // Column letters of a 0-based column number: 0 -> A, 25 -> Z, 26 -> AA.
 QString columnName(int col);

@@ -139,3 +139,12 @@ TEST_F(MsgEdit, LoadAndSaveButtons)
 }
 
 } // namespace
+
+TEST_F(MsgEdit, EnterPressesTheFocusedButton)
+{
+    DialogDriver drv;
+    drv.next().check([](QWidget *d) { editor(d)->setPlainText("enter"); }).focus("cmdOK").key("", Qt::Key_Return);
+    QString msg;
+    EXPECT_TRUE(fmMsgEdit::instance().ShowForm(msg));
+    EXPECT_EQ(msg, "enter");
+}

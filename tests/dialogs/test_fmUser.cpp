@@ -264,3 +264,12 @@ TEST_F(OperatorDialog, PasswordOfAnyLengthIsAccepted)
 }
 
 } // namespace
+
+TEST_F(OperatorDialog, EnterPressesTheFocusedButton)
+{
+    DialogDriver drv;
+    drv.next().type("txtUserID", "A02").focus("cmdOK").key("", Qt::Key_Return);
+    const Answer a = ask("A", "ignored", "ignored");
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(a.id, "A02");
+}

@@ -1,7 +1,10 @@
 // The exports of a report preview: CSV, a new workbook and rows appended to a
 // template copy, read back cell by cell.
+#include "support/DialogDriver.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
+
+#include "core/basADODB.h"
 
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
@@ -250,10 +254,12 @@ TEST_F(ExportButtons, XlsButtonUsesTheTemplateWhenThereIsOne)
               (QList<QStringList>{{"月營收金額報表"}, {"營業日期"}, {"a", "b"}}));
 
     prompt.answerText(templ); // the template itself is never the target
-    prompt.answerButton(vbOK);
+    qvtest::DialogDriver drv;
+    drv.next().click(QStringLiteral("cmdOK"));
     w.cmdSaveXLS_Click();
-    ASSERT_EQ(prompt.messages().size(), 1);
-    EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("無法開啟輸出檔:") + templ);
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    EXPECT_EQ(gADO.gvMsg, QStringLiteral("無法開啟輸出檔:") + templ);
     ASSERT_TRUE(tf.open(QIODevice::ReadOnly));
     EXPECT_EQ(tf.readAll(), original);
 }
@@ -273,4 +279,72 @@ TEST_F(ExportButtons, SaveCsvWritesIntoAnExistingFolderOnly)
     w.SaveCSV(folder.path());
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.CSV")}).size(), 2);
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+// An output that cannot be opened is told in the confirmation box; a failure while
+// the workbook is written is an error report under the writing procedure's name.
+TEST_F(ExportButtons, WorkbookFailuresAreToldByKind)
+{
+    frmPrint w;
+    w.ResetPage(2);
+    w.AddFGLine(QStringLiteral("a#b;"));
+
+    // No such folder: the output cannot be opened.
+    const QString nowhere = folder.file(QStringLiteral("no/such/out.xlsx"));
+    qvtest::DialogDriver drv;
+    drv.next()
+        .check([&](QWidget *d) {
+            EXPECT_EQ(d->windowTitle(), QString());
+            EXPECT_EQ(qvtest::DialogDriver::find<QLabel>(d, QStringLiteral("elaMsg"))->text(),
+                      QStringLiteral("無法開啟輸出檔:") + nowhere);
+            EXPECT_FALSE(qvtest::DialogDriver::find(d, QStringLiteral("cmdCancel"))->isVisible());
+        })
+        .click(QStringLiteral("cmdOK"));
+    w.Save2XLS(w.fgList(), nowhere);
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_EQ(gADO.gvMsg, QStringLiteral("無法開啟輸出檔:") + nowhere);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+
+    // A cell longer than a workbook cell can hold is refused: the real error, the old file kept.
+    FlexGrid g(0, 2, 0, 0);
+    g.appendRow({QStringLiteral("ok"), QString(40000, u'x')});
+    folder.writeBytes(QStringLiteral("keep.xlsx"), "old");
+    w.Save2XLS(g, folder.file(QStringLiteral("keep.xlsx")));
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("處理程序: (frmPrint_Save2XLS)")))
+        << prompt.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("儲存格 B2 無法寫入")));
+    EXPECT_EQ(folder.readBytes(QStringLiteral("keep.xlsx")), QByteArray("old"));
+
+    // A template copy without the sheet REPORT.
+    prompt.clear();
+    const QString other = folder.file(QStringLiteral("other.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(other).constData());
+    workbook_add_worksheet(wb, "Sheet1");
+    workbook_close(wb);
+    w.Save2SampleXLS(w.fgList(), other);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("處理程序: (frmPrint_Save2SampleXLS)")));
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("沒有 REPORT 工作表")));
+    EXPECT_EQ(drv.done(), 1);
+}
+
+TEST_F(ExportButtons, XlsButtonReportsATemplateWithoutTheSheet)
+{
+    frmVSPBlank w;
+    w.ResetPage(2);
+    w.AddFGLine(QStringLiteral("a|b;"));
+    const QString templ = ProgramInfo::folder() + QStringLiteral("/Report.xlsx");
+    lxw_workbook *wb = workbook_new(QFile::encodeName(templ).constData());
+    workbook_add_worksheet(wb, "Sheet1");
+    workbook_close(wb);
+    const QString path = folder.file(QStringLiteral("out.xlsx"));
+    prompt.answerText(path);
+    w.cmdSaveXLS_Click();
+    QFile::remove(templ);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("處理程序: (frmVSPBlank_Save2SampleXLS)")));
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("沒有 REPORT 工作表")));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".~tmp")));
 }
