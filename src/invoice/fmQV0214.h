@@ -26,6 +26,7 @@ class ElasticPanel;
 class FlexGridView;
 class FlexGrid;
 class frmVSPBlank;
+class frmPrint;
 
 class fmQV0214 : public QWidget {
     Q_OBJECT
@@ -44,6 +45,11 @@ public:
     // nullptr when the report failed (the failure was reported).
     frmVSPBlank *PrintINVDetail(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
     frmVSPBlank *PrintINVDetailD(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+    frmVSPBlank *PrintINVDetail2(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+    frmVSPBlank *PrintMonthRPT(const QVariant &pvDateB, const QVariant &pvDateE);
+    frmPrint *PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pvDateE);
+    // Modal: returns when the preview is closed; false when the list failed.
+    bool PrintInvList(const QString &pvOPDate);
 
     // Handlers.
     void Form_Load();
@@ -55,6 +61,10 @@ public:
     void elaMsg_Click();
     void InvListDetail_Click();
     void cmdPrint_Click();
+    void cmdPrintDetail_Click();
+    void cmdPrintInv_Click();
+    void cmdMonthRpt_Click();
+    void cmdCardTypeSum_Click();
     void cmdQryInvNo_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
@@ -93,6 +103,7 @@ public:
     QPushButton *cmdExit = nullptr, *cmdPrint = nullptr, *cmdInvListA = nullptr, *cmdMonthFile = nullptr;
     QPushButton *cmdInvELog = nullptr, *cmdInvELogRpt = nullptr, *cmdCardTypeSum = nullptr, *cmdKTVSaveCSV = nullptr;
     QPushButton *cmdGenELogFile = nullptr;
+    QPushButton *cmdMonthRpt = nullptr, *cmdPrintDetail = nullptr, *cmdPrintInv = nullptr;
 
     QString fvWriteInvoice;
     QString fvShiftReportByPOSID;
@@ -112,6 +123,7 @@ private:
 
     QHash<QString, QWidget *> m_controls;
     bool m_exiting = false;
+    bool m_monthRunning = false;
 };
 
 } // namespace qv

@@ -37,19 +37,6 @@ void letEventsRun()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QList<DbRow> readRows(const QString &sql)
-{
-    QList<DbRow> rows;
-    Recordset rs = gADO.gcnHQ.query(sql);
-    for (; !rs.eof(); rs.moveNext()) {
-        DbRow r;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            r.insert(rs.fieldName(i).toLower(), rs.text(i));
-        rows.append(r);
-    }
-    rs.close();
-    return rows;
-}
 
 QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
 
@@ -174,6 +161,20 @@ QString orderGroupKey(const DbRow &r, bool withItemCode)
     k << r.value("itemtype") << r.value("itemname") << r.value("pricecap") << r.value("servtype")
       << plainNumber(Val(r.value("price"))) << r.value("remark");
     return k.join(QChar(0x1f));
+}
+
+QList<DbRow> readRows(const QString &sql)
+{
+    QList<DbRow> rows;
+    Recordset rs = gADO.gcnHQ.query(sql);
+    for (; !rs.eof(); rs.moveNext()) {
+        DbRow r;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            r.insert(rs.fieldName(i).toLower(), rs.text(i));
+        rows.append(r);
+    }
+    rs.close();
+    return rows;
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,9 @@ struct TicketContext {
     StatusPanel *elaMsg = nullptr;
 };
 
+// Every row of a query on the shared connection.
+QList<DbRow> readRows(const QString &sql);
+
 // How a ticket kind prints an item name.
 struct NameStyle {
     QString setPart;      // prefix of "S2" / "SX"

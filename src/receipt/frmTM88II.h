@@ -67,6 +67,13 @@ public:
 
     void OpenDrawer(const QVariant &pvControlCode);
 
+    // --- tickets and lists on the page printer (PageTickets.cpp) ---
+    QVariant PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
+                        const QVariant &pvCopy = QVariant());
+    QVariant PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
+                     const QVariant &pvPreview);
+    QVariant PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList);
+
     // Shows the window modally over its previewed document; closing it unloads the window.
     void ShowPreview();
 
