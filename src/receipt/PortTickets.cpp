@@ -37,61 +37,25 @@ void letEventsRun()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+} // namespace
+
+QList<DbRow> readRows(const QString &sql)
+{
+    QList<DbRow> rows;
+    Recordset rs = gADO.gcnHQ.query(sql);
+    for (; !rs.eof(); rs.moveNext()) {
+        DbRow r;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            r.insert(rs.fieldName(i).toLower(), rs.text(i));
+        rows.append(r);
+    }
+    rs.close();
+    return rows;
+}
+
+namespace {
 
 QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
-
-// The differences between the port tickets that are not layout.
-struct PortTicketKind {
-    QString procName;
-    bool silent; // LogError (error file only) instead of ShowError
-};
-
-// The shared frame of a port ticket: the port check, opening, the printer's
-// initialisation and the whole ticket sent at the end; the port closes with it.
-class PortRun {
-public:
-    explicit PortRun(PortTicketKind kind) : m_kind(std::move(kind)) {}
-
-    // Only LPTn / COMn that answer are used; anything else is refused before opening.
-    bool check(const QString &name)
-    {
-        if (!PrinterPort::portName(name).isEmpty() && IsPortReady(name))
-            return true;
-        Prompt::msgBox(kNotUsable + name, vbOKOnly);
-        return false;
-    }
-    void open(const QString &name)
-    {
-        if (!m_port.open(name, PortDevice(name)))
-            throw AppError(errFileIO, m_port.error());
-        letEventsRun();
-    }
-    // ESC @, the half-second pause, events; these may go before the ticket is built.
-    void init()
-    {
-        if (!m_port.write(QByteArrayLiteral("\x1b@")))
-            throw AppError(errFileIO, m_port.error());
-        m_port.pause(500);
-        letEventsRun();
-    }
-    void send(PortSink &sink)
-    {
-        if (!sink.sendTo(m_port, m_kind.procName))
-            throw AppError(errFileIO, m_port.error());
-    }
-    void fail(const std::exception &e)
-    {
-        m_port.close();
-        if (m_kind.silent)
-            LogError(m_kind.procName, e);
-        else
-            ShowError(m_kind.procName, e);
-    }
-
-private:
-    PortTicketKind m_kind;
-    PrinterPort m_port;
-};
 
 void rule(PortSink &k, int n) { k.line(QString(n, u'-')); }
 
@@ -138,6 +102,47 @@ QString hhmm(const QString &t)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// The shared frame of a port ticket
+
+bool PortRun::check(const QString &name)
+{
+    if (!PrinterPort::portName(name).isEmpty() && IsPortReady(name))
+        return true;
+    Prompt::msgBox(kNotUsable + name, vbOKOnly);
+    return false;
+}
+
+void PortRun::open(const QString &name)
+{
+    if (!m_port.open(name, PortDevice(name)))
+        throw AppError(errFileIO, m_port.error());
+    letEventsRun();
+}
+
+void PortRun::init()
+{
+    if (!m_port.write(QByteArrayLiteral("\x1b@")))
+        throw AppError(errFileIO, m_port.error());
+    m_port.pause(500);
+    letEventsRun();
+}
+
+void PortRun::send(PortSink &sink)
+{
+    if (!sink.sendTo(m_port, m_kind.procName))
+        throw AppError(errFileIO, m_port.error());
+}
+
+void PortRun::fail(const std::exception &e)
+{
+    m_port.close();
+    if (m_kind.silent)
+        LogError(m_kind.procName, e);
+    else
+        ShowError(m_kind.procName, e);
+}
+
 QString plainNumber(double v) { return ToText(v); }
 
 QString padLeftWhole(const QString &text, int w) { return Big5::byteLength(text) > w ? text : PadLeftB(text, w); }
@@ -161,20 +166,6 @@ QString orderGroupKey(const DbRow &r, bool withItemCode)
     k << r.value("itemtype") << r.value("itemname") << r.value("pricecap") << r.value("servtype")
       << plainNumber(Val(r.value("price"))) << r.value("remark");
     return k.join(QChar(0x1f));
-}
-
-QList<DbRow> readRows(const QString &sql)
-{
-    QList<DbRow> rows;
-    Recordset rs = gADO.gcnHQ.query(sql);
-    for (; !rs.eof(); rs.moveNext()) {
-        DbRow r;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            r.insert(rs.fieldName(i).toLower(), rs.text(i));
-        rows.append(r);
-    }
-    rs.close();
-    return rows;
 }
 
 // ---------------------------------------------------------------------------

@@ -65,6 +65,18 @@ public:
                          const QVariant &pvLPTport, const QVariant &pvPrintList, const QVariant &pvPrintItem);
     QVariant TM_LptKLIST(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport);
 
+    // --- slips (Slips.cpp) ---
+    QVariant PrintSeatNote(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                           const QVariant &pvVIPNo, const QVariant &pvVIPName, const QVariant &pvCustMark);
+    QVariant TM_LPTtogo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                        const QVariant &pvLPTport);
+    QVariant PrintToGo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                       const QVariant &pvPreview);
+    QVariant PrintPack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                       const QVariant &pvPreview);
+    QVariant TM_LPTpack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                        const QVariant &pvLPTport);
+
     void OpenDrawer(const QVariant &pvControlCode);
 
     // --- tickets and lists on the page printer (PageTickets.cpp) ---

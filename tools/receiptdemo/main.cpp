@@ -13,6 +13,13 @@
 // --pdf the document goes to that PDF file instead. Their printers are the
 // demo's own 80 mm printers "Demo Order 80mm", "Demo Kitchen 80mm" and
 // "Demo Bar 80mm", named in registry.ini (QV3/KP OPrinter, KPrinter, BPrinter).
+//   qv71-receiptdemo TM_LPTpack A5 2 18:05:30 LPT1
+//   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
+//
+// The page slips (PrintSeatNote, PrintToGo, PrintPack) go to the printer the
+// per-user settings name (QV3/KP OPrinter, ToGoPrinter, PackPrinter); with
+// --pdf FILE they are written to that PDF file instead, with --preview they are
+// shown in the receipt window.
 //
 // Everything lives in the demo folder DAT/receiptdemo beside the program
 // folder: the demo database (built on first use), QV71SQ.INI mapping LPT1 and
@@ -35,6 +42,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -65,6 +73,11 @@ int usage()
                  "  PrintOrder OrderPID OrderTime [Copy] [--pdf file]\n"
                  "  PrintKB OrderPID OrderTime KPort [--pdf file]\n"
                  "  PrintTblList Printer ItemDscp TblList [--pdf file]\n"
+                 "  PrintSeatNote TblName TblSeq OrderTime VIPNo VIPName CustMark [--pdf FILE | --preview]\n"
+                 "  TM_LPTtogo TblName TblSeq OrderTime Port\n"
+                 "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
+                 "  TM_LPTpack TblName TblSeq OrderTime Port\n"
+                 "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
     return 2;
 }
@@ -88,12 +101,15 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    // --pdf FILE: page documents go to a PDF file instead of the preview.
+    // --pdf FILE: page documents go to a PDF file instead of the preview or printer.
     QString pdf;
+    bool preview = false;
     if (const qsizetype at = args.indexOf(QStringLiteral("--pdf")); at >= 0 && at + 1 < args.size()) {
-        pdf = args[at + 1];
+        pdf = QFileInfo(args[at + 1]).absoluteFilePath();
         args.remove(at, 2);
     }
+    if (args.removeAll(QStringLiteral("--preview")) > 0)
+        preview = true;
     if (args.isEmpty())
         return usage();
 
@@ -120,6 +136,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot open the demo database %s\n", p.file.toUtf8().constData());
         return 1;
     }
+    // The open orders of the slips join the demo database once.
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
+        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     LoadShopOptions();
     ConsolePrompt prompt;
     Prompt::setHandler(&prompt);
@@ -143,7 +162,8 @@ int main(int argc, char *argv[])
         return ok;
     });
     const QString kp = QStringLiteral("KP");
-    for (const auto &[key, name] : {std::pair {"OPrinter", 0}, std::pair {"KPrinter", 1}, std::pair {"BPrinter", 2}})
+    for (const auto &[key, name] : {std::pair {"OPrinter", 0}, std::pair {"KPrinter", 1}, std::pair {"BPrinter", 2},
+                                    std::pair {"ToGoPrinter", 0}, std::pair {"PackPrinter", 0}})
         if (GetSetting(QStringLiteral("QV3"), kp, QLatin1String(key)).isEmpty())
             SaveSetting(QStringLiteral("QV3"), kp, QLatin1String(key), demoPrinters[name]);
 
@@ -155,6 +175,7 @@ int main(int argc, char *argv[])
     }
     const auto arg = [&](int i) { return i < args.size() ? QVariant(args[i]) : QVariant(); };
     frmTM88II &w = frmTM88II::instance();
+    w.vsp.setPreview(preview);
     QVariant result;
     QString port;
     if (method == QLatin1String("TM_LPTorder") && args.size() >= 4) {
@@ -177,6 +198,18 @@ int main(int argc, char *argv[])
         result = w.PrintKB(arg(1), arg(2), arg(3), pdf.isEmpty());
     } else if (method == QLatin1String("PrintTblList") && args.size() >= 4) {
         result = w.PrintTblList(arg(1), arg(2), arg(3));
+    } else if (method == QLatin1String("PrintSeatNote") && args.size() >= 7) {
+        result = w.PrintSeatNote(arg(1), arg(2), arg(3), arg(4), arg(5), arg(6));
+    } else if (method == QLatin1String("TM_LPTtogo") && args.size() >= 5) {
+        port = args[4];
+        result = w.TM_LPTtogo(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintToGo") && args.size() >= 4) {
+        result = w.PrintToGo(arg(1), arg(2), arg(3), preview);
+    } else if (method == QLatin1String("TM_LPTpack") && args.size() >= 5) {
+        port = args[4];
+        result = w.TM_LPTpack(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
+        result = w.PrintPack(arg(1), arg(2), arg(3), false);
     } else {
         return usage();
     }
