@@ -116,6 +116,13 @@ if [ ! -f "$BLANK" ]; then
   { printf 'AB10009001,AB10009050\r\n'; for ((i = 1; i < 29; i++)); do printf ',\r\n'; done; } >"$BLANK"
 fi
 
+# The e-invoice test jobs of the invoice window (page 電子發票轉檔測試), in the
+# program folder: two periods of the demo month, written at each start so they
+# follow the demo month (the program only reads this file).
+printf '%s,%s,InvETest01.txt\r\n%s,%s,InvETest02.txt\r\n' \
+  "$(date -d '-7 day' +%Y/%m/%d)" "$(date -d '-1 day' +%Y/%m/%d)" \
+  "$(date -d '-20 day' +%Y/%m/%d)" "$(date -d '-14 day' +%Y/%m/%d)" >"$DEMO/InvELogTest.txt"
+
 cd "$DEMO"
 ./QV71SQ &
 app=$!

@@ -1,4 +1,5 @@
 #include "InvECheckList.h"
+#include "InvoiceKit.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
@@ -22,10 +23,8 @@ void moveDown(PrintDoc &vsp, int twips) { vsp.setCurrentY(vsp.currentY() + twips
 
 QString invoiceStatement(const QString &dayText)
 {
-    // Date literal in the shared database's own quoting.
-    const QString q = gADO.gsDateQuote.isEmpty() ? QStringLiteral("'") : gADO.gsDateQuote;
-    return QStringLiteral(" Select InvNo , CheckNo From Invoice ") + QStringLiteral("  Where Opdate = ") + q + dayText +
-           QStringLiteral(" 00:00:00") + q + QStringLiteral("  Order by InvNo ");
+    return QStringLiteral(" Select InvNo , CheckNo From Invoice ") + QStringLiteral("  Where Opdate = ") +
+           QuotDateHQ(dayText) + QStringLiteral("  Order by InvNo ");
 }
 
 QString countStatement(const QString &dayText, const QString &invNo)

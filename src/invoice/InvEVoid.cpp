@@ -1,4 +1,5 @@
 #include "InvEVoid.h"
+#include "InvoiceKit.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
@@ -15,12 +16,6 @@ namespace qv::inv {
 namespace InvEVoid {
 
 namespace {
-QString dateLiteral(const QDate &d)
-{
-    const QString q = gADO.gsDateQuote.isEmpty() ? QStringLiteral("'") : gADO.gsDateQuote;
-    return q + d.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(" 00:00:00") + q;
-}
-
 // False with the reason when the file could not be created; an existing file
 // is never replaced (the rename refuses to overwrite).
 bool writeNew(const QString &path, const QByteArray &bytes, QString &reason)
@@ -71,7 +66,7 @@ QString line(const QDateTime &opDate, const QDateTime &updDate, const QString &b
 QString selectStatement(const QDate &dateB, const QDate &dateE)
 {
     return QStringLiteral("select opdate , invno , bno , upddate from invoice ") + QStringLiteral(" where opdate >= ") +
-           dateLiteral(dateB) + QStringLiteral(" and   opdate <= ") + dateLiteral(dateE) +
+           QuotDateHQ(dateB) + QStringLiteral(" and   opdate <= ") + QuotDateHQ(dateE) +
            QStringLiteral(" and  delmark = 'X' ") + QStringLiteral(" order by invno ");
 }
 

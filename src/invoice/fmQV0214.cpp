@@ -1,6 +1,11 @@
 #include "fmQV0214.h"
 
 #include "InvDetailReport.h"
+#include "InvECheckList.h"
+#include "InvELog.h"
+#include "InvELogUpload.h"
+#include "InvETestFile.h"
+#include "InvEVoid.h"
 #include "InvStatements.h"
 
 #include "core/AppError.h"
@@ -40,6 +45,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -82,6 +88,21 @@ QString storedDate(const QString &typed)
         return {};
     const QDateTime d = InputDate(typed);
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// A date box that must hold a date: anything else is a run-time error of the handler.
+QDate requiredDate(const QLineEdit *box)
+{
+    const QString text = storedDate(box->text());
+    if (text.isEmpty())
+        throw AppError(errTypeMismatch, QStringLiteral("Type mismatch: ") + box->text());
+    return QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+}
+
+// The store and POS numbers of the log file are typed on the shared letter keypad.
+inv::KeypadAsk letterKeypad()
+{
+    return [](QString &text) { return frmANumKey::instance().ShowInput(text, QString()); };
 }
 
 } // namespace
@@ -196,6 +217,7 @@ void fmQV0214::build()
     addButton(p0, QStringLiteral("cmdPrintTM_S"), QStringLiteral("TM88簡式彙總"));
     connect(cmdPrint, &QPushButton::clicked, this, &fmQV0214::cmdPrint_Click);
     connect(qry, &QPushButton::clicked, this, &fmQV0214::cmdQryInvNo_Click);
+    connect(cmdInvELogRpt, &QPushButton::clicked, this, &fmQV0214::cmdInvELogRpt_Click);
 
     // Page 1: a period.
     QWidget *p1 = pages[1];
@@ -232,6 +254,7 @@ void fmQV0214::build()
     addButton(p1, QStringLiteral("cmdInvNoCheck"), QStringLiteral("發票重號檢查"));
     addButton(p1, QStringLiteral("cmdInvCheck"), QStringLiteral("帳單發票差異檢查表(2D)"));
     connect(listDetail, &QPushButton::clicked, this, &fmQV0214::InvListDetail_Click);
+    connect(cmdInvELog, &QPushButton::clicked, this, &fmQV0214::cmdInvELog_Click);
     connect(cboMonth, qOverload<int>(&QComboBox::activated), this, &fmQV0214::cboMonth_Click);
     connect(txtDir1, &QLineEdit::textChanged, this, &fmQV0214::txtDir_Change);
 
@@ -287,7 +310,8 @@ void fmQV0214::build()
     fgTestFile->setObjectName(QStringLiteral("fgTestFile"));
     m_controls.insert(QStringLiteral("fgTestFile"), fgTestFile);
     p4->layout()->addWidget(fgTestFile);
-    addButton(p4, QStringLiteral("cmdGenELogFile"), QStringLiteral("轉測試檔"));
+    cmdGenELogFile = addButton(p4, QStringLiteral("cmdGenELogFile"), QStringLiteral("轉測試檔"));
+    connect(cmdGenELogFile, &QPushButton::clicked, this, &fmQV0214::cmdGenELogFile_Click);
 
     for (QCheckBox *c : {chkInv3Lmonth, chkWithCheckNo, chkNoPageBreak, chkNoPageNo})
         connect(c, &QCheckBox::clicked, this, [this, c] { chkOption_Click(c); });
@@ -783,6 +807,64 @@ void fmQV0214::cmdPrint_Click()
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         ShowError(QStringLiteral("fmQV0214_cmdPrint_Click"), e);
+    }
+}
+
+// --- E-invoice files ------------------------------------------------------------------
+
+void fmQV0214::cmdInvELog_Click()
+{
+    try {
+        const QDate start = requiredDate(txtDateB);
+        const QDate end = requiredDate(txtDateE);
+        if (end < start) {
+            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+            return;
+        }
+        cmdInvELog->setEnabled(false);
+        const auto enable = qScopeGuard([this] { cmdInvELog->setEnabled(true); });
+        if (isY(gShop.gvInvEOption)) {
+            inv::InvEVoid::run(start, end, elaMsg);
+            return;
+        }
+        const QString path = inv::InvELog::PrintInvElogTXT(start, end, QString(), gShop.gsPOSID, letterKeypad());
+        if (!path.isEmpty())
+            inv::sendInvELog(path);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdInvELog_Click"), e);
+    }
+}
+
+void fmQV0214::cmdGenELogFile_Click()
+{
+    cmdGenELogFile->setEnabled(false);
+    const auto enable = qScopeGuard([this] { cmdGenELogFile->setEnabled(true); });
+    inv::InvETestFile::run(fgTestFile->grid(), gShop.gsPOSID, letterKeypad());
+}
+
+void fmQV0214::cmdInvELogRpt_Click()
+{
+    const QString day = storedDate(txtOpDate->text());
+    if (day.isEmpty()) {
+        showMsg(QStringLiteral("請選擇營業日期"));
+        return;
+    }
+    bool busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto pointer = qScopeGuard([&busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+    });
+    try {
+        frmVSPBlank w;
+        if (!inv::InvECheckList::setBillPrinter(w.vsp()))
+            return;
+        busy = false;
+        QApplication::restoreOverrideCursor();
+        inv::InvECheckList::draw(w.vsp(), inv::hq(), gShop.gsStoreName, day);
+        w.Show(1);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdInvELogRpt_Click"), e);
     }
 }
 

@@ -68,6 +68,11 @@ public:
     void cmdQryInvNo_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
+    // E-invoice buttons: the log file of the period (sent by FTP) or, in void
+    // mode, the void-invoice files; the test file of fgTestFile's row; the check list.
+    void cmdInvELog_Click();
+    void cmdGenELogFile_Click();
+    void cmdInvELogRpt_Click();
     // The check of a typed blank-grid number: true when accepted (the cell then
     // holds the upper-cased text, or is cleared by an empty entry).
     bool fgBlankInv_ValidateEdit(int row, int col, const QString &typed);
@@ -97,6 +102,7 @@ public:
     QLabel *lblPOSID = nullptr;
     QPushButton *cmdExit = nullptr, *cmdPrint = nullptr, *cmdInvListA = nullptr, *cmdMonthFile = nullptr;
     QPushButton *cmdInvELog = nullptr, *cmdInvELogRpt = nullptr, *cmdCardTypeSum = nullptr, *cmdKTVSaveCSV = nullptr;
+    QPushButton *cmdGenELogFile = nullptr;
     QPushButton *cmdMonthRpt = nullptr, *cmdPrintDetail = nullptr, *cmdPrintInv = nullptr;
 
     QString fvWriteInvoice;

@@ -1,6 +1,6 @@
 // The invoice window: set-up from stored options and shop options, the month
 // chooser, date boxes, exit question, blank-invoice grid and file, and the
-// invoice-number lookup.
+// invoice-number lookup, and the e-invoice buttons.
 
 #include "InvoiceFixture.h"
 
@@ -8,16 +8,22 @@
 #include "core/basBaseSql.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/StatusPanel.h"
+#include "preview/frmVSPBlank.h"
 #include "support/DialogDriver.h"
+#include "support/FtpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +38,25 @@ protected:
     QString datFile(const QString &name) const { return dir->file(QStringLiteral("DAT/") + name); }
     QByteArray readDat(const QString &name) const { return dir->readBytes(QStringLiteral("DAT/") + name); }
     qvtest::ScriptedPrompt prompts;
+
+    // E-invoice rows: log lines and invoices with their last update.
+    void addLog(const QString &logDate, const QString &checkNo, const QString &invNo, int listNo, const QString &text)
+    {
+        gADO.gcnHQ.execute("INSERT INTO InvELog (LogDate, CheckNo, InvNo, BNo, ListNo, LineText) VALUES (?,?,?,?,?,?)",
+                           {logDate, checkNo, invNo, QString(), listNo, text});
+    }
+    void addVoided(const QString &invNo, const QString &opDate, const QString &updDate)
+    {
+        gADO.gcnHQ.execute("INSERT INTO INVOICE (InvNo, OPDate, UpdDate, DelMark, CheckNo) VALUES (?,?,?,'X','C1')",
+                           {invNo, opDate, updDate});
+    }
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto &m : prompts.messages())
+            out << m.text;
+        return out;
+    }
 };
 
 TEST_P(InvoiceWindow, StoredOptionsTickOnlyForAnExactY)
@@ -305,6 +330,172 @@ TEST_P(InvoiceWindow, ButtonsCheckTheirDatesBeforePrinting)
     f.cmdPrint_Click();
     EXPECT_EQ(f.elaMsg->caption(), "請選擇營業日期");
     EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+// --- E-invoice buttons --------------------------------------------------------------
+
+TEST_P(InvoiceWindow, EInvoiceSendWritesTheLogFileAndUploadsIt)
+{
+    qvtest::FtpTestServer server("invuser", "Inv-Secret9");
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    SaveSetting("QVSendVHQ", "FTP", "FtpPort", QString::number(server.port()));
+    SetParamValue("InvELogStoreNo", "A01");
+    SetParamValue("InvELogFTP", "127.0.0.1,invuser,Inv-Secret9");
+    addLog("2024/03/05", "C1", "AB00000001", 1, "x");
+    gShop.gvInvEPage = "Y";
+    gShop.gsPOSID = "POS3";
+    fmQV0214 &f = fmQV0214::instance();
+    EXPECT_EQ(f.cmdInvELog->text(), "電子發票轉檔");
+
+    // End before start: the status text only, the button stays enabled.
+    f.txtDateB->setText("2024/03/31");
+    f.txtDateE->setText("2024/03/01");
+    f.cmdInvELog->click();
+    EXPECT_EQ(f.elaMsg->caption(), "結束日期比開始日期大, 請檢查");
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_TRUE(f.cmdInvELog->isEnabled());
+
+    // The missing POS number is typed on the letter keypad while the button is disabled.
+    f.txtDateB->setText("2024/03/01");
+    f.txtDateE->setText("2024/03/31");
+    const QString chosen = dir->file("DAT/eInvoice_000123_240301.A01");
+    prompts.answerButton(vbOK); // the notice that the POS number is missing
+    prompts.answerText(chosen);
+    DialogDriver drv;
+    drv.next().check([&f](QWidget *d) {
+        EXPECT_EQ(d->windowTitle(), "英文數字輸入視窗");
+        EXPECT_FALSE(f.cmdInvELog->isEnabled());
+    }).type("txtDisp", "00012").click("cmdEnter");
+    f.cmdInvELog->click();
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_TRUE(f.cmdInvELog->isEnabled());
+    QString pos;
+    getParamValue("InvELogPosNo", pos);
+    EXPECT_EQ(pos, "00012");
+    QString proposed;
+    for (const PromptRequest &r : prompts.asked)
+        if (r.kind == PromptRequest::SaveFile)
+            proposed = r.value;
+    EXPECT_TRUE(proposed.endsWith("DAT/eInvoice_000123_240301.A01")) << proposed.toStdString();
+    const QStringList said = messageTexts();
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_TRUE(said[0].contains("InvELogPosNo"));
+    EXPECT_EQ(said.mid(1), QStringList({"發票電子檔轉檔完成!!", "發票檔eInvoice_000123_240301.A01上傳127.0.0.1成功"}));
+    EXPECT_EQ(dir->readBytes("DAT/eInvoice_000123_240301.A01"),
+              "A012024/03/0500012 C1                  AB00000001        01x\r\n");
+    QFile sent(server.home() + "/eInvoice_000123_240301.A01");
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), dir->readBytes("DAT/eInvoice_000123_240301.A01"));
+
+    // A date box that holds no date is an error of the handler.
+    prompts.clear();
+    f.txtDateB->setText("abc");
+    f.cmdInvELog_Click();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].text.contains("fmQV0214_cmdInvELog_Click"));
+    EXPECT_TRUE(f.cmdInvELog->isEnabled());
+}
+
+TEST_P(InvoiceWindow, EInvoiceVoidModeWritesTheVoidFiles)
+{
+    gShop.gvInvEOption = "Y";
+    const QString base = dir->file("einv");
+    SaveSetting("QV3", "IP", "InvE_Dir", base);
+    addVoided("AB12345678", "2024/03/05 00:00:00", "2024/03/06 13:45:10");
+    fmQV0214 &f = fmQV0214::instance();
+    EXPECT_EQ(f.cmdInvELog->text(), "重轉電子發票作廢檔");
+    f.txtDateB->setText("2024/03/01");
+    f.txtDateE->setText("2024/03/31");
+
+    // No backup folder: its message, nothing written.
+    f.cmdInvELog->click();
+    EXPECT_EQ(messageTexts(), QStringList({"電子發票備份路徑不存在"}));
+    EXPECT_TRUE(f.cmdInvELog->isEnabled());
+
+    ASSERT_TRUE(QDir().mkpath(base + "/Void"));
+    prompts.clear();
+    f.cmdInvELog->click();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(f.elaMsg->caption(), "產生作廢發票共1筆");
+    EXPECT_EQ(dir->readBytes("einv/Void/AB12345678.txt"), "2024/03/05,2024/03/06,13:45:10,\r\n");
+    EXPECT_TRUE(f.cmdInvELog->isEnabled());
+}
+
+TEST_P(InvoiceWindow, TestFileButtonWritesTheSelectedRowsFile)
+{
+    SetParamValue("InvELogStoreNo", "A01");
+    SetParamValue("InvELogPosNo", "00012");
+    addLog("2024/03/05", "C1", "AB00000001", 1, "x");
+    gShop.gvInvEPage = "Y";
+    QFile list(dir->file("prog/InvELogTest.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(Big5::encode("開始日期,結束日期,存檔名稱\r\n2024/03/01,2024/03/15,T1.txt\r\n"));
+    list.close();
+    fmQV0214 &f = fmQV0214::instance();
+    auto *button = f.findChild<QPushButton *>("cmdGenELogFile");
+    ASSERT_TRUE(button);
+    ASSERT_EQ(f.fgTestFile->grid().rows(), 2);
+
+    // No row chosen yet.
+    button->click();
+    EXPECT_EQ(messageTexts(), QStringList({"請先選擇設定條件"}));
+    EXPECT_TRUE(button->isEnabled());
+
+    prompts.clear();
+    f.fgTestFile->grid().setRow(1);
+    button->click();
+    EXPECT_EQ(messageTexts(), QStringList({"發票電子檔轉檔完成!!"}));
+    EXPECT_EQ(readDat("T1.txt"), "A012024/03/0500012 C1                  AB00000001        01x\r\n");
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_P(InvoiceWindow, CheckListPreviewPrintsOnTheBillPrinter)
+{
+    PrinterSet set;
+    set.names = {"A4 Office", "Bill 80"};
+    set.defaultName = "A4 Office";
+    set.paper["Bill 80"] = QPageSize(QSizeF(80, 297), QPageSize::Millimeter, "Roll 80");
+    PrinterCatalog::setOverride(set);
+    QStringList jobs;
+    PrintDoc::setPrintSink([&jobs](const PrintDoc &doc, const QString &device, int, int) {
+        jobs << device + ":" + QString::number(doc.pageCount());
+        return true;
+    });
+    addVoided("AB00000001", "2024/03/05 00:00:00", "2024/03/05 10:00:00");
+    addLog("2024/03/05 00:00:00", "C1", "AB00000001", 1, "a");
+    gShop.gvInvEPage = "Y";
+    fmQV0214 &f = fmQV0214::instance();
+
+    // No business date: the status text only.
+    f.txtOpDate->clear();
+    f.cmdInvELogRpt->click();
+    EXPECT_EQ(f.elaMsg->caption(), "請選擇營業日期");
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    // No bill printer: the message, no preview.
+    f.txtOpDate->setText("2024/03/05");
+    f.cmdInvELogRpt->click();
+    EXPECT_EQ(messageTexts(), QStringList({"帳單印表機未安裝:"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    prompts.clear();
+    SaveSetting("QV3", "KP", "CPrinter", "Bill 80");
+    DialogDriver drv;
+    drv.next().check([](QWidget *d) {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        auto *preview = qobject_cast<PreviewWindow *>(d);
+        ASSERT_TRUE(preview);
+        const QString dump = preview->vsp().dump();
+        EXPECT_TRUE(dump.contains("信義店"));
+        EXPECT_TRUE(dump.contains("AB00000001"));
+    }).click("cmdPrint").closeBox();
+    f.cmdInvELogRpt->click();
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_EQ(jobs, QStringList({"Bill 80:1"}));
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    PrintDoc::setPrintSink({});
+    PrinterCatalog::setOverride(std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, InvoiceWindow, ::testing::Values(qvtest::Backend::SQLite), qvtest::backendParamName);
