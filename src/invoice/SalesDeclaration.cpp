@@ -414,10 +414,11 @@ bool ExportFileTUVA::run(const QDate &dateB, const QDate &dateE, const QDate &vo
 {
     m_summary.clear();
     try {
-        Recordset rs = gADO.gcnHQ.query(QStringLiteral("select * from invoice ") + QStringLiteral(" Where OPDate >= ")
-                                        + QuotDate(dateB) + QStringLiteral("   And OPDate <= ") + QuotDate(dateE)
-                                        + QStringLiteral(" Order by InvNo"));
-        if (rs.eof())
+        const QString sql = QStringLiteral("select * from invoice ") + QStringLiteral(" Where OPDate >= ")
+            + QuotDate(dateB) + QStringLiteral("   And OPDate <= ") + QuotDate(dateE) + QStringLiteral(" Order by InvNo");
+        // Asked first whether there is anything, closed again before the settings
+        // are read: one result at a time on the shared connection.
+        if (gADO.gcnHQ.query(sql).eof())
             return false;
         QString comp;
         if (!companyCode(m_ask, comp))
@@ -430,6 +431,7 @@ bool ExportFileTUVA::run(const QDate &dateB, const QDate &dateE, const QDate &vo
         saveExportFolder(chosen);
 
         BusyGuard busy(m_ask);
+        Recordset rs = gADO.gcnHQ.query(sql);
         AtomicTextFile file(chosen);
         file.open(false);
         const FixedRecordWriter writer(exportLayout357());

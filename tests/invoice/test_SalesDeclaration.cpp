@@ -383,12 +383,15 @@ TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
         {"error mid-write", [](SalesFiles &t, FakeAsker &) {
              t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
              t.inv("2026/10/01", "10", "AB00000002", "", "K2", 10);
-             t.orderNT("2026/10/01", "K2", 1);
-             gADO.gcnHQ.setRecorder([](const QString &sql, const QVariantList &) {
-                 if (sql.contains("RefCheckNo = 'K2'"))
+             AtomicTextFile::setLineHook([](qint64 n) {
+                 if (n == 1)
                      throw DbError("injected failure");
              }); },
          {"injected failure"}},
+        {"refused on the second invoice", [](SalesFiles &t, FakeAsker &) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "AB00000002", "1234567890", "K2", 10); },
+         {"AB00000002", QStringLiteral("買受人統一編號")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,7 +404,7 @@ TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
         c.setup(*this, ask);
         MonthDeclarationFile m(ask);
         EXPECT_FALSE(m.run(QDate(2026, 10, 1), QDate(2026, 10, 31), {}));
-        gADO.gcnHQ.setRecorder({});
+        AtomicTextFile::setLineHook({});
         EXPECT_EQ(dir->readBytes("out.txt"), QByteArray("OLD\r\n"));
         QString seen = ask.log.join("\n");
         for (const auto &r : prompt->messages())
