@@ -101,6 +101,15 @@ if ! grep -qi '^BroadcastAddr=' "$DEMO/QV71SQ.INI"; then
   printf 'BroadcastAddr=127.0.0.1\r\n' >>"$DEMO/QV71SQ.INI"
 fi
 
+# The invoice window's blank-invoice ranges of the first demo store, in the DAT
+# folder beside the program folder (kept once the operator saved his own).
+DAT="$(dirname "$DEMO")/DAT"
+BLANK="$DAT/fgBlankInv鼎味小館台北信義店.txt"
+if [ ! -f "$BLANK" ]; then
+  mkdir -p "$DAT"
+  { printf 'AB10009001,AB10009050\r\n'; for ((i = 1; i < 29; i++)); do printf ',\r\n'; done; } >"$BLANK"
+fi
+
 cd "$DEMO"
 ./QV71SQ &
 app=$!

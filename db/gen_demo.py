@@ -72,7 +72,8 @@ TABLES = [
                  ("PPayAmt", "N"), ("OtherAmt", "N"), ("Remark", "T"), ("POSID", "T"), ("FileDate", "S"), ("UpdDate", "S")], None),
     ("INVOICE", [("RNo", "K"), ("OPDate", "D"), ("InvDate", "D"), ("InvMonth", "T"), ("InvNo", "T"), ("InvType", "T"),
                  ("BNo", "T"), ("CheckNo", "T"), ("SCharge", "N"), ("InvAmt", "N"), ("CardType", "T"), ("Remark", "T"),
-                 ("UserID", "T"), ("POSID", "T"), ("DelMark", "T"), ("FileDate", "S"), ("UpdDate", "S")], None),
+                 ("UserID", "T"), ("POSID", "T"), ("DelMark", "T"), ("FileDate", "S"), ("UpdDate", "S"),
+                 ("StoreID", "T")], None),
     ("InvELog", [("RNo", "K"), ("LogDate", "D"), ("CheckNo", "T"), ("InvNo", "T"), ("BNo", "T"), ("ListNo", "I"),
                  ("LineText", "T"), ("FileDate", "S")], None),
     ("vcardlog", [("RNo", "K"), ("TxnDept", "T"), ("TxnType", "T"), ("CardNo", "T"), ("TxnDate", "D"), ("TxnAmt", "N"),
@@ -94,6 +95,8 @@ INDEXES = [
     ("OCHECK", ["CheckDate"]), ("OCHECK", ["CheckNo"]), ("ORDERH", ["OrderPID"]), ("ORDERI", ["OrderPID", "OrderTime"]),
     ("ORDERI", ["OrderDate"]), ("INVOICE", ["InvDate"]), ("INVOICE", ["InvNo"]), ("vcardlog", ["CardNo", "RefCheckNo"]),
     ("M_CHECK", ["OPDate"]), ("InvELog", ["LogDate"]),
+    # the invoice reports look up each invoice's check, its items and its sibling invoices
+    ("ORDERI", ["RefCheckNo", "ItemType"]), ("OCHECK", ["OPDate", "CheckNo"]), ("INVOICE", ["OPDate", "CheckNo"]),
 ]
 
 SQLITE_TYPES = {"T": "TEXT", "D": "TEXT COLLATE QVDATE", "S": "TEXT COLLATE QVDATE", "I": "INTEGER", "N": "REAL", "K": "INTEGER PRIMARY KEY AUTOINCREMENT"}
@@ -343,6 +346,9 @@ def seed_hq():
 def demo_store(idx):
     sid, sno, *_ = STORES[idx]
     rnd = random.Random(SEED * 100 + idx)
+    # Draws of the invoice details (split payments) come from a stream of their own,
+    # so the rest of the month stays as it was.
+    rnd_inv = random.Random(SEED * 1000 + idx)
     posid = "01"
     flat = [(n, i, "%d%02d" % (n, i), name, price, port) for n, _, its in MENU for i, (name, price, port) in enumerate(its, 1)]
     servers = [u for g, u, _ in OPERATORS if g == "03"]
@@ -393,7 +399,8 @@ def demo_store(idx):
                           billtime, rnd.choice(cashiers), server, posid, "", seat_t, seat_t))
             for li, (n, ino, code, name, price, port, qty) in enumerate(lines, 1):
                 kp = "K" + port if port.startswith("K") else "AK"
-                items.append((opdate, ds(d), orderpid, ordertime, li, n, ino, code, name, "I", 1, "例", price, qty,
+                # the shop-made desserts are sold untaxed ('NT' lines)
+                items.append((opdate, ds(d), orderpid, ordertime, li, n, ino, code, name, "NT" if n == 5 else "I", 1, "例", price, qty,
                               price * qty, "外帶" if area == 90 else "", port, kp, "Y", "Y", "", server,
                               "" if still_open else checkno, sid, posid, "", "", seat_t))
             if still_open:
@@ -407,6 +414,14 @@ def demo_store(idx):
                 paytype, cash, p2 = "2", 0, total
             elif pay < 0.42:
                 paytype, cash, p3 = "3", 0, total
+            if paytype == "0" and total > 100 and rnd_inv.random() < 0.06:
+                # split payment: part by card, the rest in cash
+                paytype, p1 = "X", (total * 6 // 10) // 10 * 10
+                cash = total - p1
+            if discount:
+                # the discount as an 'IA' line of the check
+                items.append((opdate, ds(d), orderpid, ordertime, len(lines) + 1, 9, 0, "IA", "折扣", "IA", 1, "例",
+                              -discount, 1, -discount, "", "", "", "", "", "", server, checkno, sid, posid, "", "", seat_t))
             bill_t = "%s %s" % (ds(d), billtime)
             custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
             vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
@@ -418,9 +433,11 @@ def demo_store(idx):
             void = rnd.random() < 0.02
             bno = "24536806" if rnd.random() < 0.04 else ""
             roc = "%03d%02d" % (d.year - 1911, d.month + (d.month % 2))  # the two-month invoice period
+            remark = ("C/" + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else ""
+            if paytype == "X":
+                remark = "複式付款"
             invoices.append((ds(d), ds(d), roc, invno, "07", bno, checkno, service, total, "V" if paytype == "1" else "",
-                             ("C/" + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else "", rnd.choice(cashiers), posid,
-                             "X" if void else "", bill_t, bill_t))
+                             remark, rnd.choice(cashiers), posid, "X" if void else "", bill_t, bill_t, sid))
             elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", total), bill_t))
             if vip:
                 card = "8888%06d" % int(vip[1:])
@@ -435,7 +452,7 @@ def demo_store(idx):
             day_sum["serv"] += service
             day_sum["check"] += total
             day_sum["cash"] += cash
-            day_sum["card"] += p1
+            day_sum["card"] += p1  # a split payment's card part too
             day_sum["sign"] += p2
             day_sum["ppay"] += p3
         if d != last_day:
@@ -480,7 +497,7 @@ def demo_store(idx):
     s.rows("M_CHECK", ["OPDate", "UserID", "CustTotal", "OrderAmt", "Service", "Tax", "Discount", "CheckAmt", "CashAmt",
                        "CardAmt", "SignAmt", "PPayAmt", "OtherAmt", "Remark", "POSID", "FileDate", "UpdDate"], mchecks)
     s.rows("INVOICE", ["OPDate", "InvDate", "InvMonth", "InvNo", "InvType", "BNo", "CheckNo", "SCharge", "InvAmt",
-                       "CardType", "Remark", "UserID", "POSID", "DelMark", "FileDate", "UpdDate"], invoices)
+                       "CardType", "Remark", "UserID", "POSID", "DelMark", "FileDate", "UpdDate", "StoreID"], invoices)
     s.rows("InvELog", ["LogDate", "CheckNo", "InvNo", "BNo", "ListNo", "LineText", "FileDate"], elog)
     s.rows("vcardlog", ["TxnDept", "TxnType", "CardNo", "TxnDate", "TxnAmt", "TxnPoint", "RefCheckNo", "POSID", "UserID",
                         "Remark", "FileDate"], vcards)

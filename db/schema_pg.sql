@@ -279,7 +279,8 @@ CREATE TABLE INVOICE (
   POSID varchar(255),
   DelMark varchar(255),
   FileDate timestamp(0),
-  UpdDate timestamp(0)
+  UpdDate timestamp(0),
+  StoreID varchar(255)
 );
 CREATE TABLE InvELog (
   RNo serial PRIMARY KEY,
@@ -379,7 +380,9 @@ CREATE INDEX ix_invoice_6 ON INVOICE (InvNo);
 CREATE INDEX ix_vcardlog_7 ON vcardlog (CardNo, RefCheckNo);
 CREATE INDEX ix_m_check_8 ON M_CHECK (OPDate);
 CREATE INDEX ix_invelog_9 ON InvELog (LogDate);
-CREATE INDEX ix_orderi_10 ON ORDERI (RefCheckNo);
+CREATE INDEX ix_orderi_10 ON ORDERI (RefCheckNo, ItemType);
+CREATE INDEX ix_ocheck_11 ON OCHECK (OPDate, CheckNo);
+CREATE INDEX ix_invoice_12 ON INVOICE (OPDate, CheckNo);
 CREATE VIEW VIEWOCHECK AS SELECT c.RNo, c.OPDate, c.CheckDate, c.CheckNo, c.BillTime, c.CustTotal, c.CheckAmt, c.PayType, x.Dscp, c.CustNo, c.VIPNo, c.UserID, c.POSID, c.Remark, c.FileDate FROM OCHECK c LEFT JOIN xxCODE x ON x.CodeType = 'PayType' AND x.Code = c.PayType;
 
 -- The server side of the SQL the system sends: the time now, date parts of

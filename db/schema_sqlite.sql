@@ -277,7 +277,8 @@ CREATE TABLE INVOICE (
   POSID TEXT,
   DelMark TEXT,
   FileDate TEXT COLLATE QVDATE,
-  UpdDate TEXT COLLATE QVDATE
+  UpdDate TEXT COLLATE QVDATE,
+  StoreID TEXT
 );
 CREATE TABLE InvELog (
   RNo INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -377,5 +378,7 @@ CREATE INDEX ix_invoice_6 ON INVOICE (InvNo);
 CREATE INDEX ix_vcardlog_7 ON vcardlog (CardNo, RefCheckNo);
 CREATE INDEX ix_m_check_8 ON M_CHECK (OPDate);
 CREATE INDEX ix_invelog_9 ON InvELog (LogDate);
-CREATE INDEX ix_orderi_10 ON ORDERI (RefCheckNo);
+CREATE INDEX ix_orderi_10 ON ORDERI (RefCheckNo, ItemType);
+CREATE INDEX ix_ocheck_11 ON OCHECK (OPDate, CheckNo);
+CREATE INDEX ix_invoice_12 ON INVOICE (OPDate, CheckNo);
 CREATE VIEW VIEWOCHECK AS SELECT c.RNo, c.OPDate, c.CheckDate, c.CheckNo, c.BillTime, c.CustTotal, c.CheckAmt, c.PayType, x.Dscp, c.CustNo, c.VIPNo, c.UserID, c.POSID, c.Remark, c.FileDate FROM OCHECK c LEFT JOIN xxCODE x ON x.CodeType = 'PayType' AND x.Code = c.PayType;

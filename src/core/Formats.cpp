@@ -660,6 +660,26 @@ const QRegularExpression &dateTextRe()
     return re;
 }
 
+// A time of day alone ("12:34:56", "9:05", "20:55:57.250"): a date pattern
+// still formats it, as the day-zero date with that time.
+QDateTime timeOnlyToDate(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QTime) {
+        const QTime t = v.toTime();
+        return t.isValid() ? QDateTime(kSerialBase, t) : QDateTime();
+    }
+    if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
+        return {};
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,9}))?)?\s*$)"));
+    const auto m = re.match(v.toString());
+    if (!m.hasMatch())
+        return {};
+    const int ms = m.hasCaptured(4) ? m.captured(4).left(3).leftJustified(3, u'0').toInt() : 0;
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.hasCaptured(3) ? m.captured(3).toInt() : 0, ms);
+    return t.isValid() ? QDateTime(kSerialBase, t) : QDateTime();
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ API
@@ -797,6 +817,8 @@ QString Format(const QVariant &pvValue, const QString &psPattern)
             dt = serialToDate(pvValue.toDouble());
         else
             dt = ToDate(pvValue);
+        if (!dt.isValid())
+            dt = timeOnlyToDate(pvValue);
         if (!dt.isValid())
             return ToText(pvValue);
         return formatDate(dt, psPattern);

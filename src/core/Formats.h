@@ -46,6 +46,8 @@ QString ToText(const QVariant &pvValue);
 // - Text patterns: "@" a character or a blank, "&" a character or nothing,
 //   filled from the right ("@@@@@@@@" right-aligns in 8), "!" fills from the
 //   left, "<" lower case, ">" upper case.
+// A time of day alone ("20:55:57", a QTime) formats with a date pattern as
+// that time on day zero.
 // A text that does not read as what the pattern needs (no number, no date)
 // is returned unchanged; null gives "". An empty pattern gives ToText.
 QString Format(const QVariant &pvValue, const QString &psPattern = {});

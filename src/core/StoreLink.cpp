@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -137,6 +138,7 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
         throw AppError(errNotConnected, QStringLiteral("尚未連線到分店, 無法送出要求."));
     const QByteArray bytes = StoreProtocol::buildRequest(appId, command, code, data);
 
+    sendProbeIfNeeded(appId);
     const quint64 id = m_nextId++;
     m_queue.append(Entry{id, upperCommand(command), EntryState::Waiting});
     m_waitId = id;
@@ -161,6 +163,32 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
     return Outcome::Reply;
 }
 
+// Replies carry no request number, so after a time-out a reply of the same
+// command could be the late one or the next one's. A probe of another command
+// sent ahead of the next request tells them apart: the store answers in order,
+// so a reply before the probe's is late and one after it is the new request's.
+void StoreLink::sendProbeIfNeeded(const QString &appId)
+{
+    QStringList abandoned;
+    for (const Entry &e : std::as_const(m_queue))
+        if (e.state == EntryState::Abandoned)
+            abandoned << e.command;
+    if (abandoned.isEmpty())
+        return;
+    const std::pair<QString, QString> probes[] = {
+        {QStringLiteral("QSTORE"), gBase.gsToday},
+        {QStringLiteral("SELECT"), QStringLiteral("SELECT 1")},
+    };
+    for (const auto &[command, data] : probes) {
+        if (abandoned.contains(command))
+            continue;
+        const QByteArray bytes = StoreProtocol::buildRequest(appId, command, QStringLiteral("00"), data);
+        m_queue.append(Entry{m_nextId++, command, EntryState::Probe});
+        m_socket->write(bytes);
+        return;
+    }
+}
+
 bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
 {
     QCoreApplication::processEvents();
@@ -169,6 +197,7 @@ bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait early
     bool timedOut = false;
     connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
@@ -218,10 +247,15 @@ void StoreLink::handleFrame(const QByteArray &frame)
     // a request that timed out and got no answer of its command is let go.
     bool answersLogin = false;
     if (cmd != kTCPCLS || (!m_queue.isEmpty() && m_queue.first().command == kTCPCLS)) {
-        while (!m_queue.isEmpty() && m_queue.first().state == EntryState::Abandoned && m_queue.first().command != cmd)
+        // Timed-out requests and probes of another command were never answered.
+        while (!m_queue.isEmpty()
+               && (m_queue.first().state == EntryState::Abandoned || m_queue.first().state == EntryState::Probe)
+               && m_queue.first().command != cmd)
             m_queue.removeFirst();
         if (!m_queue.isEmpty()) {
             const Entry e = m_queue.takeFirst();
+            if (e.state == EntryState::Probe)
+                return; // ours: nothing to show
             if (e.state == EntryState::Abandoned) {
                 WriteLog(QStringLiteral("逾時後才收到的分店回覆已捨棄: ") + r.command);
                 emit lateReplyDiscarded(r.command);
@@ -267,8 +301,6 @@ void StoreLink::apply(const StoreReply &r, bool answersLogin)
         m_loggedIn = true;
         setMode(QStringLiteral("Connected.  "));
         emit loginAccepted(m_storeDBType, m_storeTag);
-    } else if (answersLogin) {
-        emit loginRefused(r.data);
     } else if (cmd == kTCPCLS) {
         Prompt::msgBox(QStringLiteral("遠端TCP通訊服務程式已關閉"), vbExclamation);
         emit storeClosing();
@@ -280,7 +312,8 @@ void StoreLink::apply(const StoreReply &r, bool answersLogin)
 
 QString StoreLink::errorReplyText(const QString &data)
 {
-    if (data.trimmed().isEmpty())
+    // Only blanks count as no text: tabs or line breaks are shown as they are.
+    if (std::all_of(data.cbegin(), data.cend(), [](QChar c) { return c == QLatin1Char(' '); }))
         return QStringLiteral("無資料");
     if (!data.contains(QLatin1String("sctime"), Qt::CaseInsensitive))
         return data;

@@ -74,7 +74,9 @@ signals:
     void socketError(int number, const QString &description);
 
 private:
-    enum class EntryState { Unwaited, Waiting, Abandoned };
+    // Probe: a request of our own sent ahead of the next one after a time-out;
+    // its answer marks that every earlier request is answered or never will be.
+    enum class EntryState { Unwaited, Waiting, Abandoned, Probe };
     struct Entry {
         quint64 id;
         QString command;
@@ -92,6 +94,7 @@ private:
     void setMode(const QString &mode);
     void dropOutstanding();
     Entry *findEntry(quint64 id);
+    void sendProbeIfNeeded(const QString &appId);
 
     QTcpSocket *m_socket;
     ReplyFramer m_framer;

@@ -184,16 +184,18 @@ int splitSelectData(const QString &data, bool withHead, const std::function<void
     onColumns(columns);
     QList<QStringList> batch;
     batch.reserve(batchSize);
-    if (withHead)
+    // The header record passes the same two rules as every other record.
+    const auto skipped = [](QStringView rec, bool last) {
+        return rec.startsWith(QLatin1String("DBType_")) || (last && rec.startsWith(QLatin1String("RECORD_")));
+    };
+    if (withHead && !skipped(head, sep < 0))
         batch.append(splitFields(head, columns));
     while (sep >= 0) {
         const qsizetype from = sep + 1;
         sep = all.indexOf(QLatin1Char(';'), from);
         const bool last = sep < 0;
         const QStringView rec = last ? all.mid(from) : all.mid(from, sep - from);
-        if (rec.startsWith(QLatin1String("DBType_")))
-            continue;
-        if (last && rec.startsWith(QLatin1String("RECORD_")))
+        if (skipped(rec, last))
             continue;
         batch.append(splitFields(rec, columns));
         if (batch.size() >= batchSize) {

@@ -326,11 +326,11 @@ QString messageText(const QString &procName, const QVariant &id, const QVariant 
         QString text = rs.text(QStringLiteral("MsgText"));
         rs.close();
         if (a1.isValid()) {
-            text.replace(QStringLiteral("%%1"), a1.toString());
+            text.replace(QStringLiteral("%%1"), ToText(a1));
             if (a2.isValid()) {
-                text.replace(QStringLiteral("%%2"), a2.toString());
+                text.replace(QStringLiteral("%%2"), ToText(a2));
                 if (a3.isValid())
-                    text.replace(QStringLiteral("%%3"), a3.toString());
+                    text.replace(QStringLiteral("%%3"), ToText(a3));
             }
         }
         return text;
@@ -450,7 +450,8 @@ bool drawNumber(Database &cn, NoMechanism how, const QString &code, const QStrin
         if (!drawFromTable(cn, code, key, n))
             return false;
         no = n;
-        text = noText(key.trimmed(), n);
+        // The series is found by the trimmed key; the text keeps the key as passed.
+        text = noText(key, n);
         return true;
     }
     case NoMechanism::Function: {
@@ -542,8 +543,9 @@ bool getXXNo(const QVariant &pvNoCode, const QVariant &pvNoBy, qint64 &pnNoNext,
             try {
                 ok = drawNumber(gADO.gcnHQ, NoMechanism::Function, pvNoCode.toString(), pvNoBy.toString(), n, t);
             } catch (const std::exception &e) {
+                // A database error is the error log's; the audit row is for a function without a row.
                 LogError(QStringLiteral("basADODB_getXXNo"), e);
-                ok = false;
+                return false;
             }
             action = QStringLiteral("getNo_PGSQL");
             msg = QStringLiteral("編號程序錯誤-") + failure;

@@ -1,6 +1,7 @@
 #include "basADOFG.h"
 
 #include "AppError.h"
+#include "basADODB.h"
 #include "basBase.h"
 #include "basBaseSql.h"
 #include "platform/Big5.h"
@@ -27,10 +28,9 @@ QString localName(QString path)
     return path.replace(u'\\', u'/');
 }
 
-// Text of the message id "FileExist"; with no message source the lookup gives the id.
 QString fileExistText()
 {
-    return QStringLiteral("FileExist");
+    return KXMSG(QStringLiteral("FileExist"));
 }
 
 } // namespace

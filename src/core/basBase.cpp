@@ -158,7 +158,8 @@ int ShowErrorRet(const QString &pvProcName, const Failure &err)
     Prompt::beep();
     LogError(pvProcName, err);
     int answer = Prompt::msgBox(errorMessageText(pvProcName, err), vbExclamation, Prompt::appTitle());
-    if (QApplication::overrideCursor())
+    // Back to the default pointer, however many wait pointers were stacked.
+    while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     return answer;
 }

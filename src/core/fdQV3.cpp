@@ -16,7 +16,8 @@ QString *member(ShopOptions &o, int i)
     QString *m[] = {&o.gsStoreName, &o.gsPOSID, &o.gsTailText, &o.gsBillNote, &o.gvCustVariant, &o.gvVCardType,
                     &o.gvPointRate, &o.gvMemberAmtAdd, &o.gvSumOrderItems, &o.gvCardTypeSum, &o.gvBillNoteOff,
                     &o.gvPrintServID, &o.gvPrintTimeMark, &o.gvOrderTicketFlag, &o.gvKPPrintPrice, &o.gvKPNoCode,
-                    &o.gvAmtRoundMode, &o.gvTaxFreeSum, &o.gvInvEOption, &o.gvInvEPage};
+                    &o.gvAmtRoundMode, &o.gvTaxFreeSum, &o.gvInvEOption, &o.gvInvEPage,
+                    &o.gvTicketTblMode, &o.gvHideOrderAmt};
     return m[i];
 }
 
@@ -30,7 +31,8 @@ QStringList ShopOptions::keys()
             QStringLiteral("CardTypeSum"),   QStringLiteral("BillNoteOff"),  QStringLiteral("PrintServID"),
             QStringLiteral("PrintTimeMark"), QStringLiteral("OrderTicketFlag"), QStringLiteral("KPPrintPrice"),
             QStringLiteral("KPNoCode"),      QStringLiteral("AmtRoundMode"), QStringLiteral("TaxFreeSum"),
-            QStringLiteral("InvEOption"),    QStringLiteral("InvEPage")};
+            QStringLiteral("InvEOption"),    QStringLiteral("InvEPage"),
+            QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt")};
 }
 
 void resetShopOptions() { gShop = ShopOptions(); }
@@ -86,10 +88,9 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
     pvPreBalance = 0;
     pvBalance = 0;
     try {
-        // Today as a text literal of the shared database, whatever store answered last.
         const QString sql = QStringLiteral("Select * from vcardlog ") + QStringLiteral(" Where CardNo = ") + QuotStr(pvCardNo)
                           + QStringLiteral("   and refcheckno = ") + QuotStr(pvCheckNo) + QStringLiteral("   and txndate = ")
-                          + QuotStr(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
+                          + QuotDate(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
         Recordset rs = gADO.gcnHQ.query(sql);
         if (rs.eof())
             return false;

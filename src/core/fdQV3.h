@@ -31,6 +31,8 @@ struct ShopOptions {
     QString gvTaxFreeSum;      // TaxFreeSum "Y"
     QString gvInvEOption;      // InvEOption "Y"
     QString gvInvEPage;        // InvEPage "Y"
+    QString gvTicketTblMode;   // TicketTblMode "Y": short ticket numbers, table-name titles
+    QString gvHideOrderAmt;    // HideOrderAmt "Y": order tickets without amounts
 
     // The xxPARAM keys, in the order of the members above.
     static QStringList keys();

@@ -3,11 +3,13 @@
 #include "fmQV71SQ.h"
 
 #include "PageLoaderSql.h"
+#include "StoreListPage.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
+#include "invoice/fmQV0214.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserSettings.h"
 
@@ -59,9 +61,20 @@ QWidget *DayRecordPages::buildPage(int index)
         connect(chkSaleAmtNoService, &QCheckBox::toggled, this, &DayRecordPages::chkSaleAmtNoService_Click);
         break;
     case 6:
+    {
         fgINV = grid(page, QStringLiteral("fgINV"));
         lay->addWidget(fgINV);
+        auto *bar = new QHBoxLayout;
+        Command1 = button(page, QStringLiteral("Command1"), QStringLiteral("&P 列印"));
+        cmdInvWindow = button(page, QStringLiteral("cmdInvWindow"), QStringLiteral("發票作業"));
+        bar->addWidget(Command1);
+        bar->addWidget(cmdInvWindow);
+        bar->addStretch();
+        lay->addLayout(bar);
+        connect(Command1, &QPushButton::clicked, this, &DayRecordPages::Command1_Click);
+        connect(cmdInvWindow, &QPushButton::clicked, this, &DayRecordPages::cmdInvWindow_Click);
         break;
+    }
     case 11:
         fgS1List = grid(page, QStringLiteral("fgS1List"));
         lay->addWidget(fgS1List);
@@ -200,8 +213,28 @@ void DayRecordPages::loadItemsSold(const QString &opDate)
 void DayRecordPages::loadCardLog(const QString &opDate)
 {
     FlexGrid &g = fgVCardLog->grid();
+    g.setRows(g.fixedRows()); // a request without answer shows no earlier store's rows
     SelectData(form().fvAPID, LoaderSql::cardLog(opDate), g, form().link(), 0);
     g.autoSize(0, g.cols() - 1);
+}
+
+QString DayRecordPages::invoicePrintDate() const { return form().storeList().txtOpDate->text(); }
+
+void DayRecordPages::Command1_Click()
+{
+    // The invoice window reports its own failures; nothing of it goes to the store.
+    try {
+        fmQV0214::instance().PrintINVDetail(invoicePrintDate());
+    } catch (const std::exception &) {
+    }
+}
+
+void DayRecordPages::cmdInvWindow_Click()
+{
+    fmQV0214 &w = fmQV0214::instance();
+    w.show();
+    w.raise();
+    w.activateWindow();
 }
 
 void DayRecordPages::chkAppend_Click()

@@ -30,6 +30,11 @@ public:
     bool getPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap);
 
     void chkAppend_Click();
+    // Page 6: the invoice detail list of the query date, and the invoice window.
+    void Command1_Click();
+    void cmdInvWindow_Click();
+    // The day Command1 prints (the page's query date).
+    QString invoicePrintDate() const;
     void chkSaleAmtNoService_Click();
 
     // Page 3, the checks: status sums, the last check, a check's items and the
@@ -48,6 +53,7 @@ public:
 
     QPlainTextEdit *txtMsg = nullptr;
     QLineEdit *txtSendMsg = nullptr;
+    QPushButton *Command1 = nullptr, *cmdInvWindow = nullptr;
     QPushButton *cmdSendMsg = nullptr, *cmdUDP = nullptr, *cmdEditMsg = nullptr;
     FlexGridView *fg1 = nullptr, *fg3 = nullptr, *fgINV = nullptr, *fgS1List = nullptr, *fgVCardLog = nullptr;
     QCheckBox *chkAppend = nullptr, *chkSaleAmtNoService = nullptr;

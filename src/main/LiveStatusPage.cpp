@@ -1,8 +1,10 @@
 #include "LiveStatusPage.h"
 
+#include "LoginWait.h"
 #include "RemoteControl.h"
 #include "DayRecordPages.h"
 #include "StoreListPage.h"
+#include "StoreRound.h"
 #include "fmQV71SQ.h"
 
 #include "core/AppError.h"
@@ -42,7 +44,8 @@ using namespace LiveStatus;
 namespace {
 const QString kApp = QStringLiteral("QV71");
 
-void saveTrySec(int w) { SaveSetting(kApp, ProgramInfo::name(), QStringLiteral("TrySec"), QString::number(w)); }
+// The wait actually used, in seconds.
+void saveTrySec(int tenths) { SaveSetting(kApp, ProgramInfo::name(), QStringLiteral("TrySec"), waitSecondsText(tenths)); }
 } // namespace
 
 LiveStatusPage::LiveStatusPage(fmQV71SQ &form)
@@ -152,7 +155,7 @@ bool LiveStatusPage::fillStoreLines()
     return list.rows() > 1;
 }
 
-bool LiveStatusPage::loginTo(int row, int waitSeconds, QString *refusal)
+bool LiveStatusPage::loginTo(int row, int waitTenths, QString *refusal)
 {
     fmQV71SQ &f = form();
     FlexGrid &list = fgList->grid();
@@ -173,7 +176,7 @@ bool LiveStatusPage::loginTo(int row, int waitSeconds, QString *refusal)
     gTCP.gsTCPData.clear();
     StoreLink &link = f.link();
     link.connectToStore(host, port, f.fvAPID, f.fvLoginPwd);
-    const bool ok = link.waitForLogin(waitSeconds * 10);
+    const bool ok = link.waitForLogin(waitTenths);
     if (!ok && refusal)
         *refusal = gTCP.gsTCPData.isEmpty() ? QStringLiteral("連線失敗") : gTCP.gsTCPData;
     return ok && link.isLoggedIn();
@@ -224,7 +227,7 @@ void LiveStatusPage::runQuery()
     const bool skipMonth = chkdNotCalcMonthAmt->isChecked();
     list.setColHidden(ColMonth, skipMonth);
     form().readCommonPassword();
-    const int w = trySeconds(txtTrySec->text());
+    const int w = LoginWaitTenths(txtTrySec->text());
     saveTrySec(w);
 
     f.fbQryCancel = false;
@@ -314,6 +317,9 @@ void LiveStatusPage::chkAutoQuery_Click()
 void LiveStatusPage::TimerAutoQuery_Timer()
 {
     fmQV71SQ &f = form();
+    // A round over the stores has the link; the next tick tries again.
+    if (StoreRound::running(f))
+        return;
     try {
         f.lblMode()->setText(Clock::now().toString(QStringLiteral("hh:mm:ss")));
         f.elaMsg()->setCaption(QString());
@@ -503,7 +509,7 @@ void LiveStatusPage::runMessages()
         DispElaMsg(f.elaMsg(), QStringLiteral("無要傳送的訊息"));
         return;
     }
-    const int w = trySeconds(txtTrySec->text());
+    const int w = LoginWaitTenths(txtTrySec->text());
     saveTrySec(w);
     f.fbQryCancel = false;
     f.setQryRunning(true);
@@ -524,7 +530,7 @@ void LiveStatusPage::runMessages()
             StoreReply reply;
             StoreLink::Outcome o = StoreLink::Outcome::Disconnected;
             if (f.link().isConnected())
-                o = f.link().request(f.fvAPID, QStringLiteral("RTMSGF"), QStringLiteral("00"), f.fvBroadcastMsg, w * 10, &reply);
+                o = f.link().request(f.fvAPID, QStringLiteral("RTMSGF"), QStringLiteral("00"), f.fvBroadcastMsg, w, &reply);
             const bool sent = o == StoreLink::Outcome::Reply && reply.code == QLatin1String("00");
             list.setTextMatrix(r, ColStatus, sent ? QStringLiteral("訊息傳送成功") : QStringLiteral("訊息傳送失敗"));
         } else {

@@ -68,7 +68,7 @@ protected:
 private:
     // Steps shared by the query run and the message run.
     bool fillStoreLines();
-    bool loginTo(int row, int waitSeconds, QString *refusal);
+    bool loginTo(int row, int waitTenths, QString *refusal);
     void countOffline();
     LiveStatus::Row askStore(const QString &sql);
     void runQuery();

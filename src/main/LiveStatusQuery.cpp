@@ -50,13 +50,9 @@ QString statement(int n, const QDate &d, const QString &q)
     }
 }
 
-int trySeconds(const QString &text)
+QString waitSecondsText(int tenths)
 {
-    const double v = std::trunc(Val(text));
-    if (v <= 0)
-        return 7;
-    // A wait is counted in tenths; an absurd number is held to an hour.
-    return v > 3600 ? 3600 : int(v);
+    return plainNumber(tenths / 10.0);
 }
 
 QString plainNumber(double v)

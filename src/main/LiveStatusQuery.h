@@ -25,8 +25,8 @@ constexpr int kColCount = 9;
 // quote ("#" for JET, "'" otherwise).
 QString statement(int n, const QDate &businessDate, const QString &dateQuote);
 
-// Wait in seconds from the txtTrySec text: its leading number, 7 for 0 or none.
-int trySeconds(const QString &text);
+// A login wait of so many tenths as the seconds saved under TrySec ("2.5", "7").
+QString waitSecondsText(int tenths);
 
 // A number as its shortest decimal text without grouping (1234.5).
 QString plainNumber(double v);

@@ -133,7 +133,9 @@ QString prodQuantities(const QString &countDate)
 
 QString cardLog(const QString &opDate)
 {
-    const QString next = ymd(dateOf(opDate).addDays(1));
+    // One day after the typed business date, its time of day kept.
+    dateOf(opDate);
+    const QDateTime next = ToDate(opDate).addDays(1);
     return QStringLiteral("SELECT TxnDept, TxnType, CardNo, ") + QStringLiteral("   TxnDate, TxnAmt, TxnPoint, RefCheckNo,")
            + QStringLiteral("   POSID, UserID, Remark, FileDate ") + QStringLiteral(" FROM VCardLog")
            + QStringLiteral(" WHERE TxnDate >= ") + QuotDate(opDate) + QStringLiteral("   and TxnDate < ") + QuotDate(next)

@@ -2,16 +2,22 @@
 
 #include "fmQV71SQ.h"
 #include "PageLoaderSql.h"
+#include "SeatMapSql.h"
+#include "StoreListPage.h"
 
 #include "core/AppError.h"
+#include "core/basADOFG.h"
+#include "core/basADODB.h"
 #include "core/Formats.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
+#include "dialogs/fmOrderI.h"
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <cmath>
@@ -20,10 +26,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+// Resources of a static library are registered by hand, outside any namespace.
+static void initSeatMapResources() { Q_INIT_RESOURCE(seatmap); }
+
 namespace qv {
 
 SeatMapPage::SeatMapPage(fmQV71SQ &form) : MainPageGroup(form)
 {
+    initSeatMapResources();
     fgArea.setName(QStringLiteral("fgArea"));
     fgTblINFO.setName(QStringLiteral("fgTblINFO"));
 }
@@ -43,11 +53,15 @@ QWidget *SeatMapPage::buildPage(int)
     for (int i = 0; i < kTableButtons; ++i) {
         cmdTBL[size_t(i)] = button(map, QStringLiteral("cmdTBL_%1").arg(i), QString());
         cmdTBL[size_t(i)]->hide();
+        connect(cmdTBL[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdTBL_Click(i); });
     }
     for (int i = 0; i < 5; ++i) {
         imgStatus[size_t(i)] = label(page, QStringLiteral("imgStatus_%1").arg(i));
         imgStatus[size_t(i)]->hide();
     }
+    // Occupied by several orders, and reserved or out of use.
+    imgStatus[2]->setPixmap(QPixmap(QStringLiteral(":/seatmap/status2.png")));
+    imgStatus[3]->setPixmap(QPixmap(QStringLiteral(":/seatmap/status3.png")));
     Timer1 = new QTimer(page);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &SeatMapPage::Timer1_Timer);
@@ -63,6 +77,8 @@ void SeatMapPage::loadPage(int page, const QString &, const QString &)
     if (page != 4)
         return;
     fmQV71SQ &f = form();
+    // Emptied first: a request without answer must not leave the last store's rows.
+    fgArea.setRows(fgArea.fixedRows());
     SelectData(f.fvAPID, LoaderSql::areas(), fgArea, f.link(), 0);
     if (fgArea.rows() == 0) {
         Prompt::msgBox(QStringLiteral("分區主檔無資料, 無法作業"), vbOKOnly, Prompt::appTitle());
@@ -88,7 +104,9 @@ void SeatMapPage::loadPage(int page, const QString &, const QString &)
 
 void SeatMapPage::tabArea_Switch(int index)
 {
-    form().fvAreaNo = fgArea.textMatrix(index, 0);
+    // A tab without an area row (a name holding "|" makes extra tabs) keeps the area drawn last.
+    if (index >= 0 && index < fgArea.rows())
+        form().fvAreaNo = fgArea.textMatrix(index, 0);
     DispTBLInfo();
 }
 
@@ -104,6 +122,7 @@ void SeatMapPage::DispTBLInfo()
         fmQV71SQ &f = form();
         QCoreApplication::processEvents();
         // The area number goes into the statement unquoted: tableInfo refuses any non-number.
+        fgTblINFO.setRows(fgTblINFO.fixedRows());
         const QString sql = LoaderSql::tableInfo(f.fvAreaNo.trimmed());
         SelectData(f.fvAPID, sql, fgTblINFO, f.link(), 0);
         // Only 63 buttons exist; further tables are not drawn.
@@ -158,17 +177,54 @@ void SeatMapPage::DispTBLInfo()
             f.fsTblName[size_t(k)] = QStringLiteral("X");
         }
     } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmTblInfo_Tbldefin"), e);
+        ShowError(QStringLiteral("DispTBLInfo"), e);
     }
 }
 
 void SeatMapPage::Timer1_Timer()
 {
     if (form().fvTblTimerCnt >= form().fvTblRefreshSec) {
+        // The store link still waits for another request: this redraw is skipped, the count kept.
+        if (form().link().isWaiting())
+            return;
         DispTBLInfo();
         form().fvTblTimerCnt = 0;
     } else {
         ++form().fvTblTimerCnt;
+    }
+}
+
+void SeatMapPage::cmdTBL_Click(int index)
+{
+    fmQV71SQ &f = form();
+    // One request at a time: a click while the link waits for a reply is ignored.
+    if (index < 0 || index >= kTableButtons || f.link().isWaiting())
+        return;
+    try {
+        const QString tblName = f.fsTblName[size_t(index)];
+        FlexGrid &tmp = f.fgTmp();
+        tmp.setRows(0);
+        SelectData(f.fvAPID, SeatMapSql::openOrders(tblName), tmp, f.link(), 0);
+        if (tmp.rows() == 0) {
+            gADO.gvMsg = QStringLiteral("No OrderH found..");
+            DispElaMsg(f.elaMsg(), gADO.gvMsg);
+            return;
+        }
+        const QString orderPID = tmp.textMatrix(0, 0);
+        const QString custTotal = tmp.textMatrix(0, 1);
+        const QString fileDate = tmp.textMatrix(0, 3);
+        fmOrderI &items = fmOrderI::instance();
+        // Emptied first, so an unanswered request never shows another order's items.
+        FlexGrid &lines = items.fgOrder();
+        lines.setRows(lines.fixedRows());
+        SelectData(f.fvAPID, SeatMapSql::orderItems(orderPID), lines, f.link(), 0);
+        items.txtOrderPID()->setText(orderPID);
+        items.txtCustTotal()->setText(custTotal);
+        items.lblTblName()->setText(tblName);
+        items.lblOrderTime()->setText(Format(fileDate, QStringLiteral("MM/DD hh:mm")));
+        items.ShowForm(orderPID, f.storeList().txtOpDate->text(), false);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("cmdTBL_Click"), e);
     }
 }
 

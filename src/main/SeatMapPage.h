@@ -28,6 +28,8 @@ public:
     void tabArea_Switch(int index);
     // Redraws the map every fvTblRefreshSec + 1 ticks.
     void Timer1_Timer();
+    // A table button: the table's first open order in the order-items window.
+    void cmdTBL_Click(int index);
     // Stops the refresh (disabled, interval 0).
     void stopTimer();
 

@@ -145,7 +145,8 @@ QWidget *StockPages::buildPage(int index)
         lblSCDate = label(page, QStringLiteral("lblSCDate"));
         lblSCTime = label(page, QStringLiteral("lblSCTime"));
         lblMatName = label(page, QStringLiteral("lblMatName"));
-        cmdQryStock = button(page, QStringLiteral("cmdQryStock"), QStringLiteral("各店庫存查詢"));
+        cmdQryStock = button(page, QStringLiteral("cmdQryStock"), QStringLiteral("選取品項查詢"));
+        connect(cmdQryStock, &QPushButton::clicked, this, &StockPages::cmdQryStock_Click);
         for (QWidget *w : std::initializer_list<QWidget *>{lblStoreName, lblSCDate, lblSCTime, lblMatName, cmdQryStock})
             head->addWidget(w);
         head->addStretch();
@@ -165,11 +166,16 @@ QWidget *StockPages::buildPage(int index)
         auto *head = new QHBoxLayout;
         lblProdStore = label(page, QStringLiteral("lblProdStore"));
         lblProdDate = label(page, QStringLiteral("lblProdDate"));
-        cmdProdOnLine = button(page, QStringLiteral("cmdProdOnLine"), QStringLiteral("產銷查詢"));
-        cmdQryProdStock = button(page, QStringLiteral("cmdQryProdStock"), QStringLiteral("各店產銷"));
-        cmdQryAllStore = button(page, QStringLiteral("cmdQryAllStore"), QStringLiteral("全部分店"));
-        cmdSort = button(page, QStringLiteral("cmdSort"), QStringLiteral("排序"));
+        cmdProdOnLine = button(page, QStringLiteral("cmdProdOnLine"), QStringLiteral("即時庫存查詢"));
+        cmdQryProdStock = button(page, QStringLiteral("cmdQryProdStock"), QStringLiteral("選取品項查詢"));
+        cmdQryAllStore = button(page, QStringLiteral("cmdQryAllStore"), QStringLiteral("各店即時庫存"));
+        connect(cmdQryProdStock, &QPushButton::clicked, this, &StockPages::cmdQryProdStock_Click);
+        connect(cmdQryAllStore, &QPushButton::clicked, this, &StockPages::cmdQryAllStore_Click);
+        cmdSort = button(page, QStringLiteral("cmdSort"), QStringLiteral("紅黃燈排序"));
+        cmdSort->setVisible(false); // shown by the first stock query
         cmdPrintPQ21 = button(page, QStringLiteral("cmdPrintPQ21"), QStringLiteral("列印"));
+        cmdPrintPQ22 = button(page, QStringLiteral("cmdPrintPQ22"), QStringLiteral("列印"));
+        lblProdName = label(page, QStringLiteral("lblProdName"));
         for (QWidget *w : std::initializer_list<QWidget *>{lblProdStore, lblProdDate, cmdProdOnLine, cmdQryProdStock,
                                                            cmdQryAllStore, cmdSort, cmdPrintPQ21})
             head->addWidget(w);
@@ -181,10 +187,21 @@ QWidget *StockPages::buildPage(int index)
         fgMenuItem->grid().setColHidden(9, true);
         fgStoreProd = grid(page, QStringLiteral("fgStoreProd"));
         grids->addWidget(fgMenuItem, 1);
-        grids->addWidget(fgStoreProd, 1);
+        auto *storeSide = new QVBoxLayout;
+        auto *itemHead = new QHBoxLayout;
+        itemHead->addWidget(lblProdName);
+        itemHead->addStretch();
+        itemHead->addWidget(cmdPrintPQ22);
+        storeSide->addLayout(itemHead);
+        storeSide->addWidget(fgStoreProd, 1);
+        grids->addLayout(storeSide, 1);
         lay->addLayout(grids, 1);
         lblMessage = label(page, QStringLiteral("lblMessage"));
         lay->addWidget(lblMessage);
+        connect(cmdProdOnLine, &QPushButton::clicked, this, &StockPages::cmdProdOnLine_Click);
+        connect(cmdSort, &QPushButton::clicked, this, &StockPages::cmdSort_Click);
+        connect(cmdPrintPQ21, &QPushButton::clicked, this, &StockPages::cmdPrintPQ21_Click);
+        connect(cmdPrintPQ22, &QPushButton::clicked, this, &StockPages::cmdPrintPQ22_Click);
     }
     return page;
 }

@@ -1,6 +1,8 @@
 #include "fmQV71SQ.h"
+#include "LoginWait.h"
 
 #include "DayRecordPages.h"
+#include "invoice/fmQV0214.h"
 #include "LiveStatusPage.h"
 #include "OperatorPages.h"
 #include "SeatMapPage.h"
@@ -104,6 +106,8 @@ fmQV71SQ::fmQV71SQ(QWidget *parent)
     m_link->setObjectName(QStringLiteral("Winsock1"));
     m_storeList = std::make_unique<StoreListPage>(*this);
     m_dayRecords = std::make_unique<DayRecordPages>(*this);
+    // The invoice window's exit ends the program the way this window's exit does.
+    fmQV0214::setExitHandler([] { EndProgram(0); });
     m_liveStatus = std::make_unique<LiveStatusPage>(*this);
     m_seatMap = std::make_unique<SeatMapPage>(*this);
     m_stock = std::make_unique<StockPages>(*this);
@@ -395,10 +399,14 @@ void fmQV71SQ::runInitForm()
     fvAPID = key("APID");
     if (fvAPID.isEmpty())
         fvAPID = QStringLiteral("QV71");
-    // A reply wait is counted in tenths in 16 bits: 1 to 3276 seconds.
-    const double cto = std::nearbyint(Val(key("ConnectTimeOut")));
-    int timeout = cto < 1 || cto > 3276 ? 0 : int(cto);
-    gTCP.giConnectTimeOut = timeout == 0 ? 60 : timeout;
+    // Kept as written up to 32767 seconds: a limit too large for the wait is
+    // reported when a request is sent. A replaced value leaves a trace.
+    const QString ctoText = key("ConnectTimeOut");
+    const double cto = std::nearbyint(Val(ctoText));
+    const bool ctoValid = cto >= 1 && cto <= 32767;
+    gTCP.giConnectTimeOut = ctoValid ? int(cto) : 60;
+    if (!ctoValid && !ctoText.isEmpty())
+        WriteLog(QStringLiteral("ConnectTimeOut=") + ctoText + QStringLiteral(" 不是 1 到 32767 的秒數, 改用 60"));
     gTCP.gvETX = QString(QChar(3));
     gTCP.gbTCPReply = false;
 
@@ -580,16 +588,27 @@ bool fmQV71SQ::selectPage(int page)
     if (page < 0 || page >= kPageCount || !m_tabPage->isTabEnabled(page))
         return false;
     const int old = m_tabPage->currentIndex();
-    if (page == old)
+    if (page == old && !m_switching)
         return false;
-    // A switch that waits for a login lets events run; a second switch meanwhile is refused.
-    if (m_switching)
-        return false;
+    // A switch that waits lets events run; a second switch meanwhile is refused,
+    // except one to page 0, which only resets the header (the all-store query
+    // that a switch to page 2 starts must not lock the operator in).
+    if (m_switching) {
+        if (page != PageSetup)
+            return false;
+        bool cancel = false;
+        tabPage_Switch(old, page, cancel);
+        m_tabPage->setCurrentIndex(page);
+        m_switchOvertaken = true;
+        return true;
+    }
     m_switching = true;
+    m_switchOvertaken = false;
     bool cancel = false;
     tabPage_Switch(old, page, cancel);
     m_switching = false;
-    if (cancel)
+    // The operator's later choice of page 0 stands.
+    if (cancel || m_switchOvertaken)
         return false;
     m_tabPage->setCurrentIndex(page);
     return true;
@@ -601,8 +620,7 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
     try {
         m_stock->lblMessage->clear();
         m_seatMap->stopTimer();
-        const double trySec = Val(m_liveStatus->txtTrySec->text());
-        const int limit = int(std::trunc((trySec == 0 ? 7 : trySec) * 10));
+        const int limit = LoginWaitTenths(m_liveStatus->txtTrySec->text());
 
         if (newTab == PageSetup) {
             m_lblHead[0]->setText(QStringLiteral("QVSQ"));
@@ -645,7 +663,7 @@ void fmQV71SQ::tabPage_Switch(int, int newTab, bool &cancel)
             }
         }
         gADO.gvMsg = QStringLiteral("分店連線查詢作業中, 請稍候..");
-        DispElaMsg(m_elaMsg, gADO.gvMsg, 0);
+        DispElaMsg(m_elaMsg, gADO.gvMsg);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy = true;
         if (newTab != PageAdmin) {

@@ -159,6 +159,7 @@ private:
     QTabWidget *m_tabPage = nullptr;
     QMenu *m_pupFGMenu = nullptr;
     bool m_switching = false;
+    bool m_switchOvertaken = false; // page 0 was chosen while a switch still ran
     quint16 m_connectedPort = 0; // port of the open connection, beside fvHostIP
 };
 

@@ -60,6 +60,72 @@ bool convertRun(iconv_t cd, char *&in, size_t &inLeft, std::vector<char> &out, s
     return true;
 }
 
+// User-defined characters: the private-use code points code page 950 gives
+// them, so names written with them survive every round trip.
+struct EudcBlock {
+    unsigned char firstLead, lastLead;
+    char16_t base; // code point of the block's first character
+};
+constexpr EudcBlock kEudc[] = {{0xFA, 0xFE, 0xE000}, {0x8E, 0xA0, 0xE311}, {0x81, 0x8D, 0xEEB8}};
+constexpr char16_t kEudcC6Base = 0xF6B1; // C6A1..C6FE, C740..C8FE
+constexpr char16_t kEudcLast = 0xF848;
+constexpr int kTrails = 157;
+
+int trailIndex(unsigned char t)
+{
+    if (t >= 0x40 && t <= 0x7E)
+        return t - 0x40;
+    if (t >= 0xA1 && t <= 0xFE)
+        return 63 + (t - 0xA1);
+    return -1;
+}
+
+unsigned char trailByte(int index) { return (unsigned char)(index < 63 ? 0x40 + index : 0xA1 + (index - 63)); }
+
+// The private-use code point of a user-defined pair; 0 when it is none.
+char16_t eudcToPua(unsigned char lead, unsigned char trail)
+{
+    const int ti = trailIndex(trail);
+    if (ti < 0)
+        return 0;
+    for (const EudcBlock &b : kEudc)
+        if (lead >= b.firstLead && lead <= b.lastLead)
+            return char16_t(b.base + (lead - b.firstLead) * kTrails + ti);
+    if (lead == 0xC6)
+        return trail >= 0xA1 ? char16_t(kEudcC6Base + (trail - 0xA1)) : 0;
+    if (lead == 0xC7 || lead == 0xC8)
+        return char16_t(kEudcC6Base + 94 + (lead - 0xC7) * kTrails + ti);
+    return 0;
+}
+
+// The user-defined pair of a private-use code point; false when it has none.
+bool puaToEudc(char16_t u, unsigned char &lead, unsigned char &trail)
+{
+    if (u < 0xE000 || u > kEudcLast)
+        return false;
+    if (u >= kEudcC6Base) {
+        const int i = u - kEudcC6Base;
+        if (i < 94) {
+            lead = 0xC6;
+            trail = (unsigned char)(0xA1 + i);
+        } else {
+            lead = (unsigned char)(0xC7 + (i - 94) / kTrails);
+            trail = trailByte((i - 94) % kTrails);
+        }
+        return true;
+    }
+    for (const EudcBlock &b : kEudc) {
+        const int count = (b.lastLead - b.firstLead + 1) * kTrails;
+        const int i = int(u) - int(b.base);
+        if (i >= 0 && i < count) {
+            lead = (unsigned char)(b.firstLead + i / kTrails);
+            trail = trailByte(i % kTrails);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Big5Result Big5::encodeChecked(const QString &text)
@@ -85,10 +151,16 @@ Big5Result Big5::encodeChecked(const QString &text)
         // Skip one character (a surrogate pair counts as one) and mark it.
         const char16_t *u = reinterpret_cast<const char16_t *>(in);
         int units = (QChar::isHighSurrogate(u[0]) && inLeft >= 4 && QChar::isLowSurrogate(u[1])) ? 2 : 1;
-        result.unmappable += QString(reinterpret_cast<const QChar *>(u), units);
-        if (out.size() - used < 1)
+        if (out.size() - used < 2)
             out.resize(out.size() * 2 + 16);
-        out[used++] = '?';
+        unsigned char lead = 0, trail = 0;
+        if (units == 1 && puaToEudc(u[0], lead, trail)) {
+            out[used++] = char(lead);
+            out[used++] = char(trail);
+        } else {
+            result.unmappable += QString(reinterpret_cast<const QChar *>(u), units);
+            out[used++] = '?';
+        }
         in += units * 2;
         inLeft -= size_t(units) * 2;
         cd = toBig5();
@@ -126,13 +198,22 @@ Big5Text Big5::decodeChecked(const QByteArray &bytes)
         // byte (and a trail byte that cannot stand alone) by U+FFFD.
         unsigned char b = static_cast<unsigned char>(*in);
         size_t skip = 1;
+        char16_t pua = 0;
         if (isLeadByte(b) && inLeft >= 2) {
             unsigned char t = static_cast<unsigned char>(in[1]);
             if ((t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE))
                 skip = 2; // well-formed pair with no character in the code page
+            pua = eudcToPua(b, t);
         }
-        putReplacement();
-        ++result.invalidBytes;
+        if (pua != 0) {
+            if (out.size() - used < 2)
+                out.resize(out.size() * 2 + 16);
+            out[used++] = char(pua & 0xFF);
+            out[used++] = char(pua >> 8);
+        } else {
+            putReplacement();
+            ++result.invalidBytes;
+        }
         in += skip;
         inLeft -= skip;
         cd = fromBig5();

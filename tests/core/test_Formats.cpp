@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatDates, ::testing::Values(
     FormatCase{"2024-05-03 13:05:09", "hhmm", "1305"},
     FormatCase{"abc", "YYYY/MM/DD", "abc"},
     FormatCase{"20240503", "YYYY/MM/DD", "20240503"},
+    // A time of day alone (bill and ticket time marks) formats with a time pattern
+    FormatCase{"12:34:56", "hhmm", "1234"},
+    FormatCase{"20:55:57", "hh:mm", "20:55"},
+    FormatCase{" 9:05 ", "hh:mm:ss", "09:05:00"},
+    FormatCase{QTime(7, 8, 9), "HHMM", "0708"},
+    FormatCase{"25:00:00", "hhmm", "25:00:00"},
+    FormatCase{"12:34:56x", "hhmm", "12:34:56x"},
     FormatCase{QVariant(), "YYYY/MM/DD", ""}));
 
 class FormatTexts : public ::testing::TestWithParam<FormatCase> {};

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -290,6 +291,24 @@ TEST_F(StoreLinkE2E, LateReplyIsDiscardedNotTakenAsTheNextAnswer)
     EXPECT_EQ(late.count(), 1);
 }
 
+TEST_F(StoreLinkE2E, OneUnansweredRequestCostsOneWaitAndEveryLaterAnswerIsTaken)
+{
+    ASSERT_TRUE(startAndLogin({"--fault", "skip-one"}));
+    QSignalSpy late(&link, &StoreLink::lateReplyDiscarded);
+    gTCP.giConnectTimeOut = 1;
+    ReplyTable fg(1);
+    EXPECT_FALSE(SelectData("QV71", "SELECT 'skipped' AS s", fg, link, 0));
+    for (int i = 0; i < 7; ++i) {
+        const QString sql = QStringLiteral("SELECT '%1' AS n").arg(i);
+        ASSERT_TRUE(SelectData("QV71", sql, fg, link, 0)) << i;
+        EXPECT_EQ(fg.text(1, 0), QString::number(i));
+        EXPECT_EQ(gTCP.gsTCPCmd, QStringLiteral("SELECT"));
+    }
+    // Only the skipped request waited: every later one was answered in time.
+    EXPECT_EQ(late.count(), 0);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
 TEST_F(StoreLinkE2E, ConnectionClosedMidReplyEndsTheWaitAndLeavesNothingHeld)
 {
     ASSERT_TRUE(startAndLogin({"--fault", "close-mid-reply"}));
@@ -406,6 +425,7 @@ TEST_F(StoreLinkHandler, ErrorReplyTexts)
         {"QV71SELECT99000000bad\x03", QStringLiteral("bad")},
         {"QV71SELECT01000000no SCTIME\x03", QStringLiteral("no SCTIME\r\n店內資料庫需更新!")},
         {"QV71TCPCLS01000000\x03", QStringLiteral("無資料")},  // not the close notice
+        {"QV71SELECT01000000\t\r\n\x03", QStringLiteral("\t\r\n")},  // not only blanks
     };
     for (const auto &[bytes, text] : cases) {
         prompt.clear();
@@ -414,6 +434,26 @@ TEST_F(StoreLinkHandler, ErrorReplyTexts)
         EXPECT_EQ(prompt.messages()[0].text, text);
         EXPECT_TRUE(gTCP.gbTCPReply);
     }
+}
+
+TEST_F(StoreLinkE2E, AnAcceptedLoginAnsweredWithAnotherCommandIsDataReceived)
+{
+    // A listener that answers the login with "00" under another command word.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("QV71SELECT00000000MSSQL\x03");
+        });
+    });
+    QSignalSpy refused(&link, &StoreLink::loginRefused);
+    link.connectToStore(QStringLiteral("127.0.0.1"), server.serverPort(), QStringLiteral("QV71"), QStringLiteral("pw"));
+    EXPECT_FALSE(link.waitForLogin(50));
+    EXPECT_EQ(link.mode(), QStringLiteral("DataRCV"));
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 TEST_F(StoreLinkHandler, CloseDropsAPartialReply)

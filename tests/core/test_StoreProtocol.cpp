@@ -174,6 +174,11 @@ TEST(SelectRows, RecordRulesTable)
         {"A;1\t2\t3", false, 1, {{"1"}}},                       // extra fields dropped
         {"A\tB", false, 2, {}},
         {"A;", false, 1, {{""}}},                              // an empty last record is a row
+        // with the header wanted, record 0 follows the same rules
+        {"DBType_JET;1", true, 1, {{"1"}}},
+        {"RECORD_3", true, 1, {}},                             // record 0 is also the last
+        {"RECORD_3;1", true, 1, {{"RECORD_3"}, {"1"}}},        // not last: a row
+        {"DBType_JET;1", false, 1, {{"1"}}},
     };
     for (const Case &c : cases) {
         const SelectRows r = splitSelectData(c.data, c.withHead);

@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 
 #include "core/basADODB.h"
+#include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
 #include "support/ScriptedPrompt.h"
@@ -127,6 +128,9 @@ TEST_P(HQServices, MessagesFillTheirPlaceholdersUntilAnArgumentIsLeftOut)
         {"T3", "a", "b", none, "a-b-%%3 again a"},
         {"T3", "", none, none, "-%%2-%%3 again "},
         {"FileExist", "x.csv", none, none, "檔案 x.csv 已經存在, 請先刪除或改用其它檔名."},
+        // numbers become their general text
+        {"T3", 12.5, 1e20, 0.1 + 0.2, "12.5-1E+20-0.3 again 12.5"},
+        {"T3", true, qint64(7), none, "True-7-%%3 again True"},
         {"NoSuchId", "a", none, none, "NoSuchId"},
         {"TNull", "a", none, none, ""},
     };
@@ -145,6 +149,21 @@ TEST_P(HQServices, TheMessagesTheSystemAsksForAreSeeded)
         EXPECT_NE(t, QString::fromLatin1(id));
         EXPECT_FALSE(t.isEmpty()) << id;
     }
+}
+
+TEST_P(HQServices, SavingAGridOverAnExistingFileShowsTheFileExistText)
+{
+    qvtest::ScriptedPrompt prompt;
+    const QString file = dir->file("a.csv");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    FlexGrid g;
+    g.setFormatString("A");
+    EXPECT_FALSE(SaveFG2CSV(g, file));
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("檔案 %%1 已經存在, 請先刪除或改用其它檔名."));
 }
 
 TEST_P(HQServices, AFailingMessageLookupGivesEmptyTextAndIsLogged)

@@ -3,6 +3,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -34,6 +35,17 @@ TEST(ErrorLog, LogErrorIsSilentAndAnUnwritableLogStillShowsTheBox)
     gBase.gsErrFile = dir.file("missing/QV71SQ.ERR");
     ShowError("Y", Failure{5, "bad"});
     EXPECT_EQ(prompt.messages().size(), 1);
+}
+
+TEST(ErrorLog, ShowErrorRestoresTheDefaultPointerUnderAnyNumberOfWaitPointers)
+{
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ShowError("Z", Failure{5, "bad"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(EventLog, WriteLogFormatsTheLine)

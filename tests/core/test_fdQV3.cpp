@@ -39,7 +39,16 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(gShop.gvInvEPage, "Y");
     EXPECT_EQ(gShop.gsBillNote, "");     // an empty parameter
     EXPECT_EQ(gShop.gvKPNoCode, "");     // a missing parameter
-    EXPECT_EQ(ShopOptions::keys().size(), 20);
+    EXPECT_EQ(ShopOptions::keys().size(), 22);
+}
+
+TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
+{
+    SetParamValue("TicketTblMode", "Y");
+    SetParamValue("HideOrderAmt", "Y");
+    LoadShopOptions();
+    EXPECT_EQ(gShop.gvTicketTblMode, "Y");
+    EXPECT_EQ(gShop.gvHideOrderAmt, "Y");
 }
 
 TEST_P(ShopLookups, PayTypeCaptionsOfTheTypesThatHaveARow)
@@ -106,6 +115,19 @@ TEST_P(ShopLookups, TheLatestTransactionOfTheBillTodayIsUsed)
     EXPECT_EQ(type, QStringLiteral("抵扣"));
     EXPECT_DOUBLE_EQ(bal, 250);
     EXPECT_DOUBLE_EQ(prev, 200);
+}
+
+TEST_P(ShopLookups, TheCardTransactionDayIsADateLiteral)
+{
+    addCardTxn(QStringLiteral("抵扣"), 50, 0, QStringLiteral("餘額:  250"), "2026/11/30 10:00:00");
+    QStringList statements;
+    gADO.gcnHQ.setRecorder([&](const QString &sql, const QVariantList &) { statements << sql; });
+    QString type, remark, item;
+    double prev = 0, bal = 0;
+    EXPECT_TRUE(GetTxnLog_VCard("8888", "C1", type, prev, bal, remark, item));
+    gADO.gcnHQ.setRecorder({});
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_TRUE(statements[0].contains("txndate = '2026/11/30 00:00:00'")) << statements[0].toStdString();
 }
 
 TEST_P(ShopLookups, NoTransactionGivesFalseAndKeepsTheRemarks)

@@ -72,10 +72,14 @@ TEST_P(Numbering, TheTableFormCrossesFromThreeToFourDigits)
 TEST_P(Numbering, AKeyWithBlanksIsOneSeries)
 {
     qint64 a = 0, b = 0;
-    ASSERT_TRUE(getNoMDB("O", " A ", a));
-    ASSERT_TRUE(getNoMDB("O", "A", b));
+    QString text;
+    ASSERT_TRUE(getNoMDB("O", " A ", a, &text));
+    EXPECT_EQ(text, " A -001"); // the text keeps the key as passed
+    ASSERT_TRUE(getNoMDB("O", "A", b, &text));
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
+    EXPECT_EQ(text, "A-002");
+    EXPECT_EQ(scalar("SELECT count(*) FROM xxNO WHERE NoBy = 'A'"), "1");
 }
 
 TEST_P(Numbering, GetXXNoUsesTheMechanismOfTheSharedDatabase)
@@ -97,18 +101,25 @@ TEST_P(Numbering, GetXXNoUsesTheMechanismOfTheSharedDatabase)
 TEST_P(Numbering, AFailureLeavesTheResultsAloneAndWritesAnAuditRow)
 {
     gADO.gcnHQ.execute(isPg() ? "DROP FUNCTION getnonext(text, text)" : "DROP TABLE xxNO");
+    gADO.gvMsg = "<before>";
     qint64 no = 77;
     QString text = "<t>";
     EXPECT_FALSE(getXXNo("O", "A", no, text));
     EXPECT_EQ(no, 77);
     EXPECT_EQ(text, "<t>");
+    EXPECT_TRUE(errText().contains(isPg() ? "處理程序: (basADODB_getXXNo)" : "處理程序: (getNoMDB)"));
+    if (isPg()) {
+        // The function form's database error goes to the error log only.
+        EXPECT_EQ(gADO.gvMsg, "<before>");
+        EXPECT_EQ(scalar("SELECT count(*) FROM xxAPLOG"), "0");
+        return;
+    }
     EXPECT_EQ(gADO.gvMsg, QStringLiteral("編號程序錯誤-NoCode:O/NoBy:A"));
     Recordset rs = gADO.gcnHQ.query("SELECT * FROM xxAPLOG");
     ASSERT_FALSE(rs.eof());
     EXPECT_EQ(rs.text("ProgID"), "QV71SQ");
-    EXPECT_EQ(rs.text("ActionID"), isPg() ? "getNo_PGSQL" : "getNoMDB");
+    EXPECT_EQ(rs.text("ActionID"), "getNoMDB");
     EXPECT_EQ(rs.text("LogMsg"), QStringLiteral("編號程序錯誤-NoCode:O/NoBy:A"));
-    EXPECT_TRUE(errText().contains(isPg() ? "處理程序: (basADODB_getXXNo)" : "處理程序: (getNoMDB)"));
 }
 
 TEST_P(Numbering, TheProcedureFormNeedsAServerThatHasOne)

@@ -1,6 +1,7 @@
 // The live-status run without a window: statements, shaping of the answers,
 // stores that answer only in part, and the totals line.
 #include "main/LiveStatusQuery.h"
+#include "main/LoginWait.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,14 @@ TEST(LiveStatusQuery, StatementsCarryTheDateInTheStoresDialect)
     EXPECT_TRUE(statement(8, QDate(2026, 1, 5), "'").isEmpty());
 }
 
-TEST(LiveStatusQuery, TrySecondsTable)
+TEST(LiveStatusQuery, SavedWaitIsTheLoginWaitUsed)
 {
-    const struct { const char *text; int secs; } cases[] = {
-        {"", 7}, {"0", 7}, {"abc", 7}, {"15", 15}, {"3.9", 3}, {" 2", 2}, {"-4", 7}, {"99999", 3600},
+    // The box's text through the shared login wait, saved back as seconds.
+    const struct { const char *text; const char *saved; } cases[] = {
+        {"", "7"}, {"0", "7"}, {"abc", "7"}, {"15", "15"}, {"3.9", "3.9"}, {" 2", "2"}, {"-4", "7"}, {"0.25", "0.3"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(trySeconds(QString::fromUtf8(c.text)), c.secs) << c.text;
+        EXPECT_EQ(waitSecondsText(LoginWaitTenths(QString::fromUtf8(c.text))), QString::fromUtf8(c.saved)) << c.text;
 }
 
 TEST(LiveStatusQuery, NumbersPlainAndGrouped)

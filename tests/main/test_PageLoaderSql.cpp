@@ -85,6 +85,10 @@ TEST_P(LoaderSqlTest, StatementsOfEveryPage)
          "SELECT TxnDept, TxnType, CardNo,    TxnDate, TxnAmt, TxnPoint, RefCheckNo,   POSID, UserID, Remark, FileDate "
          " FROM VCardLog WHERE TxnDate >= " + d("2026/11/30 00:00:00") + "   and TxnDate < " + d("2026/12/01 00:00:00")
          + "   Order By RNo "},
+        {"cardLog keeps a typed time of day", LoaderSql::cardLog("2026/11/30 08:30"),
+         "SELECT TxnDept, TxnType, CardNo,    TxnDate, TxnAmt, TxnPoint, RefCheckNo,   POSID, UserID, Remark, FileDate "
+         " FROM VCardLog WHERE TxnDate >= " + d("2026/11/30 08:30:00") + "   and TxnDate < " + d("2026/12/01 08:30:00")
+         + "   Order By RNo "},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;

@@ -9,6 +9,9 @@
 #include "main/StockPages.h"
 #include "support/StoreSimProcess.h"
 
+#include "core/basADODB.h"
+
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QMouseEvent>
@@ -232,6 +235,60 @@ TEST_F(Connect, WhileAnAllStoreLoopRunsOnlyPageZeroOpens)
     EXPECT_EQ(lamps(), "G--");
     w->setQryRunning(false);
     EXPECT_TRUE(w->selectPage(fmQV71SQ::PageChecks));
+}
+
+TEST_F(Connect, PageZeroOpensDuringTheQueryThatASwitchToPageTwoStarted)
+{
+    ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "right", "--delay-ms", "300"}));
+    ASSERT_TRUE(startOnFourDigitPort(sim2, {"--password", "right", "--delay-ms", "300"}));
+    openWithStores({"AutoQuery=Y"}); // opens on page 2 with its query
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
+    bool tried = false, opened = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!tried && w->fbQryRunning()) {
+            tried = true;
+            opened = w->selectPage(fmQV71SQ::PageSetup);
+        }
+    });
+    poll.start();
+    w->selectPage(fmQV71SQ::PageLiveStatus);
+    poll.stop();
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(w->currentPage(), fmQV71SQ::PageSetup); // the later choice stands
+    EXPECT_EQ(text("lblHead_0"), "QVSQ");
+}
+
+TEST_F(Connect, TheLoginWaitRunsItsWholeLimit)
+{
+    // A listener that takes the connection and never answers the login.
+    QTcpServer silent;
+    for (int attempt = 0; attempt < 30 && !silent.isListening(); ++attempt)
+        silent.listen(QHostAddress::LocalHost, quint16(QRandomGenerator::global()->bounded(2000, 10000)));
+    ASSERT_TRUE(silent.isListening());
+    dir->writeIni({});
+    writeStoreList({QStringLiteral("一號店,127.0.0.1,right,,,%1").arg(silent.serverPort())});
+    open();
+    chooseRow(1);
+    find<QLineEdit>("txtTrySec")->setText("2.55"); // 26 steps of 0.1 s
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(w->selectPage(fmQV71SQ::PageChecks));
+    EXPECT_GE(clock.elapsed(), 2600); // never ends early
+}
+
+TEST_F(Connect, ThePleaseWaitTextOfASwitchBeeps)
+{
+    ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "right"}));
+    ASSERT_TRUE(startOnFourDigitPort(sim2, {"--password", "right"}));
+    openWithStores();
+    chooseRow(1);
+    prompt.clear();
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageChecks));
+    EXPECT_EQ(gADO.gvMsg, QStringLiteral("分店連線查詢作業中, 請稍候.."));
+    EXPECT_EQ(prompt.beeps(), 2);
 }
 
 TEST_F(Connect, EverySwitchEmptiesTheLegendAndStopsTheSeatMapTimer)

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "core/basSOCKET.h"
+#include "platform/Big5.h"
 #include "main/LiveStatusPage.h"
 
 #include "dialogs/fmOrderI.h"
@@ -150,11 +151,21 @@ TEST_F(StartUp, StoreProtocolValuesAndTheirDefaults)
         {{"ConnectTimeOut=", "KXMENUPort=abc"}, "3501", "QV71", 60, 1001},
         {{"ConnectTimeOut=0"}, "3501", "QV71", 60, 1001},
         {{"ConnectTimeOut=2.6"}, "3501", "QV71", 3, 1001},
+        {{"ConnectTimeOut=3277"}, "3501", "QV71", 3277, 1001},
+        {{"ConnectTimeOut=32767"}, "3501", "QV71", 32767, 1001},
+        {{"ConnectTimeOut=32768"}, "3501", "QV71", 60, 1001},
+        {{"ConnectTimeOut=-5"}, "3501", "QV71", 60, 1001},
+        {{"ConnectTimeOut=abc"}, "3501", "QV71", 60, 1001},
         {{"ConnectTimeOut=99999"}, "3501", "QV71", 60, 1001},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ini.join(' ').toStdString());
+        QFile::remove(dir->file("QV71SQ.LOG"));
         openWith(c.ini);
+        // A value replaced by the default leaves one line in the event log.
+        const QString setting = c.ini.filter("ConnectTimeOut=").value(0);
+        const bool replaced = !setting.isEmpty() && setting != "ConnectTimeOut=" && c.timeout == 60;
+        EXPECT_EQ(Big5::decode(dir->readBytes("QV71SQ.LOG")).count(setting.isEmpty() ? "\x01" : setting), replaced ? 1 : 0);
         EXPECT_EQ(w->fvPortNo, c.port);
         EXPECT_EQ(w->fvAPID, c.apid);
         EXPECT_EQ(gTCP.giConnectTimeOut, c.timeout);

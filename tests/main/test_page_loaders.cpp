@@ -18,6 +18,10 @@
 #include "platform/Big5.h"
 #include "support/QStringPrinter.h"
 #include "support/StoreSimProcess.h"
+#include "core/basADODB.h"
+#include "invoice/fmQV0214.h"
+#include "preview/frmVSPBlank.h"
+#include <QApplication>
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -158,7 +162,8 @@ TEST_P(LoadersBothDialects, InvoicesItemsSoldProductionAndCardLog)
          30,
          "Select RNo, OPDate, DelMark, InvNo, BNo, CheckNo,  InvMonth, InvDate, SCharge, InvAmt,  Remark, FileDate, UpdDate "
          " From INVOICE  Where InvDate = " + d("2026/11/03 00:00:00") + "   ORDER BY FileDate"},
-        {fmQV71SQ::PageItems, "fgS1List", QStringLiteral("類別|品項|數量|當日小計"), 24,
+        // 24 dishes and the day's discount line (折扣, an 'IA' item)
+        {fmQV71SQ::PageItems, "fgS1List", QStringLiteral("類別|品項|數量|當日小計"), 25,
          "Select  i.TypeNo, i.ItemName, Sum(Qty) as SumQty , Sum(Amt) as SumAmt   From ORDERI i Where orderdate = "
          + d("2026/11/03 00:00:00") + "  Group By  i.TypeNo,  i.ItemName   Order By  i.TypeNo,  i.ItemName "},
         {fmQV71SQ::PageProdReport, "fgProdRPT",
@@ -185,6 +190,38 @@ TEST_P(LoadersBothDialects, InvoicesItemsSoldProductionAndCardLog)
     EXPECT_LE(items.valueMatrix(1, 0), items.valueMatrix(items.rows() - 1, 0));
     EXPECT_GT(items.valueMatrix(1, 3), 0);
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+// The invoice page's print button and the invoice window read the head-office
+// database only: the store hears nothing of them, whatever its dialect.
+TEST_P(LoadersBothDialects, InvoicePageButtonsUseTheHeadOfficeDatabaseOnly)
+{
+    startDemo();
+    DbParams hq;
+    hq.kind = DbKind::SQLite;
+    hq.file = dir->file(QStringLiteral("hq.db"));
+    ASSERT_TRUE(OpenHQWith(hq, true, true));
+    openPage(fmQV71SQ::PageInvoice);
+    const qsizetype before = requests().size();
+    const int previews = int(QApplication::topLevelWidgets().size());
+    find<QPushButton>("Command1")->click();
+    frmVSPBlank *shownPreview = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<frmVSPBlank *>(t); p && p->isVisible())
+            shownPreview = p;
+    ASSERT_NE(shownPreview, nullptr);
+    EXPECT_EQ(shownPreview->fvHeader, QStringLiteral("收銀機統一發票明細表"));
+    EXPECT_TRUE(shownPreview->vsp().dump().contains(QStringLiteral("資料期間: 2026/11/03 ")));
+    EXPECT_GT(shownPreview->fgList().rows(), 12);
+    EXPECT_FALSE(fmQV0214::instance().isVisible());
+    find<QPushButton>("cmdInvWindow")->click();
+    EXPECT_TRUE(fmQV0214::instance().isVisible());
+    EXPECT_EQ(requests().size(), before);
+    EXPECT_GE(int(QApplication::topLevelWidgets().size()), previews);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    shownPreview->close();
+    fmQV0214::dropInstance();
+    CloseHQ();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LoadersBothDialects, ::testing::Values("JET", "SQL"));
@@ -296,6 +333,48 @@ TEST_F(Loaders, SeatMapWithoutAreasAsksToEndTheProgram)
     EXPECT_EQ(prompt.messages().at(1).text, QStringLiteral("確定要離開嗎?"));
     EXPECT_EQ(requests().size(), 1); // no table request
     EXPECT_EQ(find<QTabBar>("tabArea")->count(), 0);
+}
+
+TEST_F(Loaders, AnUnansweredRequestLeavesNoRowsOfAnEarlierStore)
+{
+    startStore(schema(), {"--fault", "never-answer"}); // only the login is answered
+    gTCP.giConnectTimeOut = 1;
+    // Rows an earlier store left in the grids.
+    FlexGrid &card = grid("fgVCardLog");
+    card.setRows(card.fixedRows() + 1);
+    card.setTextMatrix(card.fixedRows(), 0, "old");
+    openPage(fmQV71SQ::PageCardLog);
+    EXPECT_EQ(card.rows(), card.fixedRows());
+
+    FlexGrid &tmp = w->fgTmp();
+    tmp.setCols(2);
+    tmp.setRows(1);
+    tmp.setTextMatrix(0, 0, "1");
+    tmp.setTextMatrix(0, 1, "old VISA");
+    QString p1, p2, p3;
+    w->getPayType(p1, p2, p3);
+    EXPECT_EQ(p1, QStringLiteral("信用卡"));
+
+    SeatMapPage &map = w->seatMap();
+    map.fgTblINFO.setCols(9);
+    map.fgTblINFO.setRows(2);
+    w->fvAreaNo = "1";
+    map.DispTBLInfo();
+    EXPECT_EQ(map.fgTblINFO.rows(), 0);
+
+    map.fgArea.setRows(1);
+    map.fgArea.setTextMatrix(0, 0, "1");
+    map.fgArea.setTextMatrix(0, 1, "old area");
+    prompt.clear();
+    prompt.answerButton(vbOK);
+    prompt.answerButton(vbNo);
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
+    w->selectPage(fmQV71SQ::PageSeatMap);
+    EXPECT_EQ(map.fgArea.rows(), 0);
+    QStringList texts;
+    for (const auto &m : prompt.messages())
+        texts << m.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("分區主檔無資料, 無法作業"))) << texts.join('|').toStdString();
 }
 
 TEST_F(Loaders, MonthlyRevenueWithTotalsAndPayTypeNames)
@@ -492,7 +571,7 @@ TEST_F(Loaders, OperatorPageOfAStoreWithoutATag)
     EXPECT_EQ(grid("fgGroup").rows(), 1);
     for (const char *b : {"cmdQryGroup", "cmdAddUser", "cmdDeleteUser", "cmdUpdateUser", "cmdSetPassword"})
         EXPECT_FALSE(find<QPushButton>(b)->isEnabled()) << b;
-    EXPECT_EQ(prompt.beeps(), 2);
+    EXPECT_EQ(prompt.beeps(), 4); // the switch's please-wait text and the page's own message
 }
 
 TEST_F(Loaders, TheCentralDemoStoresLastCountIsARecount)

@@ -1,5 +1,6 @@
 #include "platform/Big5.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using qv::Big5;
@@ -36,4 +37,46 @@ TEST(Big5, LeftBytesNeverSplitsADoubleByteCharacter)
     const Case cases[] = {{0, ""}, {1, "A"}, {2, "A"}, {3, "A中"}, {4, "A中"}, {5, "A中文"}, {6, "A中文B"}, {99, "A中文B"}};
     for (const Case &c : cases)
         EXPECT_EQ(Big5::decode(Big5::leftBytes(b, c.n)), c.expect) << c.n;
+}
+
+TEST(Big5, UserDefinedCharactersRoundTripThroughPrivateUseCodePoints)
+{
+    // The corners of each user-defined block and the code points they take.
+    struct Case { const char *bytes; char16_t pua; };
+    const Case corners[] = {{"\xfa\x40", 0xE000}, {"\xfe\xfe", 0xE310}, {"\x8e\x40", 0xE311}, {"\xa0\xfe", 0xEEB7},
+                            {"\x81\x40", 0xEEB8}, {"\x8d\xfe", 0xF6B0}, {"\xc6\xa1", 0xF6B1}, {"\xc8\xfe", 0xF848},
+                            {"\xfa\xa1", 0xE000 + 63}};
+    for (const Case &c : corners) {
+        const QByteArray b(c.bytes, 2);
+        const auto t = Big5::decodeChecked(b);
+        EXPECT_TRUE(t.ok()) << c.bytes;
+        EXPECT_EQ(t.text, QString(QChar(c.pua))) << std::hex << int(c.pua);
+        EXPECT_EQ(Big5::encode(QString(QChar(c.pua))), b) << std::hex << int(c.pua);
+    }
+    // Every user-defined pair comes back as the same bytes, each to its own code point.
+    QByteArray all;
+    auto addLeads = [&](int first, int last, int firstTrail) {
+        for (int lead = first; lead <= last; ++lead)
+            for (int trail = firstTrail; trail <= 0xFE; ++trail)
+                if ((trail >= 0x40 && trail <= 0x7E) || trail >= 0xA1) {
+                    all += char(lead);
+                    all += char(trail);
+                }
+    };
+    addLeads(0x81, 0xA0, 0x40);
+    addLeads(0xC6, 0xC6, 0xA1);
+    addLeads(0xC7, 0xC8, 0x40);
+    addLeads(0xFA, 0xFE, 0x40);
+    const auto text = Big5::decodeChecked("A" + all + "B");
+    EXPECT_TRUE(text.ok());
+    ASSERT_EQ(text.text.size(), all.size() / 2 + 2);
+    EXPECT_EQ(QSet<QChar>(text.text.begin(), text.text.end()).size(), text.text.size());
+    const auto back = Big5::encodeChecked(text.text);
+    EXPECT_TRUE(back.ok());
+    EXPECT_EQ(back.bytes, "A" + all + "B");
+    // A name with one such character keeps it beside ordinary ones.
+    const QString name = QStringLiteral("王") + QChar(0xE001) + QStringLiteral("明");
+    EXPECT_EQ(Big5::decode(Big5::encode(name)), name);
+    // A private-use code point outside the blocks has no Big5 form.
+    EXPECT_EQ(Big5::encodeChecked(QString(QChar(0xF849))).unmappable, QString(QChar(0xF849)));
 }

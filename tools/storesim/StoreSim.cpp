@@ -300,6 +300,10 @@ QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
         return reply(QStringLiteral("99"), 0, QStringLiteral("尚未登入"));
     if (m_o.fault == QLatin1String("never-answer"))
         return {};
+    if (m_o.fault == QLatin1String("skip-one") && !m_skipped) {
+        m_skipped = true;
+        return {};
+    }
     if (cmd == QLatin1String("SELECT")) {
         QString error;
         qint64 count = 0;

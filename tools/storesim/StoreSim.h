@@ -27,7 +27,7 @@ struct Options {
     QString dbKind = QStringLiteral("SQL");
     QString tag;
     int delayMs = 0;
-    QString fault;              // refuse-login|never-answer|close-mid-reply|split-random|garbage
+    QString fault;              // refuse-login|never-answer|skip-one|close-mid-reply|split-random|garbage
     int chunk = 0;              // >0: every reply goes out in pieces of this many bytes
     QString log;
     bool logSecrets = false;    // passwords of TCPCNT and UPDPWD kept in the log
@@ -87,6 +87,7 @@ private:
     QFile m_log;
     QHash<QTcpSocket *, Client *> m_clients;
     QRandomGenerator m_rand;
+    bool m_skipped = false;     // skip-one: the one request left unanswered is behind us
 };
 
 } // namespace storesim

@@ -1,0 +1,72 @@
+// An order ticket of a large open order (500 item lines, every fifth an
+// add-on) in the sorted listing with the service-charge block, from SQLite
+// into a captured port, so the half-second pause after ESC @ is not slept.
+#include "BenchUtil.h"
+
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/fdQV3.h"
+#include "platform/PrinterPort.h"
+#include "platform/UserSettings.h"
+#include "receipt/frmTM88II.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace qv;
+
+static void BM_OrderTicketSorted500(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qvbench::NoPrompt quiet;
+    Prompt::setHandler(&quiet);
+    gBase.gsIniFile = dir.filePath("QV71SQ.INI");
+    gBase.gsErrFile = dir.filePath("QV71SQ.ERR");
+    gBase.gsLogFile = dir.filePath("QV71SQ.LOG");
+    UserSettings::setFilePath(dir.filePath("registry.ini"));
+    SaveSetting("QV3", "KP", "ChkOrderSort", "Y");
+    SaveSetting("QV3", "KP", "chkPrintOrderTotal", "Y");
+    SaveSetting("QV3", "KP", "chkPrintOrderSVC", "Y");
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.filePath("hq.db");
+    if (!OpenHQWith(p, true, false)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    gADO.gcnHQ.execute("INSERT INTO ORDERH (OrderDate, OrderPID, AreaNo, TblNo, TblName, TblSeq, CustTotal, Remark) "
+                       "VALUES ('2026/11/30', 'B1', 1, 3, 'A3', 1, 4, '')");
+    gADO.gcnHQ.begin();
+    for (int i = 0; i < 500; ++i) {
+        const bool addOn = i % 5 == 4;
+        gADO.gcnHQ.execute("INSERT INTO ORDERI (OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemName, ItemType, "
+                           "PriceCap, Price, Qty, Amt, ServType, OrderUserID, Remark, FileDate) VALUES ('2026/11/30', "
+                           "'B1', '20:00:00', ?, ?, ?, ?, '', 100, 1, 100, '', 'U1', '', ?)",
+                           {i, i % 10, addOn ? QStringLiteral("加料%1").arg(i) : QStringLiteral("菜品%1").arg(i),
+                            addOn ? "A1" : "N", QStringLiteral("2026/11/30 20:00:%1").arg(i % 60, 2, 10, QChar('0'))});
+    }
+    gADO.gcnHQ.commit();
+    const QString file = dir.filePath("lpt1.prn");
+    QFile(file).open(QIODevice::WriteOnly);
+    WriteIni(gBase.gsIniFile, "PARAM", "LPT1", file);
+    PortCapture pauses;
+    frmTM88II &w = frmTM88II::instance();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        PrinterPort::setCapture(&pauses);
+        const bool ok = w.TM_LPTorder("B1", "20:00:00", "LPT1").toBool();
+        PrinterPort::setCapture(nullptr);
+        if (!ok)
+            state.SkipWithError("ticket failed");
+        bytes = pauses.bytes().size();
+        pauses.clear();
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["peak_MB"] = qvbench::peakRssMb();
+    frmTM88II::unload();
+    CloseHQ();
+    UserSettings::setFilePath({});
+    Prompt::setHandler(nullptr);
+}
+BENCHMARK(BM_OrderTicketSorted500)->Unit(benchmark::kMillisecond);

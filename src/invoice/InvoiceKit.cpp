@@ -1,0 +1,188 @@
+#include "InvoiceKit.h"
+
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/basBaseSql.h"
+#include "platform/Clock.h"
+#include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
+
+#include <cmath>
+
+namespace qv::inv {
+
+Database &hq() { return gADO.gcnHQ; }
+
+QString QuotDateHQ(const QVariant &pvDate)
+{
+    const QDateTime dt = ToDate(pvDate);
+    if (!dt.isValid())
+        return QStringLiteral("NULL");
+    const QString q = gADO.gsDateQuote.isEmpty() ? QStringLiteral("'") : gADO.gsDateQuote;
+    return q + dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + q;
+}
+
+qint64 T(double amount)
+{
+    // x / 1.05 × 0.05 + 0.5 = (100x + 1050) / 2100 on hundredths.
+    const qint64 h = qint64(std::llround(amount * 100.0));
+    const qint64 num = h + 1050;
+    qint64 q = num / 2100;
+    if (num % 2100 != 0 && num < 0)
+        --q;
+    return q;
+}
+
+namespace {
+
+QString headValue(const QString &raw)
+{
+    QString v = raw.trimmed();
+    if (v.startsWith(u'.'))
+        v = v.mid(1).trimmed();
+    return v;
+}
+
+QString param(const QString &id)
+{
+    QString v;
+    if (!getParamValue(id, v))
+        return {};
+    return v;
+}
+
+} // namespace
+
+SellerHead SellerHead::from(const QString &head0, const QString &head1, const QString &taxNo)
+{
+    SellerHead s;
+    s.name = headValue(head0);
+    s.unifiedNo = headValue(head1);
+    s.taxNo = taxNo.trimmed();
+    const int pos = s.unifiedNo.indexOf(QStringLiteral("NO:"), 0, Qt::CaseInsensitive);
+    if (pos > 0) {
+        s.name += s.unifiedNo.left(pos).trimmed();
+        s.unifiedNo = s.unifiedNo.mid(pos).trimmed();
+    }
+    return s;
+}
+
+SellerHead SellerHead::read()
+{
+    return from(param(QStringLiteral("InvHead0")), param(QStringLiteral("InvHead1")), param(QStringLiteral("InvTaxNo")));
+}
+
+qint64 blankInvoiceCount(const FlexGrid &g)
+{
+    qint64 n = 0;
+    for (int r = 1; r < g.rows(); ++r) {
+        const QString b = g.textMatrix(r, 0), e = g.textMatrix(r, 1);
+        if (b.isEmpty() || e.isEmpty())
+            continue;
+        n += qint64(Val(e.mid(2))) - qint64(Val(b.mid(2))) + 1;
+    }
+    return n;
+}
+
+bool isCardRemark(const QString &remark)
+{
+    return remark.startsWith(QStringLiteral("C/")) || remark.startsWith(u'卡') || remark.startsWith(u'信');
+}
+
+QString payKind(const QString &remark)
+{
+    QString k = remark;
+    if (k.startsWith(QStringLiteral("C/")))
+        k = QStringLiteral("信用卡");
+    if (k.size() > 3)
+        k = k == QStringLiteral("複式付款") ? QStringLiteral("複式") : k.left(3);
+    return k;
+}
+
+QString cardNumber(const QString &remark, int from)
+{
+    if (remark.startsWith(QStringLiteral("C/")) && remark.size() > 4)
+        return remark.mid(from - 1);
+    return {};
+}
+
+Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA, double P1, double CA)
+{
+    Takings t;
+    if (n == 1) {
+        if (splitPaid) {
+            t.card = P1;
+            t.cash = CA - P1 + IA > A ? A - P1 : CA - P1 + IA;
+        } else if (cardRemark) {
+            t.card = A - IA;
+            t.cash = IA;
+        } else {
+            t.cash = A;
+        }
+    } else if (cardRemark || A == P1) {
+        t.card = A;
+    } else {
+        t.cash = A;
+    }
+    return t;
+}
+
+void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString &title, const SellerHead &seller,
+                         int page, const QVariant &dateB, const QVariant &dateE)
+{
+    try {
+        const QString fmt = QStringLiteral("<1500#<2500;");
+        vsp.setFontSize(14);
+        vsp.setTextAlign(1);
+        vsp.paragraph(title);
+        mirror(title);
+
+        const QDateTime start = ToDate(dateB);
+        if (!start.isValid())
+            throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
+        vsp.setFontSize(12);
+        const QString ym = QStringLiteral("中華民國") + rocYear(start.date().year()) + QStringLiteral("年")
+                           + Format(start.date().month(), QStringLiteral("00")) + QStringLiteral("月");
+        vsp.paragraph(ym);
+        mirror(ym);
+
+        vsp.setFontSize(10);
+        vsp.setTextAlign(0);
+        const QStringList rows = {QStringLiteral("  統一編號#") + seller.unifiedNo + u';',
+                                  QStringLiteral("營業人名稱#") + seller.name + u';',
+                                  QStringLiteral("  稅籍編號#") + seller.taxNo + u';', QStringLiteral("  發票字軌#;")};
+        for (const QString &row : rows) {
+            vsp.addTable(fmt, QString(), row);
+            mirror(row);
+        }
+
+        QString period = QStringLiteral("資料期間: ") + ToText(dateB);
+        if (dateE.isValid() && !dateE.isNull())
+            period += QStringLiteral(" ~ ") + ToText(dateE);
+        period += QStringLiteral("    列印時間: ") + ToText(Clock::now());
+        vsp.text(period);
+        vsp.setTextAlign(2);
+        const QString pageText = QStringLiteral("頁次: ") + QString::number(page);
+        vsp.text(pageText);
+        mirror(pageText);
+        vsp.paragraph(QString());
+        mirror(QString());
+
+        vsp.setTextAlign(0);
+        vsp.setCurrentY(vsp.currentY() + 100);
+        vsp.setFontSize(8);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_PrintINVdetail_Head"), e);
+    }
+}
+
+QString invoiceLookupSql(const QString &typed)
+{
+    return QStringLiteral("select OPDate, InvNo, CheckNo, InvAmt, BNo, DelMark, ")
+           + QStringLiteral("   POSID , Remark, StoreID, FileDate") + QStringLiteral(" From INVOICE ")
+           + QStringLiteral(" Where InvNo like ") + QuotStr(typed + u'%') + QStringLiteral(" Order by InvNo ");
+}
+
+} // namespace qv::inv

@@ -1,0 +1,789 @@
+#include "fmQV0214.h"
+
+#include "InvDetailReport.h"
+
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "core/Globals.h"
+#include "core/basADODB.h"
+#include "core/basADOFG.h"
+#include "core/basBase.h"
+#include "core/basBaseForms.h"
+#include "core/basBaseSql.h"
+#include "core/fdQV3.h"
+#include "dialogs/frmANumKey.h"
+#include "dialogs/frmFgDate.h"
+#include "dialogs/frmSelect.h"
+#include "dialogs/frmSure.h"
+#include "platform/Big5.h"
+#include "platform/Clock.h"
+#include "platform/FlexGridView.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Prompt.h"
+#include "platform/StatusPanel.h"
+#include "platform/UserSettings.h"
+#include "preview/frmVSPBlank.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QPointer<fmQV0214> g_instance;
+std::function<void()> g_exitHandler;
+
+const QString kQV3 = QStringLiteral("QV3");
+const QString kIP = QStringLiteral("IP");
+constexpr int kBlankRows = 29;
+
+bool isY(const QString &v) { return v == QLatin1String("Y"); }
+
+// The blank grid's editor commits only what the check accepts.
+class BlankInvDelegate : public QStyledItemDelegate {
+public:
+    BlankInvDelegate(fmQV0214 &form, FlexGridView *view) : QStyledItemDelegate(view), m_form(form), m_view(view) {}
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            return;
+        const int row = m_view->gridModel()->gridRow(index.row());
+        m_form.fgBlankInv_ValidateEdit(row, index.column(), line->text());
+    }
+
+private:
+    fmQV0214 &m_form;
+    FlexGridView *m_view;
+};
+
+QString storedDate(const QString &typed)
+{
+    if (DBDateSave(typed).isEmpty())
+        return {};
+    const QDateTime d = InputDate(typed);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+} // namespace
+
+fmQV0214 &fmQV0214::instance()
+{
+    if (!g_instance) {
+        g_instance = new fmQV0214;
+        g_instance->Form_Load();
+    }
+    return *g_instance;
+}
+
+bool fmQV0214::hasInstance() { return !g_instance.isNull(); }
+
+void fmQV0214::dropInstance()
+{
+    if (g_instance) {
+        g_instance->m_exiting = true;
+        delete g_instance.data();
+    }
+}
+
+void fmQV0214::setExitHandler(std::function<void()> handler) { g_exitHandler = std::move(handler); }
+
+fmQV0214::fmQV0214()
+{
+    setObjectName(QStringLiteral("fmQV0214"));
+    setWindowTitle(QStringLiteral("fmQV0214"));
+    build();
+}
+
+QPushButton *fmQV0214::addButton(QWidget *page, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, page);
+    b->setObjectName(name);
+    m_controls.insert(name, b);
+    if (page->layout())
+        page->layout()->addWidget(b);
+    return b;
+}
+
+QCheckBox *fmQV0214::addCheck(QWidget *page, const QString &name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, page);
+    c->setObjectName(name);
+    m_controls.insert(name, c);
+    if (page->layout())
+        page->layout()->addWidget(c);
+    return c;
+}
+
+QLineEdit *fmQV0214::addBox(QWidget *page, const QString &name, const QString &text)
+{
+    auto *e = new QLineEdit(text, page);
+    e->setObjectName(name);
+    m_controls.insert(name, e);
+    if (page->layout())
+        page->layout()->addWidget(e);
+    return e;
+}
+
+void fmQV0214::build()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *head = new QFrame(this);
+    head->setObjectName(QStringLiteral("elaHead"));
+    auto *hl = new QHBoxLayout(head);
+    lblHead1 = new QLabel(QStringLiteral("發票明細表"), head);
+    lblHead1->setObjectName(QStringLiteral("lblHead(1)"));
+    lblHead0 = new QLabel(QStringLiteral("QV0214"), head);
+    lblHead0->setObjectName(QStringLiteral("lblHead(0)"));
+    lblHead2 = new QLabel(QStringLiteral("2000/00/00"), head);
+    lblHead2->setObjectName(QStringLiteral("lblHead(2)"));
+    hl->addWidget(lblHead1);
+    hl->addStretch();
+    hl->addWidget(lblHead0);
+    hl->addWidget(lblHead2);
+    root->addWidget(head);
+
+    tabPage = new QTabWidget(this);
+    tabPage->setObjectName(QStringLiteral("tabPage"));
+    root->addWidget(tabPage, 1);
+    const QStringList pageNames = {QStringLiteral("elapage(0)"), QStringLiteral("elapage(1)"),
+                                   QStringLiteral("vsElastic1"), QStringLiteral("vsElastic2"),
+                                   QStringLiteral("vsElastic3")};
+    const QStringList captions = QStringLiteral("單日明細表|月份明細表|三聯式報表|其它|電子發票轉檔測試").split(u'|');
+    QList<QWidget *> pages;
+    for (int i = 0; i < 5; ++i) {
+        auto *p = new QWidget;
+        p->setObjectName(pageNames[i]);
+        new QVBoxLayout(p);
+        tabPage->addTab(p, captions[i]);
+        pages << p;
+    }
+
+    // Page 0: one business day.
+    QWidget *p0 = pages[0];
+    p0->layout()->addWidget(new QLabel(QStringLiteral("營業日期:"), p0));
+    txtOpDate = addBox(p0, QStringLiteral("txtOpDate"));
+    chkNoPageBreak = addCheck(p0, QStringLiteral("chkNoPageBreak"), QStringLiteral("不跳頁"));
+    chkNoPageNo = addCheck(p0, QStringLiteral("chkNoPageNo"), QStringLiteral("不列印頁次"));
+    chkNoPageNo->hide();
+    fglist = new FlexGridView(nullptr, p0);
+    fglist->setObjectName(QStringLiteral("fglist"));
+    fglist->hide();
+    cmdPrint = addButton(p0, QStringLiteral("cmdPrint"), QStringLiteral("發票明細表 (A4)"));
+    cmdInvListA = addButton(p0, QStringLiteral("cmdInvListA"), QStringLiteral("發票日報表(娛樂稅)"));
+    addButton(p0, QStringLiteral("cmdPrintDetail"), QStringLiteral("發票日報表 (A4)"));
+    addButton(p0, QStringLiteral("cmdPrintInv"), QStringLiteral("發票日報表(信用卡)"));
+    auto *qry = addButton(p0, QStringLiteral("cmdQryInvNo"), QStringLiteral("發票號碼速查"));
+    cmdInvELogRpt = addButton(p0, QStringLiteral("cmdInvELogRpt"), QStringLiteral("電子發票檢查表"));
+    cmdKTVSaveCSV = addButton(p0, QStringLiteral("cmdKTVSaveCSV"), QStringLiteral("存文字檔"));
+    addButton(p0, QStringLiteral("cmdDayListT88"), QStringLiteral("發票明細表(TM88列印)"));
+    addButton(p0, QStringLiteral("cmdPrintTM"), QStringLiteral("彙總表 (TM88列印)"));
+    addButton(p0, QStringLiteral("cmdPrintTM_S"), QStringLiteral("TM88簡式彙總"));
+    connect(cmdPrint, &QPushButton::clicked, this, &fmQV0214::cmdPrint_Click);
+    connect(qry, &QPushButton::clicked, this, &fmQV0214::cmdQryInvNo_Click);
+
+    // Page 1: a period.
+    QWidget *p1 = pages[1];
+    p1->layout()->addWidget(new QLabel(QStringLiteral("選擇月份:"), p1));
+    cboMonth = new QComboBox(p1);
+    cboMonth->setObjectName(QStringLiteral("cboMonth"));
+    p1->layout()->addWidget(cboMonth);
+    m_controls.insert(QStringLiteral("cboMonth"), cboMonth);
+    p1->layout()->addWidget(new QLabel(QStringLiteral("統計日期:"), p1));
+    txtDateB = addBox(p1, QStringLiteral("txtDateB"), QStringLiteral("89/12/12"));
+    p1->layout()->addWidget(new QLabel(QStringLiteral("-至-"), p1));
+    txtDateE = addBox(p1, QStringLiteral("txtDateE"), QStringLiteral("89/12/12"));
+    lblPOSID = new QLabel(QStringLiteral("工作站POSID:"), p1);
+    lblPOSID->setObjectName(QStringLiteral("lblPOSID"));
+    p1->layout()->addWidget(lblPOSID);
+    txtPOSID = addBox(p1, QStringLiteral("txtPOSID"), QStringLiteral("WS01"));
+    txtDir1 = addBox(p1, QStringLiteral("txtDir(1)"));
+    txtDir1->hide();
+    chkBlankInv = addCheck(p1, QStringLiteral("chkBlankInv"), QStringLiteral("轉入空白發票號碼"));
+    chkBlankInv->hide();
+    auto *listDetail = addButton(p1, QStringLiteral("InvListDetail"), QStringLiteral("期間發票明細表(50筆一頁)"));
+    addButton(p1, QStringLiteral("cmdMonthRpt"), QStringLiteral("月發票明細表(申報用)"));
+    addButton(p1, QStringLiteral("cmdMonthTXT"), QStringLiteral("月發票銷項 (媒體申報)"));
+    cmdMonthFile = addButton(p1, QStringLiteral("cmdMonthFile"), QStringLiteral("月發票轉檔"));
+    cmdInvELog = addButton(p1, QStringLiteral("cmdInvELog"), QStringLiteral("電子發票轉檔"));
+    addButton(p1, QStringLiteral("cmdMonthList"), QStringLiteral("    列印      月發票明細表"));
+    addButton(p1, QStringLiteral("cmdSumList3"), QStringLiteral("三聯式 發票彙總表"));
+    addButton(p1, QStringLiteral("cmdINVDetailRptList3"), QStringLiteral("   三聯式   發票明細表"));
+    addButton(p1, QStringLiteral("cmdPrintMonthCheck"), QStringLiteral("月稅額檢查表"));
+    addButton(p1, QStringLiteral("cmdSogoMonthRpt"), QStringLiteral("SG發票明細表"));
+    addButton(p1, QStringLiteral("cmdTM88MonthRpt"), QStringLiteral("月發票明細表(TM88格式)"));
+    addButton(p1, QStringLiteral("cmdVoidList"), QStringLiteral("作廢明細表 (TM88格式)"));
+    addButton(p1, QStringLiteral("cmdInvNoCheck"), QStringLiteral("發票重號檢查"));
+    addButton(p1, QStringLiteral("cmdInvCheck"), QStringLiteral("帳單發票差異檢查表(2D)"));
+    connect(listDetail, &QPushButton::clicked, this, &fmQV0214::InvListDetail_Click);
+    connect(cboMonth, qOverload<int>(&QComboBox::activated), this, &fmQV0214::cboMonth_Click);
+    connect(txtDir1, &QLineEdit::textChanged, this, &fmQV0214::txtDir_Change);
+
+    // Page 2: one invoice roll.
+    QWidget *p2 = pages[2];
+    p2->layout()->addWidget(new QLabel(QStringLiteral("統計發票號碼:"), p2));
+    txtInvNoB = addBox(p2, QStringLiteral("txtInvNoB"));
+    p2->layout()->addWidget(new QLabel(QStringLiteral("-至-"), p2));
+    txtInvNoE = addBox(p2, QStringLiteral("txtInvNoE"));
+    chkInv3Lmonth = addCheck(p2, QStringLiteral("chkInv3Lmonth"), QStringLiteral("舊格式"));
+    addButton(p2, QStringLiteral("cmdSumInv"), QStringLiteral("分卷發票明細表(TM88列印)"));
+    addButton(p2, QStringLiteral("cmdSumInv2"), QStringLiteral("分卷發票彙總表(TM88列印)"));
+    addButton(p2, QStringLiteral("cmdSumInv3"), QStringLiteral("三聯式明細表(TM88列印50筆)"));
+    addButton(p2, QStringLiteral("cmdNextBatch"), QStringLiteral("下一卷號碼"));
+    addButton(p2, QStringLiteral("cmdSumInv4"), QStringLiteral("三聯式明細表  (A4列印50筆)"));
+
+    // Page 3: the blank-invoice grid and other options.
+    QWidget *p3 = pages[3];
+    p3->layout()->addWidget(new QLabel(QStringLiteral("空白發票號碼:"), p3));
+    fgBlankInv = new FlexGridView(nullptr, p3);
+    fgBlankInv->setObjectName(QStringLiteral("fgBlankInv"));
+    m_controls.insert(QStringLiteral("fgBlankInv"), fgBlankInv);
+    p3->layout()->addWidget(fgBlankInv);
+    {
+        FlexGrid &g = fgBlankInv->grid();
+        g.setCols(2);
+        g.setFixedCols(0);
+        g.setFixedRows(1);
+        g.setRows(kBlankRows + 1);
+        g.setEditable(true);
+        g.setColWidth(0, 1500);
+        g.setColWidth(1, 1500);
+    }
+    fgBlankInv->setItemDelegate(new BlankInvDelegate(*this, fgBlankInv));
+    fgBlankInv->installEventFilter(this);
+    auto *load = addButton(p3, QStringLiteral("cmdLoadBlankInv"), QStringLiteral("載入"));
+    auto *save = addButton(p3, QStringLiteral("cmdSaveBlankInv"), QStringLiteral("存檔"));
+    chkByPOSID = addCheck(p3, QStringLiteral("chkByPOSID"), QStringLiteral("指定工作站POSID列印"));
+    chkWithCheckNo = addCheck(p3, QStringLiteral("chkWithCheckNo"), QStringLiteral("列印單號"));
+    fgCount = new FlexGridView(nullptr, p3);
+    fgCount->setObjectName(QStringLiteral("fgCount"));
+    fgCount->hide();
+    cmdCardTypeSum = addButton(p3, QStringLiteral("cmdCardTypeSum"), QStringLiteral("卡別統計表"));
+    addButton(p3, QStringLiteral("cmdMonthRpt2"), QStringLiteral("月發票明細表(娛樂稅)"));
+    addButton(p3, QStringLiteral("cmdPrintTblType"), QStringLiteral("日彙總表依桌號類別統計(TM88列印)"));
+    connect(load, &QPushButton::clicked, this, &fmQV0214::cmdLoadBlankInv_Click);
+    connect(save, &QPushButton::clicked, this, &fmQV0214::cmdSaveBlankInv_Click);
+
+    // Page 4: e-invoice test jobs.
+    QWidget *p4 = pages[4];
+    fgTestFile = new FlexGridView(nullptr, p4);
+    fgTestFile->setObjectName(QStringLiteral("fgTestFile"));
+    m_controls.insert(QStringLiteral("fgTestFile"), fgTestFile);
+    p4->layout()->addWidget(fgTestFile);
+    addButton(p4, QStringLiteral("cmdGenELogFile"), QStringLiteral("轉測試檔"));
+
+    for (QCheckBox *c : {chkInv3Lmonth, chkWithCheckNo, chkNoPageBreak, chkNoPageNo})
+        connect(c, &QCheckBox::clicked, this, [this, c] { chkOption_Click(c); });
+    for (QLineEdit *e : {txtOpDate, txtDateB, txtDateE, txtInvNoB, txtInvNoE})
+        e->installEventFilter(this);
+
+    // Status bar.
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("elaSBar"));
+    auto *bl = new QHBoxLayout(bar);
+    cmdExit = new QPushButton(QStringLiteral("&Z結束"), bar);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    m_controls.insert(QStringLiteral("cmdExit"), cmdExit);
+    elaMsg = new ElasticPanel(bar);
+    elaMsg->setObjectName(QStringLiteral("elaMsg"));
+    elaMsg->installEventFilter(this);
+    lblStatus = new QLabel(QStringLiteral("連線狀態"), bar);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblMode = new QLabel(QStringLiteral("作業模式"), bar);
+    lblMode->setObjectName(QStringLiteral("lblMode"));
+    bl->addWidget(cmdExit);
+    bl->addWidget(elaMsg, 1);
+    bl->addWidget(lblStatus);
+    bl->addWidget(lblMode);
+    root->addWidget(bar);
+    connect(cmdExit, &QPushButton::clicked, this, &fmQV0214::cmdExit_Click);
+}
+
+// --- Load and set-up ------------------------------------------------------------
+
+void fmQV0214::Form_Load()
+{
+    try {
+        const QFileInfo exe(QDir(ProgramInfo::folder()).filePath(ProgramInfo::name()));
+        if (exe.exists() && exe.isFile())
+            lblHead0->setToolTip(QStringLiteral("檔案日期:") + ToText(exe.lastModified()));
+        lblHead1->setToolTip(QStringLiteral("V") + QCoreApplication::applicationVersion());
+        lblHead2->setText(DBDateDisp(Clock::today()));
+        lblStatus->setText(gBase.gsUserID);
+        lblStatus->setToolTip(gADO.gcnHQ.isOpen() ? gADO.gcnHQ.handle().databaseName() : QString());
+        lblMode->clear();
+        InitForm();
+        elaMsg->setCaption(lblHead0->toolTip());
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("Form_Load"), e);
+    }
+}
+
+void fmQV0214::InitForm()
+{
+    try {
+        QString v;
+        fvWriteInvoice = getParamValue(QStringLiteral("WriteInvoice"), v) ? v.toUpper() : QString();
+        if (!fvWriteInvoice.isEmpty())
+            cmdMonthFile->setText(cmdMonthFile->text() + u'(' + fvWriteInvoice + u')');
+
+        const QString dir = GetSetting(QStringLiteral("QV71"), ProgramInfo::name(), QStringLiteral("txtDir"));
+        txtDir1->setText(dir.isEmpty() ? QStringLiteral("D:\\") : dir);
+        txtDir_Change(); // setText of an equal text raises no change
+
+        const bool eLog = isY(gShop.gvInvEPage);
+        cmdInvELog->setEnabled(eLog);
+        cmdInvELogRpt->setEnabled(eLog);
+
+        const bool rp420a = GetSetting(kQV3, kIP, QStringLiteral("InvPrintType")) == QLatin1String("RP420A");
+        cmdPrint->setVisible(!rp420a);
+        cmdInvListA->setVisible(rp420a);
+
+        for (QCheckBox *c : {chkInv3Lmonth, chkNoPageBreak, chkNoPageNo, chkWithCheckNo}) {
+            c->setChecked(isY(GetSetting(kQV3, kIP, c->objectName())));
+            if (c->isChecked())
+                chkOption_Click(c);
+        }
+
+        const bool cardType = isY(gShop.gvCardTypeSum);
+        cmdCardTypeSum->setVisible(cardType);
+        chkByPOSID->setVisible(cardType);
+
+        v.clear();
+        fvShiftReportByPOSID = getParamValue(QStringLiteral("ShiftReportByPOSID"), v) ? v.toUpper() : QStringLiteral("N");
+        if (fvShiftReportByPOSID == QLatin1String("Y")) {
+            txtPOSID->setText(gShop.gsPOSID);
+        } else {
+            lblPOSID->hide();
+            txtPOSID->hide();
+        }
+        cmdKTVSaveCSV->hide();
+        lblHead2->setText(QStringLiteral("營業日:") + gBase.gsToday);
+
+        const QString yesterday = DBDateDisp(ToDate(gBase.gsToday).addDays(-1));
+        txtOpDate->setText(yesterday);
+        txtDateB->setText(yesterday);
+        txtDateE->setText(txtDateB->text());
+
+        FlexGrid &g = fgBlankInv->grid();
+        g.setTextMatrix(0, 0, QStringLiteral("空白起號"));
+        g.setTextMatrix(0, 1, QStringLiteral("發票迄號"));
+
+        cboMonth->clear();
+        for (int m = 1; m <= 12; ++m)
+            cboMonth->addItem(QString::number(m) + QStringLiteral("月份"));
+        cboMonth->setCurrentIndex(-1);
+        tabPage->setCurrentIndex(1);
+
+        if (eLog) {
+            tabPage->setTabVisible(4, true);
+            FlexGrid &t = fgTestFile->grid();
+            t.setRows(1);
+            t.setFixedRows(1);
+            t.setFormatString(QStringLiteral("開始日期|結束日期|存檔名稱"));
+            const QString file = QDir(ProgramInfo::folder()).filePath(QStringLiteral("InvELogTest.txt"));
+            QFile f(file);
+            if (f.exists() && f.open(QIODevice::ReadOnly)) {
+                const QStringList lines = Big5::decode(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+                for (const QString &line : lines) {
+                    if (line.trimmed().isEmpty())
+                        continue;
+                    QStringList cells = line.split(u',');
+                    if (cells.value(0).trimmed() == QStringLiteral("開始日期") && t.rows() == 1)
+                        continue; // a heading line
+                    while (cells.size() < 3)
+                        cells << QString();
+                    t.appendRow(cells.mid(0, 3));
+                }
+            }
+            t.setCurrent(0, 0);
+        } else {
+            tabPage->setTabVisible(4, false);
+        }
+        if (isY(gShop.gvInvEOption)) {
+            cmdInvELog->setText(QStringLiteral("重轉電子發票作廢檔"));
+            cmdInvELog->setEnabled(true);
+        }
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("InitForm"), e);
+    }
+}
+
+// --- Shell -----------------------------------------------------------------------
+
+void fmQV0214::showMsg(const QString &text)
+{
+    gADO.gvMsg = text;
+    DispElaMsg(elaMsg, text);
+}
+
+void fmQV0214::cmdExit_Click()
+{
+    elaMsg->setCaption(QString());
+    if (Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation) != vbYes)
+        return;
+    m_exiting = true;
+    if (g_exitHandler) {
+        g_exitHandler();
+    } else {
+        QApplication::closeAllWindows();
+    }
+}
+
+void fmQV0214::closeEvent(QCloseEvent *e)
+{
+    if (m_exiting || !cmdExit->isEnabled()) {
+        e->accept();
+        return;
+    }
+    elaMsg->setCaption(QString());
+    e->ignore();
+    cmdExit_Click();
+    if (m_exiting)
+        e->accept();
+}
+
+void fmQV0214::cboMonth_Click(int index)
+{
+    try {
+        if (index < 0 || index > 11)
+            return;
+        const int y = Clock::today().year();
+        const QDate first(y, index + 1, 1);
+        txtDateB->setText(first.toString(QStringLiteral("yyyy/MM/dd")));
+        txtDateE->setText(first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy/MM/dd")));
+        txtInvNoB->clear();
+        txtInvNoE->clear();
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cboMonth_Click"), e);
+    }
+}
+
+void fmQV0214::chkOption_Click(QCheckBox *box)
+{
+    SaveSetting(kQV3, kIP, box->objectName(), box->isChecked() ? QStringLiteral("Y") : QString());
+}
+
+void fmQV0214::txtDir_Change()
+{
+    elaMsg->setCaption(QString());
+    if (!txtDir1->text().trimmed().isEmpty())
+        SaveSetting(QStringLiteral("QV71"), ProgramInfo::name(), QStringLiteral("TXTDIR"), txtDir1->text());
+}
+
+void fmQV0214::elaMsg_Click() { elaMsg->setCaption(QString()); }
+
+bool fmQV0214::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    const bool dateBox = box && (box == txtOpDate || box == txtDateB || box == txtDateE);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (dateBox) {
+            txtDate_DblClick(box);
+            return true;
+        }
+        if (box == txtInvNoB || box == txtInvNoE) {
+            txtInvNo_DblClick(box);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == elaMsg)
+            elaMsg_Click();
+        break;
+    case QEvent::FocusIn:
+        if (dateBox)
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+        break;
+    case QEvent::FocusOut:
+        if (dateBox && !txtDate_Validate(box))
+            QTimer::singleShot(0, box, [box] { box->setFocus(); });
+        break;
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (dateBox && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Down
+                        || k->key() == Qt::Key_Up)) {
+            KeyMoveFocus(k->key() == Qt::Key_Up ? 38 : k->key() == Qt::Key_Down ? 40 : 13, box);
+            return true;
+        }
+        if (watched == fgBlankInv && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            // Enter moves on as Tab does.
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(fgBlankInv, &tab);
+            return true;
+        }
+        if (watched == fgBlankInv && k->key() == Qt::Key_F1) {
+            QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+            QCoreApplication::sendEvent(fgBlankInv, &altDown);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Inputs ----------------------------------------------------------------------
+
+bool fmQV0214::txtDate_Validate(QLineEdit *box)
+{
+    try {
+        if (box->text().trimmed().isEmpty())
+            return true;
+        box->setText(dateAddSep(box->text()));
+        // The calendar's own form first (a full "YYYY/MM/DD"), then the shared reading.
+        if (!DBDateSave(box->text()).isEmpty() && InputDate(box->text()).isValid())
+            return true;
+        showMsg(box == txtOpDate ? KXMSG(QStringLiteral("ErrorDate")) : LocalMsg(QStringLiteral("ErrorDate")));
+        return false;
+    } catch (const std::exception &e) {
+        ShowError(box->objectName() + QStringLiteral("_Validate"), e);
+        return true;
+    }
+}
+
+void fmQV0214::txtDate_DblClick(QLineEdit *box)
+{
+    frmFgDate &picker = frmFgDate::instance();
+    if (picker.PickDate())
+        box->setText(DBDateDisp(picker.DATEPICKED));
+}
+
+void fmQV0214::txtInvNo_DblClick(QLineEdit *box)
+{
+    try {
+        QString typed;
+        if (frmANumKey::instance().ShowInput(typed, QString()))
+            box->setText(typed.left(10));
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_") + box->objectName() + QStringLiteral("_DblClick"), e);
+    }
+}
+
+// --- Blank-invoice grid -------------------------------------------------------------
+
+bool fmQV0214::fgBlankInv_ValidateEdit(int row, int col, const QString &typed)
+{
+    FlexGrid &g = fgBlankInv->grid();
+    const QString t = typed.toUpper();
+    // An empty entry clears the cell, so a wrong range can be taken out again.
+    if (t.trimmed().isEmpty()) {
+        g.setTextMatrix(row, col, QString());
+        return true;
+    }
+    QString msg;
+    auto allDigits = [](QStringView s) {
+        for (QChar c : s)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    auto letter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (t.size() != 10)
+        msg = QStringLiteral("發票長度錯誤");
+    else if (!allDigits(QStringView(t).mid(2)))
+        msg = QStringLiteral("發票後8碼應為數字");
+    else if (!letter(t[0]))
+        msg = QStringLiteral("發票第1碼應為英文字");
+    else if (!letter(t[1]))
+        msg = QStringLiteral("發票第2碼應為英文字");
+    if (!msg.isEmpty()) {
+        showMsg(msg);
+        return false;
+    }
+    g.setTextMatrix(row, col, t);
+    return true;
+}
+
+QString fmQV0214::blankInvFilePath(const QString &storeName, QString *refusal)
+{
+    bool bad = storeName.contains(u'/') || storeName.contains(u'\\') || storeName.contains(QStringLiteral(".."));
+    for (QChar c : storeName)
+        bad = bad || c.category() == QChar::Other_Control;
+    if (bad) {
+        if (refusal)
+            *refusal = QStringLiteral("店名不能做為檔名: ") + storeName;
+        return {};
+    }
+    return QDir(DatFolder()).filePath(QStringLiteral("fgBlankInv") + storeName + QStringLiteral(".txt"));
+}
+
+QByteArray fmQV0214::blankInvBytes(const FlexGrid &g)
+{
+    QString text;
+    for (int r = 1; r < g.rows(); ++r)
+        text += g.textMatrix(r, 0) + u',' + g.textMatrix(r, 1) + QStringLiteral("\r\n");
+    const Big5Result b = Big5::encodeChecked(text);
+    if (!b.ok())
+        throw AppError(errInvalidCall, QStringLiteral("No Big5 form: ") + b.unmappable);
+    return b.bytes;
+}
+
+void fmQV0214::loadBlankInvBytes(FlexGrid &g, const QByteArray &bytes)
+{
+    QStringList lines = Big5::decode(bytes).split(QStringLiteral("\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    g.setRows(qMax(kBlankRows, int(lines.size())) + 1);
+    for (int r = 1; r < g.rows(); ++r) {
+        QString line = lines.value(r - 1);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringList cells = line.split(u',');
+        g.setTextMatrix(r, 0, cells.value(0));
+        g.setTextMatrix(r, 1, cells.value(1));
+    }
+}
+
+void fmQV0214::cmdLoadBlankInv_Click()
+{
+    try {
+        QString refusal;
+        const QString path = blankInvFilePath(gShop.gsStoreName, &refusal);
+        if (path.isEmpty()) {
+            Prompt::msgBox(refusal, vbExclamation);
+            return;
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw AppError(errFileNotFound, QStringLiteral("File not found: ") + path);
+        loadBlankInvBytes(fgBlankInv->grid(), f.readAll());
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdLoadBlankInv_Click"), e);
+    }
+}
+
+void fmQV0214::cmdSaveBlankInv_Click()
+{
+    try {
+        QString refusal;
+        const QString path = blankInvFilePath(gShop.gsStoreName, &refusal);
+        if (path.isEmpty()) {
+            Prompt::msgBox(refusal, vbExclamation);
+            return;
+        }
+        writeFileAtomic(path, blankInvBytes(fgBlankInv->grid()));
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdSaveBlankInv_Click"), e);
+    }
+}
+
+// --- Lookup ------------------------------------------------------------------------
+
+void fmQV0214::cmdQryInvNo_Click()
+{
+    try {
+        QString typed;
+        if (!frmANumKey::instance().ShowInput2(typed, QStringLiteral("請輸入發票號碼")) || typed.isEmpty())
+            return;
+        Recordset rs = inv::hq().query(inv::invoiceLookupSql(typed));
+        if (rs.eof()) {
+            frmSure::instance().SHOWMSG(QStringLiteral("找不到發票"));
+            return;
+        }
+        frmSelect::instance().PickRST(rs,
+                                      QStringLiteral("營業日期|發票號碼|帳單號碼|發票金額|統一編號|")
+                                          + QStringLiteral("作廢記號|POS代號|備註|店別|檔案日期"),
+                                      QStringLiteral("發票資料"), true);
+        rs.close();
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdQryInvNo_Click"), e);
+    }
+}
+
+// --- Detail lists ---------------------------------------------------------------------
+
+frmVSPBlank *fmQV0214::runDetail(const inv::InvDetailProfile &profile, const QVariant &dateB, const QVariant &dateE)
+{
+    auto *w = new frmVSPBlank;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        inv::InvDetailInputs in;
+        in.seller = inv::SellerHead::read();
+        w->fvHeader = in.title;
+        w->fvProgID = QStringLiteral("QV0214");
+        w->ResetPage(profile.fgCols);
+        if (profile.mirrorTitleFirst)
+            w->AddFGLine(w->fvHeader);
+        in.dateB = dateB;
+        in.dateE = dateE;
+        in.withCheckNo = chkWithCheckNo->isChecked();
+        in.noPageBreak = chkNoPageBreak->isChecked();
+        in.blankCount = inv::blankInvoiceCount(fgBlankInv->grid());
+        inv::InvDetailReport report(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        report.build(profile, in);
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(profile.procName, e);
+        return nullptr;
+    }
+}
+
+frmVSPBlank *fmQV0214::PrintINVDetail(const QVariant &pvOPDate, const QVariant &pvDateE)
+{
+    return runDetail(inv::InvDetailProfile::period(), pvOPDate, pvDateE);
+}
+
+frmVSPBlank *fmQV0214::PrintINVDetailD(const QVariant &pvOPDate, const QVariant &pvDateE)
+{
+    return runDetail(inv::InvDetailProfile::daily(), pvOPDate, pvDateE);
+}
+
+void fmQV0214::InvListDetail_Click()
+{
+    try {
+        const QString start = storedDate(txtDateB->text());
+        const QString end = storedDate(txtDateE->text());
+        if (end < start) {
+            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintINVDetail(start, end);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("fmQV0214_InvListDetail_Click"), e);
+    }
+}
+
+void fmQV0214::cmdPrint_Click()
+{
+    try {
+        const QString day = storedDate(txtOpDate->text());
+        if (day.isEmpty()) {
+            showMsg(QStringLiteral("請選擇營業日期"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintINVDetailD(day);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("fmQV0214_cmdPrint_Click"), e);
+    }
+}
+
+} // namespace qv

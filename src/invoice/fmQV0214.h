@@ -1,0 +1,111 @@
+#pragma once
+// The invoice window: a business date, a date range with a month chooser, an
+// invoice-number range, remembered report options, the blank-invoice grid and
+// the e-invoice test list, with the buttons of the invoice reports and files.
+// One default instance, created hidden on first use; every statement runs on
+// the shared head-office database.
+
+#include "InvDetailReport.h"
+
+#include <QHash>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qv {
+
+class ElasticPanel;
+class FlexGridView;
+class FlexGrid;
+class frmVSPBlank;
+
+class fmQV0214 : public QWidget {
+    Q_OBJECT
+public:
+    // The default instance: created and loaded (Form_Load) on first use, hidden.
+    static fmQV0214 &instance();
+    static bool hasInstance();
+    // Deletes the default instance (tests).
+    static void dropInstance();
+
+    // How a confirmed exit ends the program (the main window closes itself, so
+    // its own handlers run). Without one every top-level window is closed.
+    static void setExitHandler(std::function<void()> handler);
+
+    // Reports (public operations). Each returns the preview it showed, or
+    // nullptr when the report failed (the failure was reported).
+    frmVSPBlank *PrintINVDetail(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+    frmVSPBlank *PrintINVDetailD(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+
+    // Handlers.
+    void Form_Load();
+    void InitForm();
+    void cmdExit_Click();
+    void cboMonth_Click(int index);
+    void chkOption_Click(QCheckBox *box);
+    void txtDir_Change();
+    void elaMsg_Click();
+    void InvListDetail_Click();
+    void cmdPrint_Click();
+    void cmdQryInvNo_Click();
+    void cmdLoadBlankInv_Click();
+    void cmdSaveBlankInv_Click();
+    // The check of a typed blank-grid number: true when accepted (the cell then
+    // holds the upper-cased text, or is cleared by an empty entry).
+    bool fgBlankInv_ValidateEdit(int row, int col, const QString &typed);
+    // Date boxes: the check when the focus leaves (false keeps the focus) and the picker.
+    bool txtDate_Validate(QLineEdit *box);
+    void txtDate_DblClick(QLineEdit *box);
+    void txtInvNo_DblClick(QLineEdit *box);
+
+    // The store's blank-invoice file, or "" (with a message) for a store name
+    // that cannot be part of a file name.
+    static QString blankInvFilePath(const QString &storeName, QString *refusal = nullptr);
+    // File bytes of the data rows (Big5, "first,last" CR LF each) and the reverse.
+    static QByteArray blankInvBytes(const FlexGrid &g);
+    static void loadBlankInvBytes(FlexGrid &g, const QByteArray &bytes);
+
+    // Controls, named as the system names them.
+    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    QLineEdit *txtOpDate = nullptr, *txtDateB = nullptr, *txtDateE = nullptr, *txtPOSID = nullptr;
+    QLineEdit *txtInvNoB = nullptr, *txtInvNoE = nullptr, *txtDir1 = nullptr;
+    QCheckBox *chkNoPageBreak = nullptr, *chkNoPageNo = nullptr, *chkInv3Lmonth = nullptr, *chkWithCheckNo = nullptr;
+    QCheckBox *chkByPOSID = nullptr, *chkBlankInv = nullptr;
+    QComboBox *cboMonth = nullptr;
+    QTabWidget *tabPage = nullptr;
+    FlexGridView *fgBlankInv = nullptr, *fgTestFile = nullptr, *fglist = nullptr, *fgCount = nullptr;
+    ElasticPanel *elaMsg = nullptr;
+    QLabel *lblHead0 = nullptr, *lblHead1 = nullptr, *lblHead2 = nullptr, *lblStatus = nullptr, *lblMode = nullptr;
+    QLabel *lblPOSID = nullptr;
+    QPushButton *cmdExit = nullptr, *cmdPrint = nullptr, *cmdInvListA = nullptr, *cmdMonthFile = nullptr;
+    QPushButton *cmdInvELog = nullptr, *cmdInvELogRpt = nullptr, *cmdCardTypeSum = nullptr, *cmdKTVSaveCSV = nullptr;
+
+    QString fvWriteInvoice;
+    QString fvShiftReportByPOSID;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    fmQV0214();
+    void build();
+    frmVSPBlank *runDetail(const inv::InvDetailProfile &profile, const QVariant &dateB, const QVariant &dateE);
+    void showMsg(const QString &text);
+    QPushButton *addButton(QWidget *page, const QString &name, const QString &caption);
+    QCheckBox *addCheck(QWidget *page, const QString &name, const QString &caption);
+    QLineEdit *addBox(QWidget *page, const QString &name, const QString &text = {});
+
+    QHash<QString, QWidget *> m_controls;
+    bool m_exiting = false;
+};
+
+} // namespace qv

@@ -1,0 +1,201 @@
+#include "frmTM88II.h"
+
+#include "EscSink.h"
+#include "PortTickets.h"
+
+#include "core/basBase.h"
+#include "platform/PrintView.h"
+#include "platform/PrinterCatalog.h"
+#include "platform/Prompt.h"
+#include "platform/StatusPanel.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QImageReader>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+frmTM88II *g_loaded = nullptr;
+}
+
+frmTM88II &frmTM88II::instance()
+{
+    if (!g_loaded) {
+        g_loaded = new frmTM88II();
+        g_loaded->Form_Load();
+    }
+    return *g_loaded;
+}
+
+bool frmTM88II::isLoaded() { return g_loaded != nullptr; }
+
+void frmTM88II::unload()
+{
+    frmTM88II *w = std::exchange(g_loaded, nullptr);
+    if (w)
+        w->deleteLater();
+}
+
+frmTM88II::frmTM88II()
+{
+    setObjectName(QStringLiteral("frmTM88II"));
+    setWindowTitle(QStringLiteral("TM88列印預覽視窗"));
+    vsp.setObjectName(QStringLiteral("vsp"));
+    auto *lay = new QVBoxLayout(this);
+    m_view = new PrintView(this);
+    m_view->setObjectName(QStringLiteral("vspView"));
+    m_view->setDocument(&vsp);
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->hide();
+    elaSBar = new ElasticPanel(this);
+    elaSBar->setObjectName(QStringLiteral("elaSBar"));
+    elaMsg = new ElasticPanel(this);
+    elaMsg->setObjectName(QStringLiteral("elaMsg"));
+    lay->addWidget(m_view, 1);
+    lay->addWidget(elaMsg);
+    lay->addWidget(elaSBar);
+    resize(520, 720);
+}
+
+void frmTM88II::Form_Load()
+{
+    // A logo that is missing or unreadable is passed over without a word.
+    if (!gBase.gsPrintCheckLogo.isEmpty() && FileExists(gBase.gsPrintCheckLogo)) {
+        QImageReader reader(gBase.gsPrintCheckLogo);
+        const QImage img = reader.read();
+        if (!img.isNull())
+            imgLogo->setPixmap(QPixmap::fromImage(img));
+    }
+    try {
+        load();
+        vsp.setOrientation(PageOrientation::Portrait);
+        vsp.setTableBorder(10);
+        vsp.setMarginLeft(int(fvTMXLT));
+        vsp.setFontName(QStringLiteral("細明體"));
+        vsp.setPreview(false);
+        vsp.setMarginRight(0);
+        vsp.setMarginTop(0);
+        vsp.setMarginBottom(0);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("Form_Load"), e);
+    }
+}
+
+void frmTM88II::vsp_Error(const QString &description)
+{
+    try {
+        Prompt::msgBox(description, vbOKOnly);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("frmTM88II_vsp_Error"), e);
+    }
+}
+
+void frmTM88II::OpenDrawer(const QVariant &) {}
+
+QVariant frmTM88II::IsPrinterInstalled(const QVariant &pvPrinter)
+{
+    try {
+        return PrinterCatalog::contains(pvPrinter.toString());
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("IsPrinterInstalled"), e);
+        return false;
+    }
+}
+
+void frmTM88II::StartDoc()
+{
+    vsp.startDoc();
+    if (!vsp.preview())
+        m_raw.start(vsp.device(), QStringLiteral("QV71SQ"));
+}
+
+bool frmTM88II::EndDoc()
+{
+    vsp.endDoc();
+    if (!m_raw.isStarted())
+        return true;
+    if (m_raw.end())
+        return true;
+    ShowError(QStringLiteral("frmTM88II_EndDoc"), Failure {errFileIO, m_raw.error()});
+    return false;
+}
+
+void frmTM88II::KillDoc()
+{
+    m_raw.abort();
+    vsp.endDoc();
+}
+
+void frmTM88II::EscText(int pnHDC, const QString &psText)
+{
+    DriverSink::send(pnHDC, psText, false, QStringLiteral("frmTM88II_EscText"));
+}
+
+void frmTM88II::EscTextLF(int pnHDC, const QString &psText)
+{
+    DriverSink::send(pnHDC, psText, true, QStringLiteral("frmTM88II_EscTextLF"));
+}
+
+QVariant frmTM88II::CalcOrderService(const QVariant &pvOPDate, const QVariant &pvOrderPID, const QVariant &pvAreaNo,
+                                     const QVariant &pvTblNo, const QVariant &pvTblName, QVariant &pvService,
+                                     QVariant &pvOrderAmt, QVariant &pvDeductAmt)
+{
+    OrderServiceResult r;
+    if (!qv::CalcOrderService(*this, pvOPDate, pvOrderPID, pvAreaNo, pvTblNo, pvTblName, r))
+        return false;
+    pvService = r.service;
+    pvOrderAmt = r.orderAmt;
+    pvDeductAmt = r.deductAmt;
+    return true;
+}
+
+QVariant frmTM88II::TM_LPTorder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport,
+                                const QVariant &pvCopy, const QVariant &pvOrderDate)
+{
+    TicketContext c {*this, fvTicketNo, fvOrderTimeHM, KPortSlipNo, fgTmp, elaMsg};
+    return qv::TM_LPTorder(c, pvOrderPID, pvOrderTime, pvLPTport, pvCopy, pvOrderDate);
+}
+
+QVariant frmTM88II::TM_LPTKPort(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
+                                const QVariant &pvLPTport, const QVariant &pvPrintList, const QVariant &pvPrintItem)
+{
+    TicketContext c {*this, fvTicketNo, fvOrderTimeHM, KPortSlipNo, fgTmp, elaMsg};
+    return qv::TM_LPTKPort(c, pvOrderPID, pvOrderTime, pvKPort, pvLPTport, pvPrintList, pvPrintItem);
+}
+
+QVariant frmTM88II::TM_LptKLIST(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport)
+{
+    TicketContext c {*this, fvTicketNo, fvOrderTimeHM, KPortSlipNo, fgTmp, elaMsg};
+    return qv::TM_LptKLIST(c, pvOrderPID, pvOrderTime, pvLPTport);
+}
+
+void frmTM88II::ShowPreview()
+{
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<frmTM88II> alive(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    m_closeLoop = &loop;
+    show();
+    loop.exec();
+    if (alive)
+        m_closeLoop = nullptr;
+}
+
+void frmTM88II::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    if (m_closeLoop)
+        m_closeLoop->quit();
+    m_closeLoop = nullptr;
+    // Closing the preview unloads the window: the next call loads it afresh.
+    if (g_loaded == this)
+        unload();
+}
+
+} // namespace qv

@@ -1,0 +1,88 @@
+#pragma once
+// The receipt-printing window: a component used through its public methods.
+// The first call loads the window (its load handler reads the print settings
+// once); a preview that the user closes unloads it, so the next call reads
+// the settings afresh. It is never shown for printing.
+
+#include "OrderService.h"
+#include "TM88Settings.h"
+
+#include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
+#include "platform/RawPrinter.h"
+
+#include <QVariant>
+#include <QWidget>
+
+class QEventLoop;
+class QLabel;
+
+namespace qv {
+
+class ElasticPanel;
+class PrintView;
+
+class frmTM88II : public QWidget, public TM88Settings {
+    Q_OBJECT
+public:
+    // The loaded window (loaded by this call when it is not).
+    static frmTM88II &instance();
+    static bool isLoaded();
+    // Unloads the window with its print control (tests; closing a preview).
+    static void unload();
+
+    // Controls.
+    PrintDoc vsp;
+    FlexGrid fgTmp {1, 6};
+    QLabel *imgLogo = nullptr;
+    ElasticPanel *elaSBar = nullptr;
+    ElasticPanel *elaMsg = nullptr;
+
+    // Work values that outlive a reload of the window.
+    static inline QString fvTicketNo;
+    static inline QString fvOrderTimeHM;
+    static inline QVariant KPortSlipNo;
+
+    // --- printer check and driver pass-through ---
+    QVariant IsPrinterInstalled(const QVariant &pvPrinter);
+    // A document on the print control's device: StartDoc opens the raw job the
+    // pass-through blocks go into, EndDoc sends it (a refused job is reported).
+    void StartDoc();
+    bool EndDoc();
+    void KillDoc();
+    // The device context of the started document: its job handle, 0 without.
+    int hDC() const { return m_raw.handle(); }
+    void EscText(int pnHDC, const QString &psText);
+    void EscTextLF(int pnHDC, const QString &psText);
+
+    // --- service charge and port tickets ---
+    QVariant CalcOrderService(const QVariant &pvOPDate, const QVariant &pvOrderPID, const QVariant &pvAreaNo,
+                              const QVariant &pvTblNo, const QVariant &pvTblName, QVariant &pvService,
+                              QVariant &pvOrderAmt, QVariant &pvDeductAmt);
+    QVariant TM_LPTorder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport,
+                         const QVariant &pvCopy = QVariant(), const QVariant &pvOrderDate = QVariant());
+    QVariant TM_LPTKPort(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
+                         const QVariant &pvLPTport, const QVariant &pvPrintList, const QVariant &pvPrintItem);
+    QVariant TM_LptKLIST(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport);
+
+    void OpenDrawer(const QVariant &pvControlCode);
+
+    // Shows the window modally over its previewed document; closing it unloads the window.
+    void ShowPreview();
+
+    // The print control's error event.
+    void vsp_Error(const QString &description);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    frmTM88II();
+    void Form_Load();
+
+    PrintView *m_view = nullptr;
+    QEventLoop *m_closeLoop = nullptr;
+    RawPrinter m_raw;
+};
+
+} // namespace qv

@@ -1,0 +1,290 @@
+// The invoice report kit and the two detail lists, drawn through the invoice
+// window and compared with golden page dumps and exported CSV text.
+
+#include "InvoiceFixture.h"
+
+#include "core/Globals.h"
+#include "core/basADOFG.h"
+#include "invoice/InvoiceKit.h"
+#include "platform/Big5.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "preview/frmVSPBlank.h"
+#include "support/PrintGolden.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qvtest::Inv;
+
+// --- Kit --------------------------------------------------------------------------
+
+TEST(InvoiceKit, TaxRoundsHalfUpOnExactHundredths)
+{
+    struct Case {
+        double x;
+        qint64 t;
+    } cases[] = {{0, 0}, {100, 5}, {105, 5}, {10.5, 1}, {10.49, 0}, {31.5, 2}, {210, 10}, {220.5, 11}, {-100, -5},
+                 {-10.5, 0}, {1000000, 47619}};
+    for (const Case &c : cases)
+        EXPECT_EQ(inv::T(c.x), c.t) << c.x;
+}
+
+TEST(InvoiceKit, SellerHeadMovesTheTextBeforeNoIntoTheName)
+{
+    auto s = inv::SellerHead::from(QStringLiteral(" .鼎味 "), QStringLiteral(". 信義分公司 No: 123"), QStringLiteral(" 99 "));
+    EXPECT_EQ(s.name, QStringLiteral("鼎味信義分公司"));
+    EXPECT_EQ(s.unifiedNo, QStringLiteral("No: 123"));
+    EXPECT_EQ(s.taxNo, QStringLiteral("99"));
+    // "NO:" at the start moves nothing.
+    s = inv::SellerHead::from(QStringLiteral("A"), QStringLiteral("NO:1"), {});
+    EXPECT_EQ(s.name, QStringLiteral("A"));
+    EXPECT_EQ(s.unifiedNo, QStringLiteral("NO:1"));
+}
+
+TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
+{
+    struct Case {
+        const char *remark, *kind, *card3, *card5;
+        bool card;
+    } cases[] = {{"C/1234567890", "信用卡", "1234567890", "34567890", true},
+                 {"C/12", "信用卡", "", "", true},
+                 {"複式付款", "複式", "", "", false},
+                 {"現金付款", "現金付", "", "", false},
+                 {"卡", "卡", "", "", true},
+                 {"信用", "信用", "", "", true},
+                 {"", "", "", "", false}};
+    for (const Case &c : cases) {
+        const QString r = QString::fromUtf8(c.remark);
+        EXPECT_EQ(inv::payKind(r), QString::fromUtf8(c.kind)) << c.remark;
+        EXPECT_EQ(inv::cardNumber(r, 3), QString::fromUtf8(c.card3)) << c.remark;
+        EXPECT_EQ(inv::cardNumber(r, 5), QString::fromUtf8(c.card5)) << c.remark;
+        EXPECT_EQ(inv::isCardRemark(r), c.card) << c.remark;
+    }
+}
+
+TEST(InvoiceKit, TakingsFollowTheFirstMatchingCase)
+{
+    struct Case {
+        int n;
+        bool split, cardRemark;
+        double A, IA, P1, CA, card, cash;
+    } cases[] = {
+        {1, true, false, 1000, 0, 600, 1000, 600, 400},  // split: CA - P1 + IA
+        {1, true, true, 800, 500, 600, 1000, 600, 200},  // split caps the cash at A - P1
+        {1, false, true, 1000, 100, 0, 0, 900, 100},     // card less the IA part
+        {1, false, false, 1000, 100, 0, 0, 0, 1000},
+        {2, false, true, 500, 0, 0, 0, 500, 0},
+        {2, true, false, 500, 0, 500, 900, 500, 0},      // A equals P1
+        {2, true, false, 400, 0, 500, 900, 0, 400},
+    };
+    for (const Case &c : cases) {
+        const inv::Takings t = inv::splitTakings(c.n, c.split, c.cardRemark, c.A, c.IA, c.P1, c.CA);
+        EXPECT_EQ(t.card, c.card) << c.n << c.split << c.cardRemark << c.A;
+        EXPECT_EQ(t.cash, c.cash) << c.n << c.split << c.cardRemark << c.A;
+    }
+}
+
+TEST(InvoiceKit, BlankCountSkipsRowsWithAnEmptyCell)
+{
+    FlexGrid g(5, 2, 1, 0);
+    g.setTextMatrix(1, 0, QStringLiteral("AB12345678"));
+    g.setTextMatrix(1, 1, QStringLiteral("AB12345699"));
+    g.setTextMatrix(2, 0, QStringLiteral("CD00000001")); // no last number
+    g.setTextMatrix(4, 0, QStringLiteral("EF00000007"));
+    g.setTextMatrix(4, 1, QStringLiteral("EF00000007"));
+    EXPECT_EQ(inv::blankInvoiceCount(g), 23);
+}
+
+TEST(InvoiceKit, LookupTakesTheTypedTextAsAPrefixWithQuotesDoubled)
+{
+    EXPECT_EQ(inv::invoiceLookupSql(QStringLiteral("AB12")),
+              QStringLiteral("select OPDate, InvNo, CheckNo, InvAmt, BNo, DelMark,    POSID , Remark, StoreID, FileDate"
+                             " From INVOICE  Where InvNo like 'AB12%' Order by InvNo "));
+    EXPECT_TRUE(inv::invoiceLookupSql(QStringLiteral(" A'B")).contains(QStringLiteral("like 'A''B%'")));
+}
+
+// --- Detail lists -----------------------------------------------------------------------
+
+class DetailList : public qvtest::InvoiceTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sellerParams();
+    }
+    QString dumpOf(frmVSPBlank *w)
+    {
+        if (!w)
+            return QStringLiteral("<no preview>");
+        // The preview's own CSV export, as the operator saves it.
+        QFile::remove(dir->file(QStringLiteral("out.CSV")));
+        w->SaveCSV(dir->path(), QStringLiteral("out"));
+        const QString csv = Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
+        const QString out = w->vsp().dump() + QStringLiteral("--- CSV ---\n") + csv;
+        w->close();
+        return out;
+    }
+    fmQV0214 &window(bool withCheckNo = false, bool noPageBreak = false)
+    {
+        fmQV0214 &f = fmQV0214::instance();
+        f.chkWithCheckNo->setChecked(withCheckNo);
+        f.chkNoPageBreak->setChecked(noPageBreak);
+        return f;
+    }
+    void blankRange(const QString &b, const QString &e, int row = 1)
+    {
+        FlexGrid &g = fmQV0214::instance().fgBlankInv->grid();
+        g.setTextMatrix(row, 0, b);
+        g.setTextMatrix(row, 1, e);
+    }
+    void manyInvoices(int n, const QString &pos = QStringLiteral("WS01"), int from = 1)
+    {
+        for (int k = from; k < from + n; ++k) {
+            Inv i;
+            i.invNo = QStringLiteral("AB%1").arg(10000000 + k);
+            i.checkNo = QStringLiteral("C%1").arg(k, 4, 10, QLatin1Char('0'));
+            i.posId = pos;
+            i.amt = 100 + k;
+            addInvoice(i);
+        }
+    }
+    void mixed()
+    {
+        const QString day = QStringLiteral("2026/11/05");
+        Inv a; // business buyer, card, with untaxed items
+        a.invNo = QStringLiteral("AB10000001"), a.checkNo = QStringLiteral("C0001"), a.bno = QStringLiteral("12345678");
+        a.amt = 1050, a.remark = QStringLiteral("C/4567890123");
+        addInvoice(a);
+        addItem(day, QStringLiteral("C0001"), QStringLiteral("NT"), 210);
+        addItem(day, QStringLiteral("C0001"), QStringLiteral("IA"), -50);
+        Inv b; // business buyer whose untaxed items exceed the amount
+        b.invNo = QStringLiteral("AB10000002"), b.checkNo = QStringLiteral("C0002"), b.bno = QStringLiteral("87654321");
+        b.amt = 300, b.remark = QStringLiteral("現金");
+        addInvoice(b);
+        addItem(day, QStringLiteral("C0002"), QStringLiteral("NT"), 500);
+        Inv c; // split payment
+        c.invNo = QStringLiteral("AB10000003"), c.checkNo = QStringLiteral("C0003"), c.amt = 800;
+        c.remark = QStringLiteral("複式付款");
+        addInvoice(c);
+        addSplitCheck(day, QStringLiteral("C0003"), 500, 800);
+        Inv d; // void, non-business, with untaxed items
+        d.invNo = QStringLiteral("AB10000004"), d.checkNo = QStringLiteral("C0004"), d.amt = 420, d.delMark = QStringLiteral("X");
+        addInvoice(d);
+        addItem(day, QStringLiteral("C0004"), QStringLiteral("NT"), 20);
+        Inv e; // two invoices on one check, card remark
+        e.invNo = QStringLiteral("AB10000005"), e.checkNo = QStringLiteral("C0005"), e.amt = 200, e.remark = QStringLiteral("C/12");
+        addInvoice(e);
+        e.invNo = QStringLiteral("AB10000006"), e.remark = QStringLiteral("信用卡#;x");
+        addInvoice(e);
+        Inv f; // no business date: every lookup finds nothing
+        f.invNo = QStringLiteral("AB10000007"), f.checkNo = QStringLiteral("C0007"), f.opDate = QVariant();
+        f.amt = 630, f.remark = QStringLiteral("卡");
+        addInvoice(f);
+        addItem(day, QStringLiteral("C0007"), QStringLiteral("NT"), 30);
+        blankRange(QStringLiteral("AB10000010"), QStringLiteral("AB10000019"));
+        blankRange(QStringLiteral("AB10000030"), QString(), 3);
+    }
+};
+
+TEST_P(DetailList, NoInvoiceGivesOnePageWithTheBlankCount)
+{
+    window();
+    blankRange(QStringLiteral("AB10000010"), QStringLiteral("AB10000019"));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_none"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(DetailList, FiftyFillOnePageAndFiftyOneBreakOnce)
+{
+    window();
+    manyInvoices(50);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_50"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+    manyInvoices(1, QStringLiteral("WS01"), 51);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_51"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(DetailList, PosChangeAtLineFiftyOneBreaksOnce)
+{
+    window();
+    manyInvoices(50);
+    manyInvoices(1, QStringLiteral("WS02"), 51);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_51_pos"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(DetailList, PosChangeBreaksUnlessNoPageBreakIsTicked)
+{
+    manyInvoices(2, QString());
+    manyInvoices(2, QStringLiteral("WS01"), 3);
+    manyInvoices(2, QStringLiteral("WS02"), 5);
+    window();
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_pos_break"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+    window(false, true);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_pos_nobreak"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(DetailList, KindsOfInvoicesWithAndWithoutCheckNumbers)
+{
+    window(true);
+    mixed();
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_mixed_checkno"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+    window(false);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_mixed"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(DetailList, JetStoreLoginLeavesTheDateLiteralsAlone)
+{
+    window(false);
+    mixed();
+    gBase.gsDateQuote = QStringLiteral("#");
+    QStringList sql;
+    gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_mixed"),
+                         dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))));
+    ASSERT_FALSE(sql.isEmpty());
+    for (const QString &s : sql)
+        EXPECT_FALSE(s.contains(u'#')) << s.toStdString();
+    EXPECT_EQ(sql.filter(QStringLiteral("Where InvDate = '2026/11/05 00:00:00'")).size(), 1);
+}
+
+TEST_P(DetailList, DailyTotalsOverTwoDays)
+{
+    window(false);
+    mixed();
+    Inv g;
+    g.invNo = QStringLiteral("AB10000020"), g.checkNo = QStringLiteral("C0001"), g.amt = 525;
+    g.invDate = g.fileDate = QStringLiteral("2026/11/06");
+    g.opDate = QStringLiteral("2026/11/06");
+    g.bno = QStringLiteral("11112222");
+    addInvoice(g);
+    addItem(QStringLiteral("2026/11/06"), QStringLiteral("C0001"), QStringLiteral("NT"), 100);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_daily_2days"),
+                         dumpOf(fmQV0214::instance().PrintINVDetailD(QStringLiteral("2026/11/05"),
+                                                                    QStringLiteral("2026/11/06"))));
+}
+
+TEST_P(DetailList, FailingQueryIsReportedAndShowsNoPreview)
+{
+    window();
+    qvtest::ScriptedPrompt prompts;
+    gADO.gcnHQ.execute(QStringLiteral("DROP TABLE INVOICE"));
+    EXPECT_EQ(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05")), nullptr);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(errText().contains(QStringLiteral("PrintINVdetail")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DetailList, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);

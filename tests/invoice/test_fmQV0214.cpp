@@ -1,0 +1,310 @@
+// The invoice window: set-up from stored options and shop options, the month
+// chooser, date boxes, exit question, blank-invoice grid and file, and the
+// invoice-number lookup.
+
+#include "InvoiceFixture.h"
+
+#include "core/Globals.h"
+#include "core/basBaseSql.h"
+#include "platform/Big5.h"
+#include "platform/Clock.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "platform/StatusPanel.h"
+#include "support/DialogDriver.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qvtest::DialogDriver;
+
+class InvoiceWindow : public qvtest::InvoiceTest {
+protected:
+    QString datFile(const QString &name) const { return dir->file(QStringLiteral("DAT/") + name); }
+    QByteArray readDat(const QString &name) const { return dir->readBytes(QStringLiteral("DAT/") + name); }
+    qvtest::ScriptedPrompt prompts;
+};
+
+TEST_P(InvoiceWindow, StoredOptionsTickOnlyForAnExactY)
+{
+    SaveSetting("QV3", "IP", "chkInv3Lmonth", "Y");
+    SaveSetting("QV3", "IP", "chkNoPageBreak", "y");
+    SaveSetting("QV3", "IP", "chkNoPageNo", "1");
+    SaveSetting("QV3", "IP", "chkWithCheckNo", "Y");
+    SaveSetting("QV3", "IP", "InvPrintType", "rp420a");
+    fmQV0214 &f = fmQV0214::instance();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.chkInv3Lmonth->isChecked());
+    EXPECT_FALSE(f.chkNoPageBreak->isChecked());
+    EXPECT_FALSE(f.chkNoPageNo->isChecked());
+    EXPECT_TRUE(f.chkWithCheckNo->isChecked());
+    EXPECT_FALSE(f.cmdPrint->isHidden());
+    EXPECT_TRUE(f.cmdInvListA->isHidden());
+    // The media folder default is stored at the first load.
+    EXPECT_EQ(f.txtDir1->text(), "D:\\");
+    EXPECT_EQ(GetSetting("QV71", "QV71SQ", "txtDir"), "D:\\");
+    // A click stores the box's state.
+    f.chkNoPageBreak->click();
+    EXPECT_EQ(GetSetting("QV3", "IP", "chkNoPageBreak"), "Y");
+    f.chkWithCheckNo->click();
+    EXPECT_EQ(GetSetting("QV3", "IP", "chkWithCheckNo"), "");
+    fmQV0214::dropInstance();
+
+    SaveSetting("QV3", "IP", "InvPrintType", "RP420A");
+    fmQV0214 &g = fmQV0214::instance();
+    EXPECT_TRUE(g.cmdPrint->isHidden());
+    EXPECT_FALSE(g.cmdInvListA->isHidden());
+}
+
+TEST_P(InvoiceWindow, StartDateGivesTheDayBeforeAndMonthsOfTheClockYear)
+{
+    Clock::setFixed(QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
+    gBase.gsToday = QStringLiteral("2024/03/01");
+    fmQV0214 &f = fmQV0214::instance();
+    EXPECT_EQ(f.txtOpDate->text(), "2024/02/29");
+    EXPECT_EQ(f.txtDateB->text(), "2024/02/29");
+    EXPECT_EQ(f.txtDateE->text(), "2024/02/29");
+    EXPECT_EQ(f.lblHead2->text(), "營業日:2024/03/01");
+    EXPECT_EQ(f.tabPage->currentIndex(), 1);
+    ASSERT_EQ(f.cboMonth->count(), 12);
+    EXPECT_EQ(f.cboMonth->currentIndex(), -1);
+    EXPECT_EQ(f.cboMonth->itemText(1), "2月份");
+    EXPECT_EQ(f.fgBlankInv->grid().rows(), 30);
+    EXPECT_EQ(f.fgBlankInv->grid().textMatrix(0, 1), "發票迄號");
+
+    f.txtInvNoB->setText("AB00000001");
+    f.cboMonth_Click(1);
+    EXPECT_EQ(f.txtDateB->text(), "2024/02/01");
+    EXPECT_EQ(f.txtDateE->text(), "2024/02/29");
+    EXPECT_EQ(f.txtInvNoB->text(), "");
+    f.cboMonth_Click(11);
+    EXPECT_EQ(f.txtDateB->text(), "2024/12/01");
+    EXPECT_EQ(f.txtDateE->text(), "2024/12/31");
+}
+
+TEST_P(InvoiceWindow, ShopOptionsDecideTheEInvoiceAndCardTypeControls)
+{
+    {
+        fmQV0214 &f = fmQV0214::instance();
+        EXPECT_FALSE(f.tabPage->isTabVisible(4));
+        EXPECT_FALSE(f.cmdInvELog->isEnabled());
+        EXPECT_FALSE(f.cmdInvELogRpt->isEnabled());
+        EXPECT_TRUE(f.cmdCardTypeSum->isHidden());
+        EXPECT_TRUE(f.txtPOSID->isHidden());
+        EXPECT_EQ(f.fvShiftReportByPOSID, "N");
+        fmQV0214::dropInstance();
+    }
+    gShop.gvInvEPage = "Y";
+    gShop.gvInvEOption = "Y";
+    gShop.gvCardTypeSum = "Y";
+    gShop.gsPOSID = "WS07";
+    SetParamValue("ShiftReportByPOSID", "y");
+    SetParamValue("WriteInvoice", "sg");
+    dir->writeBig5("prog/InvELogTest.txt", "開始日期,結束日期,存檔名稱\r\n2026/11/01,2026/11/05,T1.txt\r\n2026/11/06,2026/11/09\r\n");
+    fmQV0214 &f = fmQV0214::instance();
+    EXPECT_TRUE(f.tabPage->isTabVisible(4));
+    EXPECT_TRUE(f.cmdInvELogRpt->isEnabled());
+    EXPECT_TRUE(f.cmdInvELog->isEnabled());
+    EXPECT_EQ(f.cmdInvELog->text(), "重轉電子發票作廢檔");
+    EXPECT_FALSE(f.cmdCardTypeSum->isHidden());
+    EXPECT_FALSE(f.chkByPOSID->isHidden());
+    EXPECT_EQ(f.txtPOSID->text(), "WS07");
+    EXPECT_EQ(f.cmdMonthFile->text(), "月發票轉檔(SG)");
+    const FlexGrid &t = f.fgTestFile->grid();
+    ASSERT_EQ(t.rows(), 3);
+    EXPECT_EQ(t.textMatrix(0, 2), "存檔名稱");
+    EXPECT_EQ(t.textMatrix(1, 2), "T1.txt");
+    EXPECT_EQ(t.textMatrix(2, 1), "2026/11/09");
+    EXPECT_EQ(t.row(), 0);
+}
+
+TEST_P(InvoiceWindow, ExitAsksAndYesEndsThroughTheExitHandler)
+{
+    int ended = 0;
+    fmQV0214::setExitHandler([&ended] { ++ended; });
+    fmQV0214 &f = fmQV0214::instance();
+    f.show();
+    prompts.answerButton(vbNo);
+    f.close();
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0].text, "確定要離開嗎?");
+    EXPECT_EQ(prompts.messages()[0].style, vbYesNo | vbInformation);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(ended, 0);
+    prompts.answerButton(vbYes);
+    f.cmdExit->click();
+    EXPECT_EQ(ended, 1);
+    fmQV0214::setExitHandler({});
+}
+
+TEST_P(InvoiceWindow, TypedDatesAreShapedAndCheckedWhenLeavingTheBox)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    struct Case {
+        const char *typed, *after;
+        bool ok;
+    } cases[] = {{"", "", true},         {"   ", "   ", true},       {"20241201", "2024/12/01", true},
+                 {"2024/12/01", "2024/12/01", true}, {"2024/1/5", "2024/1/5", false}, {"241201", "24/12/01", false},
+                 {"2024120", "", false}, {"2024/02/30", "2024/02/30", false}};
+    for (const Case &c : cases) {
+        f.txtDateB->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.txtDate_Validate(f.txtDateB), c.ok) << c.typed;
+        EXPECT_EQ(f.txtDateB->text(), QString::fromUtf8(c.after)) << c.typed;
+    }
+    // Under the ROC calendar a typed ROC date passes.
+    gBase.gsCalendar = QStringLiteral("CC/MM/DD");
+    f.txtOpDate->setText("99/12/01");
+    EXPECT_TRUE(f.txtDate_Validate(f.txtOpDate));
+    f.txtOpDate->setText("2010/12/01");
+    EXPECT_FALSE(f.txtDate_Validate(f.txtOpDate));
+}
+
+TEST_P(InvoiceWindow, GridCheckReportsTheFirstFailureInOrder)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    FlexGrid &g = f.fgBlankInv->grid();
+    g.setTextMatrix(1, 0, "AB00000001");
+    struct Case {
+        const char *typed, *msg;
+    } cases[] = {{"AB1234567", "發票長度錯誤"},
+                 {"AB123456789", "發票長度錯誤"},
+                 {"1B1234567X", "發票後8碼應為數字"},
+                 {"1B12345678", "發票第1碼應為英文字"},
+                 {"1212345678", "發票第1碼應為英文字"},
+                 {"A112345678", "發票第2碼應為英文字"}};
+    for (const Case &c : cases) {
+        EXPECT_FALSE(f.fgBlankInv_ValidateEdit(1, 0, QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(f.elaMsg->caption(), QString::fromUtf8(c.msg)) << c.typed;
+        EXPECT_EQ(g.textMatrix(1, 0), "AB00000001") << c.typed;
+    }
+    EXPECT_TRUE(f.fgBlankInv_ValidateEdit(1, 1, "cd12345678"));
+    EXPECT_EQ(g.textMatrix(1, 1), "CD12345678");
+    // An empty entry takes a wrong number out again.
+    EXPECT_TRUE(f.fgBlankInv_ValidateEdit(1, 1, ""));
+    EXPECT_EQ(g.textMatrix(1, 1), "");
+}
+
+TEST_P(InvoiceWindow, BlankGridFileRoundTripAndStaleRows)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    const QString name = QStringLiteral("fgBlankInv信義店.txt");
+    f.cmdSaveBlankInv_Click();
+    QByteArray fresh;
+    for (int i = 0; i < 29; ++i)
+        fresh += ",\r\n";
+    EXPECT_EQ(readDat(name), fresh);
+
+    FlexGrid &g = f.fgBlankInv->grid();
+    g.setTextMatrix(1, 0, "AB00000001");
+    g.setTextMatrix(1, 1, "AB00000009");
+    g.setTextMatrix(29, 0, "ZZ99999990");
+    g.setTextMatrix(29, 1, "ZZ99999999");
+    f.cmdSaveBlankInv_Click();
+    const QByteArray saved = readDat(name);
+    EXPECT_TRUE(saved.startsWith("AB00000001,AB00000009\r\n,\r\n"));
+    EXPECT_TRUE(saved.endsWith("ZZ99999990,ZZ99999999\r\n"));
+    g.clear(true);
+    f.cmdLoadBlankInv_Click();
+    EXPECT_EQ(g.textMatrix(29, 1), "ZZ99999999");
+    EXPECT_EQ(inv::blankInvoiceCount(g), 19);
+
+    // A shorter file empties the rows below its last line, 29 rows kept.
+    dir->writeBytes(QStringLiteral("DAT/") + name, "ab00000005,AB00000006\r\n");
+    f.cmdLoadBlankInv_Click();
+    EXPECT_EQ(g.rows(), 30);
+    EXPECT_EQ(g.textMatrix(1, 0), "ab00000005");
+    EXPECT_EQ(g.textMatrix(29, 0), "");
+    EXPECT_EQ(inv::blankInvoiceCount(g), 2);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_P(InvoiceWindow, StoreNamesThatLeaveTheFolderAreRefused)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    for (const char *bad : {"../x", "a/b", "a\\b", "..", "x\ty"}) {
+        gShop.gsStoreName = QString::fromUtf8(bad);
+        prompts.clear();
+        f.cmdSaveBlankInv_Click();
+        f.cmdLoadBlankInv_Click();
+        EXPECT_EQ(prompts.messages().size(), 2) << bad;
+    }
+    EXPECT_FALSE(QFile::exists(dir->file("x.txt")));
+    EXPECT_EQ(QDir(dir->file("DAT")).entryList(QDir::Files).size(), 0);
+    // An empty store name gives fgBlankInv.txt; a missing file is reported.
+    gShop.gsStoreName.clear();
+    prompts.clear();
+    f.cmdLoadBlankInv_Click();
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(errText().contains("fmQV0214_cmdLoadBlankInv_Click"));
+    f.cmdSaveBlankInv_Click();
+    EXPECT_TRUE(QFile::exists(datFile("fgBlankInv.txt")));
+}
+
+TEST_P(InvoiceWindow, LookupListsInvoicesByPrefixOrSaysNoneFound)
+{
+    qvtest::Inv a;
+    a.invNo = "AB12000001", a.checkNo = "C1";
+    addInvoice(a);
+    a.invNo = "AB12000002", a.delMark = "X";
+    addInvoice(a);
+    a.invNo = "XY12000002";
+    addInvoice(a);
+    fmQV0214 &f = fmQV0214::instance();
+    QStringList sql;
+    gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+
+    DialogDriver drv;
+    drv.next().type("txtDisp", "AB12").click("cmdEnter");
+    drv.next().check([](QWidget *d) {
+        EXPECT_EQ(d->windowTitle(), "發票資料");
+        const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgCode")->grid();
+        EXPECT_EQ(g.rows(), 3);
+        EXPECT_EQ(g.textMatrix(0, 5), "作廢記號");
+        EXPECT_EQ(g.textMatrix(1, 1), "AB12000001");
+        EXPECT_EQ(g.textMatrix(2, 5), "X");
+        EXPECT_EQ(g.textMatrix(1, 8), "S01");
+    }).closeBox();
+    f.cmdQryInvNo_Click();
+    ASSERT_EQ(sql.size(), 1);
+    EXPECT_EQ(sql[0], inv::invoiceLookupSql("AB12"));
+
+    sql.clear();
+    drv.next().type("txtDisp", "A'B").click("cmdEnter");
+    drv.next().check([](QWidget *d) {
+        EXPECT_EQ(DialogDriver::find<QLabel>(d, "elaMsg")->text(), "找不到發票");
+    }).click("cmdOK");
+    f.cmdQryInvNo_Click();
+    ASSERT_EQ(sql.size(), 1);
+    EXPECT_TRUE(sql[0].contains("like 'A''B%'"));
+
+    // Cancelled or empty: nothing asked of the database.
+    sql.clear();
+    drv.next().click("cmdEnter");
+    f.cmdQryInvNo_Click();
+    EXPECT_TRUE(sql.isEmpty());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_P(InvoiceWindow, ButtonsCheckTheirDatesBeforePrinting)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    f.txtDateB->setText("2026/11/05");
+    f.txtDateE->setText("2026/11/01");
+    f.InvListDetail_Click();
+    EXPECT_EQ(f.elaMsg->caption(), "結束日期比開始日期大, 請檢查");
+    f.txtOpDate->clear();
+    f.cmdPrint_Click();
+    EXPECT_EQ(f.elaMsg->caption(), "請選擇營業日期");
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, InvoiceWindow, ::testing::Values(qvtest::Backend::SQLite), qvtest::backendParamName);

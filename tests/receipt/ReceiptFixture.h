@@ -1,0 +1,121 @@
+#pragma once
+// The receipt window on the open-order fixture: gcnHQ with the orders of
+// tests/receipt/fixtures/open_orders.sql, LPT1 mapped to a file in the test
+// folder, the ports and raw jobs captured, message boxes answered, the
+// per-user settings in the test folder and every statement recorded.
+
+#include "core/DbFixture.h"
+#include "support/ScriptedPrompt.h"
+
+#include "core/basBase.h"
+#include "core/fdQV3.h"
+#include "platform/PrinterPort.h"
+#include "platform/RawPrinter.h"
+#include "platform/UserSettings.h"
+#include "platform/StatusPanel.h"
+#include "receipt/frmTM88II.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace qvtest {
+
+inline QString fixtureSql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/tests/receipt/fixtures/open_orders.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Compares bytes with a checked-in golden file tests/receipt/golden/<name>.bin.
+// On a difference the actual bytes go to <build>/golden-actual/<name>.bin.
+inline void expectBytesGolden(const QString &name, const QByteArray &actual)
+{
+    QFile golden(QStringLiteral(QV_SOURCE_DIR "/tests/receipt/golden/") + name + QStringLiteral(".bin"));
+    const bool found = golden.open(QIODevice::ReadOnly);
+    const QByteArray expected = found ? golden.readAll() : QByteArray();
+    if (found && expected == actual)
+        return;
+    const QString dir = QStringLiteral(QV_BINARY_DIR "/golden-actual");
+    QDir().mkpath(dir);
+    QFile out(dir + u'/' + name + QStringLiteral(".bin"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(actual);
+    qsizetype at = 0;
+    while (at < qMin(actual.size(), expected.size()) && actual[at] == expected[at])
+        ++at;
+    ADD_FAILURE() << (found ? "bytes differ from golden " : "golden missing: ") << name.toStdString() << " at byte "
+                  << at << "; actual in " << out.fileName().toStdString();
+}
+
+class ReceiptTest : public HQTest {
+protected:
+    void SetUp() override
+    {
+        HQTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qv::UserSettings::setFilePath(dir->file(QStringLiteral("registry.ini")));
+        dir->writeBytes(QStringLiteral("lpt1.prn"), {});
+        dir->writeIni({QStringLiteral("LPT1=") + dir->file(QStringLiteral("lpt1.prn"))});
+        qv::gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        qv::gADO.gcnHQ.runScript(fixtureSql());
+        qv::resetShopOptions();
+        qv::gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+        qv::gShop.gvKPNoCode = QStringLiteral("A");
+        qv::PrinterPort::setCapture(&port);
+        qv::RawPrinter::setCapture(&raw);
+        qv::gADO.gcnHQ.setRecorder([this](const QString &sql, const QVariantList &) { statements << sql; });
+    }
+    void TearDown() override
+    {
+        unloadWindow();
+        qv::frmTM88II::fvTicketNo.clear();
+        qv::frmTM88II::fvOrderTimeHM.clear();
+        qv::frmTM88II::KPortSlipNo = QVariant();
+        qv::PrinterPort::setCapture(nullptr);
+        qv::RawPrinter::setCapture(nullptr);
+        qv::gADO.gcnHQ.setRecorder(nullptr);
+        qv::resetShopOptions();
+        qv::UserSettings::setFilePath({});
+        HQTest::TearDown();
+    }
+    static void unloadWindow()
+    {
+        qv::frmTM88II::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void reg(const QString &key, const QString &value, const QString &section = QStringLiteral("KP"))
+    {
+        qv::SaveSetting(QStringLiteral("QV3"), section, key, value);
+    }
+    // A parameter row stored exactly (blanks and case kept).
+    static void param(const QString &key, const QString &value)
+    {
+        qv::gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ?"), {key});
+        qv::gADO.gcnHQ.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"), {key, value});
+    }
+    static qv::frmTM88II &w() { return qv::frmTM88II::instance(); }
+    // Statements on the order tables, in the order they ran.
+    QStringList orderStatements() const
+    {
+        QStringList out;
+        for (const QString &s : statements)
+            if (s.contains(QLatin1String("ORDERI")) || s.contains(QLatin1String("ORDERH"))
+                || s.contains(QLatin1String("OrderH")) || s.contains(QLatin1String("xxCode"))
+                || s.contains(QLatin1String("TBLINFO")))
+                out << s;
+        return out;
+    }
+    QString nextNo(const QString &code, const QString &key)
+    {
+        return scalar(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = '%1' AND NoBy = '%2'").arg(code, key));
+    }
+
+    ScriptedPrompt prompt;
+    qv::PortCapture port;
+    qv::RawCapture raw;
+    QStringList statements;
+};
+
+} // namespace qvtest
