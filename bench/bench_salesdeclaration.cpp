@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace qv;
+using namespace qv::inv;
 
 namespace {
 

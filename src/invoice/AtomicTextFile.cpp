@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace qv {
+namespace qv::inv {
 
 namespace {
 AtomicTextFile::LineHook &lineHook()
@@ -89,4 +89,4 @@ void AtomicTextFile::discard()
     }
 }
 
-} // namespace qv
+} // namespace qv::inv

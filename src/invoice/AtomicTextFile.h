@@ -11,7 +11,7 @@
 
 class QSaveFile;
 
-namespace qv {
+namespace qv::inv {
 
 class AtomicTextFile {
 public:
@@ -43,4 +43,4 @@ private:
     qint64 m_lines = 0;
 };
 
-} // namespace qv
+} // namespace qv::inv

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace qv {
+namespace qv::inv {
 
 namespace {
 
@@ -135,4 +135,4 @@ QString plainNumber(double v)
     return QString::number(v, 'g', 15);
 }
 
-} // namespace qv
+} // namespace qv::inv

@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-namespace qv {
+namespace qv::inv {
 
 // A value refused for a file, or a file that could not be built; the message
 // is ready for the operator.
@@ -70,4 +70,4 @@ private:
 // others as they are ("10.5", "-5"), so that the field check can refuse them.
 QString plainNumber(double v);
 
-} // namespace qv
+} // namespace qv::inv

@@ -2,6 +2,7 @@
 
 #include "AtomicTextFile.h"
 #include "FixedRecord.h"
+#include "InvoiceKit.h"
 #include "core/Formats.h"
 #include "core/Globals.h"
 #include "core/basADODB.h"
@@ -20,7 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qv {
+namespace qv::inv {
 
 namespace {
 
@@ -63,8 +64,8 @@ QString trackOf(const QString &invNo) { return invNo.left(2); }
 QList<QPair<QString, int>> periodTracks(const QDate &dateB, const QDate &dateE)
 {
     const QString sql = QStringLiteral("SELECT  left(InvNo, 2) as InvMC , count(*) as InvCount FROM INVOICE")
-        + QStringLiteral(" WHERE OPDate >= ") + QuotDate(dateB) + QStringLiteral("   AND OPDate <= ")
-        + QuotDate(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ") + QStringLiteral(" group by left(InvNo, 2) ")
+        + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ")
+        + QuotDateHQ(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ") + QStringLiteral(" group by left(InvNo, 2) ")
         + QStringLiteral(" order by count(*) Desc");
     QList<QPair<QString, int>> tracks;
     for (Recordset rs = gADO.gcnHQ.query(sql); !rs.eof(); rs.moveNext())
@@ -199,7 +200,7 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
                                               " WHERE i.OPDate = INVOICE.OPDate AND i.RefCheckNo = INVOICE.CheckNo"
                                               " AND i.ItemType = 'NT') as SumAmt FROM INVOICE")
                              : QStringLiteral("SELECT * FROM INVOICE");
-        sql += QStringLiteral(" WHERE OPDate >= ") + QuotDate(dateB) + QStringLiteral("   AND OPDate <= ") + QuotDate(dateE)
+        sql += QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE)
             + QStringLiteral("   AND OPDate IS NOT NULL ");
         if (!track.isEmpty())
             sql += QStringLiteral("   AND Left(InvNo, 2) = ") + QuotStr(track);
@@ -415,7 +416,7 @@ bool ExportFileTUVA::run(const QDate &dateB, const QDate &dateE, const QDate &vo
     m_summary.clear();
     try {
         const QString sql = QStringLiteral("select * from invoice ") + QStringLiteral(" Where OPDate >= ")
-            + QuotDate(dateB) + QStringLiteral("   And OPDate <= ") + QuotDate(dateE) + QStringLiteral(" Order by InvNo");
+            + QuotDateHQ(dateB) + QStringLiteral("   And OPDate <= ") + QuotDateHQ(dateE) + QStringLiteral(" Order by InvNo");
         // Asked first whether there is anything, closed again before the settings
         // are read: one result at a time on the shared connection.
         if (gADO.gcnHQ.query(sql).eof())
@@ -511,8 +512,8 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
         const QString main = mainTrack(dateB, dateE);
         QStringList days;
         for (Recordset rs = gADO.gcnHQ.query(QStringLiteral("select distinct OPDate from invoice ")
-                                             + QStringLiteral(" Where OPDate >= ") + QuotDate(dateB)
-                                             + QStringLiteral("   And OPDate <= ") + QuotDate(dateE)
+                                             + QStringLiteral(" Where OPDate >= ") + QuotDateHQ(dateB)
+                                             + QStringLiteral("   And OPDate <= ") + QuotDateHQ(dateE)
                                              + QStringLiteral(" Order By OPDate "));
              !rs.eof(); rs.moveNext()) {
             const QDateTime d = ToDate(rs.text(0));
@@ -587,7 +588,7 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
         };
 
         for (const QString &day : days) {
-            const QString base = QStringLiteral("select * from invoice where OPdate = ") + QuotDate(day);
+            const QString base = QStringLiteral("select * from invoice where OPdate = ") + QuotDateHQ(day);
             for (Recordset rs = gADO.gcnHQ.query(base + QStringLiteral(" and left(invno, 2) <> ") + QuotStr(main)
                                                  + QStringLiteral(" order by invno "));
                  !rs.eof(); rs.moveNext()) {
@@ -654,8 +655,8 @@ bool FeeDayList::run(const QString &opDateText)
                               QStringLiteral("餐飲費"), QStringLiteral("包廂費"), QStringLiteral("稅額"),
                               QStringLiteral("發票金額"), QStringLiteral("作廢"), QStringLiteral("備註"), QString()};
         const QString cond = opDate == gBase.gsToday
-            ? QStringLiteral(" Where OPDate is NULL ") + QStringLiteral("     OR OPDate  = ") + QuotDate(opDate)
-            : QStringLiteral(" Where OPDate = ") + QuotDate(opDate);
+            ? QStringLiteral(" Where OPDate is NULL ") + QStringLiteral("     OR OPDate  = ") + QuotDateHQ(opDate)
+            : QStringLiteral(" Where OPDate = ") + QuotDateHQ(opDate);
         for (Recordset rs = gADO.gcnHQ.query(QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
                                              + QStringLiteral(" DelMark,  Remark, SCharge ") + QStringLiteral("  From INVOICE ")
                                              + cond + QStringLiteral("  Order By InvNo "));
@@ -695,4 +696,4 @@ bool FeeDayList::run(const QString &opDateText)
     return false;
 }
 
-} // namespace qv
+} // namespace qv::inv

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace qv {
+namespace qv::inv {
 
 // The questions and messages of the files. The window implements it with the
 // Prompt seam (message, input and file boxes) and its dialogs (pick list,
@@ -125,4 +125,4 @@ private:
     QList<QStringList> m_rows;
 };
 
-} // namespace qv
+} // namespace qv::inv

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace qv::inv;
 using namespace qvtest;
 
 namespace {
