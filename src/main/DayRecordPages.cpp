@@ -25,6 +25,8 @@ namespace qv {
 
 DayRecordPages::DayRecordPages(fmQV71SQ &form) : MainPageGroup(form) {}
 
+DayRecordPages::~DayRecordPages() = default;
+
 QWidget *DayRecordPages::buildPage(int index)
 {
     auto *page = new QWidget;
@@ -89,6 +91,7 @@ QWidget *DayRecordPages::buildPage(int index)
     default:
         break;
     }
+    buildTools(index, page, lay);
     return page;
 }
 

@@ -2,10 +2,13 @@
 // The store's day-record pages: store status (1), bills (3), monthly revenue
 // (5), invoices (6), items sold (11) and the stored-value card log (13).
 
+#include "HQEditMode.h"
 #include "MainPageGroup.h"
 
-class QPlainTextEdit;
+#include <memory>
+
 class QBoxLayout;
+class QPlainTextEdit;
 
 namespace qv {
 
@@ -13,6 +16,7 @@ class DayRecordPages : public MainPageGroup {
     Q_OBJECT
 public:
     explicit DayRecordPages(fmQV71SQ &form);
+    ~DayRecordPages() override;
 
     QList<int> pages() const override { return {1, 3, 5, 6, 11, 13}; }
     QWidget *buildPage(int page) override;
@@ -60,10 +64,44 @@ public:
     QPushButton *cmdBottom = nullptr, *cmdCalc = nullptr, *cmdCalcChecks = nullptr, *cmdOrderI = nullptr,
                 *cmdPrint = nullptr, *cmdPrintDD = nullptr;
 
+    // --- Edit mode, look-ups, exports (DayRecordTools.cpp) ---------------------
+    // Ctrl alone + F5 (shift state 2) on fg1 / fgINV opens the head-office edit
+    // mode of the processing day while the administrator lock is open. True
+    // when the key was theirs.
+    bool fg1_KeyDown(int keyCode, int shift);
+    bool fgINV_KeyDown(int keyCode, int shift);
+    HQEditMode &checksEdit() const { return *m_editChecks; }
+    HQEditMode &invoicesEdit() const { return *m_editInvoices; }
+    void cmdUpdateInvNo_Click();
+
+    void cmdQryByPOS_Click();
+    void cmdQryKPType_Click();
+    void cmdQryItem_Click();
+
+    void cmdSaveOCheck_Click();
+    void cmdSaveInv_Click();
+    void cmdSaveMCheck_Click();
+    void cmdSaveSlip_Click();
+    void cmdSaveVCardLog_Click();
+
+    // The processing date: unseen, it follows the query date txtOpDate.
+    QLineEdit *txtProcDate = nullptr;
+    QPushButton *cmdQryByPOS = nullptr, *cmdQryKPType = nullptr, *cmdQryItem = nullptr;
+    QPushButton *cmdSaveOCheck = nullptr, *cmdSaveInv = nullptr, *cmdSaveMCheck = nullptr, *cmdSaveSlip = nullptr,
+                *cmdSaveVCardLog = nullptr;
+    FlexGrid &fgTmpBatch() { return m_fgTmpBatch; }
+
 private:
     void buildChecksActions(QWidget *page, QBoxLayout *lay);
     void buildMonthActions(QWidget *page, QBoxLayout *lay);
     void PrintCurDayRpt();
+    void buildTools(int page, QWidget *widget, QBoxLayout *lay);
+    void openEditMode(HQEditMode &mode, const QString &procName);
+    void appendMsg(const QString &block);
+    void saveGridExport(const FlexGrid &grid, const QString &file, const QString &message, const QString &procName);
+
+    std::unique_ptr<HQEditMode> m_editChecks, m_editInvoices;
+    FlexGrid m_fgTmpBatch{0, 0, 0, 0};
 };
 
 } // namespace qv

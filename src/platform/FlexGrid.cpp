@@ -956,6 +956,63 @@ int FlexGrid::findRow(const QString &text, int startRow, int col, bool caseSensi
 
 // --- files --------------------------------------------------------------------
 
+void FlexGrid::appendDelimitedCell(QString &out, QStringView t, QChar sep)
+{
+    if (t.contains(sep) || t.contains(u'"') || t.contains(u'\r') || t.contains(u'\n')) {
+        out += u'"';
+        for (QChar ch : t) {
+            if (ch == u'"')
+                out += u'"';
+            out += ch;
+        }
+        out += u'"';
+    } else {
+        out += t;
+    }
+}
+
+QString FlexGrid::delimitedText(int firstRow, QChar sep) const
+{
+    QString out;
+    for (int r = std::max(0, firstRow); r < rows(); ++r) {
+        for (int c = 0; c < cols(); ++c) {
+            if (c)
+                out += sep;
+            appendDelimitedCell(out, cellOf(m_rows[size_t(r)], c), sep);
+        }
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void FlexGrid::setEditHooks(CanEditHook canEdit, CommitHook commit)
+{
+    m_canEdit = std::move(canEdit);
+    m_commit = std::move(commit);
+}
+
+bool FlexGrid::canEditCell(int row, int col) const
+{
+    if (!m_editable || !validRow(row) || !validCol(col) || row < m_fixedRows || col < m_fixedCols)
+        return false;
+    return !m_canEdit || m_canEdit(row, col);
+}
+
+bool FlexGrid::editCell(int row, int col, const QString &text)
+{
+    if (!canEditCell(row, col))
+        return false;
+    QString t = text;
+    if (m_commit) {
+        // The hook may reshape the row (a re-read); the grid must outlive it.
+        CommitHook hook = m_commit;
+        if (!hook(row, col, t))
+            return false;
+    }
+    setTextMatrix(row, col, t);
+    return true;
+}
+
 bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, QString *error) const
 {
     auto fail = [&](const QString &why) {
@@ -983,18 +1040,7 @@ bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, Q
         for (int c = 0; c < cols(); ++c) {
             if (c)
                 chunk += sep;
-            QStringView t = cellOf(m_rows[size_t(r)], c);
-            if (t.contains(sep) || t.contains(u'"') || t.contains(u'\r') || t.contains(u'\n')) {
-                chunk += u'"';
-                for (QChar ch : t) {
-                    if (ch == u'"')
-                        chunk += u'"';
-                    chunk += ch;
-                }
-                chunk += u'"';
-            } else {
-                chunk += t;
-            }
+            appendDelimitedCell(chunk, cellOf(m_rows[size_t(r)], c), sep);
         }
         chunk += QLatin1String("\r\n");
         if (chunk.size() > 32768 && !flush())

@@ -11,6 +11,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -209,6 +210,17 @@ public:
     bool autoSearch() const { return m_autoSearch; }
     void setAutoSearch(bool on) { m_autoSearch = on; }
 
+    // Editing a cell (the view's editor and callers alike). canEdit: which cells
+    // of an editable grid may be edited (all scrollable cells when unset);
+    // commit: gets the typed text before the cell takes it, may change it, and
+    // answers false to keep the cell as it was.
+    using CanEditHook = std::function<bool(int row, int col)>;
+    using CommitHook = std::function<bool(int row, int col, QString &text)>;
+    void setEditHooks(CanEditHook canEdit, CommitHook commit);
+    bool canEditCell(int row, int col) const;
+    // Runs the commit hook and stores the text; false when refused.
+    bool editCell(int row, int col, const QString &text);
+
     // --- Drawing -----------------------------------------------------------
     bool redraw() const { return m_redraw; }
     // Off: changes notify nobody; back on: one reset for everything changed meanwhile.
@@ -221,6 +233,10 @@ public:
     // atomically. A character without a Big5 form fails the save and names it.
     bool saveGrid(const QString &fileName, QChar sep = QLatin1Char(','), bool includeFixed = true,
                   QString *error = nullptr) const;
+    // Rows firstRow.. as saveGrid writes them (same quoting, CR LF after each row).
+    QString delimitedText(int firstRow, QChar sep = QLatin1Char(',')) const;
+    // One cell as saveGrid writes it.
+    static void appendDelimitedCell(QString &out, QStringView cell, QChar sep);
 
     void addListener(FlexGridListener *l);
     void removeListener(FlexGridListener *l);
@@ -280,6 +296,8 @@ private:
     int m_rowHeightMin = 0;
     int m_anyOutline = 0; // rows flagged hidden, node or collapsed may exist
     std::vector<FlexGridListener *> m_listeners;
+    CanEditHook m_canEdit;
+    CommitHook m_commit;
 };
 
 } // namespace qv

@@ -108,8 +108,7 @@ bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!m_grid || role != Qt::EditRole || !index.isValid())
         return false;
-    m_grid->setTextMatrix(gridRow(index.row()), index.column(), value.toString());
-    return true;
+    return m_grid->editCell(gridRow(index.row()), index.column(), value.toString());
 }
 
 QVariant FlexGridModel::headerData(int section, Qt::Orientation o, int role) const
@@ -132,7 +131,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const int r = gridRow(index.row());
-    if (m_grid && m_grid->editable() && r >= m_grid->fixedRows() && index.column() >= m_grid->fixedCols())
+    if (m_grid && m_grid->canEditCell(r, index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

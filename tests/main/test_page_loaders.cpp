@@ -16,6 +16,7 @@
 #include "main/SeatMapPage.h"
 #include "main/StockPages.h"
 #include "platform/Big5.h"
+#include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
 #include "support/StoreSimProcess.h"
 #include "core/basADODB.h"
@@ -676,6 +677,115 @@ TEST_F(Loaders, TableStatesOnTheButtons)
     EXPECT_EQ(w->fsTblName[62], "Z66");
     EXPECT_EQ(w->fsTblName[63], "");
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+// --- Look-ups of the store-status and items pages ----------------------------------------------
+
+namespace {
+
+QString msgText(const fmQV71SQ &w) { return w.findChild<QPlainTextEdit *>(QStringLiteral("txtMsg"))->toPlainText(); }
+
+} // namespace
+
+TEST_F(Loaders, PerPosAndDepartmentBlocksOfTheOpenDay)
+{
+    // Checks and order lines of the open business day (OPDate still empty).
+    const QString openDay = QStringLiteral(
+        "INSERT INTO OCHECK (OPDate, CheckNo, BillTime, CheckAmt, POSID) VALUES (NULL, 'X01', '12:00', 1200, '01'),"
+        " (NULL, 'X02', '12:30', 800.5, '01'), (NULL, 'X03', '13:00', 500, '02'), (NULL, 'X04', '', 999, '03');"
+        "INSERT INTO ORDERI (RefCheckNo, RefKPType, ItemType, Price, Qty, Amt) VALUES ('X01', 'K1', 'I', 100, 2, 200),"
+        " ('X01', 'B1', 'I', 50, 1, 50), ('X02', 'K2', 'I', 300, 1, 300), ('X03', 'NI', 'I', 10, 1, 10),"
+        " ('X03', 'Z9', 'I', 75, 1, 75), ('X03', '', 'I', 25, 1, 25), ('X03', 'K1', 'I', -20, 1, -20),"
+        " ('X03', 'K2', 'NI', 5, 1, 5), ('X04', 'K1', 'I', 999, 1, 999);");
+    startStore(schema() + sourceText("db/seed_base.sql") + openDay, {"--tag", "S01", "--qstore-text", QStringLiteral("營業中")});
+    openPage(fmQV71SQ::PageStoreStatus);
+    DayRecordPages &day = w->dayRecords();
+    qsizetype before = requests().size();
+    day.cmdQryByPOS_Click();
+    EXPECT_EQ(requests().mid(before),
+              QList<QByteArray>{select("select posid, sum(checkamt) as CheckAmt From OCHECK Where OPDate Is Null group by posid "
+                                       "order by posid")});
+    const QString pos = QStringLiteral("\n----------------------\n  工作站      金  額  \n========== ===========\n"
+                                       "  01            2000.5\n  02               500\n  03               999");
+    EXPECT_EQ(msgText(*w), QStringLiteral("營業中\n") + pos);
+    EXPECT_TRUE(find<QPushButton>("cmdQryByPOS")->isVisibleTo(find<QWidget>("page_1")));
+    EXPECT_TRUE(w->isEnabled());
+
+    before = requests().size();
+    day.cmdQryKPType_Click();
+    EXPECT_EQ(requests().mid(before),
+              (QList<QByteArray>{
+                  select("SELECT Code, Dscp From XXCODE WHERE CodeType = 'KPType' ORDER BY Code"),
+                  select("SELECT i.RefKPType as KPType, '' as KPTypeDscp, Sum(i.Qty) as SumQty, Sum(i.Amt) as SumAmt   FROM ORDERI i "
+                         "Left Join Ocheck c     on i.RefCheckNo = c.CheckNo Where c.OPDate IS NULL    AND c.BillTime <> ''    AND ( "
+                         "i.RefKPType is NULL or i.RefKPType <> 'NI' )   AND i.ItemType <> 'NI'    AND i.Price >= 0  GROUP BY "
+                         "i.RefKPType Order BY i.RefKPType")}));
+    // The codes are stored as "KPTYPE": the store finds them all the same. The
+    // line without a department counts in the total (650) but gets no line.
+    const QString dept = QStringLiteral("\n------------------------------------------------------\n  部門別        金額      比率  \n"
+                                        "==========    ========  ========\n"
+                                        "吧台-B1             50       07%\n"
+                                        "熱炒區-K1          200       30%\n"
+                                        "湯麵區-K2          300       46%\n"
+                                        "Z9部門              75       11%");
+    EXPECT_EQ(msgText(*w), QStringLiteral("營業中\n") + pos + QStringLiteral("\n") + dept);
+
+    // A second click appends a second block after an empty line.
+    day.cmdQryByPOS_Click();
+    EXPECT_EQ(msgText(*w), QStringLiteral("營業中\n") + pos + QStringLiteral("\n") + dept + QStringLiteral("\n") + pos);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_F(Loaders, ALookUpWithoutAnswerShowsNoEarlierRows)
+{
+    startStore(demoStore(), {"--tag", "S01", "--delay-ms", "1500"});
+    gTCP.giConnectTimeOut = 1;
+    openPage(fmQV71SQ::PageStoreStatus);
+    find<QPlainTextEdit>("txtMsg")->setPlainText(QStringLiteral("old"));
+    FlexGrid &tmp = w->fgTmp();
+    tmp.setCols(2);
+    tmp.appendRows({{"99", "123"}});
+    w->dayRecords().cmdQryByPOS_Click();
+    EXPECT_EQ(msgText(*w), QStringLiteral("old\n\n----------------------\n  工作站      金  額  \n========== ==========="));
+}
+
+TEST_F(Loaders, OrderLinesOfOneItem)
+{
+    startStore(demoStore(), {"--tag", "S01"});
+    openPage(fmQV71SQ::PageItems);
+    FlexGrid &items = grid("fgS1List");
+    ASSERT_GT(items.rows(), 1);
+    items.setRow(0);
+    const qsizetype before = requests().size();
+    w->dayRecords().cmdQryItem_Click(); // the heading row: nothing
+    EXPECT_EQ(requests().size(), before);
+
+    items.setRow(1);
+    const QString name = items.textMatrix(1, 1);
+    int lines = 0;
+    qvtest::DialogDriver drv;
+    drv.next()
+        .check([&](QWidget *dlg) {
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("單品明細查詢"));
+            EXPECT_FALSE(qvtest::DialogDriver::find<QPushButton>(dlg, "cmdOK")->isVisible());
+            const FlexGrid &g = qvtest::DialogDriver::find<FlexGridView>(dlg, "fgCode")->grid();
+            EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("桌次號"));
+            EXPECT_EQ(g.textMatrix(0, 22), QStringLiteral("修改日期"));
+            lines = g.rows() - 1;
+            if (lines > 0)
+                EXPECT_EQ(g.textMatrix(1, 5), name);
+        })
+        .click("cmdCancel");
+    w->dayRecords().cmdQryItem_Click();
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(requests().mid(before),
+              QList<QByteArray>{select(QStringLiteral("SELECT   RNo, OrderPID,    OrderTime, RefCheckNo, TypeNo,   ItemName, ItemType, "
+                                                      "Price,   Qty, Amt, PriceType, PriceCap,   RefKPType, KPort, OrderUserID, POSID, "
+                                                      "DelMark,   KPMark, KSMark, ServType, Remark, FileDate, UpdDate FROM ORDERI  Where "
+                                                      "OrderDate = '2026/11/03 00:00:00'   AND TypeNo = ")
+                                       + items.textMatrix(1, 0) + QStringLiteral("   AND ItemName = '") + name
+                                       + QStringLiteral("' ORDER BY FileDate "))});
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,44 @@ TEST(FlexGridSave, CommaTextQuotesOnlyWhatNeedsItInBig5)
     ASSERT_TRUE(g.saveGrid(dir.file("out.txt"), u'\t', false));
     EXPECT_EQ(dir.readBytes("out.txt"),
               Big5::encode(QStringLiteral("台北店\t1,500\t\"說 \"\"好\"\"\"\r\nO'Neil\t\t\"line\nbreak\"\r\n")));
+}
+
+TEST(FlexGridSave, DelimitedTextFromARowQuotesAsTheSave)
+{
+    FlexGrid g;
+    g.setFormatString("店名|備註");
+    g.addItem(u"台北店\t說, \"好\"");
+    g.addItem(u"台中店\t");
+    EXPECT_EQ(g.delimitedText(1), QStringLiteral("台北店,\"說, \"\"好\"\"\"\r\n台中店,\r\n"));
+    EXPECT_EQ(g.delimitedText(0).section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("店名,備註"));
+}
+
+TEST(FlexGridEdit, HooksDecideWhichCellsAndWhatTextTheyTake)
+{
+    FlexGrid g(3, 3, 1, 0);
+    EXPECT_FALSE(g.editCell(1, 1, "x")); // not editable
+    g.setEditable(true);
+    EXPECT_FALSE(g.canEditCell(0, 1)); // heading row
+    EXPECT_TRUE(g.editCell(1, 1, "x"));
+    g.setEditHooks([](int, int col) { return col != 0; },
+                   [](int, int col, QString &text) {
+                       if (col == 2 && text == "no")
+                           return false;
+                       text = text.toUpper();
+                       return true;
+                   });
+    EXPECT_FALSE(g.canEditCell(1, 0));
+    EXPECT_FALSE(g.editCell(1, 0, "a"));
+    EXPECT_FALSE(g.editCell(1, 2, "no"));
+    EXPECT_EQ(g.textMatrix(1, 2), "");
+    EXPECT_TRUE(g.editCell(2, 2, "yes"));
+    EXPECT_EQ(g.textMatrix(2, 2), "YES");
+    // The view's model goes through the same hooks.
+    FlexGridModel model(&g);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 2), QStringLiteral("no"), Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("ok"), Qt::EditRole));
+    EXPECT_EQ(g.textMatrix(1, 1), "OK");
 }
 
 TEST(FlexGridSave, ACharacterWithoutBig5FormFailsAndKeepsTheOldFile)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -170,6 +171,38 @@ bool registerStoreFunctions(QSqlDatabase &db)
     return ok;
 }
 
+// The store servers compare text without regard to case: a code type asked for
+// as 'KPType' finds the rows stored as "KPTYPE". SQLite compares exactly, so the
+// code table is rebuilt with its type column compared without case.
+static bool codeTypesIgnoreCase(sqlite3 *h, QString *error)
+{
+    sqlite3_stmt *st = nullptr;
+    QByteArray ddl;
+    if (sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = 'xxcode'", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        ddl = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (ddl.isEmpty() || ddl.contains("NOCASE"))
+        return true;
+    QString table = QString::fromUtf8(ddl);
+    table.replace(QRegularExpression(QStringLiteral("(\\bCodeType\\s+TEXT)\\b"), QRegularExpression::CaseInsensitiveOption),
+                  QStringLiteral("\\1 COLLATE NOCASE"));
+    table.replace(QRegularExpression(QStringLiteral("^CREATE TABLE\\s+\\w+"), QRegularExpression::CaseInsensitiveOption),
+                  QStringLiteral("CREATE TABLE xxCODE"));
+    // Legacy renaming leaves the views naming xxCODE as they are.
+    const QByteArray script = "PRAGMA legacy_alter_table = ON; BEGIN; ALTER TABLE xxCODE RENAME TO qv_xxcode_exact; "
+                              + table.toUtf8() + "; INSERT INTO xxCODE SELECT * FROM qv_xxcode_exact; DROP TABLE qv_xxcode_exact; "
+                              "COMMIT; PRAGMA legacy_alter_table = OFF;";
+    char *msg = nullptr;
+    if (sqlite3_exec(h, script.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        *error = QStringLiteral("xxCODE: %1").arg(QString::fromUtf8(msg));
+        sqlite3_free(msg);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
 StoreSim::StoreSim(const Options &o, QObject *parent) : QObject(parent), m_o(o), m_rand(o.seed) {}
 
 bool StoreSim::start(QString *error)
@@ -199,6 +232,11 @@ bool StoreSim::start(QString *error)
             sqlite3_free(msg);
             return false;
         }
+    }
+    {
+        sqlite3 *h = *static_cast<sqlite3 *const *>(m_db.driver()->handle().constData());
+        if (!codeTypesIgnoreCase(h, error))
+            return false;
     }
     if (!m_o.log.isEmpty()) {
         m_log.setFileName(m_o.log);

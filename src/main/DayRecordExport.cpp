@@ -1,0 +1,60 @@
+#include "DayRecordExport.h"
+
+#include "core/AppError.h"
+#include "core/basADOFG.h"
+#include "core/basBase.h"
+#include "platform/Big5.h"
+#include "platform/ProgramInfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qv::DayRecordExport {
+
+QString checksFile(const QDate &today)
+{
+    return ProgramInfo::folder() + QStringLiteral("/QVSQ_") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("帳單.CSV");
+}
+
+QString invoicesFile(const QDate &today)
+{
+    return ProgramInfo::folder() + QStringLiteral("/QVSQ_") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("發票.CSV");
+}
+
+QString monthFile(const QDate &day)
+{
+    return DatFolder() + QStringLiteral("/日結記錄檔_") + day.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".CSV");
+}
+
+QString slipFile(const QDate &day)
+{
+    return DatFolder() + QStringLiteral("/收支檔_") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".CSV");
+}
+
+QString cardLogName(const QDate &day) { return QStringLiteral("ICLog_") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv"); }
+
+void saveGridFile(const FlexGrid &grid, const QString &file)
+{
+    QString error;
+    if (!grid.saveGrid(file, QLatin1Char(','), true, &error))
+        throw AppError(errFileIO, error + QStringLiteral(": ") + file);
+}
+
+void writeCardLog(const FlexGrid &grid, const QString &file, bool append)
+{
+    QByteArray bytes;
+    int first = 0;
+    if (append && QFileInfo::exists(file)) {
+        QFile old(file);
+        if (!old.open(QIODevice::ReadOnly))
+            throw AppError(errFileIO, old.errorString() + QStringLiteral(": ") + file);
+        bytes = old.readAll();
+        first = 1; // the heading line is in the file already
+    }
+    const Big5Result enc = Big5::encodeChecked(grid.delimitedText(first, QLatin1Char(',')));
+    if (!enc.ok())
+        throw AppError(errFileIO, QStringLiteral("Big5 has no form for: ") + enc.unmappable);
+    writeFileAtomic(file, bytes + enc.bytes);
+}
+
+} // namespace qv::DayRecordExport

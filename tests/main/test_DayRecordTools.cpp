@@ -1,0 +1,467 @@
+// The day-record tools: the head-office edit mode and the invoice number
+// change on SQLite and PostgreSQL, the look-up text blocks, and the exports.
+#include "MainWindowFixture.h"
+
+#include "core/DbFixture.h"
+#include "core/fdQV3.h"
+#include "main/DayQueries.h"
+#include "main/DayRecordExport.h"
+#include "main/DayRecordPages.h"
+#include "main/HQEditMode.h"
+#include "platform/Big5.h"
+#include "platform/ProgramInfo.h"
+#include "support/DialogDriver.h"
+#include "support/QStringPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace qv;
+using qvtest::Backend;
+
+namespace {
+
+class EditMode : public qvtest::MainWindowTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::PG && !qvtest::pgAvailable())
+            GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
+        MainWindowTest::SetUp();
+        gBase.gsToday = QStringLiteral("2026/11/05");
+        gBase.gsComputerName = QStringLiteral("HQ-PC1");
+        db = std::make_unique<qvtest::ScratchDb>(GetParam(), *dir);
+        ASSERT_TRUE(OpenHQWith(db->params(), true, true));
+        dir->writeIni({"TAB_INV=Y"});
+        writeStoreList({});
+        open();
+        prompt.clear();
+        day = &w->dayRecords();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        gADO.gcnHQ.setRecorder(nullptr);
+        CloseHQ();
+        db.reset();
+        MainWindowTest::TearDown();
+    }
+    void setDay(const QString &text) { find<QLineEdit>("txtOpDate")->setText(text); }
+    void ctrlF5(const char *gridName, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        QTest::keyClick(find<FlexGridView>(QString::fromLatin1(gridName)), Qt::Key_F5, mods);
+    }
+    QString scalar(const QString &sql)
+    {
+        Recordset rs = gADO.gcnHQ.query(sql);
+        return rs.eof() ? QStringLiteral("<none>") : rs.text(0);
+    }
+    QString caption() const { return w->elaMsg()->caption(); }
+    int col(HQEditMode &m, const char *field) const { return m.column(QString::fromLatin1(field)); }
+    // Opens the checks editor on 2026/11/03.
+    FlexGrid &openChecks()
+    {
+        w->MgtSet(QStringLiteral("OPEN"));
+        setDay(QStringLiteral("2026/11/03"));
+        ctrlF5("fg1");
+        EXPECT_TRUE(day->checksEdit().active());
+        return grid(QStringLiteral("fg1"));
+    }
+    FlexGrid &openInvoices()
+    {
+        w->MgtSet(QStringLiteral("OPEN"));
+        setDay(QStringLiteral("2026/11/03"));
+        ctrlF5("fgINV");
+        EXPECT_TRUE(day->invoicesEdit().active());
+        return grid(QStringLiteral("fgINV"));
+    }
+    int auditRows() { return scalar(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(); }
+    QStringList lastAudit()
+    {
+        Recordset rs = gADO.gcnHQ.query(QStringLiteral("SELECT ActionID, LogMsg, Remark FROM xxAPLOG ORDER BY RNo DESC"));
+        return rs.eof() ? QStringList() : QStringList{rs.text(0), rs.text(1), rs.text(2)};
+    }
+
+    std::unique_ptr<qvtest::ScratchDb> db;
+    DayRecordPages *day = nullptr;
+};
+
+} // namespace
+
+TEST_P(EditMode, OnlyCtrlAloneWithF5AndTheLockOpenStartsIt)
+{
+    setDay(QStringLiteral("2026/11/03"));
+    EXPECT_EQ(find<QLineEdit>("txtProcDate")->text(), "2026/11/03"); // follows the query date
+    FlexGrid &g = grid("fg1");
+    ctrlF5("fg1"); // lock closed
+    EXPECT_FALSE(g.editable());
+    w->MgtSet(QStringLiteral("OPEN"));
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier),
+                                    Qt::KeyboardModifiers(Qt::AltModifier)})
+        ctrlF5("fg1", m);
+    EXPECT_FALSE(g.editable());
+
+    ctrlF5("fg1");
+    const int records = scalar(QStringLiteral("SELECT count(*) FROM OCHECK WHERE OPDate = '2026/11/03'")).toInt();
+    ASSERT_GT(records, 0);
+    EXPECT_TRUE(g.editable());
+    EXPECT_EQ(g.rows(), 1 + records);
+    EXPECT_EQ(g.backColor(), FlexGrid::fromBgr(0x80FFFF));
+    EXPECT_EQ(g.selectionMode(), FlexGrid::SelectionFree);
+    EXPECT_EQ(g.rowText(0, u'|'), HQEditMode::fields(HQEditMode::Checks).join(u'|'));
+    EXPECT_EQ(g.textMatrix(1, 0), "2026/11/03");
+    // Sorted by check number, keyed by the head-office RNo in the last column.
+    EXPECT_LE(g.textMatrix(1, 3), g.textMatrix(2, 3));
+    EXPECT_GT(day->checksEdit().keyOf(1), 0);
+
+    ctrlF5("fgINV");
+    EXPECT_EQ(grid("fgINV").rows(), 1 + scalar(QStringLiteral("SELECT count(*) FROM INVOICE WHERE OPDate = '2026/11/03'")).toInt());
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_P(EditMode, TodayIsRefusedInEitherDateForm)
+{
+    w->MgtSet(QStringLiteral("OPEN"));
+    for (const QString text : {QStringLiteral("2026/11/05"), QStringLiteral("2026/11/5")}) {
+        setDay(text);
+        ctrlF5("fg1");
+        EXPECT_EQ(caption(), QStringLiteral("當日資料無法修訂")) << text.toStdString();
+        EXPECT_FALSE(grid("fg1").editable()) << text.toStdString();
+        w->elaMsg()->setCaption(QString());
+    }
+}
+
+TEST_P(EditMode, OneEditWritesTheFieldItsStampAndAnAuditRow)
+{
+    FlexGrid &g = openChecks();
+    HQEditMode &m = day->checksEdit();
+    const int c = col(m, "CheckAmt");
+    const qint64 key = m.keyOf(1);
+    const QString old = g.textMatrix(1, c);
+    QList<QPair<QString, QVariantList>> sent;
+    gADO.gcnHQ.setRecorder([&](const QString &sql, const QVariantList &binds) { sent.append({sql, binds}); });
+
+    // Through the view's model, as the cell editor hands it over.
+    auto *view = find<FlexGridView>("fg1");
+    ASSERT_TRUE(view->gridModel()->setData(view->gridModel()->index(0, c), QStringLiteral("999"), Qt::EditRole));
+    gADO.gcnHQ.setRecorder(nullptr);
+
+    const QString where = QStringLiteral(" FROM OCHECK WHERE RNo = %1").arg(key);
+    EXPECT_EQ(Val(scalar(QStringLiteral("SELECT CheckAmt") + where)), 999);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UpdDate") + where), "2026/12/12 10:00:00");
+    EXPECT_EQ(g.textMatrix(1, c), "999");
+    EXPECT_EQ(g.textMatrix(1, col(m, "UpdDate")), "2026/12/12 10:00:00");
+    EXPECT_EQ(lastAudit(), (QStringList{QStringLiteral("帳單修改"), QStringLiteral("CheckAmt:") + old + QStringLiteral("->改為:999"),
+                                        QStringLiteral("RNo=%1").arg(key)}));
+    // One UPDATE of that field and the stamp, values bound, keyed by RNo.
+    bool found = false;
+    for (const auto &s : sent)
+        if (s.first.startsWith(QLatin1String("UPDATE"))) {
+            found = true;
+            EXPECT_EQ(s.first, "UPDATE OCHECK SET CheckAmt = ?, UpdDate = ? WHERE RNo = ?");
+            EXPECT_EQ(s.second, (QVariantList{999.0, QStringLiteral("2026/12/12 10:00:00"), key}));
+        }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_P(EditMode, AFieldChangedMeanwhileIsRefusedAndTheRowReRead)
+{
+    FlexGrid &g = openChecks();
+    HQEditMode &m = day->checksEdit();
+    const qint64 key = m.keyOf(1);
+    const int before = auditRows();
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE OCHECK SET Remark = 'changed elsewhere' WHERE RNo = ?"), {key});
+    EXPECT_FALSE(g.editCell(1, col(m, "Remark"), QStringLiteral("mine")));
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_EQ(prompt.messages().first().text, QStringLiteral("此筆資料已被他人修改, 已重新讀取, 請重新輸入."));
+    EXPECT_EQ(g.textMatrix(1, col(m, "Remark")), "changed elsewhere");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Remark FROM OCHECK WHERE RNo = %1").arg(key)), "changed elsewhere");
+    EXPECT_EQ(auditRows(), before);
+    // Another field of the re-read row is written as usual.
+    EXPECT_TRUE(g.editCell(1, col(m, "Remark"), QStringLiteral("mine")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Remark FROM OCHECK WHERE RNo = %1").arg(key)), "mine");
+}
+
+TEST_P(EditMode, KeysAndComputedColumnsStayAndNumbersTakeNumbersOnly)
+{
+    FlexGrid &g = openChecks();
+    HQEditMode &m = day->checksEdit();
+    for (const char *f : {"RNo", "UpdDate"})
+        EXPECT_FALSE(g.canEditCell(1, col(m, f))) << f;
+    EXPECT_TRUE(g.canEditCell(1, col(m, "Remark")));
+    EXPECT_FALSE(g.canEditCell(0, col(m, "Remark"))); // the heading row
+    const qint64 key = m.keyOf(1);
+    const QString amt = scalar(QStringLiteral("SELECT CheckAmt FROM OCHECK WHERE RNo = %1").arg(key));
+    struct Case {
+        const char *field;
+        QString text;
+        QString message;
+    } const refused[] = {
+        {"CheckAmt", QStringLiteral("12a"), QStringLiteral("此欄位只能輸入數字: CheckAmt")},
+        {"CheckAmt", QStringLiteral("1,000"), QStringLiteral("此欄位只能輸入數字: CheckAmt")},
+        {"CustTotal", QStringLiteral("1.5"), QStringLiteral("此欄位只能輸入整數: CustTotal")},
+        {"CheckDate", QStringLiteral("2026/02/30"), QStringLiteral("此欄位只能輸入日期: CheckDate")},
+    };
+    for (const Case &c : refused) {
+        prompt.clear();
+        const QString before = g.textMatrix(1, col(m, c.field));
+        EXPECT_FALSE(g.editCell(1, col(m, c.field), c.text)) << c.field << " " << c.text.toStdString();
+        EXPECT_EQ(g.textMatrix(1, col(m, c.field)), before) << c.field << " " << c.text.toStdString();
+        ASSERT_EQ(prompt.messages().size(), 1) << c.field << " " << c.text.toStdString();
+        EXPECT_EQ(prompt.messages().first().text, c.message);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CheckAmt FROM OCHECK WHERE RNo = %1").arg(key)), amt);
+    // An emptied amount is Null, an emptied text is empty text.
+    EXPECT_TRUE(g.editCell(1, col(m, "Discount"), QString()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OCHECK WHERE Discount IS NULL AND RNo = %1").arg(key)), "1");
+    EXPECT_TRUE(g.editCell(1, col(m, "Remark"), QStringLiteral("x")));
+    EXPECT_TRUE(g.editCell(1, col(m, "Remark"), QString()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OCHECK WHERE Remark = '' AND RNo = %1").arg(key)), "1");
+
+    // The invoice editor: Amt is computed, and follows a changed service charge.
+    FlexGrid &inv = openInvoices();
+    HQEditMode &mi = day->invoicesEdit();
+    EXPECT_FALSE(inv.canEditCell(1, col(mi, "Amt")));
+    EXPECT_FALSE(inv.canEditCell(1, col(mi, "RNo")));
+    const double invAmt = inv.valueMatrix(1, col(mi, "InvAmt"));
+    ASSERT_TRUE(inv.editCell(1, col(mi, "SCharge"), QStringLiteral("10")));
+    EXPECT_EQ(inv.valueMatrix(1, col(mi, "Amt")), invAmt - 10);
+    EXPECT_EQ(lastAudit().value(0), QStringLiteral("發票修改"));
+}
+
+TEST_P(EditMode, APageReloadEndsIt)
+{
+    FlexGrid &g = openChecks();
+    emit w->pageLoading(fmQV71SQ::PageChecks, QStringLiteral("2026/11/03"), QString());
+    EXPECT_FALSE(day->checksEdit().active());
+    EXPECT_FALSE(g.editable());
+    EXPECT_EQ(g.backColor(), QColor(Qt::white));
+    EXPECT_FALSE(g.editCell(1, 16, QStringLiteral("x")));
+}
+
+TEST_P(EditMode, InvoiceNumberChange)
+{
+    FlexGrid &g = openInvoices();
+    HQEditMode &m = day->invoicesEdit();
+    g.setRow(1);
+    const qint64 key = m.keyOf(1);
+    const QString old = g.textMatrix(1, 2);
+    const QString where = QStringLiteral(" FROM INVOICE WHERE RNo = %1").arg(key);
+    const QString oldStamp = scalar(QStringLiteral("SELECT UpdDate") + where);
+    const int before = auditRows();
+
+    qvtest::DialogDriver drv;
+    for (const QString no : {QStringLiteral("AB1234567"), QStringLiteral("AB123456789")}) {
+        drv.next().type(QStringLiteral("txtDisp"), no).click(QStringLiteral("cmdEnter"));
+        day->cmdUpdateInvNo_Click();
+        EXPECT_EQ(caption(), QStringLiteral("發票號碼必需是10碼")) << no.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT InvNo") + where), old);
+    }
+    EXPECT_EQ(auditRows(), before);
+
+    gBase.gsUserID = QStringLiteral("B002");
+    drv.next().type(QStringLiteral("txtDisp"), QStringLiteral("AB12345678")).click(QStringLiteral("cmdEnter"));
+    day->cmdUpdateInvNo_Click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT InvNo") + where), "AB12345678");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UserID") + where), "B002");
+    EXPECT_NE(scalar(QStringLiteral("SELECT UpdDate") + where), oldStamp);
+    // The row is re-read in the editor's own columns: nothing shifted.
+    EXPECT_EQ(g.textMatrix(1, 2), "AB12345678");
+    EXPECT_EQ(g.textMatrix(1, col(m, "POSID")), scalar(QStringLiteral("SELECT POSID") + where));
+    EXPECT_EQ(g.textMatrix(1, col(m, "UserID")), "B002");
+    EXPECT_EQ(auditRows(), before + 1);
+    EXPECT_EQ(lastAudit().mid(0, 2), (QStringList{QStringLiteral("發票修改"), QStringLiteral("原號碼:") + old + QStringLiteral("->改為:AB12345678")}));
+
+    // On the store's layout the serial number is the store's: refused without asking.
+    emit w->pageLoading(fmQV71SQ::PageInvoice, QStringLiteral("2026/11/03"), QString());
+    g.setRow(1);
+    day->cmdUpdateInvNo_Click();
+    EXPECT_EQ(caption(), QStringLiteral("發票號碼只能在總部修訂模式(Ctrl+F5)下修改.."));
+    EXPECT_EQ(drv.done(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EditMode, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
+
+// --- Look-up blocks -----------------------------------------------------------------------
+
+TEST(DayQueries, PerPosBlockCutsAndPadsInBig5Bytes)
+{
+    FlexGrid g(0, 0, 0, 0);
+    g.setCols(2);
+    g.appendRows({{"01", "12345"}, {QStringLiteral("櫃台收銀機A"), "1234567890123"}});
+    EXPECT_EQ(DayQueries::posCashBlock(g),
+              QStringLiteral("\r\n----------------------"
+                             "\r\n  工作站      金  額  "
+                             "\r\n========== ==========="
+                             "\r\n  01             12345"
+                             "\r\n  櫃台收銀123456789012"));
+    FlexGrid empty(0, 0, 0, 0);
+    EXPECT_EQ(DayQueries::posCashBlock(empty).count(QStringLiteral("\r\n")), 3);
+}
+
+TEST(DayQueries, DepartmentBlock)
+{
+    FlexGrid codes(0, 0, 0, 0);
+    codes.setCols(2);
+    codes.appendRows({{"B1", QStringLiteral("吧台")}, {"K1", QStringLiteral("熱炒區")}});
+    // Lower-case code found in the list, one unknown code, one line without a department.
+    FlexGrid sales(0, 0, 0, 0);
+    sales.setCols(4);
+    sales.appendRows({{"", "", "1", "100"}, {"b1", "", "3", "75"}, {"K1", "", "9", "705"}, {"Z9", "", "2", "120"}});
+    const QString standard = DayQueries::departmentBlock(codes, sales, QString());
+    EXPECT_EQ(standard, QStringLiteral("\r\n------------------------------------------------------"
+                                       "\r\n  部門別        金額      比率  "
+                                       "\r\n==========    ========  ========"
+                                       "\r\n吧台-b1             75       07%"
+                                       "\r\n熱炒區-K1          705       70%"
+                                       "\r\nZ9部門             120       12%"));
+    EXPECT_EQ(sales.textMatrix(1, 1), QStringLiteral("吧台"));
+
+    struct Case {
+        double amount, total;
+        const char *variant;
+        const char *share;
+    } const cases[] = {
+        {75, 1000, "", "07%"},   {75, 1000, "A1", "7.5%"}, {453, 1000, "A1", "45.3%"}, {50, 1000, "A1", "5%"},
+        {1000, 1000, "", "100%"}, {5, 0, "", "%"},          {5, -3, "A1", "%"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DayQueries::departmentShare(c.amount, c.total, QString::fromLatin1(c.variant)), QString::fromLatin1(c.share))
+            << c.amount << "/" << c.total << " " << c.variant;
+
+    FlexGrid none(0, 4, 0, 0);
+    EXPECT_EQ(DayQueries::departmentBlock(codes, none, QString()).count(QStringLiteral("\r\n")), 3);
+}
+
+// --- Exports ------------------------------------------------------------------------------------
+
+namespace {
+
+class Exports : public qvtest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The program in a folder of its own, so ../DAT stays inside the test folder.
+        QDir(dir->path()).mkdir(QStringLiteral("bin"));
+        ProgramInfo::setOverride(dir->file(QStringLiteral("bin")), QStringLiteral("QV71SQ"));
+        writeStoreList({});
+        open();
+        prompt.clear();
+        day = &w->dayRecords();
+        find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+    }
+    QByteArray bytes(const QString &relative) const
+    {
+        QFile f(dir->file(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void fill(FlexGrid &g, const QString &header, const QList<QStringList> &rows)
+    {
+        g.setRows(1);
+        g.setFormatString(header);
+        g.appendRows(rows);
+    }
+    QString caption() const { return w->elaMsg()->caption(); }
+
+    DayRecordPages *day = nullptr;
+};
+
+} // namespace
+
+TEST_F(Exports, GridFilesQuoteCellsAndKeepTheHeading)
+{
+    FlexGrid &g = day->fg1->grid();
+    fill(g, QStringLiteral("營業日期|帳單號碼|備註說明"), {{"2026/11/03", "A01", QStringLiteral("少辣, \"大\"碗")}, {"2026/11/03", "A02", ""}});
+    day->cmdSaveOCheck_Click();
+    const QByteArray expected = Big5::encode(QStringLiteral("營業日期,帳單號碼,備註說明\r\n2026/11/03,A01,\"少辣, \"\"大\"\"碗\"\r\n"
+                                                            "2026/11/03,A02,\r\n"));
+    // The computer's date names the file, not the page's day.
+    EXPECT_EQ(bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV")), expected);
+    EXPECT_EQ(caption(), QStringLiteral("存入") + dir->file(QStringLiteral("bin/QVSQ_20261212帳單.CSV")) + QStringLiteral(" - EXCEL資料檔"));
+    EXPECT_EQ(g.fixedRows(), 1);
+    // A second save the same day replaces the file.
+    g.setTextMatrix(2, 2, QStringLiteral("改"));
+    day->cmdSaveOCheck_Click();
+    EXPECT_TRUE(bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV")).endsWith(Big5::encode(QStringLiteral("A02,改\r\n"))));
+
+    FlexGrid &inv = day->fgINV->grid();
+    fill(inv, QStringLiteral("序號|發票號碼"), {{"7", "AB12345678"}});
+    day->cmdSaveInv_Click();
+    EXPECT_EQ(bytes(QStringLiteral("bin/QVSQ_20261212發票.CSV")), Big5::encode(QStringLiteral("序號,發票號碼\r\n7,AB12345678\r\n")));
+
+    // The DAT files take the processing day; the DAT folder is created.
+    day->cmdSaveSlip_Click();
+    EXPECT_EQ(bytes(QStringLiteral("DAT/收支檔_20261103.CSV")), Big5::encode(QStringLiteral("序號,發票號碼\r\n7,AB12345678\r\n")));
+    EXPECT_EQ(caption(), QStringLiteral("存入DAT目錄下收支檔_20261103.csv - EXCEL資料檔"));
+    FlexGrid &month = day->fg3->grid();
+    fill(month, QStringLiteral("營業日期|營業淨額"), {{"2026/11/01", "1200"}, {QStringLiteral("總計"), "1200"}});
+    day->cmdSaveMCheck_Click();
+    EXPECT_EQ(bytes(QStringLiteral("DAT/日結記錄檔_202611.CSV")),
+              Big5::encode(QStringLiteral("營業日期,營業淨額\r\n2026/11/01,1200\r\n總計,1200\r\n")));
+    EXPECT_EQ(caption(), QStringLiteral("存入DAT目錄下日結記錄檔_202611.csv - EXCEL資料檔"));
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_F(Exports, AFailedGridExportKeepsTheOldFileAndTheFixedRow)
+{
+    FlexGrid &g = day->fg1->grid();
+    fill(g, QStringLiteral("帳單號碼|備註說明"), {{"A01", "ok"}});
+    day->cmdSaveOCheck_Click();
+    const QByteArray good = bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV"));
+    g.setTextMatrix(1, 1, QStringLiteral("no Big5: \U0001F600"));
+    day->cmdSaveOCheck_Click();
+    EXPECT_EQ(bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV")), good);
+    EXPECT_EQ(g.fixedRows(), 1);
+    ASSERT_EQ(prompt.messages().size(), 1);
+}
+
+TEST_F(Exports, CardLogNewAppendReplaceAndCommaCells)
+{
+    FlexGrid &g = day->fgVCardLog->grid();
+    const QString header = QStringLiteral("店別|交易別|卡號|交易日|交易金額|點數|參考單號|工作站|人員|備註|交易時間");
+    fill(g, header, {});
+    day->cmdSaveVCardLog_Click(); // no data rows: nothing asked, nothing written
+    EXPECT_TRUE(prompt.asked.isEmpty());
+
+    fill(g, header, {{"S01", "1", "C001", "2026/11/03", "500", "5", "A01", "01", "B001", QStringLiteral("儲值, 加贈"), "10:00"}});
+    const QString path = dir->file(QStringLiteral("log.csv"));
+    const QByteArray head = Big5::encode(QStringLiteral("店別,交易別,卡號,交易日,交易金額,點數,參考單號,工作站,人員,備註,交易時間\r\n"));
+    const QByteArray row1 = Big5::encode(QStringLiteral("S01,1,C001,2026/11/03,500,5,A01,01,B001,\"儲值, 加贈\",10:00\r\n"));
+    find<QCheckBox>("chkAppend")->setChecked(true);
+    prompt.answerText(path);
+    day->cmdSaveVCardLog_Click(); // a new file starts with the heading, whatever the option
+    ASSERT_FALSE(prompt.asked.isEmpty());
+    EXPECT_EQ(prompt.asked.first().kind, PromptRequest::SaveFile);
+    EXPECT_EQ(prompt.asked.first().value, dir->file(QStringLiteral("bin/ICLog_20261103.csv")));
+    EXPECT_EQ(bytes(QStringLiteral("log.csv")), head + row1);
+    EXPECT_EQ(caption(), QStringLiteral("存檔完成:") + path);
+
+    g.setTextMatrix(1, 2, QStringLiteral("C002"));
+    const QByteArray row2 = Big5::encode(QStringLiteral("S01,1,C002,2026/11/03,500,5,A01,01,B001,\"儲值, 加贈\",10:00\r\n"));
+    prompt.answerText(path);
+    day->cmdSaveVCardLog_Click(); // appended: data rows only
+    EXPECT_EQ(bytes(QStringLiteral("log.csv")), head + row1 + row2);
+
+    // A failed write leaves the old file.
+    g.setTextMatrix(1, 9, QStringLiteral("\U0001F600"));
+    prompt.answerText(path);
+    day->cmdSaveVCardLog_Click();
+    EXPECT_EQ(bytes(QStringLiteral("log.csv")), head + row1 + row2);
+
+    g.setTextMatrix(1, 9, QStringLiteral("儲值, 加贈"));
+    find<QCheckBox>("chkAppend")->setChecked(false);
+    prompt.answerText(path);
+    day->cmdSaveVCardLog_Click(); // replaced, heading first
+    EXPECT_EQ(bytes(QStringLiteral("log.csv")), head + row2);
+
+    prompt.clear();
+    day->cmdSaveVCardLog_Click(); // cancelled: nothing written, no message
+    EXPECT_EQ(bytes(QStringLiteral("log.csv")), head + row2);
+}
