@@ -22,17 +22,28 @@ int FtpPortFromSetting(const QString &value)
     return int(r);
 }
 
-bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
+FtpUploadTarget ftpTargetFromSettings()
+{
+    const QString app = QStringLiteral("QVSendVHQ"), sec = QStringLiteral("FTP");
+    FtpUploadTarget t;
+    t.host = GetSetting(app, sec, QStringLiteral("FtpHostIP"));
+    t.user = GetSetting(app, sec, QStringLiteral("FtpUserName"));
+    t.password = GetSetting(app, sec, QStringLiteral("FtpPassword"));
+    t.remoteDir = GetSetting(app, sec, QStringLiteral("SendDir"));
+    t.errorLogName = QStringLiteral("FTP_put-");
+    return t;
+}
+
+bool ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
 {
     try {
         const QString passive = GetSetting(QStringLiteral("QV3"), QStringLiteral("QVSendVHQ"), QStringLiteral("chkPassiveMode"));
-        const QString app = QStringLiteral("QVSendVHQ"), sec = QStringLiteral("FTP");
         FtpRequest rq;
-        rq.host = GetSetting(app, sec, QStringLiteral("FtpHostIP"));
-        rq.user = GetSetting(app, sec, QStringLiteral("FtpUserName"));
-        rq.password = GetSetting(app, sec, QStringLiteral("FtpPassword"));
-        rq.remoteDir = GetSetting(app, sec, QStringLiteral("SendDir"));
-        rq.port = FtpPortFromSetting(GetSetting(app, sec, QStringLiteral("FtpPort")));
+        rq.host = target.host;
+        rq.user = target.user;
+        rq.password = target.password;
+        rq.remoteDir = target.remoteDir;
+        rq.port = FtpPortFromSetting(GetSetting(QStringLiteral("QVSendVHQ"), QStringLiteral("FTP"), QStringLiteral("FtpPort")));
         rq.passive = passive == QLatin1String("Y");
 
         const FtpOutcome out = FtpClient::put(rq, psLocalFile, psRemoteFile);
@@ -57,9 +68,14 @@ bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &p
         psMsg = reason;
         return false;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("FTP_put-") + psRemoteFile, e);
+        LogError(target.errorLogName + psRemoteFile, e);
         return false;
     }
+}
+
+bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
+{
+    return ftpUpload(ftpTargetFromSettings(), psLocalFile, psRemoteFile, psMsg);
 }
 
 } // namespace qv

@@ -13,6 +13,23 @@
 
 namespace qv {
 
+// Where an upload takes its server, login and folder from, and the name its
+// run-time failures are logged under: the one difference between the uploads.
+struct FtpUploadTarget {
+    QString host, user, password; // password: never logged, never shown
+    QString remoteDir;            // empty: the login folder
+    QString errorLogName;         // LogError name prefix, the remote name is appended
+};
+
+// The settings target of FTP_put: QVSendVHQ / FTP (host, user, password, SendDir).
+FtpUploadTarget ftpTargetFromSettings();
+
+// The one upload core: port (QVSendVHQ / FTP / FtpPort) and passive flag
+// (QV3 / QVSendVHQ / chkPassiveMode, exactly "Y") from the settings, the rest
+// from the target. False on failure with the reason as FTP_put words it, in
+// psMsg and as a line of the event log; psMsg is left alone on success.
+bool ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg);
+
 // Uploads psLocalFile as psRemoteFile. False on failure, with the reason in
 // psMsg ("無法開啟連線", "無法登入FTP", "無法CD到上傳目錄:" + folder,
 // "無法存取檔案") and as a line of the event log; psMsg is left alone on success.

@@ -221,7 +221,11 @@ void DayRecordPages::loadCardLog(const QString &opDate)
     g.autoSize(0, g.cols() - 1);
 }
 
-QString DayRecordPages::invoicePrintDate() const { return form().storeList().txtOpDate->text(); }
+// The processing date, which follows the query date (txtProcDate is built with the page tools).
+QString DayRecordPages::invoicePrintDate() const
+{
+    return txtProcDate ? txtProcDate->text() : form().storeList().txtOpDate->text();
+}
 
 void DayRecordPages::Command1_Click()
 {

@@ -1,0 +1,212 @@
+#include "InvELog.h"
+
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "platform/Big5.h"
+#include "platform/Prompt.h"
+
+#include <QSaveFile>
+
+namespace qv::inv {
+namespace InvELog {
+
+namespace {
+const QString kMsgTitle = QStringLiteral("訊息視窗");
+const QString kCRLF = QStringLiteral("\r\n");
+
+void message(const QString &text, const QString &title = kMsgTitle) { Prompt::msgBox(text, vbOKOnly, title); }
+
+QString withoutLineBreaks(QString s)
+{
+    s.remove(QLatin1Char('\n'));
+    s.remove(QLatin1Char('\r'));
+    return s;
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The stored text form "YYYY/MM/DD ..." is taken as it stands: converting each
+// of many rows through a local date and time costs more than the whole line.
+QString dateText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s[4] == QLatin1Char('/') && s[7] == QLatin1Char('/') && isDigit(s[0]) && isDigit(s[1]) &&
+            isDigit(s[2]) && isDigit(s[3]) && isDigit(s[5]) && isDigit(s[6]) && isDigit(s[8]) && isDigit(s[9]) &&
+            (s.size() == 10 || s[10] == QLatin1Char(' ')))
+            return s.left(10);
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().date().toString(QStringLiteral("yyyy/MM/dd"));
+    } else if (v.typeId() == QMetaType::QDate) {
+        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    const QDateTime d = ToDate(v);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v.toString().trimmed();
+}
+} // namespace
+
+QString halfMonthCode(const QDate &dateB, const QDate &dateE)
+{
+    return (dateB.day() == 1 || dateE.day() <= 15) ? QStringLiteral("01") : QStringLiteral("02");
+}
+
+QString fileName(const InvELogIds &ids, const QString &posId, const QDate &dateB, const QDate &dateE)
+{
+    return QStringLiteral("eInvoice_") + ids.posNo + posId.right(1) + QLatin1Char('_') +
+           dateB.toString(QStringLiteral("yyMM")) + halfMonthCode(dateB, dateE) + QLatin1Char('.') + ids.storeNo;
+}
+
+QString line(const InvELogIds &ids, const QVariant &logDate, const QString &checkNo, const QString &invNo,
+             const QString &bNo, const QString &listNo, const QString &lineText)
+{
+    QString s;
+    s.reserve(64 + lineText.size());
+    s += ids.storeNo;
+    s += dateText(logDate);
+    s += PadRightB(ids.posNo, 6);
+    s += PadRightB(checkNo, 20);
+    s += invNo;
+    s += PadRightB(bNo, 8);
+    s += PadLeftZeroB(listNo, 2);
+    s += withoutLineBreaks(lineText);
+    return s;
+}
+
+QStringList cleanStatements(DbKind kind)
+{
+    const QString fn = kind == DbKind::PostgreSQL ? QStringLiteral("chr") : QStringLiteral("char");
+    return {QStringLiteral(" update InvELog set LineText = REPLACE(LineText, %1(10) , '') ").arg(fn),
+            QStringLiteral(" update InvELog set LineText = REPLACE(LineText, %1(13) , '') ").arg(fn)};
+}
+
+QString selectStatement(const QString &dateB, const QString &dateE)
+{
+    return QStringLiteral(" SELECT LogDate, CheckNo, InvNo,") + QStringLiteral(" BNO, ListNo, LineText") +
+           QStringLiteral(" From InvELog") + QStringLiteral(" WHERE LogDate >= ") + QuotStr(dateB) +
+           QStringLiteral("   AND LogDate <= ") + QuotStr(dateE) + QStringLiteral(" ORDER BY LogDate , RNo");
+}
+
+bool isBareFileName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QStringLiteral("..")))
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+bool askIds(InvELogIds &ids, const KeypadAsk &keypad)
+{
+    ids = {};
+    QString store;
+    getParamValue(QStringLiteral("InvELogStoreNo"), store);
+    if (store.isEmpty()) {
+        message(QStringLiteral("電子發票-未設定參數:店號(InvELogStoreNo)") + kCRLF + QStringLiteral("請輸入店號(3碼):"));
+        QString typed;
+        if (keypad && keypad(typed))
+            store = typed;
+    }
+    if (store.isEmpty() || store.size() != 3) {
+        message(QStringLiteral("電子發票-參數:店號(InvELogStoreNo)設定錯誤,") + kCRLF + QStringLiteral("店號(3碼)"));
+        return false;
+    }
+    SetParamValue(QStringLiteral("InvELogStoreNo"), store);
+
+    QString pos;
+    getParamValue(QStringLiteral("InvELogPosNo"), pos);
+    if (pos.isEmpty()) {
+        message(QStringLiteral("電子發票-未設定參數:專櫃編號(InvELogPosNo)") + kCRLF + QStringLiteral("請輸入專櫃編號(5碼)"));
+        QString typed;
+        if (keypad && keypad(typed))
+            pos = typed;
+    }
+    if (pos.isEmpty() || pos.size() > 6) {
+        message(QStringLiteral("電子發票-參數:專櫃編號(vInvELogPosNo)設定錯誤,") + kCRLF + QStringLiteral("專櫃編號(5碼)"));
+        return false;
+    }
+    if (pos.size() != 5) {
+        // Not stored: a wrong number kept in xxPARAM would never be asked for again.
+        message(QStringLiteral("(InvELogPosNo)設定錯誤,因該為5碼"));
+        return false;
+    }
+    SetParamValue(QStringLiteral("InvELogPosNo"), pos);
+    ids.storeNo = store;
+    ids.posNo = pos;
+    return true;
+}
+
+WriteResult writeFile(Database &db, const InvELogIds &ids, const QString &dateB, const QString &dateE,
+                      const QString &path)
+{
+    for (const QString &sql : cleanStatements(db.kind()))
+        db.execute(sql);
+    Recordset rs = db.query(selectStatement(dateB, dateE));
+    if (rs.eof())
+        return WriteResult::NoRows;
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw AppError(errFileIO, QStringLiteral("無法寫入檔案 ") + path + QStringLiteral(" (") + out.errorString() +
+                                      QLatin1Char(')'));
+    QByteArray buf;
+    buf.reserve(1 << 16);
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString text = line(ids, rs.value(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4), rs.text(5));
+        const Big5Result enc = Big5::encodeChecked(text);
+        if (!enc.ok())
+            throw AppError(errInvalidCall, QStringLiteral("發票 ") + rs.text(2) + QStringLiteral(" 含無法轉為Big5的字元: ") +
+                                               enc.unmappable);
+        buf += enc.bytes;
+        buf += "\r\n";
+        if (buf.size() >= (1 << 16)) {
+            if (out.write(buf) != buf.size())
+                throw AppError(errFileIO, QStringLiteral("無法寫入檔案 ") + path);
+            buf.clear();
+        }
+    }
+    if (out.write(buf) != buf.size() || !out.commit())
+        throw AppError(errFileIO, QStringLiteral("無法寫入檔案 ") + path + QStringLiteral(" (") + out.errorString() +
+                                      QLatin1Char(')'));
+    return WriteResult::Written;
+}
+
+QString PrintInvElogTXT(const QDate &dateB, const QDate &dateE, const QString &testFile, const QString &posId,
+                        const KeypadAsk &keypad)
+{
+    try {
+        InvELogIds ids;
+        if (!askIds(ids, keypad))
+            return {};
+        QString path;
+        if (!testFile.isEmpty()) {
+            if (!isBareFileName(testFile)) {
+                message(QStringLiteral("存檔名稱錯誤, 只可為檔名:") + kCRLF + testFile);
+                return {};
+            }
+            path = DatFolder() + QLatin1Char('/') + testFile;
+        } else {
+            const QString proposed = DatFolder() + QLatin1Char('/') + fileName(ids, posId, dateB, dateE);
+            path = Prompt::saveFileName(QString(), proposed, QStringLiteral("所有檔案(*)|*.*"));
+            if (path.isEmpty())
+                return {}; // cancelled: no message, no file
+        }
+        const QString b = dateB.toString(QStringLiteral("yyyy/MM/dd"));
+        const QString e = dateE.toString(QStringLiteral("yyyy/MM/dd"));
+        if (writeFile(gADO.gcnHQ, ids, b, e, path) == WriteResult::NoRows) {
+            message(QStringLiteral("指定期間內無交易資料,請檢查!"), QString());
+            return {};
+        }
+        message(QStringLiteral("發票電子檔轉檔完成!!"));
+        return path;
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_PrintInvElogTXT"), e);
+        return {};
+    }
+}
+
+} // namespace InvELog
+} // namespace qv::inv

@@ -1,0 +1,57 @@
+#include "InvELogUpload.h"
+
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/basWinInet.h"
+#include "platform/Prompt.h"
+
+namespace qv::inv {
+
+bool FTP_Put_InvELog(const QString &pvLocalFile, const QString &pvRemoteFile, const QString &pvHost,
+                     const QString &pvUserName, const QString &pvPassword, QString *pvRtnMsg)
+{
+    FtpUploadTarget t;
+    t.host = pvHost;
+    t.user = pvUserName;
+    t.password = pvPassword;
+    t.errorLogName = QStringLiteral("FTP_Put_InvELog-");
+    QString msg;
+    const bool ok = ftpUpload(t, pvLocalFile, pvRemoteFile, msg);
+    if (!ok && pvRtnMsg && !msg.isEmpty())
+        *pvRtnMsg = msg;
+    return ok;
+}
+
+bool splitInvELogFtp(const QString &value, QStringList &items)
+{
+    items = value.split(QLatin1Char(','));
+    return items.size() == 3;
+}
+
+QString uploadMessage(const QString &remoteName, const QString &host, bool ok, const QString &reason)
+{
+    const QString head = QStringLiteral("發票檔") + remoteName + QStringLiteral("上傳") + host;
+    return ok ? head + QStringLiteral("成功") : head + QStringLiteral("失敗") + QStringLiteral("\r\n") + reason;
+}
+
+QString invELogFtpFormMessage() { return QStringLiteral("發票電子檔FTP傳送設定錯誤, 應設: IP,UserID,PWD"); }
+
+void sendInvELog(const QString &localFile)
+{
+    QString ftp;
+    getParamValue(QStringLiteral("InvELogFTP"), ftp);
+    if (ftp.isEmpty())
+        return;
+    const QString title = QStringLiteral("訊息視窗");
+    QStringList items;
+    if (!splitInvELogFtp(ftp, items)) {
+        Prompt::msgBox(invELogFtpFormMessage(), vbOKOnly, title);
+        return;
+    }
+    const QString remote = GetFileName(localFile);
+    QString reason;
+    const bool ok = FTP_Put_InvELog(localFile, remote, items[0], items[1], items[2], &reason);
+    Prompt::msgBox(uploadMessage(remote, items[0], ok, reason), vbOKOnly, title);
+}
+
+} // namespace qv::inv
