@@ -125,6 +125,19 @@ double salesOfAmount(double amount)
     return double(q);
 }
 
+Recordset trackRows(const QList<QPair<QString, int>> &tracks)
+{
+    // Constant rows with their place, so the list shows the order chosen in code.
+    QStringList parts;
+    for (int i = 0; i < tracks.size(); ++i)
+        parts << QStringLiteral("SELECT %1 AS Seq, %2 AS InvMC, %3 AS InvCount")
+                     .arg(QString::number(i), QuotStr(tracks[i].first), QString::number(tracks[i].second));
+    if (parts.isEmpty())
+        return Recordset();
+    return gADO.gcnHQ.query(QStringLiteral("SELECT InvMC, InvCount FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                            + QStringLiteral(") t ORDER BY Seq"));
+}
+
 bool DatesInOrder(DeclarationAsker &asker, const QDate &dateB, const QDate &dateE)
 {
     if (dateE < dateB) {

@@ -13,6 +13,10 @@
 
 #include <functional>
 
+namespace qv {
+class Recordset;
+}
+
 namespace qv::inv {
 
 // The questions and messages of the files. The window implements it with the
@@ -39,6 +43,9 @@ public:
     // Busy: hourglass, the window's buttons disabled while a run lets events through.
     virtual void setBusy(bool busy) = 0;
 };
+
+// The tracks as a row set (InvMC, InvCount) in the given order, for the pick list.
+Recordset trackRows(const QList<QPair<QString, int>> &tracks);
 
 // A blank-invoice range of the grid: first and last number.
 using BlankRange = QPair<QString, QString>;

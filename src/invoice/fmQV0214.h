@@ -7,6 +7,7 @@
 
 #include "InvDetailReport.h"
 
+#include <QDate>
 #include <QHash>
 #include <QVariant>
 #include <QWidget>
@@ -44,6 +45,8 @@ public:
     // nullptr when the report failed (the failure was reported).
     frmVSPBlank *PrintINVDetail(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
     frmVSPBlank *PrintINVDetailD(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+    // The monthly declaration file of the period, with the blank ranges of fgBlankInv.
+    void PrintMonthTXT(const QDate &pvDateB, const QDate &pvDateE);
 
     // Handlers.
     void Form_Load();
@@ -58,6 +61,10 @@ public:
     void cmdQryInvNo_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
+    // Declaration files: the monthly file, the export of WriteInvoice, the fee day list.
+    void cmdMonthTXT_Click();
+    void cmdMonthFile_Click();
+    void cmdKTVSaveCSV_Click();
     // The check of a typed blank-grid number: true when accepted (the cell then
     // holds the upper-cased text, or is cleared by an empty entry).
     bool fgBlankInv_ValidateEdit(int row, int col, const QString &typed);
@@ -87,6 +94,7 @@ public:
     QLabel *lblPOSID = nullptr;
     QPushButton *cmdExit = nullptr, *cmdPrint = nullptr, *cmdInvListA = nullptr, *cmdMonthFile = nullptr;
     QPushButton *cmdInvELog = nullptr, *cmdInvELogRpt = nullptr, *cmdCardTypeSum = nullptr, *cmdKTVSaveCSV = nullptr;
+    QPushButton *cmdMonthTXT = nullptr;
 
     QString fvWriteInvoice;
     QString fvShiftReportByPOSID;
