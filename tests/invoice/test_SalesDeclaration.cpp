@@ -297,6 +297,15 @@ TEST_P(SalesFiles, MonthFileTwoTracksPickListKeypad31AndBlanks)
     ASSERT_EQ(ask.tracksShown.size(), 2);
     EXPECT_EQ(ask.tracksShown[0], qMakePair(QString("AB"), 7));
     EXPECT_EQ(ask.tracksShown[1], qMakePair(QString("CD"), 2));
+    // The pick list's row set keeps that order on both databases.
+    {
+        Recordset r = trackRows({{"CD", 2}, {"A'B", 2}});
+        ASSERT_FALSE(r.eof());
+        EXPECT_EQ(r.text(0), "CD");
+        r.moveNext();
+        EXPECT_EQ(r.text(0), "A'B");
+        EXPECT_EQ(r.text(1), "2");
+    }
     expectGolden(out, "month_31.txt");
     // 7 invoices + 1 exempt part (C6) + 1 exempt part (C7) + 3 blanks.
     EXPECT_EQ(m.summary(), QStringLiteral("合計發票金額:1490\r\n轉出發票記錄:12筆\r\n轉出空白發票:3筆\r\n"
