@@ -291,7 +291,9 @@ def seed_base():
     t0 = stamp0()
     codes = [("PayType", c, d, "") for c, d in PAYTYPES]
     codes += [("KPTYPE", "K1", "熱炒區", ""), ("KPTYPE", "K2", "湯麵區", ""), ("KPTYPE", "B1", "吧台", "")]
-    codes += [("CardType", "V", "VISA", ""), ("CardType", "M", "MasterCard", ""), ("CardType", "J", "JCB", "")]
+    # the card kinds' descriptions begin with their fee rate
+    codes += [("CardType", "V", "0.02 VISA", ""), ("CardType", "M", "0.025 MasterCard", ""),
+              ("CardType", "J", "0.015 JCB", "")]
     codes += [("Shift", "1", "早班", ""), ("Shift", "2", "晚班", "")]
     s.rows("xxCODE", ["CodeType", "Code", "Dscp", "Remark", "FileDate"], [c + (t0,) for c in codes])
     s.rows("xxMSG", ["MsgID", "MsgText", "FileDate"], [(i, t, t0) for i, t in MESSAGES])
@@ -436,7 +438,7 @@ def demo_store(idx):
             remark = ("C/" + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else ""
             if paytype == "X":
                 remark = "複式付款"
-            invoices.append((ds(d), ds(d), roc, invno, "07", bno, checkno, service, total, "V" if paytype == "1" else "",
+            invoices.append((ds(d), ds(d), roc, invno, "07", bno, checkno, service, total, "VMJ"[inv_serial % 3] if paytype == "1" else "",
                              remark, rnd.choice(cashiers), posid, "X" if void else "", bill_t, bill_t, sid))
             elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", total), bill_t))
             if vip:

@@ -7,9 +7,9 @@ INSERT INTO xxCODE (CodeType, Code, Dscp, Remark, FileDate) VALUES
 ('KPTYPE', 'K1', '熱炒區', '', '2026/10/02 09:00:00'),
 ('KPTYPE', 'K2', '湯麵區', '', '2026/10/02 09:00:00'),
 ('KPTYPE', 'B1', '吧台', '', '2026/10/02 09:00:00'),
-('CardType', 'V', 'VISA', '', '2026/10/02 09:00:00'),
-('CardType', 'M', 'MasterCard', '', '2026/10/02 09:00:00'),
-('CardType', 'J', 'JCB', '', '2026/10/02 09:00:00'),
+('CardType', 'V', '0.02 VISA', '', '2026/10/02 09:00:00'),
+('CardType', 'M', '0.025 MasterCard', '', '2026/10/02 09:00:00'),
+('CardType', 'J', '0.015 JCB', '', '2026/10/02 09:00:00'),
 ('Shift', '1', '早班', '', '2026/10/02 09:00:00'),
 ('Shift', '2', '晚班', '', '2026/10/02 09:00:00');
 INSERT INTO xxMSG (MsgID, MsgText, FileDate) VALUES

@@ -17,7 +17,7 @@ QString *member(ShopOptions &o, int i)
                     &o.gvPointRate, &o.gvMemberAmtAdd, &o.gvSumOrderItems, &o.gvCardTypeSum, &o.gvBillNoteOff,
                     &o.gvPrintServID, &o.gvPrintTimeMark, &o.gvOrderTicketFlag, &o.gvKPPrintPrice, &o.gvKPNoCode,
                     &o.gvAmtRoundMode, &o.gvTaxFreeSum, &o.gvInvEOption, &o.gvInvEPage,
-                    &o.gvTicketTblMode, &o.gvHideOrderAmt};
+                    &o.gvTicketTblMode, &o.gvHideOrderAmt, &o.gvSeqNoMode};
     return m[i];
 }
 
@@ -32,7 +32,7 @@ QStringList ShopOptions::keys()
             QStringLiteral("PrintTimeMark"), QStringLiteral("OrderTicketFlag"), QStringLiteral("KPPrintPrice"),
             QStringLiteral("KPNoCode"),      QStringLiteral("AmtRoundMode"), QStringLiteral("TaxFreeSum"),
             QStringLiteral("InvEOption"),    QStringLiteral("InvEPage"),
-            QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt")};
+            QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt"), QStringLiteral("SeqNoMode")};
 }
 
 void resetShopOptions() { gShop = ShopOptions(); }

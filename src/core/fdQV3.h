@@ -33,6 +33,7 @@ struct ShopOptions {
     QString gvInvEPage;        // InvEPage "Y"
     QString gvTicketTblMode;   // TicketTblMode "Y": short ticket numbers, table-name titles
     QString gvHideOrderAmt;    // HideOrderAmt "Y": order tickets without amounts
+    QString gvSeqNoMode;       // SeqNoMode: numbering of slips and bills, "Y", "P" or "C"
 
     // The xxPARAM keys, in the order of the members above.
     static QStringList keys();

@@ -2,6 +2,7 @@
 
 #include "InvDetailReport.h"
 #include "SalesDeclaration.h"
+#include "InvStatements.h"
 
 #include "core/AppError.h"
 #include "core/Formats.h"
@@ -25,6 +26,7 @@
 #include "platform/Prompt.h"
 #include "platform/StatusPanel.h"
 #include "platform/UserSettings.h"
+#include "preview/frmPrint.h"
 #include "preview/frmVSPBlank.h"
 
 #include <QApplication>
@@ -273,8 +275,10 @@ void fmQV0214::build()
     fglist->hide();
     cmdPrint = addButton(p0, QStringLiteral("cmdPrint"), QStringLiteral("發票明細表 (A4)"));
     cmdInvListA = addButton(p0, QStringLiteral("cmdInvListA"), QStringLiteral("發票日報表(娛樂稅)"));
-    addButton(p0, QStringLiteral("cmdPrintDetail"), QStringLiteral("發票日報表 (A4)"));
-    addButton(p0, QStringLiteral("cmdPrintInv"), QStringLiteral("發票日報表(信用卡)"));
+    cmdPrintDetail = addButton(p0, QStringLiteral("cmdPrintDetail"), QStringLiteral("發票日報表 (A4)"));
+    cmdPrintInv = addButton(p0, QStringLiteral("cmdPrintInv"), QStringLiteral("發票日報表(信用卡)"));
+    connect(cmdPrintDetail, &QPushButton::clicked, this, &fmQV0214::cmdPrintDetail_Click);
+    connect(cmdPrintInv, &QPushButton::clicked, this, &fmQV0214::cmdPrintInv_Click);
     auto *qry = addButton(p0, QStringLiteral("cmdQryInvNo"), QStringLiteral("發票號碼速查"));
     cmdInvELogRpt = addButton(p0, QStringLiteral("cmdInvELogRpt"), QStringLiteral("電子發票檢查表"));
     cmdKTVSaveCSV = addButton(p0, QStringLiteral("cmdKTVSaveCSV"), QStringLiteral("存文字檔"));
@@ -305,7 +309,8 @@ void fmQV0214::build()
     chkBlankInv = addCheck(p1, QStringLiteral("chkBlankInv"), QStringLiteral("轉入空白發票號碼"));
     chkBlankInv->hide();
     auto *listDetail = addButton(p1, QStringLiteral("InvListDetail"), QStringLiteral("期間發票明細表(50筆一頁)"));
-    addButton(p1, QStringLiteral("cmdMonthRpt"), QStringLiteral("月發票明細表(申報用)"));
+    cmdMonthRpt = addButton(p1, QStringLiteral("cmdMonthRpt"), QStringLiteral("月發票明細表(申報用)"));
+    connect(cmdMonthRpt, &QPushButton::clicked, this, &fmQV0214::cmdMonthRpt_Click);
     cmdMonthTXT = addButton(p1, QStringLiteral("cmdMonthTXT"), QStringLiteral("月發票銷項 (媒體申報)"));
     cmdMonthFile = addButton(p1, QStringLiteral("cmdMonthFile"), QStringLiteral("月發票轉檔"));
     cmdInvELog = addButton(p1, QStringLiteral("cmdInvELog"), QStringLiteral("電子發票轉檔"));
@@ -364,6 +369,7 @@ void fmQV0214::build()
     fgCount->setObjectName(QStringLiteral("fgCount"));
     fgCount->hide();
     cmdCardTypeSum = addButton(p3, QStringLiteral("cmdCardTypeSum"), QStringLiteral("卡別統計表"));
+    connect(cmdCardTypeSum, &QPushButton::clicked, this, &fmQV0214::cmdCardTypeSum_Click);
     addButton(p3, QStringLiteral("cmdMonthRpt2"), QStringLiteral("月發票明細表(娛樂稅)"));
     addButton(p3, QStringLiteral("cmdPrintTblType"), QStringLiteral("日彙總表依桌號類別統計(TM88列印)"));
     connect(load, &QPushButton::clicked, this, &fmQV0214::cmdLoadBlankInv_Click);
@@ -934,6 +940,214 @@ void fmQV0214::cmdKTVSaveCSV_Click()
     for (int r = 0; r < list.rows().size(); ++r)
         for (int c = 0; c < 10; ++c)
             g.setTextMatrix(r, c, list.rows()[r].value(c));
+}
+
+// --- A4 invoice statements -------------------------------------------------------------
+
+namespace {
+
+// The window's period inputs as two dates; a text that is no date fails.
+std::pair<QVariant, QVariant> periodDates(const QString &b, const QString &e)
+{
+    const QDateTime start = ToDate(storedDate(b)), end = ToDate(storedDate(e));
+    if (!start.isValid() || !end.isValid())
+        throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
+    return {QVariant(start.date()), QVariant(end.date())};
+}
+
+} // namespace
+
+frmVSPBlank *fmQV0214::PrintINVDetail2(const QVariant &pvOPDate, const QVariant &pvDateE)
+{
+    auto *w = new frmVSPBlank;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        inv::DayReportInputs in;
+        in.seller = inv::SellerHead::read();
+        in.opDate = pvOPDate;
+        in.dateE = pvDateE;
+        in.withCheckNo = chkWithCheckNo->isChecked();
+        in.noPageBreak = chkNoPageBreak->isChecked();
+        w->fvHeader = inv::InvDayReport::title(pvOPDate, pvDateE);
+        w->fvProgID = QStringLiteral("QV0214");
+        w->ResetPage(11);
+        inv::InvDayReport report(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        report.build(in);
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("PrintINVDetail2"), e);
+        return nullptr;
+    }
+}
+
+frmVSPBlank *fmQV0214::PrintMonthRPT(const QVariant &pvDateB, const QVariant &pvDateE)
+{
+    // The run lets events through for its status line: keep the window's buttons
+    // (this one included) from starting a second run on the shared connection.
+    if (m_monthRunning)
+        return nullptr;
+    m_monthRunning = true;
+    QList<QPointer<QPushButton>> disabled;
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        if (b->isEnabled()) {
+            b->setEnabled(false);
+            disabled << b;
+        }
+    }
+    auto *w = new frmVSPBlank;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    frmVSPBlank *shown = nullptr;
+    try {
+        w->ResetPage(10);
+        inv::MonthReportInputs in;
+        in.dateB = pvDateB;
+        in.dateE = pvDateE;
+        in.seller = inv::SellerHead::read();
+        const FlexGrid &g = fgBlankInv->grid();
+        for (int r = 1; r < g.rows(); ++r)
+            in.blank.append({g.textMatrix(r, 0), g.textMatrix(r, 1)});
+        in.status = [this](const QString &text) {
+            elaMsg->setCaption(text);
+            QCoreApplication::processEvents();
+        };
+        inv::InvMonthReport report(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        report.build(in);
+        w->Show();
+        shown = w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("fmQV0214_PrintMonthRPT"), e);
+    }
+    elaMsg->setCaption(QString());
+    for (const QPointer<QPushButton> &b : disabled)
+        if (b)
+            b->setEnabled(true);
+    m_monthRunning = false;
+    return shown;
+}
+
+frmPrint *fmQV0214::PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pvDateE)
+{
+    auto *w = new frmPrint;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        w->fvHeader = QStringLiteral("發票卡別明細表");
+        w->fvProgID = QStringLiteral("QV0214B");
+        inv::CardTypeInputs in;
+        in.dateB = pvDateB;
+        in.dateE = pvDateE;
+        in.byPos = chkByPOSID->isChecked();
+        in.posId = txtPOSID->text();
+        inv::CardTypeSum(inv::hq(), w->vsp()).build(in);
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("fmQV0214_PrintCardTypeSum"), e);
+        return nullptr;
+    }
+}
+
+bool fmQV0214::PrintInvList(const QString &pvOPDate)
+{
+    auto *w = new frmPrint;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmPrint> alive(w);
+    try {
+        QString head;
+        if (!getParamValue(QStringLiteral("InvHead0"), head))
+            head.clear();
+        head = head.trimmed();
+        if (head.startsWith(u'.'))
+            head = head.mid(1).trimmed();
+        // The preview frame prints gsCustName: the invoice heading while the list is open.
+        inv::CustNameGuard title(head);
+        w->fvHeader = QStringLiteral("發票日報表");
+        w->fvProgID = QStringLiteral("QV0214C");
+        inv::CardListInputs in;
+        in.opDate = pvOPDate;
+        in.remarkColumn = gShop.gvCardTypeSum == QLatin1String("Y");
+        inv::InvCardList(inv::hq(), w->vsp()).build(in);
+        QApplication::restoreOverrideCursor();
+        w->Show(1);
+        if (alive)
+            alive->close();
+        return true;
+    } catch (const std::exception &e) {
+        if (alive)
+            delete alive.data();
+        ShowError(QStringLiteral("PrintInvList"), e);
+        return false;
+    }
+}
+
+void fmQV0214::cmdPrintDetail_Click()
+{
+    try {
+        const QString day = storedDate(txtOpDate->text());
+        if (day.isEmpty()) {
+            showMsg(QStringLiteral("請選擇營業日期"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintINVDetail2(day);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("fmQV0214_cmdPrintDetail_Click"), e);
+    }
+}
+
+void fmQV0214::cmdPrintInv_Click()
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintInvList(txtOpDate->text());
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("fmQV0214_cmdPrintInv_Click"), e);
+    }
+}
+
+void fmQV0214::cmdMonthRpt_Click()
+{
+    if (m_monthRunning)
+        return;
+    try {
+        const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
+        if (end.toDate() < start.toDate()) {
+            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintMonthRPT(start, end);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("fmQV0214_cmdMonthRpt_Click"), e);
+    }
+}
+
+void fmQV0214::cmdCardTypeSum_Click()
+{
+    try {
+        const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
+        if (end.toDate() < start.toDate()) {
+            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintCardTypeSum(start, end);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("fmQV0214_cmdCardTypeSum_Click"), e);
+    }
 }
 
 } // namespace qv

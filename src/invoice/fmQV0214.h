@@ -27,6 +27,7 @@ class ElasticPanel;
 class FlexGridView;
 class FlexGrid;
 class frmVSPBlank;
+class frmPrint;
 
 class fmQV0214 : public QWidget {
     Q_OBJECT
@@ -47,6 +48,11 @@ public:
     frmVSPBlank *PrintINVDetailD(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
     // The monthly declaration file of the period, with the blank ranges of fgBlankInv.
     void PrintMonthTXT(const QDate &pvDateB, const QDate &pvDateE);
+    frmVSPBlank *PrintINVDetail2(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+    frmVSPBlank *PrintMonthRPT(const QVariant &pvDateB, const QVariant &pvDateE);
+    frmPrint *PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pvDateE);
+    // Modal: returns when the preview is closed; false when the list failed.
+    bool PrintInvList(const QString &pvOPDate);
 
     // Handlers.
     void Form_Load();
@@ -58,6 +64,10 @@ public:
     void elaMsg_Click();
     void InvListDetail_Click();
     void cmdPrint_Click();
+    void cmdPrintDetail_Click();
+    void cmdPrintInv_Click();
+    void cmdMonthRpt_Click();
+    void cmdCardTypeSum_Click();
     void cmdQryInvNo_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
@@ -95,6 +105,7 @@ public:
     QPushButton *cmdExit = nullptr, *cmdPrint = nullptr, *cmdInvListA = nullptr, *cmdMonthFile = nullptr;
     QPushButton *cmdInvELog = nullptr, *cmdInvELogRpt = nullptr, *cmdCardTypeSum = nullptr, *cmdKTVSaveCSV = nullptr;
     QPushButton *cmdMonthTXT = nullptr;
+    QPushButton *cmdMonthRpt = nullptr, *cmdPrintDetail = nullptr, *cmdPrintInv = nullptr;
 
     QString fvWriteInvoice;
     QString fvShiftReportByPOSID;
@@ -114,6 +125,7 @@ private:
 
     QHash<QString, QWidget *> m_controls;
     bool m_exiting = false;
+    bool m_monthRunning = false;
 };
 
 } // namespace qv

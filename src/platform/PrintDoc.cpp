@@ -395,6 +395,16 @@ bool PrintDoc::roomFor(int height)
     return true;
 }
 
+void PrintDoc::killDoc()
+{
+    if (m_overlayPage > 0)
+        endOverlay();
+    m_table.reset();
+    m_pages.clear();
+    m_open = false;
+    m_ended = false;
+}
+
 void PrintDoc::endDoc()
 {
     if (m_overlayPage > 0)
@@ -835,8 +845,12 @@ bool PrintDoc::print(int from, int to)
     m_error.clear();
     if (!pageRange(from, to))
         return false;
-    if (printSink())
-        return printSink()(*this, m_device, from, to);
+    if (printSink()) {
+        if (printSink()(*this, m_device, from, to))
+            return true;
+        m_error = QStringLiteral("列印失敗: ") + m_device;
+        return false;
+    }
     if (m_device.isEmpty()) {
         m_error = QStringLiteral("沒有安裝印表機");
         return false;

@@ -219,6 +219,8 @@ public:
     void startDoc();
     void newPage();
     void endDoc(); // emits docEnded() with the page count final
+    // Drops the document being drawn: no pages are left to print or show.
+    void killDoc();
     bool isDrawing() const { return m_open; }
     bool isEnded() const { return m_ended; }
     int pageCount() const { return int(m_pages.size()); }

@@ -139,6 +139,10 @@ void PrintDoc::renderPage(int pageNo, QPainter &p) const
     for (const PrintItem &item : m_pages[size_t(pageNo - 1)].items) {
         switch (item.kind) {
         case PrintItem::Kind::Text: {
+            // A driver's device font for control functions (the bell "C") is no
+            // glyph on a page: it stays in the page model and is not drawn.
+            if (style(item.style).font.name.compare(QLatin1String("control"), Qt::CaseInsensitive) == 0)
+                break;
             const FontCache::Entry &entry = fonts.get(*this, item.style);
             p.setFont(entry.font);
             p.setPen(QColor::fromRgba(style(item.style).color));

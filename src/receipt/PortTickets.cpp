@@ -37,6 +37,8 @@ void letEventsRun()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+} // namespace
+
 QList<DbRow> readRows(const QString &sql)
 {
     QList<DbRow> rows;
@@ -51,60 +53,9 @@ QList<DbRow> readRows(const QString &sql)
     return rows;
 }
 
+namespace {
+
 QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
-
-// The differences between the port tickets that are not layout.
-struct PortTicketKind {
-    QString procName;
-    bool silent; // LogError (error file only) instead of ShowError
-};
-
-// The shared frame of a port ticket: the port check, opening, the printer's
-// initialisation and the whole ticket sent at the end; the port closes with it.
-class PortRun {
-public:
-    explicit PortRun(PortTicketKind kind) : m_kind(std::move(kind)) {}
-
-    // Only LPTn / COMn that answer are used; anything else is refused before opening.
-    bool check(const QString &name)
-    {
-        if (!PrinterPort::portName(name).isEmpty() && IsPortReady(name))
-            return true;
-        Prompt::msgBox(kNotUsable + name, vbOKOnly);
-        return false;
-    }
-    void open(const QString &name)
-    {
-        if (!m_port.open(name, PortDevice(name)))
-            throw AppError(errFileIO, m_port.error());
-        letEventsRun();
-    }
-    // ESC @, the half-second pause, events; these may go before the ticket is built.
-    void init()
-    {
-        if (!m_port.write(QByteArrayLiteral("\x1b@")))
-            throw AppError(errFileIO, m_port.error());
-        m_port.pause(500);
-        letEventsRun();
-    }
-    void send(PortSink &sink)
-    {
-        if (!sink.sendTo(m_port, m_kind.procName))
-            throw AppError(errFileIO, m_port.error());
-    }
-    void fail(const std::exception &e)
-    {
-        m_port.close();
-        if (m_kind.silent)
-            LogError(m_kind.procName, e);
-        else
-            ShowError(m_kind.procName, e);
-    }
-
-private:
-    PortTicketKind m_kind;
-    PrinterPort m_port;
-};
 
 void rule(PortSink &k, int n) { k.line(QString(n, u'-')); }
 
@@ -150,6 +101,47 @@ QString hhmm(const QString &t)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The shared frame of a port ticket
+
+bool PortRun::check(const QString &name)
+{
+    if (!PrinterPort::portName(name).isEmpty() && IsPortReady(name))
+        return true;
+    Prompt::msgBox(kNotUsable + name, vbOKOnly);
+    return false;
+}
+
+void PortRun::open(const QString &name)
+{
+    if (!m_port.open(name, PortDevice(name)))
+        throw AppError(errFileIO, m_port.error());
+    letEventsRun();
+}
+
+void PortRun::init()
+{
+    if (!m_port.write(QByteArrayLiteral("\x1b@")))
+        throw AppError(errFileIO, m_port.error());
+    m_port.pause(500);
+    letEventsRun();
+}
+
+void PortRun::send(PortSink &sink)
+{
+    if (!sink.sendTo(m_port, m_kind.procName))
+        throw AppError(errFileIO, m_port.error());
+}
+
+void PortRun::fail(const std::exception &e)
+{
+    m_port.close();
+    if (m_kind.silent)
+        LogError(m_kind.procName, e);
+    else
+        ShowError(m_kind.procName, e);
+}
 
 QString plainNumber(double v) { return ToText(v); }
 

@@ -20,6 +20,8 @@ struct TM88Settings;
 
 // One row of a query, field names in lower case, every value as text.
 using DbRow = QHash<QString, QString>;
+// Every row of a statement on the shared connection.
+QList<DbRow> readRows(const QString &sql);
 
 // What the tickets read and write of the receipt window.
 struct TicketContext {
@@ -29,6 +31,32 @@ struct TicketContext {
     QVariant &KPortSlipNo;
     FlexGrid &fgTmp;
     StatusPanel *elaMsg = nullptr;
+};
+
+// The differences between the port tickets that are not layout.
+struct PortTicketKind {
+    QString procName;
+    bool silent; // LogError (error file only) instead of ShowError
+};
+
+// The shared frame of a port ticket: the port check, opening, the printer's
+// initialisation and the whole ticket sent at the end; the port closes with it.
+class PortRun {
+public:
+    explicit PortRun(PortTicketKind kind) : m_kind(std::move(kind)) {}
+    // Only LPTn / COMn that answer are used; anything else is refused before
+    // opening ("連接埠無法使用:" + name).
+    bool check(const QString &name);
+    void open(const QString &name);
+    // ESC @, the half-second pause, events; these may go before the ticket is built.
+    void init();
+    void send(PortSink &sink);
+    // Closes the port and reports the failure (LogError or ShowError).
+    void fail(const std::exception &e);
+
+private:
+    PortTicketKind m_kind;
+    PrinterPort m_port;
 };
 
 // How a ticket kind prints an item name.

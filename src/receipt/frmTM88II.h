@@ -65,7 +65,26 @@ public:
                          const QVariant &pvLPTport, const QVariant &pvPrintList, const QVariant &pvPrintItem);
     QVariant TM_LptKLIST(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport);
 
+    // --- slips (Slips.cpp) ---
+    QVariant PrintSeatNote(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                           const QVariant &pvVIPNo, const QVariant &pvVIPName, const QVariant &pvCustMark);
+    QVariant TM_LPTtogo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                        const QVariant &pvLPTport);
+    QVariant PrintToGo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                       const QVariant &pvPreview);
+    QVariant PrintPack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                       const QVariant &pvPreview);
+    QVariant TM_LPTpack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
+                        const QVariant &pvLPTport);
+
     void OpenDrawer(const QVariant &pvControlCode);
+
+    // --- tickets and lists on the page printer (PageTickets.cpp) ---
+    QVariant PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
+                        const QVariant &pvCopy = QVariant());
+    QVariant PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
+                     const QVariant &pvPreview);
+    QVariant PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList);
 
     // Shows the window modally over its previewed document; closing it unloads the window.
     void ShowPreview();

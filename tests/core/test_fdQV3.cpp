@@ -39,16 +39,18 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(gShop.gvInvEPage, "Y");
     EXPECT_EQ(gShop.gsBillNote, "");     // an empty parameter
     EXPECT_EQ(gShop.gvKPNoCode, "");     // a missing parameter
-    EXPECT_EQ(ShopOptions::keys().size(), 22);
+    EXPECT_EQ(ShopOptions::keys().size(), 23);
 }
 
 TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
 {
     SetParamValue("TicketTblMode", "Y");
     SetParamValue("HideOrderAmt", "Y");
+    SetParamValue("SeqNoMode", "P");
     LoadShopOptions();
     EXPECT_EQ(gShop.gvTicketTblMode, "Y");
     EXPECT_EQ(gShop.gvHideOrderAmt, "Y");
+    EXPECT_EQ(gShop.gvSeqNoMode, "P");
 }
 
 TEST_P(ShopLookups, PayTypeCaptionsOfTheTypesThatHaveARow)

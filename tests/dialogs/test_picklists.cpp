@@ -444,7 +444,7 @@ TEST_P(PickLists, PickF2WithAnEmptyRowSetOpensOverTheOldRows)
     drv.next().clickCell("fgCode", 2, 0);
     EXPECT_TRUE(w.PickRST(cards, "卡別"));
     EXPECT_EQ(w.PickCode, "M");
-    EXPECT_EQ(w.PickDscp, "MasterCard");
+    EXPECT_EQ(w.PickDscp, "0.025 MasterCard");
 }
 
 TEST_P(PickLists, PickF2ShowPickWritesTheTextBoxesAndLeavesThePickValues)

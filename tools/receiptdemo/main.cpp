@@ -5,6 +5,21 @@
 //   qv71-receiptdemo TM_LPTKPort 1130011 20:56:21 K1 LPT1 Y Y
 //   qv71-receiptdemo TM_LptKLIST 1130011 20:56:21 COM1
 //   qv71-receiptdemo CalcOrderService "" 1130011 1 7 A07
+//   qv71-receiptdemo PrintOrder 1130011 20:56:21 [copy] [--pdf file]
+//   qv71-receiptdemo PrintKB 1130011 20:56:21 K1 [--pdf file]
+//   qv71-receiptdemo PrintTblList "Demo Order 80mm" 牛肉麵 "A3|2|I001|20:41;" [--pdf file]
+//
+// The page methods preview in the receipt window (close it to finish); with
+// --pdf the document goes to that PDF file instead. Their printers are the
+// demo's own 80 mm printers "Demo Order 80mm", "Demo Kitchen 80mm" and
+// "Demo Bar 80mm", named in registry.ini (QV3/KP OPrinter, KPrinter, BPrinter).
+//   qv71-receiptdemo TM_LPTpack A5 2 18:05:30 LPT1
+//   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
+//
+// The page slips (PrintSeatNote, PrintToGo, PrintPack) go to the printer the
+// per-user settings name (QV3/KP OPrinter, ToGoPrinter, PackPrinter); with
+// --pdf FILE they are written to that PDF file instead, with --preview they are
+// shown in the receipt window.
 //
 // Everything lives in the demo folder DAT/receiptdemo beside the program
 // folder: the demo database (built on first use), QV71SQ.INI mapping LPT1 and
@@ -16,14 +31,18 @@
 #include "core/fdQV3.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
 #include "platform/Prompt.h"
 #include "platform/UserSettings.h"
 #include "receipt/EscListing.h"
 #include "receipt/frmTM88II.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -51,6 +70,14 @@ int usage()
                  "  TM_LPTKPort OrderPID OrderTime KPort Port PrintList PrintItem\n"
                  "  TM_LptKLIST OrderPID OrderTime Port\n"
                  "  CalcOrderService OPDate OrderPID AreaNo TblNo TblName\n"
+                 "  PrintOrder OrderPID OrderTime [Copy] [--pdf file]\n"
+                 "  PrintKB OrderPID OrderTime KPort [--pdf file]\n"
+                 "  PrintTblList Printer ItemDscp TblList [--pdf file]\n"
+                 "  PrintSeatNote TblName TblSeq OrderTime VIPNo VIPName CustMark [--pdf FILE | --preview]\n"
+                 "  TM_LPTtogo TblName TblSeq OrderTime Port\n"
+                 "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
+                 "  TM_LPTpack TblName TblSeq OrderTime Port\n"
+                 "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
     return 2;
 }
@@ -73,7 +100,16 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    // --pdf FILE: page documents go to a PDF file instead of the preview or printer.
+    QString pdf;
+    bool preview = false;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--pdf")); at >= 0 && at + 1 < args.size()) {
+        pdf = QFileInfo(args[at + 1]).absoluteFilePath();
+        args.remove(at, 2);
+    }
+    if (args.removeAll(QStringLiteral("--preview")) > 0)
+        preview = true;
     if (args.isEmpty())
         return usage();
 
@@ -100,13 +136,46 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot open the demo database %s\n", p.file.toUtf8().constData());
         return 1;
     }
+    // The open orders of the slips join the demo database once.
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
+        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     LoadShopOptions();
     ConsolePrompt prompt;
     Prompt::setHandler(&prompt);
 
+    // The demo's 80 mm page printers: with --pdf the job is written to the file.
+    const QPageSize roll(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("80mm"));
+    const QStringList demoPrinters = {QStringLiteral("Demo Order 80mm"), QStringLiteral("Demo Kitchen 80mm"),
+                                      QStringLiteral("Demo Bar 80mm")};
+    PrinterSet printers {PrinterCatalog::names() + demoPrinters, PrinterCatalog::defaultName(), {}};
+    for (const QString &n : demoPrinters)
+        printers.paper.insert(n, roll);
+    PrinterCatalog::setOverride(printers);
+    PrintDoc::setPrintSink([&pdf](const PrintDoc &doc, const QString &device, int from, int to) {
+        if (pdf.isEmpty()) {
+            std::printf("%d page(s) for %s (no PDF file given)\n", doc.pageCount(), device.toUtf8().constData());
+            return true;
+        }
+        const bool ok = doc.exportPdf(pdf, from, to);
+        std::printf("%d page(s) for %s written to %s\n", doc.pageCount(), device.toUtf8().constData(),
+                    pdf.toUtf8().constData());
+        return ok;
+    });
+    const QString kp = QStringLiteral("KP");
+    for (const auto &[key, name] : {std::pair {"OPrinter", 0}, std::pair {"KPrinter", 1}, std::pair {"BPrinter", 2},
+                                    std::pair {"ToGoPrinter", 0}, std::pair {"PackPrinter", 0}})
+        if (GetSetting(QStringLiteral("QV3"), kp, QLatin1String(key)).isEmpty())
+            SaveSetting(QStringLiteral("QV3"), kp, QLatin1String(key), demoPrinters[name]);
+
     const QString method = args[0];
+    const bool pageMethod = method == QLatin1String("PrintOrder") || method == QLatin1String("PrintKB");
+    if (pageMethod && pdf.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "the preview needs a display: give --pdf FILE\n");
+        return 2;
+    }
     const auto arg = [&](int i) { return i < args.size() ? QVariant(args[i]) : QVariant(); };
     frmTM88II &w = frmTM88II::instance();
+    w.vsp.setPreview(preview);
     QVariant result;
     QString port;
     if (method == QLatin1String("TM_LPTorder") && args.size() >= 4) {
@@ -123,6 +192,24 @@ int main(int argc, char *argv[])
         result = w.CalcOrderService(arg(1), arg(2), arg(3), arg(4), arg(5), svc, amt, deduct);
         std::printf("service %s, order amount %s, deduction %s\n", svc.toString().toUtf8().constData(),
                     amt.toString().toUtf8().constData(), deduct.toString().toUtf8().constData());
+    } else if (method == QLatin1String("PrintOrder") && args.size() >= 3) {
+        result = w.PrintOrder(arg(1), arg(2), pdf.isEmpty(), arg(3));
+    } else if (method == QLatin1String("PrintKB") && args.size() >= 4) {
+        result = w.PrintKB(arg(1), arg(2), arg(3), pdf.isEmpty());
+    } else if (method == QLatin1String("PrintTblList") && args.size() >= 4) {
+        result = w.PrintTblList(arg(1), arg(2), arg(3));
+    } else if (method == QLatin1String("PrintSeatNote") && args.size() >= 7) {
+        result = w.PrintSeatNote(arg(1), arg(2), arg(3), arg(4), arg(5), arg(6));
+    } else if (method == QLatin1String("TM_LPTtogo") && args.size() >= 5) {
+        port = args[4];
+        result = w.TM_LPTtogo(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintToGo") && args.size() >= 4) {
+        result = w.PrintToGo(arg(1), arg(2), arg(3), preview);
+    } else if (method == QLatin1String("TM_LPTpack") && args.size() >= 5) {
+        port = args[4];
+        result = w.TM_LPTpack(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
+        result = w.PrintPack(arg(1), arg(2), arg(3), false);
     } else {
         return usage();
     }
@@ -137,7 +224,8 @@ int main(int argc, char *argv[])
                         escListing(bytes).toUtf8().constData(), hexDump(bytes).toLatin1().constData());
         }
     }
-    frmTM88II::unload();
+    if (frmTM88II::isLoaded())
+        frmTM88II::unload();
     CloseHQ();
     return result.toBool() ? 0 : 1;
 }

@@ -1,0 +1,457 @@
+// The A4 invoice statements: the daily report, the monthly filing statement,
+// the card-paid invoice list and the card-type statement, drawn through the
+// invoice window and compared with golden page dumps and exported CSV text.
+
+#include "InvoiceFixture.h"
+
+#include "core/Globals.h"
+#include "core/basADOFG.h"
+#include "invoice/InvStatements.h"
+#include "platform/Big5.h"
+#include "platform/FlexGrid.h"
+#include "platform/FlexGridView.h"
+#include "platform/PrintDoc.h"
+#include "platform/StatusPanel.h"
+#include "preview/frmPrint.h"
+#include "preview/frmVSPBlank.h"
+#include "support/PrintGolden.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qvtest::Inv;
+
+// --- Kit --------------------------------------------------------------------------
+
+TEST(InvoiceStatementKit, RangeTextSplitsAtGapsAndRepeats)
+{
+    struct Case {
+        const char *minNo, *maxNo;
+        qint64 count;
+        QStringList nos;
+        QList<inv::DupNo> dups;
+        const char *text;
+    };
+    QStringList fifty, gap, dup;
+    for (int k = 1; k <= 50; ++k) {
+        const QString no = QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0'));
+        fifty << no;
+        if (k != 11)
+            gap << no;
+        dup << no;
+        if (k == 5)
+            dup << no;
+    }
+    const Case cases[] = {
+        {"AB00000001", "AB00000050", 50, fifty, {}, "AB00000001-00000050"},
+        {"AB00000001", "AB00000050", 49, gap, {}, "AB00000001-00000010\r\nAB00000012-00000050"},
+        {"AB00000001", "AB00000050", 51, dup, {{QStringLiteral("AB00000005"), 2}},
+         "AB00000001-00000005\r\nAB00000005-00000050\r\n重號:AB00000005X2!!"},
+        {"AB99999999", "AC00000001", 2, {QStringLiteral("AB99999999"), QStringLiteral("AC00000001")}, {},
+         "AB99999999-99999999\r\nAC00000001-00000001"},
+        {"AB00000007", "AB00000007", 1, {}, {}, "AB00000007-00000007"},
+        // A gap that a repeat fills keeps the single run: the count equals the span.
+        {"AB00000001", "AB00000003", 3, {}, {{QStringLiteral("AB00000001"), 2}},
+         "AB00000001-00000003\r\n重號:AB00000001X2!!"},
+        {"AB00000001", "AB00000009", 3,
+         {QStringLiteral("AB00000001"), QStringLiteral("AB00000005"), QStringLiteral("AB00000009")}, {},
+         "AB00000001-00000001\r\nAB00000005-00000005\r\nAB00000009-00000009"},
+    };
+    for (const Case &c : cases) {
+        int asked = 0;
+        const QString t = inv::rangeText(QString::fromUtf8(c.minNo), QString::fromUtf8(c.maxNo), c.count, [&] {
+            ++asked;
+            return c.nos;
+        }, c.dups);
+        EXPECT_EQ(t, QString::fromUtf8(c.text)) << c.minNo << " " << c.count;
+        EXPECT_LE(asked, 1);
+    }
+}
+
+TEST(InvoiceStatementKit, FeeIsTheRoundedRateOfTheDayAmount)
+{
+    struct Case {
+        double amount;
+        const char *dscp;
+        double fee;
+    } cases[] = {{1000, "0.02", 20},   {1234, "0.025", 31}, {1010, "0.015", 15}, {-500, "0.02", -10},
+                 {1100, "0.015", 17}, {1000, " 0.02 VISA", 20}, {1000, "VISA", 0}, {1000, "", 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(inv::CardTypeSum::fee(c.amount, inv::CardTypeSum::rateOf(QString::fromUtf8(c.dscp))), c.fee)
+            << c.amount << " " << c.dscp;
+}
+
+TEST(InvoiceStatementKit, MonthHeadingAndDayTitle)
+{
+    EXPECT_EQ(inv::InvMonthReport::periodText(QDate(2024, 1, 1), QDate(2024, 3, 31)), QStringLiteral("中華民國113年1-3月"));
+    EXPECT_EQ(inv::InvMonthReport::periodText(QDate(2025, 12, 1), QDate(2026, 1, 31)), QStringLiteral("中華民國114年12-1月"));
+    EXPECT_EQ(inv::InvDayReport::title(QStringLiteral("2026/11/05"), QVariant()), QStringLiteral("20261105發票日報表"));
+    EXPECT_EQ(inv::InvDayReport::title(QStringLiteral("2026/11/05"), QStringLiteral("2026/11/07")),
+              QStringLiteral("20261105-1107發票日報表"));
+}
+
+TEST(InvoiceStatementKit, CustNameGuardGivesTheTitleBackOnEveryWayOut)
+{
+    gBase.gsCustName = QStringLiteral("總公司");
+    try {
+        inv::CustNameGuard g(QStringLiteral("鼎味"));
+        EXPECT_EQ(gBase.gsCustName, QStringLiteral("鼎味"));
+        throw std::runtime_error("x");
+    } catch (const std::exception &) {
+    }
+    EXPECT_EQ(gBase.gsCustName, QStringLiteral("總公司"));
+    gBase.gsCustName.clear();
+}
+
+// --- Reports ------------------------------------------------------------------------------
+
+class Statements : public qvtest::InvoiceTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sellerParams();
+        gBase.gsCustName = QStringLiteral("總公司");
+    }
+    void TearDown() override
+    {
+        gBase.gsCustName.clear();
+        InvoiceTest::TearDown();
+    }
+    QString dumpOf(PreviewWindow *w, bool csv = true)
+    {
+        if (!w)
+            return QStringLiteral("<no preview>");
+        QString out = w->vsp().dump();
+        if (csv) {
+            QFile::remove(dir->file(QStringLiteral("out.CSV")));
+            w->SaveCSV(dir->path(), QStringLiteral("out"));
+            out += QStringLiteral("--- CSV ---\n") + Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
+        }
+        w->close();
+        return out;
+    }
+    fmQV0214 &window(bool withCheckNo = false, bool noPageBreak = false)
+    {
+        fmQV0214 &f = fmQV0214::instance();
+        f.chkWithCheckNo->setChecked(withCheckNo);
+        f.chkNoPageBreak->setChecked(noPageBreak);
+        return f;
+    }
+    void inv(const QString &no, double amt, const QString &bno = {}, const QString &check = {},
+             const QString &remark = {}, const QString &del = {}, const QString &pos = QStringLiteral("WS01"),
+             const QString &day = QStringLiteral("2026/11/05"))
+    {
+        Inv i;
+        i.invNo = no, i.amt = amt, i.bno = bno, i.checkNo = check.isEmpty() ? no : check, i.remark = remark;
+        i.delMark = del, i.posId = pos, i.invDate = day, i.opDate = day;
+        addInvoice(i);
+    }
+    void bill(const QString &checkNo, const QString &payType, double payAmt1, const QString &custNo)
+    {
+        gADO.gcnHQ.execute(QStringLiteral("INSERT INTO OCHECK (OPDate, CheckNo, PayType, PayAmt1, CustNO) VALUES "
+                                          "('2026/11/05', '%1', '%2', %3, '%4')")
+                               .arg(checkNo, payType, QString::number(payAmt1), custNo));
+    }
+    void blankRange(const QString &b, const QString &e, int row = 1)
+    {
+        FlexGrid &g = fmQV0214::instance().fgBlankInv->grid();
+        g.setTextMatrix(row, 0, b);
+        g.setTextMatrix(row, 1, e);
+    }
+    void dayMix()
+    {
+        const QString day = QStringLiteral("2026/11/05");
+        inv(QStringLiteral("AB10000001"), 1050, QStringLiteral("12345678"), QStringLiteral("C0001"));
+        inv(QStringLiteral("AB10000002"), 1050, QStringLiteral("12345678"), QStringLiteral("C0002"),
+            QStringLiteral("C/N:4567"));
+        addItem(day, QStringLiteral("C0002"), QStringLiteral("NT"), 210);
+        for (int k = 3; k <= 5; ++k)
+            inv(QStringLiteral("AB1000000%1").arg(k), 10, {}, QStringLiteral("C000%1").arg(k), QStringLiteral("現金"));
+        inv(QStringLiteral("AB10000006"), 420, {}, QStringLiteral("C0006"), QStringLiteral("卡"), QStringLiteral("X"));
+        addItem(day, QStringLiteral("C0006"), QStringLiteral("NT"), 20);
+        // A check paid in several ways over two invoices: its card part counts once.
+        inv(QStringLiteral("AB10000007"), 300, {}, QStringLiteral("C0007"), QStringLiteral("複式付款"));
+        inv(QStringLiteral("AB10000008"), 500, {}, QStringLiteral("C0007"), QStringLiteral("複式付款"));
+        addSplitCheck(day, QStringLiteral("C0007"), 600, 800);
+        addItem(day, QStringLiteral("C0007"), QStringLiteral("NT"), 1000); // capped at each amount
+        inv(QStringLiteral("AB10000009"), 200, {}, QStringLiteral("C0009"), QStringLiteral("信用卡"));
+        addItem(day, QStringLiteral("C0009"), QStringLiteral("NT"), -20);
+    }
+};
+
+TEST_P(Statements, DayReportOfAnEmptyDay)
+{
+    window();
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_empty"),
+                           dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(Statements, DayReportKindsOfInvoicesWithAndWithoutCheckNumbers)
+{
+    dayMix();
+    window(false);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_mix"),
+                           dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"))));
+    window(true);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_mix_checkno"),
+                           dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"))));
+}
+
+TEST_P(Statements, DayReportPosBreakAndOverflow)
+{
+    for (int k = 1; k <= 3; ++k)
+        inv(QStringLiteral("AB2000000%1").arg(k), 100 * k);
+    for (int k = 4; k <= 5; ++k)
+        inv(QStringLiteral("AB2000000%1").arg(k), 100 * k, {}, {}, {}, {}, QStringLiteral("WS02"));
+    window(false, false);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_pos_break"),
+                           dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"))));
+    window(false, true);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_pos_nobreak"),
+                           dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"))));
+    for (int k = 10; k < 90; ++k)
+        inv(QStringLiteral("AB300000%1").arg(k), k, {}, {}, {}, {}, QStringLiteral("WS03"));
+    window(false, true);
+    frmVSPBlank *w = fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(w->vsp().pageCount(), 2);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_overflow"), dumpOf(w));
+}
+
+TEST_P(Statements, DayReportStatementTexts)
+{
+    dayMix();
+    window();
+    QStringList sql;
+    gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+    dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05")));
+    gADO.gcnHQ.setRecorder({});
+    EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0), QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark "
+                                     " , POSID  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  Order By POSID , "
+                                     "InvDate, InvNo "));
+    EXPECT_TRUE(sql.contains(QStringLiteral("select *  from  OCHECK  Where OPDate = '2026/11/05 00:00:00'   and CheckNo "
+                                            "= 'C0007'   and paytype = 'X' ")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = '2026/11/05 "
+                                            "00:00:00'   AND RefCheckNo = 'C0002'   AND i.ItemType = 'NT' ")));
+    // The void invoice's check is looked up nowhere.
+    EXPECT_TRUE(sql.filter(QStringLiteral("'C0006'")).isEmpty());
+}
+
+TEST_P(Statements, MonthStatementTwoStationsWithRunsGapsAndDuplicates)
+{
+    window();
+    // WS01 on 11/05: AB00000001..20 without 11 and 15, 05 twice, one void, one 'NT' sale.
+    for (int k = 1; k <= 20; ++k) {
+        if (k == 11 || k == 15)
+            continue;
+        inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), 100, {}, QStringLiteral("K%1").arg(k));
+    }
+    inv(QStringLiteral("AB00000005"), 100, {}, QStringLiteral("K5b"));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET DelMark = 'X' WHERE InvNo = 'AB00000020'"));
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("K3"), QStringLiteral("NT"), 150); // capped at 100
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("K4"), QStringLiteral("NT"), -20); // counts 0
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("K20"), QStringLiteral("NT"), 50); // void: not looked up
+    // WS01 on 11/06: one run.
+    for (int k = 21; k <= 25; ++k)
+        inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), 210, QStringLiteral("12345678"), {}, {}, {},
+            QStringLiteral("WS01"), QStringLiteral("2026/11/06"));
+    // WS02 on 11/05: the track change.
+    inv(QStringLiteral("AB99999999"), 1000, {}, {}, {}, {}, QStringLiteral("WS02"));
+    inv(QStringLiteral("AC00000001"), 50, {}, {}, {}, {}, QStringLiteral("WS02"));
+    blankRange(QStringLiteral("AB00000026"), QStringLiteral("AB00000050"));
+    blankRange(QStringLiteral("AC00000100"), QString(), 2);
+    blankRange(QStringLiteral("AD00000001"), QStringLiteral("AD00000001"), 3);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("month_two_stations"),
+                           dumpOf(fmQV0214::instance().PrintMonthRPT(QDate(2026, 11, 1), QDate(2026, 11, 30))));
+    EXPECT_EQ(fmQV0214::instance().elaMsg->caption(), QString());
+}
+
+TEST_P(Statements, MonthStatementOfAnEmptyPeriod)
+{
+    window();
+    blankRange(QStringLiteral("AB00000001"), QStringLiteral("AB00000010"));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("month_empty"),
+                           dumpOf(fmQV0214::instance().PrintMonthRPT(QDate(2025, 12, 1), QDate(2026, 1, 31))));
+}
+
+TEST_P(Statements, MonthStatementTexts)
+{
+    window();
+    inv(QStringLiteral("AB00000001"), 100, {}, QStringLiteral("K1"));
+    inv(QStringLiteral("AB00000003"), 100, {}, QStringLiteral("K3"));
+    QStringList sql;
+    gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+    dumpOf(fmQV0214::instance().PrintMonthRPT(QDate(2026, 11, 1), QDate(2026, 11, 30)));
+    gADO.gcnHQ.setRecorder({});
+    const QString day = QStringLiteral("'2026/11/05 00:00:00'");
+    const QStringList want = {
+        QStringLiteral("SELECT POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as SumInvAmt From "
+                       "INVOICE  WHERE OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'   AND "
+                       "OPDate IS NOT NULL  GROUP BY POSID, OPDate  Order BY POSID, OPDate "),
+        QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark From INVOICE WHERE OPDate = ") + day
+            + QStringLiteral("   AND POSID = 'WS01'"),
+        QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
+            + QStringLiteral("   AND RefCheckNo = 'K1'   AND i.ItemType = 'NT' "),
+        QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
+            + QStringLiteral("   AND RefCheckNo = 'K3'   AND i.ItemType = 'NT' "),
+        QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE OPDate = ") + day
+            + QStringLiteral("   AND POSID = 'WS01'"),
+        QStringLiteral("SELECT OPDate, InvNo , count(InvNo) as CountInv  From INVOICE  WHERE OPDate = ") + day
+            + QStringLiteral("   AND POSID = 'WS01' GROUP by OPDate, InvNo  Having Count(InvNo) > 1 "),
+        QStringLiteral("Select InvNo From INVOICE WHERE OPDate = ") + day
+            + QStringLiteral("   AND POSID = 'WS01' Order By InvNo "),
+    };
+    // The three settings come first.
+    EXPECT_EQ(sql.mid(sql.size() - want.size()), want);
+}
+
+TEST_P(Statements, SecondClickDuringTheMonthRunStartsNothing)
+{
+    inv(QStringLiteral("AB00000001"), 100);
+    inv(QStringLiteral("AB00000002"), 100, {}, {}, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/06"));
+    fmQV0214 &f = window();
+    f.txtDateB->setText(QStringLiteral("2026/11/01"));
+    f.txtDateE->setText(QStringLiteral("2026/11/30"));
+    int s1Runs = 0;
+    bool clicked = false, enabledDuring = true;
+    gADO.gcnHQ.setRecorder([&](const QString &s, const QVariantList &) {
+        if (s.startsWith(QLatin1String("SELECT POSID, OPDate")))
+            ++s1Runs;
+        if (s.startsWith(QLatin1String("Select InvNo, InvAmt")) && !clicked) {
+            clicked = true;
+            enabledDuring = f.cmdMonthRpt->isEnabled() || f.cmdPrintDetail->isEnabled();
+            f.cmdMonthRpt->click();
+            f.cmdMonthRpt_Click();
+        }
+    });
+    f.cmdMonthRpt->click();
+    gADO.gcnHQ.setRecorder({});
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_EQ(s1Runs, 1);
+    EXPECT_TRUE(f.cmdMonthRpt->isEnabled());
+    EXPECT_TRUE(f.cmdPrintDetail->isEnabled());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmVSPBlank *>(w))
+            w->close();
+}
+
+TEST_P(Statements, CardListPayTypesAndTitle)
+{
+    SetParamValue(QStringLiteral("InvHead0"), QStringLiteral(" .鼎味信義店 "));
+    inv(QStringLiteral("AB10000001"), 1050, QStringLiteral("12345678"), QStringLiteral("B1"));
+    bill(QStringLiteral("B1"), QStringLiteral("1"), 1050, QStringLiteral("4111"));
+    inv(QStringLiteral("AB10000002"), 500, {}, QStringLiteral("B2"), QStringLiteral("C/N:"));
+    bill(QStringLiteral("B2"), QStringLiteral("X"), 300, QStringLiteral("4222"));
+    inv(QStringLiteral("AB10000003"), 400, {}, QStringLiteral("B3"));
+    bill(QStringLiteral("B3"), QStringLiteral("X"), 0, QStringLiteral("4333")); // no card part
+    inv(QStringLiteral("AB10000004"), 300, {}, QStringLiteral("B4")); // bill not found
+    inv(QStringLiteral("AB10000005"), 200, {}, QStringLiteral("B5"));
+    bill(QStringLiteral("B5"), QStringLiteral("0"), 0, {}); // cash
+    inv(QStringLiteral("AB10000006"), 630, QStringLiteral("87654321"), QStringLiteral("B6"),
+        QStringLiteral("C/N:9876543210"), QStringLiteral("X"));
+    bill(QStringLiteral("B6"), QStringLiteral("1"), 630, QStringLiteral("4666"));
+    window();
+    for (const char *option : {"", "Y"}) {
+        gShop.gvCardTypeSum = QString::fromLatin1(option);
+        QString dump, titleDuring;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<frmPrint *>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            titleDuring = gBase.gsCustName;
+            dump = w->vsp().dump();
+            w->close();
+        });
+        fmQV0214::instance().txtOpDate->setText(QStringLiteral("2026/11/05"));
+        fmQV0214::instance().cmdPrintInv_Click();
+        EXPECT_EQ(titleDuring, QStringLiteral("鼎味信義店"));
+        EXPECT_EQ(gBase.gsCustName, QStringLiteral("總公司"));
+        qv::test::expectGolden(QStringLiteral("invoice"),
+                               *option ? QStringLiteral("cardlist_remark") : QStringLiteral("cardlist"), dump);
+    }
+}
+
+TEST_P(Statements, CardListFailureGivesTheTitleBack)
+{
+    window();
+    qvtest::ScriptedPrompt prompts;
+    gADO.gcnHQ.execute(QStringLiteral("ALTER TABLE OCHECK RENAME TO OCHECK_GONE"));
+    inv(QStringLiteral("AB10000001"), 100);
+    EXPECT_FALSE(fmQV0214::instance().PrintInvList(QStringLiteral("2026/11/05")));
+    EXPECT_EQ(gBase.gsCustName, QStringLiteral("總公司"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(errText().contains(QStringLiteral("PrintInvList")));
+}
+
+TEST_P(Statements, CardTypeFeesPerKind)
+{
+    auto kind = [](const QString &code, const QString &dscp) {
+        gADO.gcnHQ.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('CardType', '%1', '%2')")
+                               .arg(code, dscp));
+    };
+    auto card = [this](const QString &no, double amt, const QString &type, const QString &day,
+                       const QString &pos = QStringLiteral("WS01"), const QString &del = {}) {
+        inv(no, amt, {}, {}, {}, del, pos, day);
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET CardType = '%1' WHERE InvNo = '%2'").arg(type, no));
+    };
+    window();
+    fmQV0214 &f = fmQV0214::instance();
+    gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxCODE WHERE CodeType = 'CardType'"));
+    // No card kinds: the period line alone.
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("cardtype_none"),
+                           dumpOf(f.PrintCardTypeSum(QDate(2026, 11, 1), QDate(2026, 11, 30)), false));
+    kind(QStringLiteral("A"), QStringLiteral("0.02 VISA"));
+    kind(QStringLiteral("B"), QStringLiteral("0.025"));
+    kind(QStringLiteral("C"), QStringLiteral("0.015 JCB"));
+    kind(QStringLiteral("D"), QStringLiteral("0.02"));
+    kind(QStringLiteral("E"), QStringLiteral("AMEX"));
+    card(QStringLiteral("AB00000001"), 600, QStringLiteral("A"), QStringLiteral("2026/11/05"));
+    card(QStringLiteral("AB00000002"), 400, QStringLiteral("A"), QStringLiteral("2026/11/05"), QStringLiteral("WS02"));
+    card(QStringLiteral("AB00000003"), 999, QStringLiteral("A"), QStringLiteral("2026/11/05"), QStringLiteral("WS01"),
+         QStringLiteral("X"));
+    card(QStringLiteral("AB00000004"), 1234, QStringLiteral("B"), QStringLiteral("2026/11/06"));
+    card(QStringLiteral("AB00000005"), 1010, QStringLiteral("C"), QStringLiteral("2026/11/07"));
+    card(QStringLiteral("AB00000006"), -500, QStringLiteral("A"), QStringLiteral("2026/11/08"));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("cardtype_fees"),
+                           dumpOf(f.PrintCardTypeSum(QDate(2026, 11, 1), QDate(2026, 11, 30)), false));
+    f.chkByPOSID->setChecked(true);
+    f.txtPOSID->setText(QStringLiteral("WS02"));
+    QStringList sql;
+    gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("cardtype_bypos"),
+                           dumpOf(f.PrintCardTypeSum(QDate(2026, 11, 1), QDate(2026, 11, 30)), false));
+    gADO.gcnHQ.setRecorder({});
+    EXPECT_EQ(sql.value(0), QStringLiteral("SELECT Code, Dscp   From xxCODE  WHERE CodeType = 'CardType'  Order BY Code "));
+    EXPECT_EQ(sql.value(1),
+              QStringLiteral("SELECT InvDate, Count(InvNo) as InvCount, Sum(InvAmt) as InvAmt   From INVOICE  WHERE InvDate "
+                             ">= '2026/11/01 00:00:00'   AND InvDate <= '2026/11/30 00:00:00'   AND CardType = 'A'   AND "
+                             "POSID = 'WS02'   AND DelMark <> 'X'  GROUP BY InvDate Order BY InvDate"));
+}
+
+TEST_P(Statements, PeriodButtonsRefuseAnEndBeforeTheStart)
+{
+    fmQV0214 &f = window();
+    f.txtDateB->setText(QStringLiteral("2026/11/30"));
+    f.txtDateE->setText(QStringLiteral("2026/11/01"));
+    QStringList sql;
+    gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+    qvtest::ScriptedPrompt prompts;
+    f.cmdMonthRpt_Click();
+    f.cmdCardTypeSum_Click();
+    gADO.gcnHQ.setRecorder({});
+    EXPECT_TRUE(sql.isEmpty());
+    EXPECT_EQ(f.elaMsg->caption(), QStringLiteral("結束日期比開始日期大, 請檢查"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Statements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
