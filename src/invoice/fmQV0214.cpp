@@ -6,6 +6,7 @@
 #include "InvELogUpload.h"
 #include "InvETestFile.h"
 #include "InvEVoid.h"
+#include "SalesDeclaration.h"
 #include "InvStatements.h"
 
 #include "core/AppError.h"
@@ -18,7 +19,9 @@
 #include "core/basBaseSql.h"
 #include "core/fdQV3.h"
 #include "dialogs/frmANumKey.h"
+#include "dialogs/PickListKit.h"
 #include "dialogs/frmFgDate.h"
+#include "dialogs/frmNumKey.h"
 #include "dialogs/frmSelect.h"
 #include "dialogs/frmSure.h"
 #include "platform/Big5.h"
@@ -104,6 +107,87 @@ inv::KeypadAsk letterKeypad()
 {
     return [](QString &text) { return frmANumKey::instance().ShowInput(text, QString()); };
 }
+// A date box read for a declaration file: anything but a date is a run-time error.
+QDate declarationDate(const QLineEdit *box)
+{
+    const QDateTime d = InputDate(box->text());
+    if (!d.isValid())
+        throw AppError(errTypeMismatch, QStringLiteral("Type mismatch: ") + box->text());
+    return d.date();
+}
+
+// The declaration files' questions through the window's dialogs.
+class WindowAsker : public inv::DeclarationAsker {
+public:
+    explicit WindowAsker(fmQV0214 &form) : m_form(form) {}
+    ~WindowAsker() override
+    {
+        if (m_depth > 0) {
+            m_depth = 1;
+            setBusy(false);
+        }
+    }
+    int msgBox(const QString &text, int style) override { return Prompt::msgBox(text, style); }
+    QString inputBox(const QString &prompt) override { return Prompt::inputBox(prompt); }
+    QString saveFile(const QString &startPath, const QString &filter) override
+    {
+        return Prompt::saveFileName(QString(), startPath, picklist::dialogFilter(filter));
+    }
+    void sureOK(const QString &text, const QString &title) override
+    {
+        frmSure::instance().SHOWMSG(text, title, QStringLiteral("N"));
+    }
+    bool pickTrack(const QList<QPair<QString, int>> &tracks, QString &track) override
+    {
+        Recordset rs = inv::trackRows(tracks);
+        frmSelect &s = frmSelect::instance();
+        if (!s.PickRST(rs, QStringLiteral("轉檔字軌|發票張數"), QStringLiteral("請選擇要轉檔的發票字軌"), false))
+            return false;
+        track = s.PickCode;
+        return !track.isEmpty();
+    }
+    bool numKeypad(const QString &header, QString &text) override
+    {
+        return frmNumKey::instance().ShowInput2(text, header, QString());
+    }
+    void status(const QString &text, int beeps) override
+    {
+        if (beeps > 0) {
+            gADO.gvMsg = text;
+            DispElaMsg(m_form.elaMsg, text, beeps);
+            return;
+        }
+        // Progress: repaint without the message hold, the buttons being disabled.
+        m_form.elaMsg->setCaption(text);
+        QCoreApplication::processEvents();
+    }
+    void setBusy(bool busy) override
+    {
+        if (busy) {
+            if (m_depth++ > 0)
+                return;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            for (QPushButton *b : m_form.findChildren<QPushButton *>())
+                if (b->isEnabled()) {
+                    b->setEnabled(false);
+                    m_disabled << b;
+                }
+            return;
+        }
+        if (m_depth == 0 || --m_depth > 0)
+            return;
+        for (const QPointer<QPushButton> &b : std::as_const(m_disabled))
+            if (b)
+                b->setEnabled(true);
+        m_disabled.clear();
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    fmQV0214 &m_form;
+    int m_depth = 0;
+    QList<QPointer<QPushButton>> m_disabled;
+};
 
 } // namespace
 
@@ -218,6 +302,7 @@ void fmQV0214::build()
     connect(cmdPrint, &QPushButton::clicked, this, &fmQV0214::cmdPrint_Click);
     connect(qry, &QPushButton::clicked, this, &fmQV0214::cmdQryInvNo_Click);
     connect(cmdInvELogRpt, &QPushButton::clicked, this, &fmQV0214::cmdInvELogRpt_Click);
+    connect(cmdKTVSaveCSV, &QPushButton::clicked, this, &fmQV0214::cmdKTVSaveCSV_Click);
 
     // Page 1: a period.
     QWidget *p1 = pages[1];
@@ -241,7 +326,7 @@ void fmQV0214::build()
     auto *listDetail = addButton(p1, QStringLiteral("InvListDetail"), QStringLiteral("期間發票明細表(50筆一頁)"));
     cmdMonthRpt = addButton(p1, QStringLiteral("cmdMonthRpt"), QStringLiteral("月發票明細表(申報用)"));
     connect(cmdMonthRpt, &QPushButton::clicked, this, &fmQV0214::cmdMonthRpt_Click);
-    addButton(p1, QStringLiteral("cmdMonthTXT"), QStringLiteral("月發票銷項 (媒體申報)"));
+    cmdMonthTXT = addButton(p1, QStringLiteral("cmdMonthTXT"), QStringLiteral("月發票銷項 (媒體申報)"));
     cmdMonthFile = addButton(p1, QStringLiteral("cmdMonthFile"), QStringLiteral("月發票轉檔"));
     cmdInvELog = addButton(p1, QStringLiteral("cmdInvELog"), QStringLiteral("電子發票轉檔"));
     addButton(p1, QStringLiteral("cmdMonthList"), QStringLiteral("    列印      月發票明細表"));
@@ -255,6 +340,8 @@ void fmQV0214::build()
     addButton(p1, QStringLiteral("cmdInvCheck"), QStringLiteral("帳單發票差異檢查表(2D)"));
     connect(listDetail, &QPushButton::clicked, this, &fmQV0214::InvListDetail_Click);
     connect(cmdInvELog, &QPushButton::clicked, this, &fmQV0214::cmdInvELog_Click);
+    connect(cmdMonthTXT, &QPushButton::clicked, this, &fmQV0214::cmdMonthTXT_Click);
+    connect(cmdMonthFile, &QPushButton::clicked, this, &fmQV0214::cmdMonthFile_Click);
     connect(cboMonth, qOverload<int>(&QComboBox::activated), this, &fmQV0214::cboMonth_Click);
     connect(txtDir1, &QLineEdit::textChanged, this, &fmQV0214::txtDir_Change);
 
@@ -866,6 +953,68 @@ void fmQV0214::cmdInvELogRpt_Click()
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_cmdInvELogRpt_Click"), e);
     }
+}
+
+// --- Declaration files -----------------------------------------------------------------
+
+void fmQV0214::cmdMonthTXT_Click()
+{
+    try {
+        const QDate start = declarationDate(txtDateB);
+        const QDate end = declarationDate(txtDateE);
+        WindowAsker ask(*this);
+        if (!inv::DatesInOrder(ask, start, end))
+            return;
+        PrintMonthTXT(start, end);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdMonthTXT_Click"), e);
+    }
+}
+
+void fmQV0214::PrintMonthTXT(const QDate &pvDateB, const QDate &pvDateE)
+{
+    QList<inv::BlankRange> ranges;
+    const FlexGrid &g = fgBlankInv->grid();
+    for (int r = 1; r < g.rows(); ++r)
+        ranges.append({g.textMatrix(r, 0), g.textMatrix(r, 1)});
+    WindowAsker ask(*this);
+    inv::MonthDeclarationFile(ask).run(pvDateB, pvDateE, ranges);
+}
+
+void fmQV0214::cmdMonthFile_Click()
+{
+    try {
+        const QDate start = declarationDate(txtDateB);
+        const QDate end = declarationDate(txtDateE);
+        WindowAsker ask(*this);
+        inv::RunMonthFile(ask, fvWriteInvoice, start, end, [](const QDate &proposal, QDate &picked) {
+            frmFgDate &picker = frmFgDate::instance();
+            if (!picker.PickDate(proposal))
+                return false;
+            picked = picker.DATEPICKED;
+            return true;
+        });
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdMonthFile_Click"), e);
+    }
+}
+
+void fmQV0214::cmdKTVSaveCSV_Click()
+{
+    WindowAsker ask(*this);
+    inv::FeeDayList list(ask);
+    list.run(txtOpDate->text());
+    if (list.rows().isEmpty())
+        return; // no business date: the grid keeps its last list
+    // Kept as built, also when the save dialog was cancelled.
+    FlexGrid &g = fglist->grid();
+    g.setRows(1);
+    g.setCols(10);
+    g.setFixedRows(1);
+    g.setRows(int(list.rows().size()));
+    for (int r = 0; r < list.rows().size(); ++r)
+        for (int c = 0; c < 10; ++c)
+            g.setTextMatrix(r, c, list.rows()[r].value(c));
 }
 
 // --- A4 invoice statements -------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "InvDetailReport.h"
 
+#include <QDate>
 #include <QHash>
 #include <QVariant>
 #include <QWidget>
@@ -45,6 +46,8 @@ public:
     // nullptr when the report failed (the failure was reported).
     frmVSPBlank *PrintINVDetail(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
     frmVSPBlank *PrintINVDetailD(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
+    // The monthly declaration file of the period, with the blank ranges of fgBlankInv.
+    void PrintMonthTXT(const QDate &pvDateB, const QDate &pvDateE);
     frmVSPBlank *PrintINVDetail2(const QVariant &pvOPDate, const QVariant &pvDateE = QVariant());
     frmVSPBlank *PrintMonthRPT(const QVariant &pvDateB, const QVariant &pvDateE);
     frmPrint *PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pvDateE);
@@ -73,6 +76,10 @@ public:
     void cmdInvELog_Click();
     void cmdGenELogFile_Click();
     void cmdInvELogRpt_Click();
+    // Declaration files: the monthly file, the export of WriteInvoice, the fee day list.
+    void cmdMonthTXT_Click();
+    void cmdMonthFile_Click();
+    void cmdKTVSaveCSV_Click();
     // The check of a typed blank-grid number: true when accepted (the cell then
     // holds the upper-cased text, or is cleared by an empty entry).
     bool fgBlankInv_ValidateEdit(int row, int col, const QString &typed);
@@ -103,6 +110,7 @@ public:
     QPushButton *cmdExit = nullptr, *cmdPrint = nullptr, *cmdInvListA = nullptr, *cmdMonthFile = nullptr;
     QPushButton *cmdInvELog = nullptr, *cmdInvELogRpt = nullptr, *cmdCardTypeSum = nullptr, *cmdKTVSaveCSV = nullptr;
     QPushButton *cmdGenELogFile = nullptr;
+    QPushButton *cmdMonthTXT = nullptr;
     QPushButton *cmdMonthRpt = nullptr, *cmdPrintDetail = nullptr, *cmdPrintInv = nullptr;
 
     QString fvWriteInvoice;

@@ -19,6 +19,7 @@
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -496,6 +497,112 @@ TEST_P(InvoiceWindow, CheckListPreviewPrintsOnTheBillPrinter)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     PrintDoc::setPrintSink({});
     PrinterCatalog::setOverride(std::nullopt);
+// The monthly declaration file through the real dialogs: two tracks, the pick
+// list and the keypad, buttons disabled while it runs, the grid's blank range.
+TEST_P(InvoiceWindow, MonthDeclarationFileWithTwoTracksThroughTheDialogs)
+{
+    SetParamValue("InvTaxNo", "331245678");
+    SetParamValue("TaxNo", "12345678");
+    auto add = [](const QString &no, const QString &bno, int amt) {
+        gADO.gcnHQ.execute("INSERT INTO INVOICE (OPDate, InvDate, InvMonth, InvNo, BNo, CheckNo, InvAmt, DelMark) VALUES ("
+                           + QuotDate("2026/11/03") + ", " + QuotDate("2026/11/03") + ", '11', " + QuotStr(no) + ", "
+                           + QuotStr(bno) + ", 'C', " + QString::number(amt) + ", '')");
+    };
+    add("AB00000001", "12345678", 105);
+    add("AB00000002", "", 100);
+    add("CD00000001", "", 50);
+    fmQV0214 &f = fmQV0214::instance();
+    f.txtDateB->setText("2026/11/01");
+    f.txtDateE->setText("2026/11/30");
+    f.fgBlankInv->grid().setTextMatrix(1, 0, "AB00000010");
+    f.fgBlankInv->grid().setTextMatrix(1, 1, "AB00000012");
+    const QString out = datFile("decl.txt");
+    prompts.answerText(out);
+    DialogDriver drv;
+    drv.next().check([](QWidget *d) {
+        EXPECT_EQ(d->windowTitle(), "請選擇要轉檔的發票字軌");
+        const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgCode")->grid();
+        ASSERT_EQ(g.rows(), 3);
+        EXPECT_EQ(g.textMatrix(0, 0), "轉檔字軌");
+        EXPECT_EQ(g.textMatrix(0, 1), "發票張數");
+        EXPECT_EQ(g.textMatrix(1, 0), "AB");
+        EXPECT_EQ(g.textMatrix(1, 1), "2");
+    }).clickCell("fgCode", 1, 0).click("cmdOK");
+    drv.next().check([](QWidget *d) { EXPECT_EQ(d->windowTitle(), "請輸入發票型別(31/32/35)"); })
+        .type("txtDisp", "31").click("cmdEnter");
+    drv.next().check([&f](QWidget *d) {
+        EXPECT_EQ(d->windowTitle(), "訊息視窗");
+        EXPECT_EQ(DialogDriver::find<QLabel>(d, "elaMsg")->text(), "合計發票金額:205\r\n轉出發票記錄:5筆\r\n轉出空白發票:3筆\r\n");
+        EXPECT_FALSE(f.cmdMonthTXT->isEnabled());
+        EXPECT_FALSE(f.cmdExit->isEnabled());
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    }).click("cmdOK");
+    f.cmdMonthTXT->click();
+    EXPECT_EQ(drv.done(), 3);
+    EXPECT_TRUE(f.cmdMonthTXT->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QByteArray file = readDat("decl.txt");
+    const QList<QByteArray> recs = file.split('\n');
+    ASSERT_EQ(recs.size(), 6) << file.toStdString();
+    EXPECT_EQ(recs[0].left(2), "31");
+    EXPECT_EQ(recs[0].mid(39, 10), "AB00000001");
+    EXPECT_EQ(recs[0].mid(49, 12), "000000000100"); // 105 with a buyer under 31: sales 100, tax 5
+    EXPECT_EQ(recs[0].mid(62, 10), "0000000005");
+    EXPECT_EQ(recs[4].mid(39, 10), "AB00000012");
+    EXPECT_EQ(recs[4].mid(61, 1), "D");
+    EXPECT_FALSE(file.contains("CD00000001"));
+
+    // A date box without a date is a run-time error of the button; reversed dates are told.
+    f.txtDateB->setText("2026/13/01");
+    f.cmdMonthTXT->click();
+    EXPECT_TRUE(errText().contains("fmQV0214_cmdMonthTXT_Click"));
+    f.cmdMonthFile->click();
+    EXPECT_TRUE(errText().contains("fmQV0214_cmdMonthFile_Click"));
+    f.txtDateB->setText("2026/12/01");
+    f.cmdMonthTXT->click();
+    EXPECT_EQ(f.elaMsg->caption(), "結束日期比開始日期大, 請檢查");
+    EXPECT_EQ(readDat("decl.txt"), file);
+}
+
+// Each remaining button reaches its file: the export by WriteInvoice through the
+// calendar, the hidden fee day list into fglist.
+TEST_P(InvoiceWindow, ExportAndFeeDayButtonsReachTheirFiles)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    f.txtDateB->setText("2026/09/01");
+    f.txtDateE->setText("2026/09/30");
+    const QDate first(2026, 9, 1);
+    const int cell = first.dayOfWeek() % 7 + 29; // the 30th, proposed as the voucher date
+    DialogDriver drv;
+    drv.next().check([](QWidget *d) { EXPECT_EQ(DialogDriver::find<QLabel>(d, "lblDate")->text(), "2026/09/30"); })
+        .clickCell("fgCal", 1 + cell / 7, cell % 7);
+    f.cmdMonthFile->click();
+    EXPECT_EQ(f.elaMsg->caption(), "發票檔案轉出失敗"); // no invoices: nothing asked
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    f.fvWriteInvoice = "XYZ";
+    drv.next().check([](QWidget *d) {
+        EXPECT_EQ(DialogDriver::find<QLabel>(d, "elaMsg")->text(), "作業參數(WriteInvoice)設定錯誤\r\n目前只支援TUVA(青嶺)檔案格式");
+    }).click("cmdOK");
+    f.cmdMonthFile->click();
+    EXPECT_EQ(drv.done(), 2);
+
+    qvtest::Inv a;
+    a.invNo = "FF00000001", a.checkNo = "K1", a.amt = 1050;
+    addInvoice(a);
+    EXPECT_TRUE(f.cmdKTVSaveCSV->isHidden());
+    f.txtOpDate->setText("2026/11/05");
+    prompts.answerText(dir->file("fee.xls"));
+    f.cmdKTVSaveCSV->click();
+    const FlexGrid &g = f.fglist->grid();
+    EXPECT_EQ(g.cols(), 10);
+    EXPECT_EQ(g.fixedRows(), 1);
+    ASSERT_EQ(g.rows(), 2);
+    EXPECT_EQ(g.textMatrix(0, 0), "發票號碼");
+    EXPECT_EQ(g.textMatrix(1, 0), "FF00000001");
+    EXPECT_EQ(g.textMatrix(1, 3), "1,000");
+    EXPECT_TRUE(dir->readBytes("fee.xls").startsWith(Big5::encode(QStringLiteral("發票號碼\t"))));
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_TRUE(prompts.messages().last().text.startsWith("存入.csv - EXCEL資料檔: "));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, InvoiceWindow, ::testing::Values(qvtest::Backend::SQLite), qvtest::backendParamName);

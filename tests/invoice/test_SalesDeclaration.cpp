@@ -1,0 +1,564 @@
+// The sales declaration files: the fixed-width record writer byte by byte,
+// the atomic file, and the four files from small INVOICE fixtures on SQLite
+// and PostgreSQL compared with the same checked-in files.
+#include "core/DbFixture.h"
+#include "support/ScriptedPrompt.h"
+
+#include "core/Globals.h"
+#include "core/basADODB.h"
+#include "core/basBaseSql.h"
+#include "core/fdQV3.h"
+#include "invoice/AtomicTextFile.h"
+#include "invoice/FixedRecord.h"
+#include "invoice/SalesDeclaration.h"
+#include "platform/Prompt.h"
+#include "platform/UserSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::inv;
+using namespace qvtest;
+
+namespace {
+
+// --- The record writer ------------------------------------------------------------------
+
+QHash<QString, QString> rec81(const QString &buyer, const QString &invNo, const QString &sales, const QString &tax)
+{
+    return {{"format", "31"}, {"taxRegNo", "331245678"}, {"seq", "12"}, {"year", "115"}, {"month", "11"},
+            {"buyer", buyer}, {"seller", "12345678"}, {"invNo", invNo}, {"sales", sales}, {"mark", "1"}, {"tax", tax}};
+}
+
+TEST(FixedRecordWriter, Record81ByteForByte)
+{
+    const FixedRecordWriter w(declarationLayout81());
+    const QByteArray r = w.build(rec81("87654321", "AB00000003", "200", "10"), "AB00000003");
+    EXPECT_EQ(r, QByteArray("31" "331245678" "0000012" "115" "11" "87654321" "12345678" "AB00000003" "000000000200" "1"
+                            "0000000010" "         "));
+    EXPECT_EQ(r.size(), 81);
+    // An empty buyer is eight blanks.
+    const QByteArray b = w.build(rec81("", "AB00000001", "100", "0"), "AB00000001");
+    EXPECT_EQ(b.mid(23, 8), QByteArray(8, ' '));
+}
+
+TEST(FixedRecordWriter, Record357ByteForByte)
+{
+    const FixedRecordWriter w(exportLayout357());
+    const QHash<QString, QString> v = {{"comp", "A1"}, {"invDate", "20081205"}, {"invNo", "AB12345678"},
+                                       {"buyer", "12345678"}, {"amount", "1050"}, {"status", "D"},
+                                       {"tax", "0"}, {"voidDate", "20090103"}, {"voucherDate", "20081231"}};
+    const QByteArray r = w.build(v, "AB12345678");
+    const QByteArray want = QByteArray("A120081205AB123456783112345678000000001050.00D000000000000.00  20090103")
+        + QByteArray(278, ' ') + QByteArray("20081231");
+    EXPECT_EQ(r, want);
+    EXPECT_EQ(r.size(), 357);
+    QHash<QString, QString> issued = v;
+    issued.remove("voidDate");
+    issued["status"] = "1";
+    EXPECT_EQ(w.build(issued, "AB12345678").mid(63, 8), QByteArray(8, ' '));
+}
+
+TEST(FixedRecordWriter, RefusesWhatDoesNotFit)
+{
+    const FixedRecordWriter w81(declarationLayout81());
+    const FixedRecordWriter w357(exportLayout357());
+    struct Case {
+        const FixedRecordWriter *w;
+        QString key, value, label;
+    } cases[] = {
+        {&w81, "buyer", "123456789", "買受人統一編號"},
+        {&w81, "invNo", "AB000000011", "統一發票號碼"},
+        {&w81, "sales", "-5", "銷售金額"},
+        {&w81, "sales", "10.5", "銷售金額"},
+        {&w81, "month", "", "資料所屬月份"},
+        {&w81, "buyer", "統一編號一", "買受人統一編號"}, // 5 characters, 10 Big5 bytes
+        {&w357, "invDate", "", "發票日期"},
+        {&w357, "invDate", "2008125", "發票日期"},
+        {&w357, "amount", "1234567890123", "發票金額"},
+    };
+    for (const Case &c : cases) {
+        QHash<QString, QString> v = c.w == &w81 ? rec81("", "AB00000001", "1", "0")
+                                                : QHash<QString, QString>{{"invDate", "20081205"}, {"voucherDate", "20081231"}};
+        v[c.key] = c.value;
+        try {
+            c.w->build(v, "AB00000001");
+            ADD_FAILURE() << c.key.toStdString() << "=" << c.value.toStdString() << " accepted";
+        } catch (const FileBuildError &e) {
+            EXPECT_TRUE(e.message().contains("AB00000001")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.label)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(FixedRecordWriter, LayoutsMustTileTheRecord)
+{
+    RecordLayout l{"x", 5, {{"a", "a", 1, 2, RecordField::Text, {}}, {"b", "b", 4, 2, RecordField::Text, {}}}};
+    EXPECT_THROW(FixedRecordWriter{l}, std::logic_error);
+    l.fields[1].pos = 3;
+    l.fields[1].width = 2;
+    EXPECT_THROW(FixedRecordWriter{l}, std::logic_error); // 4 bytes of 5
+}
+
+TEST(TaxRules, NetAndSales)
+{
+    EXPECT_EQ(netOfTotal(1000), 952);
+    EXPECT_EQ(netOfTotal(1050), 1000);
+    EXPECT_EQ(netOfTotal(310), 295);
+    EXPECT_EQ(netOfTotal(100), 95);
+    EXPECT_EQ(salesOfAmount(105), 100);
+    EXPECT_EQ(salesOfAmount(1000), 952);
+    EXPECT_EQ(salesOfAmount(100), 95);
+}
+
+// --- The atomic file --------------------------------------------------------------------
+
+TEST(AtomicTextFile, CommitReplacesDiscardKeepsAppendCopies)
+{
+    TestFolder dir;
+    const QString f = dir.file("out.txt");
+    dir.writeBytes("out.txt", "OLD\r\n");
+    {
+        AtomicTextFile a(f);
+        a.open(false);
+        a.writeLine("NEW");
+    } // never committed
+    EXPECT_EQ(dir.readBytes("out.txt"), QByteArray("OLD\r\n"));
+    {
+        AtomicTextFile a(f);
+        a.open(true);
+        a.writeTextLine(QStringLiteral("發票"), "x");
+        a.commit();
+    }
+    EXPECT_EQ(dir.readBytes("out.txt"), QByteArray("OLD\r\n") + Big5::encode(QStringLiteral("發票")) + "\r\n");
+    {
+        AtomicTextFile a(f);
+        a.open(false);
+        EXPECT_THROW(a.writeTextLine(QStringLiteral("x\U0001F600"), "y"), FileBuildError);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("out").size(), 1); // no temporary left
+}
+
+// --- The files on the databases -----------------------------------------------------------
+
+class FakeAsker : public DeclarationAsker {
+public:
+    QStringList log;
+    QList<int> buttons;     // msgBox answers, in order (default OK / Yes)
+    QStringList inputs;     // inputBox answers (default "")
+    QString savePath;       // saveFile answer
+    QString track;          // pickTrack: chosen code, "" = closed
+    QString keypad;         // numKeypad text; "<cancel>" cancels
+    QList<QPair<QString, int>> tracksShown;
+    QString sureText;
+
+    int msgBox(const QString &text, int style) override
+    {
+        log << QStringLiteral("msg:") + text;
+        return buttons.isEmpty() ? ((style & 7) == vbYesNoCancel ? vbYes : vbOK) : buttons.takeFirst();
+    }
+    QString inputBox(const QString &prompt) override
+    {
+        log << QStringLiteral("input:") + prompt;
+        return inputs.isEmpty() ? QString() : inputs.takeFirst();
+    }
+    QString saveFile(const QString &startPath, const QString &filter) override
+    {
+        log << QStringLiteral("save:") + QFileInfo(startPath).fileName() + QStringLiteral("|") + filter;
+        return savePath;
+    }
+    void sureOK(const QString &text, const QString &title) override
+    {
+        log << QStringLiteral("sure:") + title + QStringLiteral(":") + text;
+        sureText = text;
+    }
+    bool pickTrack(const QList<QPair<QString, int>> &tracks, QString &t) override
+    {
+        tracksShown = tracks;
+        log << QStringLiteral("pick");
+        t = track;
+        return !track.isEmpty();
+    }
+    bool numKeypad(const QString &header, QString &text) override
+    {
+        log << QStringLiteral("keypad:") + header;
+        if (keypad == QStringLiteral("<cancel>"))
+            return false;
+        text = keypad;
+        return true;
+    }
+    void status(const QString &text, int beeps) override
+    {
+        if (!text.startsWith(QStringLiteral("處理日期")) && !text.isEmpty())
+            log << QStringLiteral("status:") + text;
+    }
+    void setBusy(bool) override {}
+    QStringList messages() const { return log.filter(QRegularExpression("^msg:")); }
+};
+
+class SalesFiles : public HQTest {
+protected:
+    void SetUp() override
+    {
+        HQTest::SetUp();
+        if (IsSkipped())
+            return;
+        UserSettings::setFilePath(dir->file("user.ini"));
+        prompt = std::make_unique<ScriptedPrompt>();
+        gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID IN ('InvTaxNo','TaxNo','WriteCompNo','INVTYPE')");
+        setParam("InvTaxNo", "331245678");
+        setParam("TaxNo", "12345678");
+        gADO.gcnHQ.execute("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemCode, ItemName, ItemType) VALUES (99, 1, 'NT1', 'Gift', 'NT')");
+        // 11/03: two tracks; AB with a gap and a void inside; 11/04: AB only, NT items, the end of a track.
+        inv("2026/11/03", "11", "AB00000001", "", "C1", 100);
+        inv("2026/11/03", "11", "AB00000002", "", "C2", 80, "X", "2026/11/04 10:00:00");
+        inv("2026/11/03", "11", "AB00000003", "12345678", "C3", 210);
+        inv("2026/11/03", "11", "AB00000005", "", "C5", 105);
+        inv("2026/11/03", "11", "CD00000005", "12345678", "C9", 1050);
+        inv("2026/11/03", "11", "CD00000006", "", "C10", 0, "X", "2026/11/03 21:00:00");
+        inv("2026/11/04", "1", "AB00000006", "87654321", "C6", 105);
+        inv("2026/11/04", "11", "AB00000007", "", "C7", 100);
+        inv("2026/11/04", "11", "AB99999999", "", "C8", 1000);
+        orderNT("2026/11/04", "C6", 30);
+        orderNT("2026/11/04", "C7", 120);
+        out = dir->file("out.txt");
+    }
+    void TearDown() override
+    {
+        prompt.reset();
+        UserSettings::setFilePath({});
+        HQTest::TearDown();
+    }
+public:
+    void setParam(const QString &k, const QString &v)
+    {
+        gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID = " + QuotStr(k));
+        gADO.gcnHQ.execute("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (" + QuotStr(k) + ", " + QuotStr(v) + ")");
+    }
+    void inv(const QString &op, const QString &month, const QString &no, const QString &bno, const QString &check,
+             double amt, const QString &del = {}, const QString &upd = {}, double scharge = 0, const QString &remark = {})
+    {
+        gADO.gcnHQ.execute("INSERT INTO INVOICE (OPDate, InvDate, InvMonth, InvNo, BNo, CheckNo, SCharge, InvAmt, Remark, "
+                           "DelMark, UpdDate) VALUES ("
+                           + (op.isEmpty() ? QString("NULL") : QuotDate(op)) + ", " + QuotDate(op.isEmpty() ? "2026/11/30" : op)
+                           + ", " + QuotStr(month) + ", " + QuotStr(no) + ", " + QuotStr(bno) + ", " + QuotStr(check) + ", "
+                           + QString::number(scharge) + ", " + QString::number(amt) + ", " + QuotStr(remark) + ", "
+                           + QuotStr(del) + ", " + (upd.isEmpty() ? QString("NULL") : QuotDate(upd)) + ")");
+    }
+    void orderNT(const QString &op, const QString &check, double amt)
+    {
+        gADO.gcnHQ.execute("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) VALUES (" + QuotDate(op) + ", "
+                           + QuotStr(check) + ", 'NT', " + QString::number(amt) + ")");
+    }
+protected:
+    QString param(const QString &k) { return scalar("SELECT ParamValue FROM xxPARAM WHERE ParamID = " + QuotStr(k)); }
+    // The file against its checked-in form (QV_WRITE_GOLDEN=1 writes it once, to be inspected).
+    void expectGolden(const QString &file, const QString &name)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray got = f.readAll();
+        const QString gpath = QStringLiteral(QV_SOURCE_DIR "/tests/invoice/golden/") + name;
+        if (qEnvironmentVariableIsSet("QV_WRITE_GOLDEN") && !isPg()) {
+            QFile g(gpath);
+            ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+            g.write(got);
+        }
+        QFile g(gpath);
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << gpath.toStdString();
+        EXPECT_EQ(got, g.readAll()) << name.toStdString();
+    }
+    int lines(const QString &file)
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll().count("\r\n");
+    }
+
+    std::unique_ptr<ScriptedPrompt> prompt;
+    FakeAsker ask;
+    QString out;
+};
+
+const QDate Nov1(2026, 11, 1), Nov3(2026, 11, 3), Nov4(2026, 11, 4), Nov30(2026, 11, 30);
+
+TEST_P(SalesFiles, MonthFileTwoTracksPickListKeypad31AndBlanks)
+{
+    ask.savePath = out;
+    ask.track = "AB";
+    ask.keypad = "31";
+    MonthDeclarationFile m(ask);
+    ASSERT_TRUE(m.run(Nov1, Nov30, {{"AB00000010", "AB00000012"}, {"", "AB00000020"}})) << ask.log.join("\n").toStdString();
+    ASSERT_EQ(ask.tracksShown.size(), 2);
+    EXPECT_EQ(ask.tracksShown[0], qMakePair(QString("AB"), 7));
+    EXPECT_EQ(ask.tracksShown[1], qMakePair(QString("CD"), 2));
+    // The pick list's row set keeps that order on both databases.
+    {
+        Recordset r = trackRows({{"CD", 2}, {"A'B", 2}});
+        ASSERT_FALSE(r.eof());
+        EXPECT_EQ(r.text(0), "CD");
+        r.moveNext();
+        EXPECT_EQ(r.text(0), "A'B");
+        EXPECT_EQ(r.text(1), "2");
+    }
+    expectGolden(out, "month_31.txt");
+    // 7 invoices + 1 exempt part (C6) + 1 exempt part (C7) + 3 blanks.
+    EXPECT_EQ(m.summary(), QStringLiteral("合計發票金額:1490\r\n轉出發票記錄:12筆\r\n轉出空白發票:3筆\r\n"
+                                          "轉出免稅金額:130\r\n  免稅調整:20"));
+    EXPECT_EQ(ask.log.last(), "sure:訊息視窗:" + m.summary());
+    const QString logText = Big5::decode(dir->readBytes("QV71SQ.LOG"));
+    EXPECT_TRUE(logText.contains(QStringLiteral("免稅金額調整> 發票:AB00000007, 帳單:C7 調整:20"))) << logText.toStdString();
+    EXPECT_EQ(param("InvTaxNo"), "331245678");
+    EXPECT_EQ(param("TaxNo"), "12345678");
+}
+
+TEST_P(SalesFiles, MonthFileFormatsOfOneTrack)
+{
+    for (auto [type, name] : {std::pair{"", "month_32.txt"}, {"3", "month_35.txt"}, {"31", "month_typed31.txt"}}) {
+        setParam("INVTYPE", type);
+        ask = FakeAsker();
+        ask.savePath = dir->file(name);
+        MonthDeclarationFile m(ask);
+        ASSERT_TRUE(m.run(Nov4, Nov4, {})) << name;
+        EXPECT_FALSE(ask.log.contains("pick"));
+        expectGolden(ask.savePath, name);
+    }
+}
+
+TEST_P(SalesFiles, MonthFileAppendsWithSequenceFromOne)
+{
+    dir->writeBytes("out.txt", "OLD\r\n");
+    ask.savePath = out;
+    ask.buttons = {vbNo};
+    MonthDeclarationFile m(ask);
+    ASSERT_TRUE(m.run(Nov4, Nov4, {}));
+    const QByteArray got = dir->readBytes("out.txt");
+    ASSERT_TRUE(got.startsWith("OLD\r\n"));
+    EXPECT_EQ(got.mid(5 + 11, 7), QByteArray("0000001"));
+    EXPECT_TRUE(ask.log.first().startsWith(QStringLiteral("save:12345678.txt|銷項申報檔(*.txt)")));
+    EXPECT_TRUE(ask.messages().first().contains(QStringLiteral("選[否]會附加在原檔案後.")));
+}
+
+TEST_P(SalesFiles, MonthFileBlankRangeChecks)
+{
+    ask.savePath = out;
+    MonthDeclarationFile m(ask);
+    ASSERT_TRUE(m.run(Nov4, Nov4, {{"cd00000001", "CD00000002"}, {"AB00000010", "AB00000012"}}));
+    EXPECT_EQ(ask.messages(), QStringList{QStringLiteral("msg:空白發票的字軌和已使用的發票不同")});
+    EXPECT_EQ(lines(out), 5);
+    ask = FakeAsker();
+    ask.savePath = out;
+    ASSERT_TRUE(m.run(Nov4, Nov4, {{"AB00000012", "AB00000010"}}));
+    EXPECT_EQ(ask.messages().last(), QStringLiteral("msg:空白發票的號碼設定錯誤"));
+    EXPECT_EQ(lines(out), 5);
+}
+
+// Every stop leaves the chosen file as it was.
+TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
+{
+    struct Case {
+        const char *what;
+        std::function<void(SalesFiles &, FakeAsker &)> setup;
+        QStringList expect; // texts the messages must hold
+    };
+    const Case cases[] = {
+        {"9-digit BNo", [](SalesFiles &t, FakeAsker &) { t.inv("2026/10/01", "10", "AB00000001", "123456789", "K1", 100); },
+         {"AB00000001", QStringLiteral("買受人統一編號")}},
+        {"11-char InvNo", [](SalesFiles &t, FakeAsker &) { t.inv("2026/10/01", "10", "AB000000011", "", "K1", 100); },
+         {"AB000000011", QStringLiteral("統一發票號碼")}},
+        {"amount -5", [](SalesFiles &t, FakeAsker &) { t.inv("2026/10/01", "10", "AB00000001", "", "K1", -5); },
+         {"AB00000001", QStringLiteral("銷售金額")}},
+        {"amount 10.5", [](SalesFiles &t, FakeAsker &) { t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10.5); },
+         {"AB00000001", QStringLiteral("銷售金額")}},
+        {"empty InvMonth", [](SalesFiles &t, FakeAsker &) { t.inv("2026/10/01", "", "AB00000001", "", "K1", 10); },
+         {"AB00000001", QStringLiteral("資料所屬月份")}},
+        {"cancel overwrite", [](SalesFiles &t, FakeAsker &a) { t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10); a.buttons = {vbCancel}; },
+         {}},
+        {"no track chosen", [](SalesFiles &t, FakeAsker &) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "CD00000001", "", "K2", 10); },
+         {}},
+        {"keypad one char", [](SalesFiles &t, FakeAsker &a) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "CD00000001", "", "K2", 10);
+             a.track = "AB";
+             a.keypad = "3"; },
+         {}},
+        {"no data", [](SalesFiles &, FakeAsker &) {}, {}},
+        {"error mid-write", [](SalesFiles &t, FakeAsker &) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "AB00000002", "", "K2", 10);
+             AtomicTextFile::setLineHook([](qint64 n) {
+                 if (n == 1)
+                     throw DbError("injected failure");
+             }); },
+         {"injected failure"}},
+        {"refused on the second invoice", [](SalesFiles &t, FakeAsker &) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "AB00000002", "1234567890", "K2", 10); },
+         {"AB00000002", QStringLiteral("買受人統一編號")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gADO.gcnHQ.execute("DELETE FROM INVOICE WHERE OPDate < " + QuotDate("2026/11/01"));
+        gADO.gcnHQ.execute("DELETE FROM ORDERI WHERE OPDate < " + QuotDate("2026/11/01"));
+        dir->writeBytes("out.txt", "OLD\r\n");
+        ask = FakeAsker();
+        ask.savePath = out;
+        prompt->clear();
+        c.setup(*this, ask);
+        MonthDeclarationFile m(ask);
+        EXPECT_FALSE(m.run(QDate(2026, 10, 1), QDate(2026, 10, 31), {}));
+        AtomicTextFile::setLineHook({});
+        EXPECT_EQ(dir->readBytes("out.txt"), QByteArray("OLD\r\n"));
+        QString seen = ask.log.join("\n");
+        for (const auto &r : prompt->messages())
+            seen += "\n" + r.text;
+        for (const QString &e : c.expect)
+            EXPECT_TRUE(seen.contains(e)) << seen.toStdString();
+        EXPECT_EQ(QDir(dir->path()).entryList({"out.txt*"}, QDir::Files).size(), 1);
+    }
+}
+
+TEST_P(SalesFiles, MonthFileSellerNumbers)
+{
+    gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID IN ('InvTaxNo','TaxNo')");
+    ask.savePath = out;
+    ask.inputs = {"12345678"}; // 8 of 9
+    MonthDeclarationFile m(ask);
+    EXPECT_FALSE(m.run(Nov4, Nov4, {}));
+    EXPECT_EQ(ask.messages(), QStringList{QStringLiteral("msg:稅籍編號參數(InvTaxNo)設定錯誤\r\n稅籍編號(9碼)")});
+    EXPECT_EQ(param("InvTaxNo"), "<none>");
+    ask = FakeAsker();
+    ask.savePath = out;
+    ask.inputs = {"331245678", "1234567"};
+    EXPECT_FALSE(m.run(Nov4, Nov4, {}));
+    EXPECT_EQ(param("InvTaxNo"), "331245678"); // stored under the one key form, read back next time
+    EXPECT_EQ(ask.messages(), QStringList{QStringLiteral("msg:報稅統編參數(TaxNo)設定錯誤\r\n報稅統編(8碼)")});
+    ask = FakeAsker();
+    ask.savePath = out;
+    ask.inputs = {"12345678"};
+    ASSERT_TRUE(m.run(Nov4, Nov4, {}));
+    EXPECT_EQ(ask.log.filter("input:").size(), 1);
+    EXPECT_EQ(param("TaxNo"), "12345678");
+}
+
+TEST_P(SalesFiles, ExportRINVAndCompanyCode)
+{
+    gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID = 'WriteCompNo'");
+    ask.savePath = dir->file("RINV202611.txt");
+    ask.inputs = {"123"};
+    QDate proposed;
+    auto pick = [&proposed](const QDate &proposal, QDate &picked) {
+        proposed = picked = proposal;
+        return true;
+    };
+    EXPECT_FALSE(RunMonthFile(ask, "tuva", Nov1, Nov30, pick));
+    EXPECT_EQ(param("WriteCompNo"), "<none>"); // a wrong answer is not stored
+    EXPECT_TRUE(ask.log.contains(QStringLiteral("msg:公司別參數(WriteCompNo)設定錯誤\r\n公司別(2碼)")));
+    EXPECT_EQ(ask.log.last(), QStringLiteral("status:發票檔案轉出失敗"));
+
+    ask = FakeAsker();
+    ask.savePath = dir->file("RINV202611.txt");
+    ask.inputs = {"A1"};
+    ASSERT_TRUE(RunMonthFile(ask, "", Nov1, Nov30, pick)) << ask.log.join("\n").toStdString();
+    EXPECT_EQ(param("WriteCompNo"), "A1");
+    EXPECT_EQ(proposed, QDate(2026, 11, 30));
+    EXPECT_EQ(proposedVoucherDate(QDate(2009, 2, 10)), QDate(2009, 2, 28));
+    EXPECT_TRUE(ask.log.contains(QStringLiteral("save:RINV202611.txt|銷項申報檔(*.txt)|*.txt|所有檔案(*)|*.*")));
+    expectGolden(ask.savePath, "rinv.txt");
+    EXPECT_TRUE(ask.log.contains(QStringLiteral("sure:訊息視窗:合計發票金額:2670\r\n轉出發票記錄:9筆\r\n轉出作廢發票:2筆")));
+    EXPECT_EQ(ask.log.last(), QStringLiteral("sure::成功轉出(") + QDir::toNativeSeparators(ask.savePath) + ")");
+    EXPECT_EQ(exportFolder(), dir->path() + "/");
+
+    // A void without UpdDate stops the file; the old one stays.
+    const QByteArray before = dir->readBytes("RINV202611.txt");
+    inv("2026/11/05", "11", "AB00000008", "", "C11", 10, "X");
+    ask = FakeAsker();
+    ask.savePath = dir->file("RINV202611.txt");
+    EXPECT_FALSE(RunMonthFile(ask, "TUVA", Nov1, Nov30, pick));
+    EXPECT_TRUE(ask.messages().join("").contains(QStringLiteral("作廢日期")));
+    EXPECT_EQ(dir->readBytes("RINV202611.txt"), before);
+
+    ask = FakeAsker();
+    EXPECT_FALSE(RunMonthFile(ask, "XYZ", Nov1, Nov30, pick));
+    EXPECT_EQ(ask.log, QStringList{QStringLiteral("sure::作業參數(WriteInvoice)設定錯誤\r\n目前只支援TUVA(青嶺)檔案格式")});
+    ask = FakeAsker();
+    EXPECT_FALSE(RunMonthFile(ask, "TUVA", Nov30, Nov1, pick));
+    EXPECT_EQ(ask.log, QStringList{QStringLiteral("status:結束日期比開始日期大, 請檢查")});
+    ask = FakeAsker();
+    EXPECT_FALSE(RunMonthFile(ask, "TUVA", QDate(2026, 9, 1), QDate(2026, 9, 30), pick));
+    EXPECT_EQ(ask.log, QStringList{QStringLiteral("status:發票檔案轉出失敗")}); // nothing asked
+}
+
+TEST_P(SalesFiles, ExportCSVRunsAndSummary)
+{
+    setParam("WriteCompNo", "A1");
+    ask.savePath = dir->file("INV20261101A1.csv");
+    ASSERT_TRUE(RunMonthFile(ask, "MERO", Nov1, Nov30, {})) << ask.log.join("\n").toStdString();
+    EXPECT_TRUE(ask.log.contains(QStringLiteral("save:INV20261101A1.csv|銷項申報檔(*.csv)|*.csv|所有檔案(*)|*.*")));
+    expectGolden(ask.savePath, "mero.csv");
+    EXPECT_TRUE(ask.log.contains(QStringLiteral("sure:訊息視窗:合計發票金額:2670\r\n轉出發票記錄:9筆\r\n轉出作廢發票:2筆")));
+}
+
+TEST_P(SalesFiles, ExportCSVTieAndSeparators)
+{
+    // Two tracks with the same count: the one that sorts first is the main track.
+    inv("2026/10/01", "10", "XY00000001", "", "K1", 10);
+    inv("2026/10/01", "10", "BB00000001", "", "K2", 10);
+    EXPECT_EQ(ExportFileMERO::mainTrack(QDate(2026, 10, 1), QDate(2026, 10, 1)), "BB");
+
+    dir->writeBytes("x.csv", "OLD\r\n");
+    setParam("InvTaxNo", "33,1");
+    ask.savePath = dir->file("x.csv");
+    ExportFileMERO w(ask);
+    QString path;
+    EXPECT_FALSE(w.run(Nov1, Nov30, path));
+    EXPECT_TRUE(ask.messages().join("").contains(QStringLiteral("不可含有逗號或換行")));
+    setParam("InvTaxNo", "331245678");
+    inv("2026/11/05", "11", "EF00000001", "12,45678", "K3", 10);
+    ask = FakeAsker();
+    ask.savePath = dir->file("x.csv");
+    EXPECT_FALSE(w.run(Nov1, Nov30, path));
+    EXPECT_TRUE(ask.messages().join("").contains(QStringLiteral("EF00000001"))) << ask.log.join("\n").toStdString();
+    EXPECT_EQ(dir->readBytes("x.csv"), QByteArray("OLD\r\n"));
+}
+
+TEST_P(SalesFiles, FeeDayList)
+{
+    inv("2026/11/05", "11", "FF00000001", "", "K1", 1050);
+    inv("2026/11/05", "11", "FF00000002", "12345678", "K2", 1100, {}, {}, 100, "C/N:4111");
+    inv("2026/11/05", "11", "FF00000003", "", "K3", 500, "X", "2026/11/05 20:00:00", 800, "C/N:");
+    inv("2026/11/05", "11", "FF00000004", "", "K4", 12345);
+    ask.savePath = dir->file("fee.xls");
+    FeeDayList f(ask);
+    ASSERT_TRUE(f.run("2026/11/05"));
+    expectGolden(ask.savePath, "fee_day.txt");
+    EXPECT_EQ(ask.log.last(), QStringLiteral("msg:存入.csv - EXCEL資料檔: ") + QDir::toNativeSeparators(ask.savePath));
+    EXPECT_EQ(f.rows().size(), 5);
+
+    // Today also lists the invoices of the day not closed yet (no OPDate).
+    inv("", "11", "GG00000001", "", "K5", 210);
+    inv("2026/11/30", "11", "GG00000002", "", "K6", 105);
+    ask = FakeAsker();
+    ask.savePath = dir->file("today.xls");
+    ASSERT_TRUE(f.run("2026/11/30"));
+    expectGolden(ask.savePath, "fee_today.txt");
+
+    ask = FakeAsker();
+    EXPECT_FALSE(f.run("2026/11/05")); // dialog cancelled: nothing written, nothing said
+    EXPECT_EQ(ask.log, QStringList{QStringLiteral("save:|EXCEL檔案(*.xls)|*.xls|")});
+    EXPECT_EQ(f.rows().size(), 5);
+    ask = FakeAsker();
+    EXPECT_FALSE(f.run("2026/13/05"));
+    EXPECT_EQ(ask.log, QStringList{QStringLiteral("status:請選擇營業日期")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SalesFiles, ::testing::Values(Backend::SQLite, Backend::PG), backendParamName);
+
+} // namespace
