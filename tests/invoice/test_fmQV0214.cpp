@@ -497,6 +497,8 @@ TEST_P(InvoiceWindow, CheckListPreviewPrintsOnTheBillPrinter)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     PrintDoc::setPrintSink({});
     PrinterCatalog::setOverride(std::nullopt);
+}
+
 // The monthly declaration file through the real dialogs: two tracks, the pick
 // list and the keypad, buttons disabled while it runs, the grid's blank range.
 TEST_P(InvoiceWindow, MonthDeclarationFileWithTwoTracksThroughTheDialogs)
