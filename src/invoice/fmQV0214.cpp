@@ -880,7 +880,7 @@ void fmQV0214::InvListDetail_Click()
     }
 }
 
-void fmQV0214::cmdPrint_Click()
+void fmQV0214::printBusinessDay(const QString &proc, const std::function<void(const QString &day)> &print)
 {
     try {
         const QString day = storedDate(txtOpDate->text());
@@ -889,12 +889,17 @@ void fmQV0214::cmdPrint_Click()
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        PrintINVDetailD(day);
+        print(day);
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        ShowError(QStringLiteral("fmQV0214_cmdPrint_Click"), e);
+        ShowError(proc, e);
     }
+}
+
+void fmQV0214::cmdPrint_Click()
+{
+    printBusinessDay(QStringLiteral("fmQV0214_cmdPrint_Click"), [this](const QString &day) { PrintINVDetailD(day); });
 }
 
 // --- E-invoice files ------------------------------------------------------------------
@@ -1160,19 +1165,7 @@ bool fmQV0214::PrintInvList(const QString &pvOPDate)
 
 void fmQV0214::cmdPrintDetail_Click()
 {
-    try {
-        const QString day = storedDate(txtOpDate->text());
-        if (day.isEmpty()) {
-            showMsg(QStringLiteral("請選擇營業日期"));
-            return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        PrintINVDetail2(day);
-        QApplication::restoreOverrideCursor();
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        ShowError(QStringLiteral("fmQV0214_cmdPrintDetail_Click"), e);
-    }
+    printBusinessDay(QStringLiteral("fmQV0214_cmdPrintDetail_Click"), [this](const QString &day) { PrintINVDetail2(day); });
 }
 
 void fmQV0214::cmdPrintInv_Click()

@@ -121,6 +121,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A report of the business day in txtOpDate: "請選擇營業日期" without one,
+    // else the report under the hourglass; failures reported under proc.
+    void printBusinessDay(const QString &proc, const std::function<void(const QString &day)> &print);
     fmQV0214();
     void build();
     frmVSPBlank *runDetail(const inv::InvDetailProfile &profile, const QVariant &dateB, const QVariant &dateE);
