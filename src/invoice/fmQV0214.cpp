@@ -1186,22 +1186,17 @@ void fmQV0214::cmdMonthRpt_Click()
 {
     if (m_monthRunning)
         return;
-    try {
-        const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
-        if (end.toDate() < start.toDate()) {
-            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
-            return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        PrintMonthRPT(start, end);
-        QApplication::restoreOverrideCursor();
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        ShowError(QStringLiteral("fmQV0214_cmdMonthRpt_Click"), e);
-    }
+    printPeriod(QStringLiteral("fmQV0214_cmdMonthRpt_Click"),
+                [this](const QVariant &start, const QVariant &end) { PrintMonthRPT(start, end); });
 }
 
 void fmQV0214::cmdCardTypeSum_Click()
+{
+    printPeriod(QStringLiteral("fmQV0214_cmdCardTypeSum_Click"),
+                [this](const QVariant &start, const QVariant &end) { PrintCardTypeSum(start, end); });
+}
+
+void fmQV0214::printPeriod(const QString &proc, const std::function<void(const QVariant &, const QVariant &)> &print)
 {
     try {
         const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
@@ -1210,11 +1205,11 @@ void fmQV0214::cmdCardTypeSum_Click()
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        PrintCardTypeSum(start, end);
+        print(start, end);
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        ShowError(QStringLiteral("fmQV0214_cmdCardTypeSum_Click"), e);
+        ShowError(proc, e);
     }
 }
 

@@ -123,6 +123,9 @@ protected:
 private:
     // A report of the business day in txtOpDate: "請選擇營業日期" without one,
     // else the report under the hourglass; failures reported under proc.
+    // A report of the period txtDateB..txtDateE: a reversed period gets its
+    // message, else the report under the hourglass; failures reported under proc.
+    void printPeriod(const QString &proc, const std::function<void(const QVariant &start, const QVariant &end)> &print);
     void printBusinessDay(const QString &proc, const std::function<void(const QString &day)> &print);
     fmQV0214();
     void build();

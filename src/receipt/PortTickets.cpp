@@ -57,6 +57,13 @@ namespace {
 
 QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
 
+// The open order's head rows, as the tickets read them.
+QList<DbRow> openOrderHeads(const QVariant &orderPID)
+{
+    return readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH") + QStringLiteral(" Where OrderPID = ")
+                    + QuotStr(orderPID) + QStringLiteral("   AND OPDate Is Null"));
+}
+
 void rule(PortSink &k, int n) { k.line(QString(n, u'-')); }
 
 void noOrderMessage()
@@ -549,9 +556,7 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         return false;
     try {
         run.open(port);
-        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
-                                            + QStringLiteral(" Where OrderPID = ") + QuotStr(pvOrderPID)
-                                            + QStringLiteral("   AND OPDate Is Null"));
+        const QList<DbRow> heads = openOrderHeads(pvOrderPID);
         if (heads.isEmpty()) {
             noOrderMessage();
             return false;
@@ -675,9 +680,7 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         return false;
     try {
         run.open(port);
-        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
-                                            + QStringLiteral(" Where OrderPID = ") + QuotStr(pvOrderPID)
-                                            + QStringLiteral("   AND OPDate Is Null"));
+        const QList<DbRow> heads = openOrderHeads(pvOrderPID);
         if (heads.isEmpty()) {
             noOrderMessage();
             return false;
