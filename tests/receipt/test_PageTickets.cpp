@@ -788,6 +788,22 @@ TEST_P(OrderSheet, MOSubtotalRounding)
     golden("page_mo_round", jobs[0].dump);
 }
 
+TEST_P(OrderSheet, NegativePriceRowsCountOnlyOnMO)
+{
+    // A negative-price first row: S1 prints it uncounted and draws no rule between the two
+    // rows; MO counts both and separates them.
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Price = -110, Amt = -110 WHERE OrderPID = '1130012' AND ListNo = 1");
+    win().fvPrintOrderAddLine = "Y";
+    ASSERT_TRUE(win().PrintOrderS1("1130012", "12:10:00", false).toBool());
+    ASSERT_TRUE(win().PrintOrder_MO("1130012", "12:10:00", false).toBool());
+    const auto shortRules = [](const QString &d) { return d.count("-> 3500,"); };
+    EXPECT_TRUE(jobs[0].dump.contains("\" <共1項>\""));
+    EXPECT_EQ(shortRules(jobs[0].dump), 0);
+    EXPECT_TRUE(jobs[1].dump.contains("\" <共2項, 數量:2>\""));
+    EXPECT_EQ(shortRules(jobs[1].dump), 1);
+    EXPECT_TRUE(jobs[0].dump.contains("<2400 \"雞腿飯\" | >450 \"1\" | >800 \"-110\""));
+}
+
 TEST_P(OrderSheet, GroupedItemsOfBothSheets)
 {
     win().fvChkOrderSort = "Y";
