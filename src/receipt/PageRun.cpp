@@ -60,7 +60,8 @@ void PageRun::output(StatusPanel *panel, const QString &doneMsg)
 void PageRun::fail(const std::exception &e)
 {
     ShowError(m_proc, e);
-    if (PrintDoc *d = doc(); d && d->isDrawing())
+    // Whether it was being drawn or already ended and refused, it is dropped.
+    if (PrintDoc *d = doc(); d && (d->isDrawing() || d->isEnded()))
         d->killDoc();
     restorePrinter();
 }

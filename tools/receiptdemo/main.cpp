@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The open orders of the slips join the demo database once.
-    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'W8-1'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     LoadShopOptions();
     ConsolePrompt prompt;
