@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFrame>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -53,7 +54,7 @@ frmWP4X8::frmWP4X8()
     setWindowTitle(QStringLiteral("4X8單據列印視窗"));
     vsp.setObjectName(QStringLiteral("vsp"));
     auto *lay = new QVBoxLayout(this);
-    elaMain = new ElasticPanel(this);
+    elaMain = new QFrame(this);
     elaMain->setObjectName(QStringLiteral("elaMain"));
     auto *mainLay = new QVBoxLayout(elaMain);
     mainLay->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +62,7 @@ frmWP4X8::frmWP4X8()
     m_view->setObjectName(QStringLiteral("vspView"));
     m_view->setDocument(&vsp);
     mainLay->addWidget(m_view);
-    elaSBar = new ElasticPanel(this);
+    elaSBar = new QFrame(this);
     elaSBar->setObjectName(QStringLiteral("elaSBar"));
     auto *barLay = new QVBoxLayout(elaSBar);
     barLay->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QEventLoop;
+class QFrame;
 
 namespace qv {
 
@@ -28,8 +29,8 @@ public:
 
     // Controls.
     PrintDoc vsp;
-    ElasticPanel *elaMain = nullptr;
-    ElasticPanel *elaSBar = nullptr;
+    QFrame *elaMain = nullptr; // holds the print control
+    QFrame *elaSBar = nullptr; // status bar holding elaMsg
     ElasticPanel *elaMsg = nullptr;
 
     // Work values.
