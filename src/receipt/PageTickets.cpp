@@ -1,6 +1,7 @@
 #include "PageTickets.h"
 
 #include "OrderService.h"
+#include "PageRun.h"
 #include "frmTM88II.h"
 
 #include "core/Formats.h"
@@ -25,98 +26,6 @@ namespace {
 QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
 
 QString num(const QString &text) { return plainNumber(Val(text)); }
-
-// A failure inside a head or tail is reported under the piece's own name; the
-// ticket goes on with its next step.
-template <typename F>
-void piece(const QString &name, F &&draw)
-{
-    try {
-        draw();
-    } catch (const std::exception &e) {
-        ShowError(name, e);
-    }
-}
-
-// The frame of one page-printer call: the printer and preview mode it found,
-// the chosen printer, the document sent or previewed, and every way out.
-class PageRun {
-public:
-    PageRun(frmTM88II &w, QString procName)
-        : m_w(&w), m_proc(std::move(procName)), m_device(w.vsp.device()), m_preview(w.vsp.preview())
-    {
-    }
-    // A call that shows no preview leaves the preview mode as it found it.
-    ~PageRun()
-    {
-        if (m_w && !m_shown)
-            m_w->vsp.setPreview(m_preview);
-    }
-    // The printer by its exact name; one that is not installed is refused with
-    // the print control's message before anything is drawn or numbered.
-    bool usePrinter(const QString &name)
-    {
-        if (m_w->vsp.setDevice(name))
-            return true;
-        m_w->vsp_Error(QStringLiteral("沒有安裝印表機:") + name);
-        return false;
-    }
-    void restorePrinter()
-    {
-        if (m_w && !m_device.isEmpty())
-            m_w->vsp.setDevice(m_device);
-    }
-    // The print control sends a document when it ends outside preview mode;
-    // the ticket is held until it is complete so that a refused job is seen
-    // and a half-drawn one never goes out.
-    void hold()
-    {
-        m_wantPreview = m_w->vsp.preview();
-        m_w->vsp.setPreview(true);
-    }
-    // Sends the ended document to the printer; a refused job is a run-time error.
-    void print()
-    {
-        m_w->vsp.setPreview(m_wantPreview);
-        if (!m_w->vsp.print()) {
-            const QString why = m_w->vsp.lastError();
-            throw AppError(errFileIO, why.isEmpty() ? QStringLiteral("印表機 %1 拒絕列印").arg(m_w->vsp.device()) : why);
-        }
-    }
-    // In preview mode: the status message, then the window shown modally.
-    // Otherwise the document goes to the printer.
-    void output(const QString &doneMsg)
-    {
-        if (!m_wantPreview) {
-            print();
-            return;
-        }
-        m_w->vsp.setPreview(true);
-        DispElaMsg(m_w->elaMsg, doneMsg, 2);
-        QCoreApplication::processEvents();
-        m_shown = true;
-        m_w->ShowPreview(); // closing it unloads the window
-    }
-    // A run-time error: reported, the half-drawn document is ended unsent and
-    // the printer put back.
-    void fail(const std::exception &e)
-    {
-        ShowError(m_proc, e);
-        if (m_w && m_w->vsp.isDrawing()) {
-            m_w->vsp.setPreview(true); // ended, never sent
-            m_w->vsp.endDoc();
-        }
-        restorePrinter();
-    }
-
-private:
-    QPointer<frmTM88II> m_w;
-    QString m_proc;
-    QString m_device;
-    bool m_preview;
-    bool m_wantPreview = false;
-    bool m_shown = false;
-};
 
 PageTicketLayout layoutOf(const frmTM88II &w)
 {
@@ -185,7 +94,7 @@ static void numberLine(PrintDoc &vsp, const PageTicketLayout &l)
 
 void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 {
-    piece(QStringLiteral("Order_Head"), [&] {
+    drawPiece(QStringLiteral("Order_Head"), [&] {
         vsp.setLineSpacing(100);
         vsp.setExtraSpacing(50);
         vsp.drawBox(l.left, l.top, l.left + kOrderBoxWidth, l.top + l.tailY);
@@ -213,7 +122,7 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 
 void Order_Tail(PrintDoc &vsp, const PageTicketLayout &l)
 {
-    piece(QStringLiteral("Order_Tail"), [&] {
+    drawPiece(QStringLiteral("Order_Tail"), [&] {
         vsp.setFontBold(false);
         vsp.setTextAlign(0);
         vsp.setFontSize(10);
@@ -225,7 +134,7 @@ void Order_Tail(PrintDoc &vsp, const PageTicketLayout &l)
 
 void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 {
-    piece(QStringLiteral("KB_Head"), [&] {
+    drawPiece(QStringLiteral("KB_Head"), [&] {
         numberLine(vsp, l);
         vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
         vsp.setTextAlign(6);
@@ -778,7 +687,7 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
 QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
                                const QVariant &pvCopy)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintOrder"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintOrder"), [this] { ShowPreview(); });
     try {
         if (pvPreview.toBool())
             vsp.setPreview(true);
@@ -788,8 +697,10 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
             Prompt::msgBox(gADO.gvMsg, vbInformation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OPDate Is Null")
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
@@ -821,7 +732,7 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
         fvOrderTimeHM = pvOrderTime.toString().left(5);
         run.hold();
         drawOrderTicket(vsp, layoutOf(*this), head, items);
-        run.output(QStringLiteral("印表完成.."));
+        run.output(elaMsg, QStringLiteral("印表完成.."));
         run.restorePrinter();
         return true;
     } catch (const std::exception &e) {
@@ -833,7 +744,7 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
 QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
                             const QVariant &pvPreview)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintKB"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintKB"), [this] { ShowPreview(); });
     try {
         if (pvPreview.toBool())
             vsp.setPreview(true);
@@ -845,8 +756,10 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
             Prompt::msgBox(gADO.gvMsg, vbInformation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OPDate Is Null")
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
@@ -880,7 +793,7 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
         fvOrderTimeHM = pvOrderTime.toString().left(5);
         run.hold();
         drawKitchenTicket(vsp, layoutOf(*this), head, items);
-        run.output(LocalMsg(QStringLiteral("PrintKB_OK")));
+        run.output(elaMsg, LocalMsg(QStringLiteral("PrintKB_OK")));
         run.restorePrinter();
         return true;
     } catch (const std::exception &e) {
@@ -892,7 +805,7 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
 QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderDate, const QVariant &pvItemSum,
                                  const QVariant &pvSplitRemark)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_RePrintOrder"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_RePrintOrder"), [this] { ShowPreview(); });
     try {
         const bool detail = pvItemSum.isValid() && !pvItemSum.isNull() && pvItemSum.toString() == QLatin1String("N");
         const QString split = pvSplitRemark.toString();
@@ -902,8 +815,10 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
             Prompt::msgBox(gADO.gvMsg, vbExclamation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OrderDate = ") + QuotDate(pvOrderDate)
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
@@ -981,7 +896,7 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
 
 QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintTblList"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintTblList"), [this] { ShowPreview(); });
     try {
         const QString printer = pvCPrinter.toString();
         if (!IsPrinterInstalled(printer).toBool()) {
@@ -989,8 +904,10 @@ QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvI
             Prompt::msgBox(gADO.gvMsg, vbExclamation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         // The list always goes to the printer, whatever preview mode an earlier call left.
         vsp.setPreview(false);
         run.hold();

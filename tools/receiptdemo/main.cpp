@@ -18,6 +18,8 @@
 // demo's own 80 mm printers "Demo Order 80mm", "Demo Kitchen 80mm" and
 // "Demo Bar 80mm", named in registry.ini (QV3/KP OPrinter, KPrinter, BPrinter).
 //   qv71-receiptdemo TM_LPTpack A5 2 18:05:30 LPT1
+//   qv71-receiptdemo WP4X8.PrintOrder W8-1 19:02:00 [copy] [--pdf FILE | --preview]
+//   qv71-receiptdemo WP4X8.PrintCheck "Demo Slip 4x8" W0001 [--pdf FILE | --preview]
 //   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
 //
 // The page slips (PrintSeatNote, PrintToGo, PrintPack) go to the printer the
@@ -42,6 +44,7 @@
 #include "platform/UserSettings.h"
 #include "receipt/EscListing.h"
 #include "receipt/frmTM88II.h"
+#include "receipt/frmWP4X8.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -88,6 +91,8 @@ int usage()
                  "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
                  "  TM_LPTpack TblName TblSeq OrderTime Port\n"
                  "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
+                 "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
+                 "  WP4X8.PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
     return 2;
 }
@@ -147,7 +152,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The open orders of the slips join the demo database once.
-    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'W8-1'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     LoadShopOptions();
     ConsolePrompt prompt;
@@ -160,6 +165,8 @@ int main(int argc, char *argv[])
     PrinterSet printers {PrinterCatalog::names() + demoPrinters, PrinterCatalog::defaultName(), {}};
     for (const QString &n : demoPrinters)
         printers.paper.insert(n, roll);
+    // The bill printer of the 4 x 8 inch slip window.
+    printers.names << QStringLiteral("Demo Slip 4x8");
     PrinterCatalog::setOverride(printers);
     const QString method = args[0];
     // The reprint and the check list always print: without a PDF file their job is previewed.
@@ -194,7 +201,7 @@ int main(int argc, char *argv[])
 
     const bool pageMethod = jobPreview || method == QLatin1String("PrintOrder") || method == QLatin1String("PrintKB")
                             || method == QLatin1String("PrintOrderS1") || method == QLatin1String("PrintOrder_MO");
-    if (pageMethod && pdf.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    if (((pageMethod && pdf.isEmpty()) || preview) && QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "the preview needs a display: give --pdf FILE\n");
         return 2;
     }
@@ -239,6 +246,10 @@ int main(int argc, char *argv[])
     } else if (method == QLatin1String("TM_LPTpack") && args.size() >= 5) {
         port = args[4];
         result = w.TM_LPTpack(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("WP4X8.PrintOrder") && args.size() >= 3) {
+        result = frmWP4X8::instance().PrintOrder(arg(1), arg(2), preview, arg(3));
+    } else if (method == QLatin1String("WP4X8.PrintCheck") && args.size() >= 3) {
+        result = frmWP4X8::instance().PrintCheck(arg(1), arg(2), preview);
     } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
         result = w.PrintPack(arg(1), arg(2), arg(3), false);
     } else {
@@ -257,6 +268,8 @@ int main(int argc, char *argv[])
     }
     if (frmTM88II::isLoaded())
         frmTM88II::unload();
+    if (frmWP4X8::isLoaded())
+        frmWP4X8::unload();
     CloseHQ();
     return result.toBool() ? 0 : 1;
 }
