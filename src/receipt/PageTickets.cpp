@@ -938,7 +938,7 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
                                const QVariant &pvPreview, const QVariant &pvCopy, const QVariant &pvOrderDate,
                                const QVariant &pvPrinter)
 {
-    PageRun run(*this, p.procName);
+    PageRun run(*this, vsp, p.procName, [this] { ShowPreview(); });
     try {
         const QString orderDate = pvOrderDate.toString();
         const QString orderTime = pvOrderTime.toString();
@@ -1013,7 +1013,7 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
 
         run.hold();
         drawOrderSheet(vsp, layoutOf(*this), *this, p, d);
-        run.output(QStringLiteral("點菜單印表完成.."));
+        run.output(elaMsg, QStringLiteral("點菜單印表完成.."));
         return true;
     } catch (const std::exception &e) {
         run.fail(e);
