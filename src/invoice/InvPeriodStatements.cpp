@@ -335,17 +335,21 @@ const QString &InvDetailList3::captionRow()
     return c;
 }
 
+QString InvDetailList3::trackText(Database &db, const QString &dateB, const QString &dateE)
+{
+    QString tracks;
+    Recordset rs = db.query(trackSql(dateB, dateE));
+    for (; !rs.eof(); rs.moveNext())
+        tracks = rs.text(QStringLiteral("binvno")) + u'/' + tracks;
+    rs.close();
+    return tracks;
+}
+
 void InvDetailList3::head(Database &db, PrintDoc &vsp, const MirrorSink &mirror, const QString &dateB,
-                          const QString &dateE, int page)
+                          const QString &dateE, int page, const QString *tracksRead)
 {
     try {
-        QString tracks;
-        {
-            Recordset rs = db.query(trackSql(dateB, dateE));
-            for (; !rs.eof(); rs.moveNext())
-                tracks = rs.text(QStringLiteral("binvno")) + u'/' + tracks;
-            rs.close();
-        }
+        const QString tracks = tracksRead ? *tracksRead : trackText(db, dateB, dateE);
         vsp.setMarginTop(500);
         vsp.setFontName(QStringLiteral("標楷體"));
         vsp.setTableSeparators(QStringLiteral("#;"));
@@ -434,7 +438,9 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
     m_vsp.setFontName(QStringLiteral("標楷體"));
     m_vsp.setTableSeparators(QStringLiteral("#;"));
     m_vsp.startDoc();
-    head(m_db, m_vsp, m_mirror, dateB, dateE, 1);
+    // The tracks of the period are the same on every page: read once per run.
+    m_tracks = trackText(m_db, dateB, dateE);
+    head(m_db, m_vsp, m_mirror, dateB, dateE, 1, &m_tracks);
     int page = 2;
     captions();
     int lines = 0;
@@ -455,7 +461,7 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
             lines = 0;
             m_vsp.newPage();
             m_mirror(QString());
-            head(m_db, m_vsp, m_mirror, dateB, dateE, page++);
+            head(m_db, m_vsp, m_mirror, dateB, dateE, page++, &m_tracks);
             captions();
         }
         double tax = double(T(r.amt));

@@ -79,9 +79,12 @@ public:
     static QString trackSql(const QString &dateB, const QString &dateE);
     static const QString &detailFormat();
     static const QString &captionRow();
-    // The head of one page; a failure is reported and ends the head only.
+    // "CD/AB/": each track of the period put in front of those read before it.
+    static QString trackText(Database &db, const QString &dateB, const QString &dateE);
+    // The head of one page; a failure is reported and ends the head only. A run
+    // hands in the tracks it read once; a head of its own reads them.
     static void head(Database &db, PrintDoc &vsp, const MirrorSink &mirror, const QString &dateB,
-                     const QString &dateE, int page);
+                     const QString &dateE, int page, const QString *tracks = nullptr);
 
 private:
     struct Figures {
@@ -94,6 +97,7 @@ private:
     PrintDoc &m_vsp;
     MirrorSink m_mirror;
     Figures m_page, m_period;
+    QString m_tracks;
 };
 
 // --- Triplicate summary per register ---------------------------------------------------------

@@ -501,6 +501,27 @@ TEST_P(PeriodStatements, DetailListTwoStationsAndAnEmptyStationFirst)
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail3_two_pos"), dumpOf(w));
 }
 
+TEST_P(PeriodStatements, PageHeadOnItsOwnReadsTheTracksAndSellerValues)
+{
+    SetParamValue(QStringLiteral("InvHead1"), QStringLiteral(".12345678"));
+    inv(QStringLiteral("AB00000001"), 100);
+    frmVSPBlank w;
+    w.ResetPage(12);
+    w.vsp().startDoc();
+    QStringList sql = recorded([&] {
+        fmQV0214::instance().INVDetailList3_RH(QStringLiteral("2024/03/01"), QStringLiteral("2026/11/30"), w, 7);
+    });
+    w.vsp().endDoc();
+    EXPECT_EQ(sql.filter(QStringLiteral("binvno")).size(), 1);
+    QStringList rows;
+    for (int r = w.fgList().fixedRows(); r < w.fgList().rows(); ++r)
+        rows << w.fgList().textMatrix(r, 0) + u'|' + w.fgList().textMatrix(r, 1) + u'|' + w.fgList().textMatrix(r, 2);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("營業人使用三聯式收銀機統一發票明細表||"), QStringLiteral("中華民國113年3-11月||"),
+                                 QStringLiteral("|  統一編號|12345678"), QStringLiteral("|營業人名稱|鼎味餐飲股份有限公司"),
+                                 QStringLiteral("|  稅籍編號|987654321"), QStringLiteral("|  發票字軌|AB/"),
+                                 QStringLiteral("資料期間: 2024/03/01 ~ 2026/11/30    列印時間: 2026/11/30 12:34:56           頁次: 7||")}));
+}
+
 TEST_P(PeriodStatements, DetailListWithoutInvoicesSaysSo)
 {
     fmQV0214 &f = window(QString(), QString());
