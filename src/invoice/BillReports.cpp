@@ -183,8 +183,7 @@ BillStart BillFrame::check(const BillInputs &in) const
 void BillFrame::startPage(PrintDoc &vsp) const
 {
     vsp.setMarginLeft(leftMargin);
-    if (rightMargin >= 0)
-        vsp.setMarginRight(rightMargin);
+    vsp.setMarginRight(rightMargin);
     vsp.setMarginTop(700);
     vsp.startDoc();
     vsp.setTableSeparators(separators);
@@ -592,8 +591,9 @@ std::vector<Bill> readBills(Database &db, const QString &sql)
 void draw(PrintDoc &vsp, Database &db, const std::vector<Bill> &bills, const QString &storeName,
           const QString &textB, const QString &textE, const std::function<void(const QString &)> &progress)
 {
-    vsp.startDoc();
     vsp.setMarginLeft(BillFrame::billCheck().leftMargin);
+    vsp.setMarginRight(BillFrame::billCheck().rightMargin);
+    vsp.startDoc();
     vsp.setTableSeparators(BillFrame::billCheck().separators);
     vsp.setTextAlign(6);
     vsp.paragraph(QStringLiteral("帳單發票差異檢查表"));
@@ -637,7 +637,7 @@ void draw(PrintDoc &vsp, Database &db, const std::vector<Bill> &bills, const QSt
         QStringList pids;
         for (Recordset rs = db.query(orderSql(b.checkNo)); !rs.eof(); rs.moveNext()) {
             const QString tbl = rs.text(QStringLiteral("TblName")).left(2);
-            if (tbl == QLatin1String("收支") || tbl == QLatin1String("支出"))
+            if (tbl == QStringLiteral("收支") || tbl == QStringLiteral("支出"))
                 pids << rs.text(QStringLiteral("OrderPID"));
         }
         for (const QString &pid : pids)

@@ -53,7 +53,9 @@ public:
 
     Input input = Input::BusinessDate;
     int leftMargin = 350;
-    int rightMargin = -1;     // -1: left as the page has it
+    // The engine's default right margin would leave too little of an 80 mm
+    // roll, so a report that names none still gets this one.
+    int rightMargin = 350;
     int headingAlign = 0;     // alignment code of the lines below the title
     QString separators = QStringLiteral("|;");
     Printer printer = Printer::Bill;
