@@ -613,6 +613,8 @@ void draw(PrintDoc &vsp, Database &db, const std::vector<Bill> &bills, const QSt
     vsp.setFontSize(9);
 
     const QString crlf = QStringLiteral("\r\n");
+    // Three lookups a bill: one read lock over the run instead of one each.
+    Database::ReadSnapshot snapshot(db);
     for (const Bill &b : bills) {
         if (progress)
             progress(QStringLiteral("日期:") + b.opDate + QStringLiteral(",單號:") + b.checkNo);
@@ -735,6 +737,7 @@ void draw(PrintDoc &vsp, Database &db, FlexGrid &g, const QString &storeName, co
         QString checkNo;
     };
     std::vector<Valid> valid;
+    Database::ReadSnapshot snapshot(db);
     for (Recordset rs = db.query(validSql(day)); !rs.eof(); rs.moveNext())
         valid.push_back({Val(rs.text(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("CheckNo"))});
     for (const Valid &v : valid) {
