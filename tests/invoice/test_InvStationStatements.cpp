@@ -385,6 +385,40 @@ TEST_P(StationStatements, RollListA4OfAnEmptyRange)
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("roll_a4_empty"), dumpOf(w));
 }
 
+// The bill printer's old form on the same core: filler rows close every summary, the last
+// page's too, and the grand total neither splits nor combines.
+TEST_P(StationStatements, RollListOldFormClosesEachSummaryWithFillers)
+{
+    for (int k = 0; k < 51; ++k)
+        inv(QStringLiteral("QK12345%1").arg(k, 3, 10, QLatin1Char('0')), 1050,
+            k == 0 ? QStringLiteral("12345678") : QString());
+    PrintDoc vsp;
+    vsp.setMetrics(TextMetrics::fixed());
+    vsp.startDoc();
+    QStringList rows;
+    int heads = 0;
+    inv::RollList(gADO.gcnHQ, vsp, [&rows](const QString &l) { rows << l; }, inv::RollProfile::oldFormat())
+        .build(QStringLiteral("QK12345000"), QStringLiteral("QK12345249"), [&](bool first) {
+            ++heads;
+            EXPECT_EQ(first, heads == 1);
+        });
+    EXPECT_EQ(heads, 2);
+    EXPECT_EQ(rows.count(QStringLiteral(".")), 3 * 7);
+    const qsizetype last = rows.lastIndexOf(QStringLiteral("總   計|張數|銷售額 |稅 額"));
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(rows.mid(last - 13, 13),
+              (QStringList{QStringLiteral("050||1,050|0;"), QStringLiteral("三聯式|張數|銷售額|稅 額"),
+                           QStringLiteral("|0|0|0;"), QStringLiteral("二聯式|張數|銷售額|稅 額"),
+                           QStringLiteral("|1|1,050|0;"), QStringLiteral("  作廢: 0張;"), QStringLiteral("."),
+                           QStringLiteral("."), QStringLiteral("."), QStringLiteral("."), QStringLiteral("."),
+                           QStringLiteral("."), QStringLiteral(".")}));
+    EXPECT_EQ(rows.mid(last, 4),
+              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|1|1,000|50;"),
+                           QStringLiteral("二聯式|50|52,500|0;"), QStringLiteral("  作廢: 0張;")}));
+    EXPECT_EQ(rows.size(), last + 4 + 7);
+    EXPECT_FALSE(rows.contains(QStringLiteral("申報單位")));
+}
+
 TEST_P(StationStatements, EntertainmentApplicationWithTwoBlankRanges)
 {
     // Day 5: 11,000 of sales with a void of 500 and 'NT' items of 300; day 6: one invoice.
