@@ -19,6 +19,9 @@ class QLabel;
 
 namespace qv {
 
+template <class W>
+class LoadedWindow;
+
 class ElasticPanel;
 struct OrderSheetProfile;
 class PrintView;
@@ -105,6 +108,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend class LoadedWindow<frmTM88II>;
     frmTM88II();
     QVariant orderSheet(const OrderSheetProfile &p, const QVariant &pvOrderPID, const QVariant &pvOrderTime,
                         const QVariant &pvPreview, const QVariant &pvCopy, const QVariant &pvOrderDate,
