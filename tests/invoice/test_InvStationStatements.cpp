@@ -480,6 +480,13 @@ TEST_P(StationStatements, EntertainmentDayReportTwoStationsTotalsOnANewPage)
     EXPECT_FALSE(dump.contains(QStringLiteral("4321")));
     EXPECT_EQ(w->vsp().pageCount(), 3);
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("ent_day_two_stations"), dump);
+    // Without 列印單號 the third column is headed as the table number and stays empty.
+    PrintDoc plain;
+    plain.setTableSeparators(QStringLiteral("#;")); // the preview's separators
+    inv::InvEntDayReport(gADO.gcnHQ, plain).build(QStringLiteral("2026/11/05"), false);
+    const QString bare = plain.dump();
+    EXPECT_TRUE(bare.contains(QStringLiteral("<1350 \"  桌  號\""))) << bare.toStdString();
+    EXPECT_FALSE(bare.contains(QStringLiteral("\"K5\"")));
 }
 
 TEST_P(StationStatements, RoomChargeMonthListSkipsNullVoidMarks)
@@ -690,6 +697,12 @@ TEST_P(StationStatements, PublicListsAndAFailingStoreList)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdSogoMonthRpt_Click")));
     EXPECT_EQ(f.PrintKTVdetail(QStringLiteral("2026/11/05")), nullptr);
+    // A roll whose title month is no date: reported, nothing shown.
+    f.txtInvNoB->setText(QStringLiteral("AB00000001"));
+    f.txtInvNoE->setText(QStringLiteral("AB00000009"));
+    f.txtDateB->setText(QStringLiteral("abc"));
+    f.cmdSumInv4->click();
+    EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdSumInv4_Click")));
     EXPECT_TRUE(errText().contains(QStringLiteral("PrintKTVdetail")));
 }
 
