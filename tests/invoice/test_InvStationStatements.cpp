@@ -1,5 +1,5 @@
 // The roll, station and store statements of the invoice window and the kit
-// pieces under them: the invoice-number check, the open-day forms, the room
+// kit under them: the invoice-number check, the open-day forms, the room
 // split and the entertainment-tax figures, the roll list's lines and totals,
 // the closing block's place; then each report on SQLite and PostgreSQL with
 // golden page dumps, its statements as written and its button's checks.
