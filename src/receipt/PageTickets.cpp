@@ -1,5 +1,7 @@
 #include "PageTickets.h"
 
+#include "PageRun.h"
+
 #include "OrderService.h"
 #include "frmTM88II.h"
 
@@ -39,86 +41,6 @@ void piece(const QString &name, F &&draw)
         ShowError(name, e);
     }
 }
-
-// The frame of one page-printer call: the printer and preview mode it found,
-// the chosen printer, the document sent or previewed, and every way out.
-class PageRun {
-public:
-    PageRun(frmTM88II &w, QString procName)
-        : m_w(&w), m_proc(std::move(procName)), m_device(w.vsp.device()), m_preview(w.vsp.preview())
-    {
-    }
-    // A call that shows no preview leaves the preview mode as it found it.
-    ~PageRun()
-    {
-        if (m_w && !m_shown)
-            m_w->vsp.setPreview(m_preview);
-    }
-    // The printer by its exact name; one that is not installed is refused with
-    // the print control's message before anything is drawn or numbered.
-    bool usePrinter(const QString &name)
-    {
-        if (m_w->vsp.setDevice(name))
-            return true;
-        m_w->vsp_Error(QStringLiteral("沒有安裝印表機:") + name);
-        return false;
-    }
-    void restorePrinter()
-    {
-        if (m_w && !m_device.isEmpty())
-            m_w->vsp.setDevice(m_device);
-    }
-    // The print control sends a document when it ends outside preview mode;
-    // the ticket is held until it is complete so that a refused job is seen
-    // and a half-drawn one never goes out.
-    void hold()
-    {
-        m_wantPreview = m_w->vsp.preview();
-        m_w->vsp.setPreview(true);
-    }
-    // Sends the ended document to the printer; a refused job is a run-time error.
-    void print()
-    {
-        m_w->vsp.setPreview(m_wantPreview);
-        if (!m_w->vsp.print()) {
-            const QString why = m_w->vsp.lastError();
-            throw AppError(errFileIO, why.isEmpty() ? QStringLiteral("印表機 %1 拒絕列印").arg(m_w->vsp.device()) : why);
-        }
-    }
-    // In preview mode: the status message, then the window shown modally.
-    // Otherwise the document goes to the printer.
-    void output(const QString &doneMsg)
-    {
-        if (!m_wantPreview) {
-            print();
-            return;
-        }
-        m_w->vsp.setPreview(true);
-        DispElaMsg(m_w->elaMsg, doneMsg, 2);
-        QCoreApplication::processEvents();
-        m_shown = true;
-        m_w->ShowPreview(); // closing it unloads the window
-    }
-    // A run-time error: reported, the half-drawn document is ended unsent and
-    // the printer put back.
-    void fail(const std::exception &e)
-    {
-        ShowError(m_proc, e);
-        if (m_w && m_w->vsp.isDrawing()) {
-            m_w->vsp.setPreview(true); // ended, never sent
-            m_w->vsp.endDoc();
-        }
-        restorePrinter();
-    }
-
-private:
-    QPointer<frmTM88II> m_w;
-    QString m_proc;
-    QString m_device;
-    bool m_preview;
-    bool m_wantPreview = false;
-    bool m_shown = false;
-};
 
 PageTicketLayout layoutOf(const frmTM88II &w)
 {
