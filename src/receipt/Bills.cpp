@@ -51,6 +51,12 @@ QVariant callVariant(const BillVariant &v, const char *name, const BillCall &cal
 
 } // namespace
 
+double koruBarcodeFontSize(bool found, const QString &value)
+{
+    const double size = found ? Val(value) : 25;
+    return size < 7 || size > 50 ? 25 : size;
+}
+
 QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
                                  const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag)
 {
@@ -65,11 +71,8 @@ QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvC
             if (!getParamValue(QStringLiteral("KoruBarCode"), code))
                 code.clear();
             code = code.toUpper();
-            double fontSize = 25;
-            if (getParamValue(QStringLiteral("KoruBarCodeFontSize"), size))
-                fontSize = Val(size);
-            if (fontSize < 7 || fontSize > 50)
-                fontSize = 25;
+            const double fontSize =
+                koruBarcodeFontSize(getParamValue(QStringLiteral("KoruBarCodeFontSize"), size), size);
             if (!getParamValue(QStringLiteral("KoruPrintS"), mode))
                 mode.clear();
             mode = mode.toUpper();

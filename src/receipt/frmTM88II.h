@@ -39,6 +39,10 @@ struct BillVariants {
     BillVariant PrintCheckS1INV, PrintCheckS1INV_S, PrintCheckKoruS, PrintCheckVSPDC, PrintCheckBarCode;
 };
 
+// The barcode screen's font size from the KoruBarCodeFontSize parameter (found:
+// the parameter had a value): its leading number, 25 outside 7 to 50.
+double koruBarcodeFontSize(bool found, const QString &value);
+
 class frmTM88II : public QWidget, public TM88Settings {
     Q_OBJECT
 public:

@@ -72,7 +72,7 @@ void InvoiceLists::add(const QString &invNo, const QString &cardType, const QStr
 
 QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType)
 {
-    return payCap.left(4) == QLatin1String("(信用卡") && useCardType ? payCap + cardTypes : payCap;
+    return payCap.left(4) == QStringLiteral("(信用卡") && useCardType ? payCap + cardTypes : payCap;
 }
 
 QString itemQuerySql(ItemQuery form, const QString &checkNo)

@@ -322,7 +322,7 @@ void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
     vsp.setFontSize(10);
     vsp.setCurrentY(vsp.currentY() + 250);
     if (!b.custNo.isEmpty()
-        && (r.work.fvPayCap == QLatin1String("(複式)") || r.work.fvPayCap == QLatin1String("(公司招待)")))
+        && (r.work.fvPayCap == QStringLiteral("(複式)") || r.work.fvPayCap == QStringLiteral("(公司招待)")))
         vsp.paragraph(QStringLiteral(" SIGN:[") + b.custNo + QStringLiteral("] "));
 }
 

@@ -43,7 +43,7 @@ QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in)
     const bool card4 = in.vcardType == QLatin1String("4");
     if (deductRow && card4)
         rows.append({QStringLiteral("餘額"), in.memberBalance});
-    if (in.shortTblName == QLatin1String("會員加值") && card4)
+    if (in.shortTblName == QStringLiteral("會員加值") && card4)
         rows.append({QStringLiteral("餘額"), in.memberBalance});
     rows.append({QStringLiteral("結帳額:"), in.checkAmt, false, true});
     return rows;

@@ -47,7 +47,7 @@ namespace {
 bool takeAway(const QString &shortTbl)
 {
     const QString two = shortTbl.left(2);
-    return two == QLatin1String("外賣") || two == QLatin1String("外帶") || two == QLatin1String("外送");
+    return two == QStringLiteral("外賣") || two == QStringLiteral("外帶") || two == QStringLiteral("外送");
 }
 
 // The name before a "*" at position 2 or later, and the price after it.
@@ -83,7 +83,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
 
         QString name = itemName;
         if (p.clearCaptionAfterParen && itemName.endsWith(u')')
-            && (cap == QLatin1String("例") || cap == QLatin1String("小")))
+            && (cap == QStringLiteral("例") || cap == QStringLiteral("小")))
             cap.clear();
         if (tags && !servType.isEmpty())
             name += u'[' + servType + u']';
@@ -198,8 +198,8 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 name += u'[' + remark + u']';
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || refKP.isEmpty();
-                const bool expense = itemName == QLatin1String("支出");
-                if (p.depositSum && itemName == QLatin1String("訂金抵扣")) {
+                const bool expense = itemName == QStringLiteral("支出");
+                if (p.depositSum && itemName == QStringLiteral("訂金抵扣")) {
                     out.sums.deposit += amt;
                     out.lines.append(skipped);
                     continue;
@@ -232,7 +232,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             }
         }
         if (!cap.isEmpty()) {
-            if (p.marketPrice && cap == QLatin1String("時價"))
+            if (p.marketPrice && cap == QStringLiteral("時價"))
                 name += u'(' + plainNumber(price) + u')';
             else
                 name += u'-' + cap;
