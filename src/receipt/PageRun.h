@@ -73,6 +73,8 @@ public:
         m_w->vsp.setPreview(true);
         DispElaMsg(m_w->elaMsg, doneMsg, 2);
         QCoreApplication::processEvents();
+        if (!m_w)
+            return; // unloaded while the status message showed
         m_shown = true;
         m_w->ShowPreview(); // closing it unloads the window
     }

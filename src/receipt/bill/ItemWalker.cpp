@@ -35,6 +35,8 @@ WalkLookups dbWalkLookups(const QString &checkNo, bool classic)
             out.append({billText(r, "Remark"), billNumber(r, "Amt")});
         return out;
     };
+    if (!classic)
+        return l; // the page bill's marker shows no guests
     l.orderGuests = [checkNo](const QString &orderPID) {
         const QList<DbRow> rows = readRows(billsql::orderGuests(checkNo, orderPID));
         return rows.isEmpty() ? 0.0 : billNumber(rows.first(), "CustTotal");
