@@ -16,6 +16,12 @@
 // "Demo Bar 80mm", named in registry.ini (QV3/KP OPrinter, KPrinter, BPrinter).
 //   qv71-receiptdemo TM_LPTpack A5 2 18:05:30 LPT1
 //   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
+//   qv71-receiptdemo PrintCheckS1 "Demo Bill 80mm" 261130-9001 [change [reprint]] --pdf bill.pdf
+//   qv71-receiptdemo PrintCheck "Demo Bill 80mm" 261130-9003 --preview
+//
+// The bills read the demo bills (261130-9001, 2611309002, 261130-9003,
+// 261130-9004); --preview shows them in the receipt window, --pdf writes them
+// to a PDF file, and without either they go to the named printer.
 //
 // The page slips (PrintSeatNote, PrintToGo, PrintPack) go to the printer the
 // per-user settings name (QV3/KP OPrinter, ToGoPrinter, PackPrinter); with
@@ -80,6 +86,8 @@ int usage()
                  "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
                  "  TM_LPTpack TblName TblSeq OrderTime Port\n"
                  "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
+                 "  PrintCheckS1 Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
+                 "  PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
     return 2;
 }
@@ -141,6 +149,8 @@ int main(int argc, char *argv[])
     // The open orders of the slips join the demo database once.
     if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT CheckNo FROM OCHECK WHERE CheckNo = '261130-9001'")).eof())
+        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
     LoadShopOptions();
     ConsolePrompt prompt;
     Prompt::setHandler(&prompt);
@@ -148,7 +158,7 @@ int main(int argc, char *argv[])
     // The demo's 80 mm page printers: with --pdf the job is written to the file.
     const QPageSize roll(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("80mm"));
     const QStringList demoPrinters = {QStringLiteral("Demo Order 80mm"), QStringLiteral("Demo Kitchen 80mm"),
-                                      QStringLiteral("Demo Bar 80mm")};
+                                      QStringLiteral("Demo Bar 80mm"), QStringLiteral("Demo Bill 80mm")};
     PrinterSet printers {PrinterCatalog::names() + demoPrinters, PrinterCatalog::defaultName(), {}};
     for (const QString &n : demoPrinters)
         printers.paper.insert(n, roll);
@@ -171,7 +181,9 @@ int main(int argc, char *argv[])
 
     const QString method = args[0];
     const bool pageMethod = method == QLatin1String("PrintOrder") || method == QLatin1String("PrintKB");
-    if (pageMethod && pdf.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    const bool billMethod = method == QLatin1String("PrintCheckS1") || method == QLatin1String("PrintCheck");
+    if ((pageMethod || (billMethod && preview)) && pdf.isEmpty()
+        && QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "the preview needs a display: give --pdf FILE\n");
         return 2;
     }
@@ -214,6 +226,10 @@ int main(int argc, char *argv[])
         result = w.TM_LPTpack(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
         result = w.PrintPack(arg(1), arg(2), arg(3), false);
+    } else if (method == QLatin1String("PrintCheckS1") && args.size() >= 3) {
+        result = w.PrintCheckS1(arg(1), arg(2), preview, arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheck") && args.size() >= 3) {
+        result = w.PrintCheck(arg(1), arg(2), preview);
     } else {
         return usage();
     }
