@@ -5,6 +5,13 @@
 -- 外送02-1 delivery table whose customer number has no row.
 -- 王小明-1 area 95: the customer is found by name (no Tel1: its mobile).
 -- B9-1   an order head without items.
+-- W8-1, W9-1 two orders of the open bill W0001 (paid at 19:45:10, discount and
+--        added item), for the 4x8 order slip and bill: a set part with a price
+--        caption, add-ons with and without an amount.
+-- The script can run again: it first drops the rows it adds.
+DELETE FROM OCHECK WHERE CheckNo = 'W0001';
+DELETE FROM ORDERI WHERE OrderPID IN ('A5-2', '外送01-3', '外送02-1', '王小明-1', 'B9-1', 'W8-1', 'W9-1');
+DELETE FROM ORDERH WHERE OrderPID IN ('A5-2', '外送01-3', '外送02-1', '王小明-1', 'B9-1', 'W8-1', 'W9-1');
 DELETE FROM Cust WHERE CustNo = 'C0091';
 INSERT INTO Cust (CustNo, CustName, Tel1, Mobile, BillAddr1, BillAddr2, Remark1) VALUES
 ('C0091', '王小明', '', '0911-000-111', '台北市中山區南京東路二段1號', '3樓', '請按電鈴');
@@ -27,3 +34,17 @@ INSERT INTO ORDERI (OPDate, OrderDate, OrderPID, OrderTime, ListNo, TypeNo, Item
 (NULL, '2026/11/30', '外送02-1', '18:21:00', 1, 2, '202', '蛤蜊絲瓜湯', 'I', '', 160, 1, 160, '外送', 'K2', 'K2', '', 'U01', 'S01', '', '2026/11/30 18:21:00'),
 (NULL, '2026/11/30', '王小明-1', '18:31:00', 1, 1, '104', '鳳梨蝦球', 'I', '', 320, 1, 320, '', 'K1', 'K1', '', 'U02', 'S01', '', '2026/11/30 18:31:00'),
 (NULL, '2026/11/30', '王小明-1', '18:31:00', 2, 1, '105', '炒水蓮', 'I', '', 150, 1, 150, '', 'K1', 'K1', '', 'U02', 'S01', '', '2026/11/30 18:31:01');
+INSERT INTO ORDERH (OPDate, OrderDate, OrderPID, AreaNo, TblNo, TblName, TblSeq, CheckNo, CustTotal, OrderAmt, BillTime, UserID, ServID, Remark, FileDate) VALUES
+(NULL, '2026/11/30', 'W8-1', 1, 8, 'W8', 1, 'W0001', 4, 750, NULL, 'U01', 'S01', '', '2026/11/30 19:00:00'),
+(NULL, '2026/11/30', 'W9-1', 1, 9, 'W9', 1, 'W0001', 2, 420, NULL, 'U02', 'S01', '', '2026/11/30 19:08:00');
+INSERT INTO ORDERI (OPDate, OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemCode, ItemName, ItemType, PriceCap, Price, Qty, Amt, ServType, KPort, RefKPType, KPMark, OrderUserID, StoreID, RefCheckNo, Remark, FileDate) VALUES
+(NULL, '2026/11/30', 'W8-1', '19:02:00', 1, 1, '110', '紅燒牛肉麵', 'I', '', 180, 2, 360, '', 'K1', 'K1', '', 'U01', 'S01', 'W0001', '', '2026/11/30 19:02:00'),
+(NULL, '2026/11/30', 'W8-1', '19:02:00', 2, 3, 'S10', '商業套餐', 'S1', '', 250, 1, 250, '', 'K1', 'K1', '', 'U01', 'S01', 'W0001', '', '2026/11/30 19:02:01'),
+(NULL, '2026/11/30', 'W8-1', '19:02:00', 3, 3, 'S11', '例湯', 'S2', '小', 0, 1, 0, '', 'K1', 'K1', '', 'U01', 'S01', 'W0001', '', '2026/11/30 19:02:02'),
+(NULL, '2026/11/30', 'W8-1', '19:02:00', 4, 9, 'A10', '加麵', 'A1', '', 20, 1, 20, '', 'K1', 'K1', '', 'U01', 'S01', 'W0001', '', '2026/11/30 19:02:03'),
+(NULL, '2026/11/30', 'W8-1', '19:02:00', 5, 9, 'A11', '加辣', 'A1', '', 0, 1, 0, '', 'K1', 'K1', '', 'U01', 'S01', 'W0001', '少辣', '2026/11/30 19:02:04'),
+(NULL, '2026/11/30', 'W8-1', '19:02:00', 6, 5, '510', '珍珠奶茶', 'I', '大', 60, 2, 120, '', 'B1', 'B', '', 'U01', 'S01', 'W0001', '去冰', '2026/11/30 19:02:05'),
+(NULL, '2026/11/30', 'W9-1', '19:10:00', 1, 1, '111', '鹽酥雞', 'I', '', 150, 1, 150, '', 'K1', 'K1', '', 'U02', 'S01', 'W0001', '', '2026/11/30 19:10:00'),
+(NULL, '2026/11/30', 'W9-1', '19:10:00', 2, 5, '511', '台灣啤酒', 'I', '', 90, 3, 270, '', 'B1', 'B', '', 'U02', 'S01', 'W0001', '', '2026/11/30 19:10:01');
+INSERT INTO OCHECK (OPDate, CheckDate, ShiftID, ShiftName, CheckNo, BillTime, CustTotal, OrderAmt, Service, Tax, Discount, DeductAmt, CheckAmt, CashAmt, PayType, PayAmt1, PayAmt2, PayAmt3, PayAmt4, CustNo, VIPNo, ServID, UserID, Remark, POSID, DelMark, FileDate, UpdDate) VALUES
+(NULL, '2026/11/30', '2', '晚班', 'W0001', '19:45:10', 4, 1170, 117, 30, 50, 0, 1267, 1267, '1', 1267, 0, 0, 0, '', '', 'S01', 'U01', '', '01', '', '2026/11/30 19:45:10', '2026/11/30 19:45:10');

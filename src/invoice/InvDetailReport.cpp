@@ -174,6 +174,7 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
     m_pageNo = 1;
     m_lines = 0;
 
+    const Database::ReadSnapshot snapshot(m_db);
     Recordset rs = m_db.query(listSql(in.dateB, in.dateE));
 
     m_vsp.setMarginBottom(400);

@@ -72,6 +72,73 @@ QString rangeText(const QString &minNo, const QString &maxNo, qint64 issuedCount
     return text;
 }
 
+QString runText(const QString &minNo, const QString &maxNo, qint64 issuedCount,
+                const std::function<QStringList()> &sortedNos)
+{
+    return rangeText(minNo, maxNo, issuedCount, sortedNos);
+}
+
+const StationDayProfile &StationDayProfile::monthList()
+{
+    static const StationDayProfile p{};
+    return p;
+}
+
+const StationDayProfile &StationDayProfile::entertainment()
+{
+    static const StationDayProfile p{QStringLiteral("WS01"), false, false, true};
+    return p;
+}
+
+const StationDayProfile &StationDayProfile::roomCharge()
+{
+    static const StationDayProfile p{QString(), true, true, false};
+    return p;
+}
+
+QString StationDaySql::grouped(const StationDayProfile &p, const QVariant &dateB, const QVariant &dateE)
+{
+    QString sql = QStringLiteral("SELECT POSID, OPDate ") + QStringLiteral(" , Min(InvNo) as MinNO")
+                  + QStringLiteral(" , Max(InvNo) as MaxNo") + QStringLiteral(" , Sum(InvAmt) as SumInvAmt");
+    if (p.sumSCharge)
+        sql += QStringLiteral(" , Sum(SCharge) as SumSCharge");
+    sql += QStringLiteral(" From INVOICE ") + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB)
+           + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE);
+    if (p.validOnly)
+        sql += QStringLiteral("   AND DelMark = '' ");
+    sql += QStringLiteral("   AND OPDate IS NOT NULL ");
+    if (!p.station.isEmpty())
+        sql += QStringLiteral("   AND POSID = ") + QuotStr(p.station);
+    return sql + QStringLiteral(" GROUP BY POSID, OPDate ") + QStringLiteral(" Order BY POSID, OPDate ");
+}
+
+QString StationDaySql::voids(const StationDayProfile &p, const QString &day, const QString &pos)
+{
+    return (p.voidAmounts ? QStringLiteral("Select InvNo, InvAmt From INVOICE") : QStringLiteral("Select InvNo From INVOICE"))
+           + QStringLiteral(" WHERE InvDate = ") + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos)
+           + QStringLiteral("   AND DelMark <> '' ");
+}
+
+QString StationDaySql::taxFree(const QString &day, const QString &pos)
+{
+    return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i inner join ORDERH h ")
+           + QStringLiteral("      ON i.OPDate = h.OPDate and i.OrderPID = h.OrderPID ")
+           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND h.POSID = ") + QuotStr(pos)
+           + QStringLiteral("   AND i.ItemType = 'NT' ");
+}
+
+QString StationDaySql::count(const QString &day, const QString &pos)
+{
+    return QStringLiteral("Select Count(*) as CountInv From INVOICE") + QStringLiteral(" WHERE InvDate = ")
+           + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos);
+}
+
+QString StationDaySql::numbers(const QString &day, const QString &pos)
+{
+    return QStringLiteral("Select InvNo From INVOICE") + QStringLiteral(" WHERE InvDate = ") + QuotDateHQ(day)
+           + QStringLiteral("   AND POSID = ") + QuotStr(pos) + QStringLiteral(" Order By InvNo ");
+}
+
 CustNameGuard::CustNameGuard(const QString &title) : m_old(gBase.gsCustName) { gBase.gsCustName = title; }
 
 CustNameGuard::~CustNameGuard() { gBase.gsCustName = m_old; }
@@ -322,9 +389,7 @@ QString InvMonthReport::s6(const QString &day, const QString &pos)
 
 QString InvMonthReport::periodText(const QVariant &dateB, const QVariant &dateE)
 {
-    const QDate b = ToDate(dateB).date(), e = ToDate(dateE).date();
-    return QStringLiteral("中華民國") + Format(b.year() - 1911, QStringLiteral("00")) + QStringLiteral("年")
-           + QString::number(b.month()) + u'-' + QString::number(e.month()) + QStringLiteral("月");
+    return rocMonthsText(dateB, dateE);
 }
 
 void InvMonthReport::summary(const Section &s, int points)

@@ -47,6 +47,34 @@ struct DupNo {
 QString rangeText(const QString &minNo, const QString &maxNo, qint64 issuedCount,
                   const std::function<QStringList()> &sortedNos, const QList<DupNo> &dups = {});
 
+// The same runs without repeat notes: the number-range cell of the monthly list.
+QString runText(const QString &minNo, const QString &maxNo, qint64 issuedCount,
+                const std::function<QStringList()> &sortedNos);
+
+// What the per-station day statements of a report select: one station or all,
+// the service-charge sum, valid invoices only, the voided amounts.
+struct StationDayProfile {
+    QString station;          // "" every station
+    bool sumSCharge = false;  // grouped rows also sum SCharge
+    bool validOnly = false;   // grouped rows leave voided invoices out
+    bool voidAmounts = true;  // the void statement also selects InvAmt
+
+    static const StationDayProfile &monthList();     // every station, voids included
+    static const StationDayProfile &entertainment(); // station WS01 only
+    static const StationDayProfile &roomCharge();    // valid invoices with their service charge
+};
+
+// The statements of one station's business days: grouped by station and day
+// over a period, then, per day (text "YYYY/MM/DD", matched on InvDate), the
+// voided numbers, the tax-free item sales, the invoice count and the numbers.
+struct StationDaySql {
+    static QString grouped(const StationDayProfile &p, const QVariant &dateB, const QVariant &dateE);
+    static QString voids(const StationDayProfile &p, const QString &day, const QString &pos);
+    static QString taxFree(const QString &day, const QString &pos);
+    static QString count(const QString &day, const QString &pos);
+    static QString numbers(const QString &day, const QString &pos);
+};
+
 // Puts another company title into gsCustName (which the preview frame prints)
 // and gives the old one back when it goes out of scope, on every way out.
 class CustNameGuard {

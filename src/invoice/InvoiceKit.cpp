@@ -24,15 +24,76 @@ QString QuotDateHQ(const QVariant &pvDate)
     return q + dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + q;
 }
 
-qint64 T(double amount)
+namespace {
+
+qint64 hundredths(double x) { return qint64(std::llround(x * 100.0)); }
+
+qint64 floorDiv(qint64 num, qint64 den)
 {
-    // x / 1.05 × 0.05 + 0.5 = (100x + 1050) / 2100 on hundredths.
-    const qint64 h = qint64(std::llround(amount * 100.0));
-    const qint64 num = h + 1050;
-    qint64 q = num / 2100;
-    if (num % 2100 != 0 && num < 0)
+    qint64 q = num / den;
+    if (num % den != 0 && ((num < 0) != (den < 0)))
         --q;
     return q;
+}
+
+// num / den to the nearest whole number, a half going to the even one (den > 0).
+qint64 roundEvenDiv(qint64 num, qint64 den)
+{
+    const qint64 q = floorDiv(num, den);
+    const qint64 twiceRest = 2 * (num - q * den);
+    if (twiceRest > den || (twiceRest == den && (q % 2 != 0)))
+        return q + 1;
+    return q;
+}
+
+} // namespace
+
+// On hundredths h: x / 1.05 × 0.05 + 0.5 = (h + 1050) / 2100.
+qint64 T(double amount) { return floorDiv(hundredths(amount) + 1050, 2100); }
+
+// x / 1.05 = h / 105.
+qint64 splitNet(double amount) { return roundEvenDiv(hundredths(amount), 105); }
+
+// x / 1.05 + 0.5 = (2h + 105) / 210.
+qint64 netHalfUp(double amount) { return floorDiv(2 * hundredths(amount) + 105, 210); }
+
+// x / 1.1 + 0.5 = (2h + 110) / 220.
+qint64 entTaxBase(double netSales) { return floorDiv(2 * hundredths(netSales) + 110, 220); }
+
+// x × 0.05 + 0.5 = (h + 1000) / 2000.
+qint64 entTaxCollected(double baseTotal) { return floorDiv(hundredths(baseTotal) + 1000, 2000); }
+
+// x × 0.01 + 0.5 = (h + 5000) / 10000.
+qint64 entTaxReward(double collected) { return floorDiv(hundredths(collected) + 5000, 10000); }
+
+// x / 1.075 = 2h / 215.
+qint64 entDayBase(double amount) { return roundEvenDiv(2 * hundredths(amount), 215); }
+
+// x × 0.025 = h / 4000.
+qint64 entDayTax(double base) { return floorDiv(hundredths(base), 4000); }
+
+QString rocMonthsText(const QVariant &dateB, const QVariant &dateE)
+{
+    const QDateTime b = ToDate(dateB), e = ToDate(dateE);
+    if (!b.isValid())
+        return {};
+    return QStringLiteral("中華民國") + rocYear(b.date().year()) + QStringLiteral("年") + QString::number(b.date().month())
+           + u'-' + (e.isValid() ? QString::number(e.date().month()) : QString()) + QStringLiteral("月");
+}
+
+QString rocMonthText(const QVariant &date)
+{
+    const QDateTime d = ToDate(date);
+    if (!d.isValid())
+        return {};
+    return QStringLiteral("中華民國") + QString::number(d.date().year() - 1911) + QStringLiteral("年")
+           + QString::number(d.date().month()) + QStringLiteral("月份");
+}
+
+QString storedDay(const QString &typed)
+{
+    const QDateTime d = ToDate(DBDateSave(typed));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
 namespace {
@@ -55,9 +116,16 @@ QString param(const QString &id)
 
 } // namespace
 
-SellerHead SellerHead::from(const QString &head0, const QString &head1, const QString &taxNo)
+SellerHead SellerHead::from(const QString &head0, const QString &head1, const QString &taxNo, SellerCut cut)
 {
     SellerHead s;
+    if (cut == SellerCut::CutThenTrim) {
+        auto cutDot = [](const QString &v) { return (v.startsWith(u'.') ? v.mid(1) : v).trimmed(); };
+        s.name = cutDot(head0);
+        s.unifiedNo = cutDot(head1);
+        s.taxNo = taxNo.trimmed();
+        return s;
+    }
     s.name = headValue(head0);
     s.unifiedNo = headValue(head1);
     s.taxNo = taxNo.trimmed();
@@ -69,9 +137,10 @@ SellerHead SellerHead::from(const QString &head0, const QString &head1, const QS
     return s;
 }
 
-SellerHead SellerHead::read()
+SellerHead SellerHead::read(SellerCut cut)
 {
-    return from(param(QStringLiteral("InvHead0")), param(QStringLiteral("InvHead1")), param(QStringLiteral("InvTaxNo")));
+    return from(param(QStringLiteral("InvHead0")), param(QStringLiteral("InvHead1")), param(QStringLiteral("InvTaxNo")),
+                cut);
 }
 
 qint64 blankInvoiceCount(const FlexGrid &g)

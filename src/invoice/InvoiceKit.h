@@ -28,9 +28,37 @@ Database &hq();
 // never the quote of the store that answered last; "NULL" when no date.
 QString QuotDateHQ(const QVariant &pvDate);
 
-// Business tax of a 5 % tax-inclusive amount: floor(x / 1.05 × 0.05 + 0.5),
-// worked on whole hundredths so 1.05 carries no binary rounding error.
+// Tax formulas of the invoice reports. Each works on the amount taken to whole
+// hundredths, so divisors such as 1.05 carry no binary rounding error: Int is
+// the floor of the exact quotient, Round(x, 0) its nearest whole number with
+// halves to the even neighbour.
+
+// Business tax of a 5 % tax-inclusive amount: Int(x / 1.05 × 0.05 + 0.5).
 qint64 T(double amount);
+// Net of one invoice in the bill-printer split: Round(x / 1.05, 0); its tax is x − net.
+qint64 splitNet(double amount);
+// Net of a tax-inclusive amount rounded half up: Int(x / 1.05 + 0.5).
+qint64 netHalfUp(double amount);
+// Entertainment-tax base of a day's net sales: Int(x / 1.1 + 0.5).
+qint64 entTaxBase(double netSales);
+// Entertainment tax collected on a base total: Int(x × 0.05 + 0.5).
+qint64 entTaxCollected(double baseTotal);
+// Reward on the tax collected: Int(x × 0.01 + 0.5).
+qint64 entTaxReward(double collected);
+// Daily entertainment-tax base: Round(x / 1.075, 0).
+qint64 entDayBase(double amount);
+// Daily entertainment tax: Int(base × 0.025).
+qint64 entDayTax(double base);
+
+// How a report cuts the seller values from xxPARAM.
+enum class SellerCut {
+    // Trim, cut a leading ".", trim again; a "NO:" in the business number moves
+    // the text before it to the name.
+    TrimCutSplit,
+    // Cut a first character "." of the name and the business number, then trim
+    // all three: " .X" keeps its dot.
+    CutThenTrim,
+};
 
 // Seller heading values: business name, unified business number, tax registration number.
 struct SellerHead {
@@ -38,10 +66,20 @@ struct SellerHead {
     QString unifiedNo;
     QString taxNo;
     // From the raw xxPARAM values InvHead0, InvHead1 and InvTaxNo.
-    static SellerHead from(const QString &head0, const QString &head1, const QString &taxNo);
+    static SellerHead from(const QString &head0, const QString &head1, const QString &taxNo,
+                           SellerCut cut = SellerCut::TrimCutSplit);
     // Reads the three values from xxPARAM (missing ones are empty).
-    static SellerHead read();
+    static SellerHead read(SellerCut cut = SellerCut::TrimCutSplit);
 };
+
+// ROC period lines: "中華民國113年3-5月" (year of the start, both months) and
+// "中華民國113年5月份" (one month); "" when the start is no date.
+QString rocMonthsText(const QVariant &dateB, const QVariant &dateE);
+QString rocMonthText(const QVariant &date);
+
+// A date box's text as the stored "YYYY/MM/DD", or "" when it gives no date
+// (under "CC/MM/DD" the ROC form is read first).
+QString storedDay(const QString &typed);
 
 // Blank invoices of the grid: rows from 1 whose two cells are both filled count
 // serial(last) - serial(first) + 1, the serial being the number after the track.

@@ -424,6 +424,16 @@ static bool companyCode(DeclarationAsker &ask, QString &code)
     return true;
 }
 
+// The closing message of both fixed-width exports.
+static QString exportSummary(double total, qint64 count, qint64 voids)
+{
+    QString msg = QStringLiteral("合計發票金額:") + plainNumber(total) + CRLF + QStringLiteral("轉出發票記錄:")
+        + QString::number(count) + QStringLiteral("筆") + CRLF;
+    if (voids > 0)
+        msg += QStringLiteral("轉出作廢發票:") + QString::number(voids) + QStringLiteral("筆");
+    return msg;
+}
+
 bool ExportFileTUVA::run(const QDate &dateB, const QDate &dateE, const QDate &voucher, QString &path)
 {
     m_summary.clear();
@@ -476,12 +486,8 @@ bool ExportFileTUVA::run(const QDate &dateB, const QDate &dateE, const QDate &vo
         }
         file.commit();
         path = chosen;
-        QString msg = QStringLiteral("合計發票金額:") + plainNumber(total) + CRLF + QStringLiteral("轉出發票記錄:")
-            + QString::number(count) + QStringLiteral("筆") + CRLF;
-        if (voids > 0)
-            msg += QStringLiteral("轉出作廢發票:") + QString::number(voids) + QStringLiteral("筆");
-        m_summary = msg;
-        m_ask.sureOK(msg, QStringLiteral("訊息視窗"));
+        m_summary = exportSummary(total, count, voids);
+        m_ask.sureOK(m_summary, QStringLiteral("訊息視窗"));
         return true;
     } catch (const FileBuildError &e) {
         m_ask.msgBox(e.message(), vbCritical);
@@ -637,12 +643,8 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
         }
         file.commit();
         path = chosen;
-        QString msg = QStringLiteral("合計發票金額:") + plainNumber(grand) + CRLF + QStringLiteral("轉出發票記錄:")
-            + QString::number(count) + QStringLiteral("筆") + CRLF;
-        if (voids > 0)
-            msg += QStringLiteral("轉出作廢發票:") + QString::number(voids) + QStringLiteral("筆");
-        m_summary = msg;
-        m_ask.sureOK(msg, QStringLiteral("訊息視窗"));
+        m_summary = exportSummary(grand, count, voids);
+        m_ask.sureOK(m_summary, QStringLiteral("訊息視窗"));
         return true;
     } catch (const FileBuildError &e) {
         m_ask.msgBox(e.message(), vbCritical);

@@ -7,6 +7,7 @@
 #include "InvETestFile.h"
 #include "InvEVoid.h"
 #include "SalesDeclaration.h"
+#include "InvPeriodStatements.h"
 #include "InvStatements.h"
 
 #include "core/AppError.h"
@@ -54,6 +55,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace qv {
 
 namespace {
@@ -85,13 +88,21 @@ private:
     FlexGridView *m_view;
 };
 
-QString storedDate(const QString &typed)
-{
-    if (DBDateSave(typed).isEmpty())
-        return {};
-    const QDateTime d = InputDate(typed);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-}
+QString storedDate(const QString &typed) { return inv::storedDay(typed); }
+
+// The hourglass while a report runs; the default pointer again on every way out
+// (a modal preview may already have restored it).
+class WaitPointer {
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer()
+    {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    WaitPointer(const WaitPointer &) = delete;
+    WaitPointer &operator=(const WaitPointer &) = delete;
+};
 
 // A date box that must hold a date: anything else is a run-time error of the handler.
 QDate requiredDate(const QLineEdit *box)
@@ -329,10 +340,14 @@ void fmQV0214::build()
     cmdMonthTXT = addButton(p1, QStringLiteral("cmdMonthTXT"), QStringLiteral("月發票銷項 (媒體申報)"));
     cmdMonthFile = addButton(p1, QStringLiteral("cmdMonthFile"), QStringLiteral("月發票轉檔"));
     cmdInvELog = addButton(p1, QStringLiteral("cmdInvELog"), QStringLiteral("電子發票轉檔"));
-    addButton(p1, QStringLiteral("cmdMonthList"), QStringLiteral("    列印      月發票明細表"));
-    addButton(p1, QStringLiteral("cmdSumList3"), QStringLiteral("三聯式 發票彙總表"));
-    addButton(p1, QStringLiteral("cmdINVDetailRptList3"), QStringLiteral("   三聯式   發票明細表"));
-    addButton(p1, QStringLiteral("cmdPrintMonthCheck"), QStringLiteral("月稅額檢查表"));
+    cmdMonthList = addButton(p1, QStringLiteral("cmdMonthList"), QStringLiteral("    列印      月發票明細表"));
+    cmdSumList3 = addButton(p1, QStringLiteral("cmdSumList3"), QStringLiteral("三聯式 發票彙總表"));
+    cmdINVDetailRptList3 = addButton(p1, QStringLiteral("cmdINVDetailRptList3"), QStringLiteral("   三聯式   發票明細表"));
+    cmdPrintMonthCheck = addButton(p1, QStringLiteral("cmdPrintMonthCheck"), QStringLiteral("月稅額檢查表"));
+    connect(cmdMonthList, &QPushButton::clicked, this, &fmQV0214::cmdMonthList_Click);
+    connect(cmdSumList3, &QPushButton::clicked, this, &fmQV0214::cmdSumList3_Click);
+    connect(cmdINVDetailRptList3, &QPushButton::clicked, this, &fmQV0214::cmdINVDetailRptList3_Click);
+    connect(cmdPrintMonthCheck, &QPushButton::clicked, this, &fmQV0214::cmdPrintMonthCheck_Click);
     addButton(p1, QStringLiteral("cmdSogoMonthRpt"), QStringLiteral("SG發票明細表"));
     addButton(p1, QStringLiteral("cmdTM88MonthRpt"), QStringLiteral("月發票明細表(TM88格式)"));
     addButton(p1, QStringLiteral("cmdVoidList"), QStringLiteral("作廢明細表 (TM88格式)"));
@@ -888,11 +903,9 @@ void fmQV0214::printBusinessDay(const QString &proc, const std::function<void(co
             showMsg(QStringLiteral("請選擇營業日期"));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitPointer wait;
         print(day);
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         ShowError(proc, e);
     }
 }
@@ -1029,7 +1042,7 @@ namespace {
 // The window's period inputs as two dates; a text that is no date fails.
 std::pair<QVariant, QVariant> periodDates(const QString &b, const QString &e)
 {
-    const QDateTime start = ToDate(storedDate(b)), end = ToDate(storedDate(e));
+    const QDateTime start = InputDate(b), end = InputDate(e);
     if (!start.isValid() || !end.isValid())
         throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
     return {QVariant(start.date()), QVariant(end.date())};
@@ -1171,13 +1184,13 @@ void fmQV0214::cmdPrintDetail_Click()
 void fmQV0214::cmdPrintInv_Click()
 {
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        PrintInvList(txtOpDate->text());
-        if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+        // The text as typed; a ROC date is handed on in its stored form.
+        QString day = txtOpDate->text();
+        if (gBase.gsCalendar == QLatin1String("CC/MM/DD") && !DBDateSave(day).isEmpty())
+            day = DBDateSave(day);
+        WaitPointer wait;
+        PrintInvList(day);
     } catch (const std::exception &e) {
-        if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
         ShowError(QStringLiteral("fmQV0214_cmdPrintInv_Click"), e);
     }
 }
@@ -1196,7 +1209,8 @@ void fmQV0214::cmdCardTypeSum_Click()
                 [this](const QVariant &start, const QVariant &end) { PrintCardTypeSum(start, end); });
 }
 
-void fmQV0214::printPeriod(const QString &proc, const std::function<void(const QVariant &, const QVariant &)> &print)
+void fmQV0214::printPeriod(const QString &proc, const std::function<void(const QVariant &, const QVariant &)> &print,
+                           bool hourglass)
 {
     try {
         const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
@@ -1204,13 +1218,129 @@ void fmQV0214::printPeriod(const QString &proc, const std::function<void(const Q
             showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::optional<WaitPointer> wait;
+        if (hourglass)
+            wait.emplace();
         print(start, end);
-        QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         ShowError(proc, e);
     }
+}
+
+void fmQV0214::cmdMonthList_Click()
+{
+    printPeriod(QStringLiteral("fmQV0214_cmdMonthList_Click"),
+                [this](const QVariant &start, const QVariant &end) { PrintMonthList(start, end); });
+}
+
+frmPrint *fmQV0214::PrintMonthList(const QVariant &pvDateB, const QVariant &pvDateE)
+{
+    auto *w = new frmPrint;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        w->ResetPage(6);
+        w->fvHeader = QStringLiteral("月發票明細表");
+        w->fvProgID = QStringLiteral("QV0214A");
+        inv::MonthListInputs in;
+        in.dateB = pvDateB;
+        in.dateE = pvDateE;
+        in.taxFreeSum = gShop.gvTaxFreeSum == QLatin1String("Y");
+        inv::InvMonthList(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); }).build(in);
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("PrintMonthList"), e);
+        return nullptr;
+    }
+}
+
+void fmQV0214::cmdPrintMonthCheck_Click()
+{
+    frmPrint &w = frmPrint::instance();
+    try {
+        w.fvHeader = QStringLiteral("月稅額檢查表");
+        w.fvProgID = QStringLiteral("QV0214");
+        w.ResetPage(16);
+        w.AddFGLine(QStringLiteral("月稅額檢查表"));
+        inv::TaxCheckInputs in;
+        in.startText = storedDate(txtDateB->text());
+        in.endText = storedDate(txtDateE->text());
+        w.vsp().setDocName(inv::InvTaxCheck::docName(gShop.gsStoreName, in.startText));
+        getMainPayType(in.captions[0], in.captions[1], in.captions[2], &in.captions[3]);
+        inv::InvTaxCheck(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); }).build(in);
+        w.Show();
+    } catch (const std::exception &e) {
+        w.vsp().killDoc();
+        ShowError(QStringLiteral("fmQV0214_cmdPrintMonthCheck_Click"), e);
+    }
+}
+
+void fmQV0214::cmdINVDetailRptList3_Click()
+{
+    try {
+        const QString start = storedDate(txtDateB->text());
+        const QString end = storedDate(txtDateE->text());
+        if (end < start) {
+            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+            return;
+        }
+        WaitPointer wait;
+        PrintINVDetailList3(start, end);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdINVDetailRptList3_Click"), e);
+    }
+}
+
+frmVSPBlank *fmQV0214::PrintINVDetailList3(const QVariant &pvDateB, const QVariant &pvDateE)
+{
+    auto *w = new frmVSPBlank;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        w->fvHeader = QStringLiteral("三聯式收銀機統一發票明細表");
+        w->ResetPage(12);
+        inv::InvDetailList3 list(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        if (!list.build(ToText(pvDateB), ToText(pvDateE))) {
+            delete w;
+            showMsg(QStringLiteral("沒有資料"));
+            return nullptr;
+        }
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("PrintINVDetailList3"), e);
+        return nullptr;
+    }
+}
+
+void fmQV0214::INVDetailList3_RH(const QVariant &pvDateB, const QVariant &pvDateE, frmVSPBlank &ofPrint, int pvPage)
+{
+    inv::InvDetailList3::head(inv::hq(), ofPrint.vsp(), [&ofPrint](const QString &line) { ofPrint.AddFGLine(line); },
+                              ToText(pvDateB), ToText(pvDateE), pvPage);
+}
+
+void fmQV0214::cmdSumList3_Click()
+{
+    printPeriod(
+        QStringLiteral("fmQV0214_cmdSumList3_Click"),
+        [this](const QVariant &start, const QVariant &end) {
+            auto *w = new frmPrint;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            try {
+                inv::SumList3Inputs in;
+                in.dateB = start.toDate();
+                in.dateE = end.toDate();
+                in.typedB = txtDateB->text();
+                in.typedE = txtDateE->text();
+                inv::InvSumList3(inv::hq(), w->vsp()).build(in);
+                w->Show();
+            } catch (...) {
+                delete w;
+                throw;
+            }
+        },
+        false);
 }
 
 } // namespace qv

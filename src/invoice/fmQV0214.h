@@ -53,6 +53,13 @@ public:
     frmPrint *PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pvDateE);
     // Modal: returns when the preview is closed; false when the list failed.
     bool PrintInvList(const QString &pvOPDate);
+    // The monthly invoice list per station and business day.
+    frmPrint *PrintMonthList(const QVariant &pvDateB, const QVariant &pvDateE);
+    // The triplicate detail list of the business days pvDateB..pvDateE ("YYYY/MM/DD");
+    // nullptr when the period has no invoice ("沒有資料") or the list failed.
+    frmVSPBlank *PrintINVDetailList3(const QVariant &pvDateB, const QVariant &pvDateE);
+    // One page head of that list on ofPrint.
+    void INVDetailList3_RH(const QVariant &pvDateB, const QVariant &pvDateE, frmVSPBlank &ofPrint, int pvPage);
 
     // Handlers.
     void Form_Load();
@@ -68,6 +75,10 @@ public:
     void cmdPrintInv_Click();
     void cmdMonthRpt_Click();
     void cmdCardTypeSum_Click();
+    void cmdMonthList_Click();
+    void cmdPrintMonthCheck_Click();
+    void cmdINVDetailRptList3_Click();
+    void cmdSumList3_Click();
     void cmdQryInvNo_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
@@ -112,6 +123,8 @@ public:
     QPushButton *cmdGenELogFile = nullptr;
     QPushButton *cmdMonthTXT = nullptr;
     QPushButton *cmdMonthRpt = nullptr, *cmdPrintDetail = nullptr, *cmdPrintInv = nullptr;
+    QPushButton *cmdMonthList = nullptr, *cmdSumList3 = nullptr, *cmdINVDetailRptList3 = nullptr;
+    QPushButton *cmdPrintMonthCheck = nullptr;
 
     QString fvWriteInvoice;
     QString fvShiftReportByPOSID;
@@ -125,7 +138,8 @@ private:
     // else the report under the hourglass; failures reported under proc.
     // A report of the period txtDateB..txtDateE: a reversed period gets its
     // message, else the report under the hourglass; failures reported under proc.
-    void printPeriod(const QString &proc, const std::function<void(const QVariant &start, const QVariant &end)> &print);
+    void printPeriod(const QString &proc, const std::function<void(const QVariant &start, const QVariant &end)> &print,
+                     bool hourglass = true);
     void printBusinessDay(const QString &proc, const std::function<void(const QString &day)> &print);
     fmQV0214();
     void build();

@@ -55,6 +55,28 @@ void OperatorPages::busy(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+// Runs a change of the operator list with the window disabled; the wait
+// pointer, once the change shows it, is taken back whatever happens.
+void OperatorPages::changeOperators(const QString &proc, const std::function<void(const std::function<void()> &)> &body)
+{
+    bool cursor = false;
+    const auto wait = [&cursor] {
+        if (!cursor) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            cursor = true;
+        }
+    };
+    form().setEnabled(false);
+    try {
+        body(wait);
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+    }
+    form().setEnabled(true);
+    if (cursor)
+        QApplication::restoreOverrideCursor();
+}
+
 void OperatorPages::loadPage(int page, const QString &, const QString &)
 {
     if (page != 9)
@@ -181,9 +203,7 @@ void OperatorPages::txtGrpID_DblClick()
 
 void OperatorPages::cmdAddUser_Click()
 {
-    bool cursor = false;
-    form().setEnabled(false);
-    try {
+    changeOperators(QStringLiteral("fmQV71SQ_cmdAddUser_Click"), [&](const std::function<void()> &wait) {
         fmQV71SQ &f = form();
         const QString grp = fgUserTag();
         if (fgGroup->grid().rows() <= 1) {
@@ -199,8 +219,7 @@ void OperatorPages::cmdAddUser_Click()
                 if (!refused.isEmpty()) {
                     DispElaMsg(f.elaMsg(), refused);
                 } else {
-                    QApplication::setOverrideCursor(Qt::WaitCursor);
-                    cursor = true;
+                    wait();
                     if (UpdateData(f.fvAPID, OperatorSql::shortInsert(grp, id, name, gBase.gsDBNow), {}, f.link(),
                                    kOperatorCode)) {
                         FlexGrid &user = fgUser->grid();
@@ -216,12 +235,7 @@ void OperatorPages::cmdAddUser_Click()
                 }
             }
         }
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdAddUser_Click"), e);
-    }
-    form().setEnabled(true);
-    if (cursor)
-        QApplication::restoreOverrideCursor();
+    });
 }
 
 void OperatorPages::cmdUPDID_User_Click()
@@ -303,9 +317,7 @@ int chosenUserRow(const FlexGrid &group, const FlexGrid &user, const QString &gr
 
 void OperatorPages::cmdDeleteUser_Click()
 {
-    bool cursor = false;
-    form().setEnabled(false);
-    try {
+    changeOperators(QStringLiteral("fmQV71SQ_cmdDeleteUser_Click"), [&](const std::function<void()> &wait) {
         fmQV71SQ &f = form();
         FlexGrid &user = fgUser->grid();
         const QString grp = fgUserTag();
@@ -314,8 +326,7 @@ void OperatorPages::cmdDeleteUser_Click()
             const QString key = user.textMatrix(r, 2);
             QString id = key, name = user.textMatrix(r, 3), pwd;
             if (fmUser::instance().ShowInput(QStringLiteral("D"), id, name, pwd)) {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                cursor = true;
+                wait();
                 if (UpdateData(f.fvAPID, OperatorSql::remove(grp, key), {}, f.link(), kOperatorCode)) {
                     user.removeItem(r);
                     DispElaMsg(f.elaMsg(), QStringLiteral("成功刪除作業人員"));
@@ -324,19 +335,12 @@ void OperatorPages::cmdDeleteUser_Click()
                 }
             }
         }
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdDeleteUser_Click"), e);
-    }
-    form().setEnabled(true);
-    if (cursor)
-        QApplication::restoreOverrideCursor();
+    });
 }
 
 void OperatorPages::cmdSetPassword_Click()
 {
-    bool cursor = false;
-    form().setEnabled(false);
-    try {
+    changeOperators(QStringLiteral("fmQV71SQ_cmdSetPassword_Click"), [&](const std::function<void()> &wait) {
         fmQV71SQ &f = form();
         FlexGrid &user = fgUser->grid();
         const QString grp = fgUserTag();
@@ -344,8 +348,7 @@ void OperatorPages::cmdSetPassword_Click()
         if (r >= 1) {
             QString id = user.textMatrix(r, 2), name = user.textMatrix(r, 3), pwd;
             if (fmUser::instance().ShowInput(QStringLiteral("P"), id, name, pwd)) {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                cursor = true;
+                wait();
                 if (pwd.size() > OperatorSql::kMaxPasswordChars) {
                     DispElaMsg(f.elaMsg(), QStringLiteral("密碼長度不可超過10個字元"));
                 } else if (UpdateData(f.fvAPID,
@@ -358,12 +361,7 @@ void OperatorPages::cmdSetPassword_Click()
                 }
             }
         }
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdSetPassword_Click"), e);
-    }
-    form().setEnabled(true);
-    if (cursor)
-        QApplication::restoreOverrideCursor();
+    });
 }
 
 // --- Copy to stores -------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "MainPageGroup.h"
 
+#include <functional>
+
 class QLineEdit;
 
 namespace qv {
@@ -52,6 +54,7 @@ private:
     void listUsers(const QString &grpId);
     void setUserRow(int row, const QString &plain);
     void busy(bool on);
+    void changeOperators(const QString &proc, const std::function<void(const std::function<void()> &)> &body);
     // The two passes over the stores and the settings write; true when the
     // program is to end afterwards.
     bool changeAtStores(const QString &oldPwd, const QString &newPwd);

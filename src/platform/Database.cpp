@@ -95,12 +95,17 @@ int sqlDateCollation(void *, int n1, const void *p1, int n2, const void *p2)
     return c != 0 ? c : int(a.size() - b.size());
 }
 
-bool registerAll(const QSqlDatabase &db)
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *s = *static_cast<sqlite3 *const *>(h.data());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+bool registerAll(const QSqlDatabase &db)
+{
+    sqlite3 *s = sqliteHandle(db);
     if (!s)
         return false;
     struct Fn { const char *name; int argc; void (*f)(sqlite3_context *, int, sqlite3_value **); bool det; };
@@ -500,6 +505,32 @@ void Database::rollback()
     }
     if (!handle().rollback())
         throw DbError(errorText(handle().lastError()));
+}
+
+// Transaction control of the snapshot is not a statement of the caller's, so
+// it bypasses the recorder.
+Database::ReadSnapshot::ReadSnapshot(Database &db)
+{
+    if (!db.isOpen() || db.kind() != DbKind::SQLite)
+        return;
+    sqlite3 *s = sqliteHandle(db.handle());
+    if (!s || !sqlite3_get_autocommit(s))
+        return;
+    QSqlQuery q(db.handle());
+    if (q.exec(QStringLiteral("BEGIN")))
+        m_db = &db;
+}
+
+Database::ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_db || !m_db->isOpen())
+        return;
+    sqlite3 *s = sqliteHandle(m_db->handle());
+    if (!s || sqlite3_get_autocommit(s))
+        return; // ended by the caller already
+    QSqlQuery q(m_db->handle());
+    if (!q.exec(QStringLiteral("COMMIT")))
+        q.exec(QStringLiteral("ROLLBACK"));
 }
 
 QStringList Database::splitStatements(const QString &script)

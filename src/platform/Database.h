@@ -114,6 +114,21 @@ public:
     void commit();
     void rollback();
 
+    // A read snapshot for a run of lookups: on SQLite one shared lock is held
+    // for the whole run instead of taken and checked again per statement, and
+    // the figures all come from one state of the file. Nothing inside an open
+    // transaction, and nothing on the server kinds.
+    class ReadSnapshot {
+    public:
+        explicit ReadSnapshot(Database &db);
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot &) = delete;
+        ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+    private:
+        Database *m_db = nullptr;
+    };
+
     // Runs every statement of a script (";" ends a statement outside quotes,
     // "$$" bodies and "--" comments), in one transaction.
     void runScript(const QString &script);

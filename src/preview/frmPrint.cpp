@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace qv {
 
@@ -30,6 +31,14 @@ frmPrint::frmPrint(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPrint"));
     Form_Load();
+}
+
+frmPrint &frmPrint::instance()
+{
+    static QPointer<frmPrint> window;
+    if (!window)
+        window = new frmPrint;
+    return *window;
 }
 
 void frmPrint::Form_Load()

@@ -10,6 +10,9 @@ class frmPrint : public PreviewWindow {
     Q_OBJECT
 public:
     explicit frmPrint(QWidget *parent = nullptr);
+    // The shared default instance: created on first use and kept, so a report
+    // drawn on it again resets and redraws the same window.
+    static frmPrint &instance();
 
     // Warns when the current printer is one of the receipt printers.
     void CheckSysPrinter();

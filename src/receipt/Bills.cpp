@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/PrintDoc.h"
 #include "platform/Prompt.h"
+#include "platform/StatusPanel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -60,7 +61,8 @@ double koruBarcodeFontSize(bool found, const QString &value)
 QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
                                  const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintCheckS1"), PageRun::Bill);
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintCheckS1"), [this] { ShowPreview(); });
+    run.keepSettings();
     try {
         const BillCall call {pvCPrinter, pvCheckNo, pvPreview, pvChangeMsg,
                              pvRePrintFlag.isValid() ? pvRePrintFlag.toString() : QString()};
@@ -125,7 +127,7 @@ QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvC
         drawPageBillFooter(vsp, r);
         vsp.endDoc();
         vsp.setTableBorder(4);
-        run.output(QStringLiteral("結帳單印表完成.."));
+        run.output(elaMsg, QStringLiteral("結帳單印表完成.."));
         QCoreApplication::processEvents();
         return true;
     } catch (const std::exception &e) {
@@ -163,7 +165,8 @@ void frmTM88II::Check_Tail()
 
 QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintCheck"), PageRun::Bill);
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintCheck"), [this] { ShowPreview(); });
+    run.keepSettings();
     try {
         const QString printer = pvCPrinter.toString();
         const QString checkNo = pvCheckNo.toString();
@@ -188,7 +191,7 @@ QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChe
                         {[this] { Check_Head(); }, [this] { Check_Tail(); }});
         Check_Tail();
         vsp.endDoc();
-        run.output(QStringLiteral("結帳單印表完成.."));
+        run.output(elaMsg, QStringLiteral("結帳單印表完成.."));
         QCoreApplication::processEvents();
         run.restorePrinter();
         return true;

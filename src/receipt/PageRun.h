@@ -1,110 +1,67 @@
 #pragma once
-// The frame of one page-printer call of the receipt window: the printer and
+// The frame of one page-printer call of a print window: the printer and
 // preview mode it found, the chosen printer, the document sent or previewed,
-// and every way out.
+// and every way out. A run-time error drops the half-drawn document, so it is
+// never printed nor shown.
 
-#include "frmTM88II.h"
-
-#include "core/basADOFG.h"
-#include "core/basBase.h"
-
-#include <QCoreApplication>
 #include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
 
 namespace qv {
 
+class PrintDoc;
+class StatusPanel;
+
 class PageRun {
 public:
-    // A bill leaves the device and preview mode as it set them, and a failure
-    // discards its document whole.
-    enum Kind { Ticket, Bill };
-    PageRun(frmTM88II &w, QString procName, Kind kind = Ticket)
-        : m_w(&w), m_proc(std::move(procName)), m_device(w.vsp.device()), m_preview(w.vsp.preview()), m_kind(kind)
-    {
-    }
-    // A ticket that shows no preview leaves the preview mode as it found it.
-    ~PageRun()
-    {
-        if (m_w && !m_shown && m_kind == Ticket)
-            m_w->vsp.setPreview(m_preview);
-    }
-    // The printer by its exact name; one that is not installed is refused with
-    // the print control's message before anything is drawn or numbered.
-    bool usePrinter(const QString &name)
-    {
-        if (m_w->vsp.setDevice(name))
-            return true;
-        m_w->vsp_Error(QStringLiteral("沒有安裝印表機:") + name);
-        return false;
-    }
-    QString foundDevice() const { return m_device; }
-    void restorePrinter()
-    {
-        if (m_w && !m_device.isEmpty())
-            m_w->vsp.setDevice(m_device);
-    }
+    // window: owns vsp and may be deleted while its preview shows;
+    // showPreview shows it modally and returns when the operator closes it.
+    PageRun(QWidget &window, PrintDoc &vsp, QString procName, std::function<void()> showPreview);
+    // A call that shows no preview leaves the preview mode as it found it.
+    ~PageRun();
+    // The bills of the receipt window leave the printer and preview mode as
+    // they set them, on every way out.
+    void keepSettings() { m_keep = true; }
+    PageRun(const PageRun &) = delete;
+    PageRun &operator=(const PageRun &) = delete;
+
+    // The printer by its exact name; false, nothing changed, when none has it.
+    bool usePrinter(const QString &name);
+    void restorePrinter();
     // The print control sends a document when it ends outside preview mode;
-    // the ticket is held until it is complete so that a refused job is seen
+    // the document is held until it is complete so that a refused job is seen
     // and a half-drawn one never goes out.
-    void hold()
-    {
-        m_wantPreview = m_w->vsp.preview();
-        m_held = true;
-        m_w->vsp.setPreview(true);
-    }
-    bool wantPreview() const { return m_wantPreview; }
+    void hold();
+    bool wantsPreview() const { return m_wantPreview; }
     // Sends the ended document to the printer; a refused job is a run-time error.
-    void print()
-    {
-        m_w->vsp.setPreview(m_wantPreview);
-        if (!m_w->vsp.print()) {
-            const QString why = m_w->vsp.lastError();
-            throw AppError(errFileIO, why.isEmpty() ? QStringLiteral("印表機 %1 拒絕列印").arg(m_w->vsp.device()) : why);
-        }
-    }
-    // In preview mode: the status message, then the window shown modally.
-    // Otherwise the document goes to the printer.
-    void output(const QString &doneMsg)
-    {
-        if (!m_wantPreview) {
-            print();
-            return;
-        }
-        m_w->vsp.setPreview(true);
-        DispElaMsg(m_w->elaMsg, doneMsg, 2);
-        QCoreApplication::processEvents();
-        if (!m_w)
-            return; // unloaded while the status message showed
-        m_shown = true;
-        m_w->ShowPreview(); // closing it unloads the window
-    }
-    // A run-time error: reported; a ticket's half-drawn document is ended
-    // unsent and the printer put back, a bill's is dropped.
-    void fail(const std::exception &e)
-    {
-        ShowError(m_proc, e);
-        if (m_w && m_kind == Bill) {
-            if (m_held)
-                m_w->vsp.setPreview(m_wantPreview);
-            m_w->vsp.killDoc();
-            return;
-        }
-        if (m_w && m_w->vsp.isDrawing()) {
-            m_w->vsp.setPreview(true); // ended, never sent
-            m_w->vsp.endDoc();
-        }
-        restorePrinter();
-    }
+    void print();
+    // Prints the ended document, or, when a preview was asked for, shows the
+    // status message (when given) and then the window modally.
+    void output(StatusPanel *panel, const QString &doneMsg);
+    // A run-time error: reported, the half-drawn document dropped, the printer put back.
+    void fail(const std::exception &e);
 
 private:
-    QPointer<frmTM88II> m_w;
+    PrintDoc *doc() const { return m_window ? m_vsp : nullptr; }
+
+    QPointer<QWidget> m_window;
+    PrintDoc *m_vsp;
     QString m_proc;
+    std::function<void()> m_showPreview;
     QString m_device;
     bool m_preview;
-    Kind m_kind;
     bool m_wantPreview = false;
     bool m_held = false;
+    bool m_keep = false;
     bool m_shown = false;
 };
+
+// A failure inside a page head or tail is reported under the piece's own name;
+// the document goes on with its next step.
+void drawPiece(const QString &name, const std::function<void()> &draw);
 
 } // namespace qv

@@ -1,8 +1,7 @@
 #include "PageTickets.h"
 
-#include "PageRun.h"
-
 #include "OrderService.h"
+#include "PageRun.h"
 #include "frmTM88II.h"
 
 #include "core/Formats.h"
@@ -24,23 +23,9 @@ namespace qv {
 
 namespace {
 
-const NameStyle kPageNames {QStringLiteral(" -"), QStringLiteral(" ("), QStringLiteral(") ")};
-
 QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
 
 QString num(const QString &text) { return plainNumber(Val(text)); }
-
-// A failure inside a head or tail is reported under the piece's own name; the
-// ticket goes on with its next step.
-template <typename F>
-void piece(const QString &name, F &&draw)
-{
-    try {
-        draw();
-    } catch (const std::exception &e) {
-        ShowError(name, e);
-    }
-}
 
 PageTicketLayout layoutOf(const frmTM88II &w)
 {
@@ -83,11 +68,9 @@ OrderHeadRec OrderHeadRec::fromRow(const DbRow &r)
 
 QString pageItemName(const DbRow &item)
 {
-    QString name = decorateName(item.value("itemname"), item.value("itemtype"), kPageNames);
-    const QString cap = item.value("pricecap");
-    if (!cap.isEmpty())
-        name += u'-' + cap;
-    return name;
+    ItemTextRule rule;
+    rule.addOnClose = QStringLiteral(") ");
+    return pageItemText(item, rule, {}).name;
 }
 
 QString orderTicketNo(qint64 no) { return QStringLiteral("點菜單號 - ") + Format(double(no), QStringLiteral("0000")); }
@@ -111,7 +94,7 @@ static void numberLine(PrintDoc &vsp, const PageTicketLayout &l)
 
 void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 {
-    piece(QStringLiteral("Order_Head"), [&] {
+    drawPiece(QStringLiteral("Order_Head"), [&] {
         vsp.setLineSpacing(100);
         vsp.setExtraSpacing(50);
         vsp.drawBox(l.left, l.top, l.left + kOrderBoxWidth, l.top + l.tailY);
@@ -139,7 +122,7 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 
 void Order_Tail(PrintDoc &vsp, const PageTicketLayout &l)
 {
-    piece(QStringLiteral("Order_Tail"), [&] {
+    drawPiece(QStringLiteral("Order_Tail"), [&] {
         vsp.setFontBold(false);
         vsp.setTextAlign(0);
         vsp.setFontSize(10);
@@ -151,7 +134,7 @@ void Order_Tail(PrintDoc &vsp, const PageTicketLayout &l)
 
 void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 {
-    piece(QStringLiteral("KB_Head"), [&] {
+    drawPiece(QStringLiteral("KB_Head"), [&] {
         numberLine(vsp, l);
         vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
         vsp.setTextAlign(6);
@@ -243,44 +226,401 @@ void drawTableList(PrintDoc &vsp, const QString &itemDscp, const QString &tblLis
     vsp.endDoc();
 }
 
-QString pageItemText(const DbRow &item, const ItemTextRule &rule, const QString &tblName)
+ItemText pageItemText(const DbRow &item, const ItemTextRule &rule, const QString &tblName)
 {
     QString name = item.value("itemname");
+    const QString type = item.value("itemtype");
+    QString remark = item.value("remark");
+    QString cap = item.value("pricecap");
+    if (rule.dropCaptions) {
+        if (name.endsWith(u')')) {
+            if (cap == QStringLiteral("例") || cap == QStringLiteral("小"))
+                cap.clear();
+        } else if (cap == QStringLiteral("時價")) {
+            cap.clear();
+        }
+    }
     const QString serv = item.value("servtype");
     if (rule.servType && !serv.isEmpty() && !rule.noServType) {
         const QString lead = tblName.left(2);
         if (lead != QStringLiteral("外賣") && lead != QStringLiteral("外帶") && lead != QStringLiteral("外送"))
             name += u'[' + serv + u']';
     }
-    name = decorateName(name, item.value("itemtype"),
-                        NameStyle {QStringLiteral(" -"), QStringLiteral(" ("), rule.addOnClose});
-    const QString cap = item.value("pricecap");
+    if (rule.setParts.contains(type)) {
+        name = QStringLiteral(" -") + name;
+        if (rule.foldRemark && !remark.isEmpty() && name.size() < 7) {
+            name += u'[' + remark + u']';
+            remark.clear();
+        }
+    } else {
+        name = decorateName(name, type, NameStyle {QStringLiteral(" -"), QStringLiteral(" ("), rule.addOnClose});
+    }
     if (!cap.isEmpty())
         name += u'-' + cap;
-    return name;
+    return {name, remark};
+}
+
+ColumnLayout sheetColumns(ItemColumns c)
+{
+    switch (c) {
+    case ItemColumns::NameQty:
+        return {QStringLiteral("<2650|>900"), QStringLiteral("      品名|數量;"), QStringLiteral("2650|>900")};
+    case ItemColumns::CheckBox:
+        return {QStringLiteral("<2350|^700|^600"), QStringLiteral("      品名|數量|確認;"),
+                QStringLiteral("2400|>450|>800")};
+    case ItemColumns::Amount:
+        break;
+    }
+    return {QStringLiteral("<2250|^700|>700"), QStringLiteral("      品名|數量|金額;"), QStringLiteral("2400|>450|>800")};
+}
+
+QString itemRowText(const ItemText &t, double qty, double amt, bool complimentary, ItemColumns c)
+{
+    switch (c) {
+    case ItemColumns::NameQty:
+        return table({t.name + (complimentary ? QStringLiteral("[招待]") : QString()), plainNumber(qty)});
+    case ItemColumns::CheckBox:
+        return table({t.name, plainNumber(qty), QStringLiteral("[ ]")});
+    case ItemColumns::Amount:
+        break;
+    }
+    return table({t.name, plainNumber(qty), complimentary ? QStringLiteral("招待") : plainNumber(amt)});
+}
+
+QString sheetRemarkRow(const QString &remark, bool addLine)
+{
+    if (remark.size() > 12 || addLine)
+        return remark + u';';
+    return QStringLiteral(" -> ") + remark + u';';
+}
+
+double roundedSubtotal(double sum)
+{
+    const QString fmt = gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt;
+    if (fmt != QLatin1String("#,##0"))
+        return sum;
+    // In whole hundredths, so that 123.5 is a half and not a hair below it.
+    const qint64 h = toHundredths(sum);
+    const qint64 up = gShop.gvAmtRoundMode == QLatin1String("2") ? 50 : 0;
+    qint64 q = (h + up) / 100;
+    if ((h + up) % 100 != 0 && (h + up) < 0)
+        --q;
+    return double(q);
 }
 
 void drawPageTotals(PrintDoc &vsp, int left, const PageTotals &t)
 {
+    TableOptions opt;
+    opt.append = t.append;
     const auto row = [&](const QString &label, double v) {
-        vsp.addTable(QStringLiteral(">1800|<1600;"), {}, label + u'|' + FormatAmt(v) + QStringLiteral("元;"));
+        vsp.addTable(QStringLiteral(">1800|<1600;"), {}, label + u'|' + FormatAmt(v) + QStringLiteral("元;"), opt);
     };
+    const double sum = t.round ? roundedSubtotal(t.sum) : t.sum;
     if (t.table) {
-        row(QStringLiteral("小計:"), t.sum);
-        // A failed service charge reported itself; none of its rows print.
-        if (t.service && t.serviceOk) {
-            row(QStringLiteral("總消費:"), t.orderAmt);
-            row(QStringLiteral("服務費:"), t.svc);
-            if (t.deductAmt != 0)
-                row(QStringLiteral("抵扣額:"), t.deductAmt);
-            row(QStringLiteral("總金額:"), t.orderAmt + t.svc + t.deductAmt);
+        row(QStringLiteral("小計:"), sum);
+        if (!t.service)
+            return;
+        if (t.listAll) {
+            const double svc = double(serviceCharge(t.rate, toHundredths(sum) - toHundredths(t.exempt), 1));
+            row(QStringLiteral("服務費:"), svc);
+            row(QStringLiteral("合計:"), sum + svc);
+            return;
         }
+        // A failed service charge reported itself; none of its rows print.
+        if (!t.serviceOk)
+            return;
+        row(QStringLiteral("總消費:"), t.orderAmt);
+        if (t.serviceRow)
+            row(QStringLiteral("服務費:"), t.svc);
+        if (t.deductAmt != 0)
+            row(QStringLiteral("抵扣額:"), t.deductAmt);
+        row(QStringLiteral("總金額:"), t.orderAmt + t.svc + t.deductAmt);
         return;
     }
+    if (!t.totalLine)
+        return;
     vsp.setFontSize(10);
     vsp.setCurrentX(left + 50);
-    vsp.text(QStringLiteral("<補印點單>  合計: ") + FormatAmt(t.sum));
+    vsp.text(QStringLiteral("<補印點單>  合計: ") + FormatAmt(sum));
     vsp.setFontBold(false);
+}
+
+// ---------------------------------------------------------------------------
+// The open-order sheets
+
+const OrderSheetProfile &orderSheetS1()
+{
+    static const OrderSheetProfile p = [] {
+        OrderSheetProfile s;
+        s.procName = QStringLiteral("frmTM88II_PrintOrderS1");
+        s.numbered = true;
+        s.staffLines = true;
+        s.serviceRowWithCalcOnly = true;
+        s.text.dropCaptions = true;
+        s.text.foldRemark = true;
+        s.text.setParts = {QStringLiteral("S1"), QStringLiteral("SN"), QStringLiteral("S2"), QStringLiteral("SX")};
+        return s;
+    }();
+    return p;
+}
+
+const OrderSheetProfile &orderSheetMO()
+{
+    static const OrderSheetProfile p = [] {
+        OrderSheetProfile s;
+        s.procName = QStringLiteral("frmTM88II_PrintOrder_MO");
+        s.countNegativePrice = true;
+        s.quantityTotal = true;
+        s.text.dropCaptions = true;
+        s.text.foldRemark = true;
+        return s;
+    }();
+    return p;
+}
+
+QString orderSheetItemsSql(const OrderSheetProfile &p, bool grouped, const QString &orderPID,
+                           const QString &orderTime, const QString &orderDate, bool allBatches)
+{
+    const bool s1 = p.staffLines;
+    if (grouped) {
+        // S1 sorts by the item's place in the menu; MO by who ordered.
+        const QString pre = s1 ? QStringLiteral("i.") : QString();
+        const QString dateCond = orderDate.isEmpty() ? QStringLiteral("   AND ") + pre + QStringLiteral("OPDate Is Null")
+                                                     : QStringLiteral("   AND ") + pre + QStringLiteral("OrderDate = ")
+                                                           + QuotDate(orderDate);
+        if (s1) {
+            QString sql = QStringLiteral("Select i.OrderTime, i.StoreID, i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  "
+                                         "i.Price , i.PriceCap, i.ServType, i.RefKPType ")
+                          + QStringLiteral(" , i.OrderUserID , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt ")
+                          + QStringLiteral(" From ORDERI i Left Join MenuItem mi ")
+                          + QStringLiteral("   On i.TypeNo = mi.TypeNo and i.Itemname = mi.ItemName ")
+                          + QStringLiteral(" WHERE i.OrderPID = ") + QuotStr(orderPID) + dateCond
+                          + QStringLiteral("   AND Right(i.itemname, 2) <> '..' ");
+            if (!allBatches)
+                sql += QStringLiteral("   AND i.OrderTime = ") + QuotStr(orderTime);
+            const QString cols = QStringLiteral("i.OrderTime, i.TypeNO, i.StoreID, mi.ItemNo, i.ItemName , i.ItemType , "
+                                                "i.Price , i.PriceCap, i.ServType, i.RefKPType, i.OrderUserID  , i.Remark");
+            return sql + QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols;
+        }
+        QString sql = QStringLiteral("SELECT i.OrderUserID, i.OrderTime, i.TypeNo ")
+                      + QStringLiteral("   , i.ItemType, i.ItemName ") + QStringLiteral("   , i.PriceCap, i.ServType, i.Price, i.Remark ")
+                      + QStringLiteral("   , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
+                      + QStringLiteral(" Where OrderPID = ") + QuotStr(orderPID) + dateCond
+                      + QStringLiteral("   AND Right(itemname, 2) <> '..' ");
+        if (!allBatches)
+            sql += QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime);
+        return sql + QStringLiteral(" GROUP BY i.OrderTime, i.OrderUserID, i.TypeNo ")
+               + QStringLiteral("   , i.ItemType, i.ItemName") + QStringLiteral("   , i.PriceCap, i.ServType, i.Price, i.Remark ")
+               + QStringLiteral(" ORDER BY i.OrderTime, i.OrderUserID, i.TypeNo , i.ItemName, i.PriceCap, i.Remark ");
+    }
+    const QString dateCond = orderDate.isEmpty() ? QStringLiteral("   AND OPDate Is Null")
+                                                 : QStringLiteral("   AND OrderDate = ") + QuotDate(orderDate);
+    QString sql = QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OrderPID = ")
+                  + QuotStr(orderPID) + dateCond + QStringLiteral("   AND Right(itemname, 2) <> '..' ");
+    if (allBatches)
+        return sql + QStringLiteral("   ORDER BY FileDate, ListNo ");
+    return sql + QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime) + QStringLiteral("   ORDER BY ListNO");
+}
+
+QStringList s1StaffLines(bool noSeqNo, bool noCustID, bool noTime, const QString &ticketNo, const QString &custTotal,
+                         const QString &orderTime5, const QString &staff)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const bool guests = Val(custTotal) > 0;
+    const QString staffPart = QStringLiteral("   人員:") + staff + crlf;
+    if (noSeqNo) {
+        if (noTime)
+            return {QStringLiteral(" 客數: ") + custTotal + staffPart};
+        QStringList out;
+        if (guests)
+            out << QStringLiteral(" 客 數: ") + custTotal + crlf;
+        out << QStringLiteral("點單時間:") + orderTime5 + staffPart;
+        return out;
+    }
+    if (noCustID)
+        return {ticketNo + QStringLiteral("      時間:") + orderTime5 + crlf};
+    QStringList out {ticketNo, guests ? QStringLiteral("     客數:") + custTotal + crlf : crlf};
+    if (noTime)
+        out << QStringLiteral("人員: ") + staff + crlf;
+    else
+        out << QStringLiteral("點單時間:") + orderTime5 + staffPart;
+    return out;
+}
+
+void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings &s, const OrderSheetProfile &p,
+                    const OrderSheetData &d)
+{
+    const auto isY = [](const QString &v) { return v == QLatin1String("Y"); };
+    const auto down = [&](int n) { vsp.setCurrentY(vsp.currentY() + n); };
+    const auto fullRule = [&] { vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY()); };
+    const auto shortRule = [&] {
+        down(100);
+        vsp.drawLine(vsp.marginLeft(), vsp.currentY(), 3500, vsp.currentY());
+        down(200);
+    };
+    const QString tblName = d.head.value("tblname");
+    const double fontH = s.fvPrintOrderFontSizeH;
+
+    vsp.startDoc();
+    vsp.setTextAlign(6);
+    vsp.setCurrentY(s.fvLblTopMarginOrder > 0 ? int(s.fvLblTopMarginOrder) : l.top + 100);
+    vsp.setCurrentX(l.left + 500);
+    vsp.setFontName(QStringLiteral("細明體"));
+    vsp.setFontSize(fontH);
+    vsp.setFontBold(true);
+    vsp.text((isY(s.fvChkNoSeqNo) ? QStringLiteral("桌名: ") + tblName : QStringLiteral("桌次: ") + d.orderPID)
+             + QStringLiteral("\r\n"));
+    vsp.setLineSpacing(110);
+    vsp.setExtraSpacing(50);
+    if (isY(s.fvPrintOrderEnterTime)) {
+        vsp.setFontSize(fontH);
+        down(30);
+        vsp.text(QStringLiteral("[入座時間:") + Format(QVariant(d.head.value("filedate")), QStringLiteral("hh:mm"))
+                 + QStringLiteral("]\r\n"));
+    }
+    if (tblName == QStringLiteral("外送+")) {
+        const QList<DbRow> cust = readRows(
+            QStringLiteral("Select CUSTNO, CUSTNAME, Tel1 , BillAddr1 , BillAddr2, Remark1 From Cust ")
+            + QStringLiteral(" Where CustNo = ") + QuotStr(d.remark));
+        vsp.setFontSize(13);
+        down(30);
+        vsp.paragraph(QStringLiteral("客戶: ") + (cust.isEmpty() ? QString() : cust.first().value("custname")));
+    }
+    if (!d.remark.isEmpty()) {
+        vsp.setFontSize(13);
+        down(30);
+        vsp.paragraph(QStringLiteral("  ") + d.remark);
+    }
+    vsp.setFontSize(12);
+    down(90);
+    const QString time5 = d.orderTime.isEmpty() ? QStringLiteral("  -  ") : d.orderTime.left(5);
+    const QStringList lines =
+        p.staffLines ? s1StaffLines(d.regNoSeqNo, isY(s.fvPrintOrderNoCustID), isY(s.fvPrintOrderNoTime), d.ticketNo,
+                                    d.head.value("custtotal"), time5, PadRightB(d.staff, 6))
+                     : QStringList {QStringLiteral("點單時間:") + time5 + QStringLiteral("\r\n")};
+    for (const QString &t : lines)
+        vsp.text(t);
+    down(50);
+    fullRule();
+    vsp.setFontBold(false);
+    vsp.setTableBorder(0);
+    const ItemColumns cols = isY(gShop.gvHideOrderAmt)        ? ItemColumns::NameQty
+                             : isY(s.fvPrintOrderAddBox) ? ItemColumns::CheckBox
+                                                               : ItemColumns::Amount;
+    if (cols == ItemColumns::CheckBox)
+        vsp.setLineSpacing(120);
+    const ColumnLayout layout = sheetColumns(cols);
+    vsp.addTable(layout.titleFormat, {}, layout.titleText);
+    vsp.setFontBold(false);
+    fullRule();
+    down(100);
+
+    // Item rows.
+    static const QStringList noCharge = {"NS", "NI", "SN", "SX", "AN", "TN"};
+    static const QStringList noQuantity = {"S1", "SN", "T1", "TN"};
+    const bool addLine = isY(s.fvPrintOrderAddLine);
+    const bool takeOutNS = isY(s.fvTakeOutNS);
+    const bool takeAwayOrder = Val(d.head.value("tblno")) == 0 || Val(d.head.value("areano")) >= 90;
+    vsp.setTextAlign(6);
+    vsp.setFontSize(s.fvPrintOrderFontSize);
+    vsp.setFontBold(false);
+    bool pending = isY(s.fvChkPrintOrderListAll);
+    qint64 count = 0;
+    double quantity = 0;
+    qint64 subtotal = 0, exempt = 0; // hundredths
+    for (const DbRow &r : d.items) {
+        const QString name = r.value("itemname");
+        const QString type = r.value("itemtype");
+        const double qty = Val(r.value("qty")), amt = Val(r.value("amt"));
+        if (name.endsWith(QStringLiteral("-.")))
+            continue;
+        if (name == QStringLiteral("------")) {
+            shortRule();
+            continue;
+        }
+        if (p.countNegativePrice || Val(r.value("price")) >= 0)
+            ++count;
+        if (count > 1 && addLine)
+            shortRule();
+        const ItemText text = pageItemText(r, p.text, tblName);
+        if (!noQuantity.contains(type))
+            quantity += qty;
+        if (noCharge.contains(type) || (takeOutNS && (takeAwayOrder || r.value("servtype") == QStringLiteral("外帶"))))
+            exempt += toHundredths(amt);
+        const bool complimentary = amt == 0 && r.value("delmark").toUpper() == QLatin1String("F");
+        if (pending && r.value("ordertime") == d.orderTime) {
+            pending = false;
+            // The batch being printed starts under a double rule, never above the first row.
+            if (p.countNegativePrice ? count > 1 : count != 1) {
+                fullRule();
+                down(30);
+                fullRule();
+                down(100);
+            }
+        }
+        vsp.addTable(layout.itemFormat, {}, itemRowText(text, qty, amt, complimentary, cols));
+        if (!text.remark.isEmpty())
+            vsp.addTable(QStringLiteral("<3680;"), {}, sheetRemarkRow(text.remark, addLine));
+        subtotal += toHundredths(amt);
+    }
+
+    // Count line and totals.
+    fullRule();
+    vsp.setFontSize(12);
+    vsp.setFontBold(false);
+    down(50);
+    vsp.paragraph(QStringLiteral(" <共") + QString::number(count)
+                  + (p.quantityTotal ? QStringLiteral("項, 數量:") + plainNumber(quantity) + u'>'
+                                     : QStringLiteral("項>")));
+    down(100);
+    vsp.setFontSize(14);
+    vsp.setFontBold(true);
+    vsp.setTableBorder(0);
+    vsp.setTextAlign(6);
+    if (d.printTotal) {
+        PageTotals t;
+        t.table = true;
+        t.round = true;
+        t.append = true;
+        t.sum = double(subtotal) / 100.0;
+        t.service = d.printSvc;
+        t.listAll = isY(s.fvChkPrintOrderListAll);
+        t.rate = Val(s.fvServicerate);
+        t.exempt = double(exempt) / 100.0;
+        t.serviceRow = !p.serviceRowWithCalcOnly || isY(s.fvCalcService);
+        if (t.service && !t.listAll) {
+            OrderServiceResult o;
+            t.serviceOk = CalcOrderService(s, d.orderDate, d.head.value("orderpid"), d.head.value("areano"),
+                                           d.head.value("tblno"), tblName, o);
+            t.svc = o.service;
+            t.orderAmt = o.orderAmt;
+            t.deductAmt = o.deductAmt;
+        }
+        drawPageTotals(vsp, l.left, t);
+    }
+    const QList<DbRow> remarks =
+        readRows(QStringLiteral("Select * From xxCode Where CodeType = 'OrderRemark' Order By Code"));
+    if (!remarks.isEmpty()) {
+        vsp.setFontSize(12);
+        vsp.setFontBold(false);
+        down(50);
+        for (const DbRow &r : remarks)
+            vsp.paragraph(QStringLiteral("   ") + r.value("dscp"));
+    }
+    if (d.tableAgain) {
+        down(50);
+        vsp.paragraph(QStringLiteral(" [桌次:") + d.orderPID + u']');
+    }
+    vsp.setFontBold(true);
+    vsp.setTextAlign(6);
+    vsp.setFontSize(10);
+    down(100);
+    vsp.setCurrentX(l.left + 50);
+    vsp.text(l.tailText + QStringLiteral("\r\n"));
+    vsp.setFontBold(false);
+    vsp.text(QStringLiteral("[") + gBase.gsToday + QStringLiteral("] \r\n"));
+    vsp.endDoc();
+    vsp.setTableBorder(4);
 }
 
 double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &info, const QList<DbRow> &items,
@@ -326,12 +666,8 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
             continue;
         const double amt = Val(r.value("amt"));
         const bool free = amt == 0 && Val(r.value("price")) != 0;
-        const QString name = pageItemText(r, rule, tblName);
-        if (info.hideAmt)
-            vsp.addTable(fmt, {}, table({name + (free ? QStringLiteral("[招待]") : QString()), plainNumber(qty)}));
-        else
-            vsp.addTable(fmt, {},
-                         table({name, plainNumber(qty), free ? QStringLiteral("招待") : plainNumber(amt)}));
+        const ItemText text = pageItemText(r, rule, tblName);
+        vsp.addTable(fmt, {}, itemRowText(text, qty, amt, free, info.hideAmt ? ItemColumns::NameQty : ItemColumns::Amount));
         const QString remark = r.value("remark");
         if (info.detail && !remark.isEmpty())
             vsp.addTable(QStringLiteral("<3680;"), {}, QStringLiteral(" >> ") + remark + u';');
@@ -351,7 +687,7 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
 QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
                                const QVariant &pvCopy)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintOrder"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintOrder"), [this] { ShowPreview(); });
     try {
         if (pvPreview.toBool())
             vsp.setPreview(true);
@@ -361,8 +697,10 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
             Prompt::msgBox(gADO.gvMsg, vbInformation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OPDate Is Null")
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
@@ -394,7 +732,7 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
         fvOrderTimeHM = pvOrderTime.toString().left(5);
         run.hold();
         drawOrderTicket(vsp, layoutOf(*this), head, items);
-        run.output(QStringLiteral("印表完成.."));
+        run.output(elaMsg, QStringLiteral("印表完成.."));
         run.restorePrinter();
         return true;
     } catch (const std::exception &e) {
@@ -406,7 +744,7 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
 QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
                             const QVariant &pvPreview)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintKB"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintKB"), [this] { ShowPreview(); });
     try {
         if (pvPreview.toBool())
             vsp.setPreview(true);
@@ -418,8 +756,10 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
             Prompt::msgBox(gADO.gvMsg, vbInformation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OPDate Is Null")
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
@@ -453,7 +793,7 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
         fvOrderTimeHM = pvOrderTime.toString().left(5);
         run.hold();
         drawKitchenTicket(vsp, layoutOf(*this), head, items);
-        run.output(LocalMsg(QStringLiteral("PrintKB_OK")));
+        run.output(elaMsg, LocalMsg(QStringLiteral("PrintKB_OK")));
         run.restorePrinter();
         return true;
     } catch (const std::exception &e) {
@@ -465,7 +805,7 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
 QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderDate, const QVariant &pvItemSum,
                                  const QVariant &pvSplitRemark)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_RePrintOrder"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_RePrintOrder"), [this] { ShowPreview(); });
     try {
         const bool detail = pvItemSum.isValid() && !pvItemSum.isNull() && pvItemSum.toString() == QLatin1String("N");
         const QString split = pvSplitRemark.toString();
@@ -475,8 +815,10 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
             Prompt::msgBox(gADO.gvMsg, vbExclamation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OrderDate = ") + QuotDate(pvOrderDate)
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
@@ -554,7 +896,7 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
 
 QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList)
 {
-    PageRun run(*this, QStringLiteral("frmTM88II_PrintTblList"));
+    PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintTblList"), [this] { ShowPreview(); });
     try {
         const QString printer = pvCPrinter.toString();
         if (!IsPrinterInstalled(printer).toBool()) {
@@ -562,14 +904,116 @@ QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvI
             Prompt::msgBox(gADO.gvMsg, vbExclamation);
             return false;
         }
-        if (!run.usePrinter(printer))
+        if (!run.usePrinter(printer)) {
+            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
             return false;
+        }
         // The list always goes to the printer, whatever preview mode an earlier call left.
         vsp.setPreview(false);
         run.hold();
         drawTableList(vsp, pvItemDscp.toString(), pvTblList.toString());
         run.print();
         QCoreApplication::processEvents();
+        return true;
+    } catch (const std::exception &e) {
+        run.fail(e);
+        return false;
+    }
+}
+
+
+QVariant frmTM88II::PrintOrderS1(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
+                                 const QVariant &pvCopy, const QVariant &pvOrderDate, const QVariant &pvPrinter)
+{
+    return orderSheet(orderSheetS1(), pvOrderPID, pvOrderTime, pvPreview, pvCopy, pvOrderDate, pvPrinter);
+}
+
+QVariant frmTM88II::PrintOrder_MO(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
+                                  const QVariant &pvCopy, const QVariant &pvOrderDate, const QVariant &pvPrinter)
+{
+    return orderSheet(orderSheetMO(), pvOrderPID, pvOrderTime, pvPreview, pvCopy, pvOrderDate, pvPrinter);
+}
+
+QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrderPID, const QVariant &pvOrderTime,
+                               const QVariant &pvPreview, const QVariant &pvCopy, const QVariant &pvOrderDate,
+                               const QVariant &pvPrinter)
+{
+    PageRun run(*this, vsp, p.procName, [this] { ShowPreview(); });
+    try {
+        const QString orderDate = pvOrderDate.toString();
+        const QString orderTime = pvOrderTime.toString();
+        QString printer;
+        if (pvPrinter.isValid() && !pvPrinter.isNull() && IsPrinterInstalled(pvPrinter).toBool())
+            printer = pvPrinter.toString();
+        if (printer.isEmpty()) {
+            printer = regKP(QStringLiteral("OPrinter"));
+            if (!IsPrinterInstalled(printer).toBool()) {
+                gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
+                WriteLog(gADO.gvMsg);
+                return false;
+            }
+        }
+        if (!run.usePrinter(printer))
+            return false;
+        if (pvPreview.toBool())
+            vsp.setPreview(true);
+
+        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
+                                            + QStringLiteral(" Where OPDate Is Null")
+                                            + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
+        if (heads.isEmpty()) {
+            gADO.gvMsg = QStringLiteral("無法讀取點單資料");
+            Prompt::msgBox(gADO.gvMsg, vbCritical);
+            return false;
+        }
+        OrderSheetData d;
+        d.head = heads.first();
+        d.orderPID = pvOrderPID.toString();
+        d.orderTime = orderTime;
+        d.orderDate = orderDate;
+        d.remark = d.head.value("remark");
+        if (d.remark.left(3) == QStringLiteral("桌數:")) {
+            const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt ") + QStringLiteral(" From OrderH ")
+                                + QStringLiteral(" WHERE OPDate is NULL ") + QStringLiteral("   AND Remark = ")
+                                + QuotStr(QStringLiteral("主:") + d.head.value("tblname"))
+                                + QStringLiteral(" order by areano , tblno ");
+            for (const DbRow &j : readRows(sql))
+                d.remark += QStringLiteral(" /") + j.value("tblname");
+        }
+        const bool allBatches = orderTime.isEmpty() || fvChkPrintOrderListAll == QLatin1String("Y");
+        d.items = readRows(orderSheetItemsSql(p, fvChkOrderSort == QLatin1String("Y"), d.orderPID, orderTime,
+                                              orderDate, allBatches));
+        if (d.items.isEmpty())
+            return false;
+        d.staff = d.items.first().value("orderuserid");
+
+        if (orderTime.isEmpty()) {
+            fvTicketNo = d.orderPID + QStringLiteral(" 補印明細");
+        } else if (pvCopy.toString() == QLatin1String("Y")) {
+            // a copy prints the number text the window holds
+        } else if (p.numbered) {
+            qint64 no = 0;
+            QString noText;
+            if (!getXXNo(QStringLiteral("O"), gShop.gvKPNoCode, no, noText)) {
+                gADO.gvMsg = QStringLiteral("點單自動跳號錯誤:") + gShop.gvKPNoCode;
+                WriteAPLog(ProgramInfo::name(), QStringLiteral("GetNextXXNo"), gADO.gvMsg);
+                no = 0;
+            }
+            const QString n4 = Format(double(no), QStringLiteral("0000"));
+            fvTicketNo = QStringLiteral("點單號 - ")
+                         + (gShop.gvTicketTblMode == QLatin1String("Y") ? QStringLiteral("O") + n4.right(2) : n4);
+        } else {
+            fvTicketNo.clear();
+        }
+        d.ticketNo = fvTicketNo;
+        d.regNoSeqNo = regKP(QStringLiteral("chkNoSeqNo")) == QLatin1String("Y");
+        d.printTotal = regKP(QStringLiteral("chkPrintOrderTotal")) == QLatin1String("Y");
+        d.printSvc = regKP(QStringLiteral("chkPrintOrderSVC")) == QLatin1String("Y");
+        d.tableAgain = regKP(QStringLiteral("chkPrintTableAgain")) == QLatin1String("Y");
+
+        run.hold();
+        drawOrderSheet(vsp, layoutOf(*this), *this, p, d);
+        run.output(elaMsg, QStringLiteral("點菜單印表完成.."));
         return true;
     } catch (const std::exception &e) {
         run.fail(e);

@@ -7,6 +7,7 @@
 #include "PortTickets.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -60,21 +61,102 @@ struct ItemTextRule {
     QString addOnClose = QStringLiteral(")"); // ")" or ") " after an add-on's name
     bool servType = false;                     // "[ServType]" after the name (not for take-away tables)
     bool noServType = false;                   // the store's switch that turns the service type off
+    // "例" / "小" after a name ending in ")" and "時價" after any other name are not printed.
+    bool dropCaptions = false;
+    // Types printed " -" + name.
+    QStringList setParts = {QStringLiteral("S2"), QStringLiteral("SX")};
+    // A set part shorter than 7 characters takes its remark in brackets, which then gets no row.
+    bool foldRemark = false;
+};
+
+// An item's printed name and the remark still to print on its own row.
+struct ItemText {
+    QString name;
+    QString remark;
 };
 
 // The name of an item row: the service type when the rule asks for it, the
-// type's decoration, then "-" + the price caption.
-QString pageItemText(const DbRow &item, const ItemTextRule &rule, const QString &tblName);
+// type's decoration (with a short set part's remark), then "-" + the price caption.
+ItemText pageItemText(const DbRow &item, const ItemTextRule &rule, const QString &tblName);
 
-// The totals block under the items of a reprint.
+// The column layouts of the reprint and the open-order sheets.
+enum class ItemColumns { NameQty, CheckBox, Amount };
+struct ColumnLayout {
+    QString titleFormat, titleText, itemFormat;
+};
+// The sheets' three layouts.
+ColumnLayout sheetColumns(ItemColumns c);
+
+// The cells of an item row: a complimentary line shows "[招待]" after its name
+// without amounts, "招待" in place of its amount, nothing in the check-box layout.
+QString itemRowText(const ItemText &t, double qty, double amt, bool complimentary, ItemColumns c);
+
+// An item remark row of the sheets: " -> " before a remark of up to 12 characters,
+// none before a longer one or when rules separate the items.
+QString sheetRemarkRow(const QString &remark, bool addLine);
+
+// The totals block under the items of a reprint or a sheet.
 struct PageTotals {
     bool table = false;         // "Y": rows 小計 / service; otherwise the one total line
     bool service = false;       // service rows after 小計
-    bool serviceOk = false;     // the service charge was worked out (its rows print only then)
+    bool totalLine = true;      // without the table: the reprint's one total line
+    bool round = false;         // the subtotal made whole under the amount format and gvAmtRoundMode
+    bool append = false;        // rows continue the table added last
     double sum = 0;             // sum of the printed lines
+    // Every batch on the sheet: the service from the sheet's own amounts.
+    bool listAll = false;
+    double rate = 0;            // per cent
+    double exempt = 0;          // amount of the printed lines that bears no charge
+    // Otherwise the order's service charge; its rows print only when it was worked out.
+    bool serviceOk = false;
+    bool serviceRow = true;     // "服務費:" row (the total includes the charge either way)
     double svc = 0, orderAmt = 0, deductAmt = 0;
 };
+// The subtotal as the sheets print it: with the amount format "#,##0" made whole,
+// half up when gvAmtRoundMode is "2", else cut.
+double roundedSubtotal(double sum);
 void drawPageTotals(PrintDoc &vsp, int left, const PageTotals &t);
+
+// The two open-order sheets, one continuous document each: S1 numbers its
+// ticket and prints staff lines, MO prints the order time only and counts
+// quantities. Everything else is one layout.
+struct OrderSheetProfile {
+    QString procName;
+    bool numbered = false;           // draws a ticket number; otherwise the number text is cleared
+    bool staffLines = false;         // the number, guest and staff lines; otherwise one order-time line
+    bool countNegativePrice = false; // a row of negative price counts as an item
+    bool quantityTotal = false;      // the count line adds the quantity total
+    bool serviceRowWithCalcOnly = false; // "服務費:" of the order's charge only when the store computes it
+    ItemTextRule text;
+};
+const OrderSheetProfile &orderSheetS1();
+const OrderSheetProfile &orderSheetMO();
+
+// The item statement of a sheet: grouped when the store sorts its tickets.
+QString orderSheetItemsSql(const OrderSheetProfile &p, bool grouped, const QString &orderPID,
+                           const QString &orderTime, const QString &orderDate, bool allBatches);
+
+// The number, guest and staff lines of S1, by the three switches; each piece
+// is printed as text.
+QStringList s1StaffLines(bool noSeqNo, bool noCustID, bool noTime, const QString &ticketNo,
+                         const QString &custTotal, const QString &orderTime5, const QString &staff);
+
+struct TM88Settings;
+
+// Everything a sheet prints that is read before the document starts.
+struct OrderSheetData {
+    DbRow head;
+    QString orderPID, orderTime, orderDate;
+    QString remark;       // the order remark with the joined tables
+    QString ticketNo;
+    QString staff;        // who ordered the first row
+    QList<DbRow> items;
+    bool regNoSeqNo = false, printTotal = false, printSvc = false, tableAgain = false;
+};
+// Draws the whole sheet (document started and ended here). Reads the delivery
+// customer, the order's service charge and the order remarks as it goes.
+void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings &s, const OrderSheetProfile &p,
+                    const OrderSheetData &d);
 
 // What a reprint shows besides its rows.
 struct ReprintInfo {

@@ -23,6 +23,7 @@ class QLabel;
 namespace qv {
 
 class ElasticPanel;
+struct OrderSheetProfile;
 class PrintView;
 
 // One bill call as the dispatcher hands it to a bill variant: a missing change
@@ -121,6 +122,12 @@ public:
     QVariant RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderDate, const QVariant &pvItemSum = QVariant(),
                           const QVariant &pvSplitRemark = QVariant());
     QVariant PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList);
+    QVariant PrintOrderS1(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
+                          const QVariant &pvCopy = QVariant(), const QVariant &pvOrderDate = QVariant(),
+                          const QVariant &pvPrinter = QVariant());
+    QVariant PrintOrder_MO(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
+                           const QVariant &pvCopy = QVariant(), const QVariant &pvOrderDate = QVariant(),
+                           const QVariant &pvPrinter = QVariant());
 
     // Shows the window modally over its previewed document; closing it unloads the window.
     void ShowPreview();
@@ -133,6 +140,9 @@ protected:
 
 private:
     frmTM88II();
+    QVariant orderSheet(const OrderSheetProfile &p, const QVariant &pvOrderPID, const QVariant &pvOrderTime,
+                        const QVariant &pvPreview, const QVariant &pvCopy, const QVariant &pvOrderDate,
+                        const QVariant &pvPrinter);
     void Form_Load();
 
     PrintView *m_view = nullptr;

@@ -99,6 +99,39 @@ TEST_F(SqliteDb, TransactionsCommitAndRollBack)
     EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
 }
 
+TEST_F(SqliteDb, AReadSnapshotSeesOneStateUnrecordedAndLeavesAnOpenTransactionAlone)
+{
+    db.execute("CREATE TABLE t (a INTEGER)");
+    db.execute("INSERT INTO t VALUES (1)");
+    QStringList seen;
+    db.setRecorder([&](const QString &sql, const QVariantList &) { seen << sql; });
+    Database other;
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.filePath("t.db");
+    p.busyTimeoutMs = 50;
+    ASSERT_TRUE(other.open(p));
+    {
+        const Database::ReadSnapshot snap(db);
+        EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
+        // A writer elsewhere waits for the snapshot rather than changing it under the run.
+        EXPECT_THROW(other.execute("INSERT INTO t VALUES (2)"), DbError);
+        EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
+    }
+    other.execute("INSERT INTO t VALUES (2)");
+    EXPECT_EQ(one("SELECT count(*) FROM t"), "2");
+    EXPECT_EQ(seen, QStringList({"SELECT count(*) FROM t", "SELECT count(*) FROM t", "SELECT count(*) FROM t"}));
+
+    db.begin();
+    db.execute("INSERT INTO t VALUES (3)");
+    {
+        const Database::ReadSnapshot snap(db);
+        EXPECT_EQ(one("SELECT count(*) FROM t"), "3");
+    }
+    db.rollback();
+    EXPECT_EQ(one("SELECT count(*) FROM t"), "2");
+}
+
 TEST_F(SqliteDb, AScriptThatFailsLeavesNothingBehind)
 {
     db.execute("CREATE TABLE t (a TEXT)");

@@ -3,6 +3,7 @@
 // numbering, the statements run, printer choice and the preview mode.
 #include "ReceiptFixture.h"
 
+#include "platform/Big5.h"
 #include "platform/PrintDoc.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/StatusPanel.h"
@@ -10,6 +11,7 @@
 #include "receipt/PageTickets.h"
 #include "support/PrintGolden.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace qv;
@@ -484,5 +486,417 @@ TEST_P(PageTicket, ServingCheckListPrintsEvenWhenPreviewIsOn)
     EXPECT_EQ(jobs.size(), 1);
     EXPECT_FALSE(w().isVisible());
 }
+
+// --- open-order sheets (S1 and MO) ----------------------------------------------------
+
+namespace {
+// The remark rows of the sheets: up to 12 characters after " -> ", a longer one without it.
+const char *k12 = "十二個字的備註要少鹽少辣";
+const char *k13 = "十三個字的備註要少鹽少辣喔";
+} // namespace
+
+class OrderSheet : public PageTicket {
+protected:
+    QString logText() const { return Big5::decode(dir->readBytes(QStringLiteral("QV71SQ.LOG"))); }
+    // Remarks on the batch 20:56:21: a short set part, and 12/13-character item remarks.
+    void remarks()
+    {
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = '少鹽' WHERE OrderPID = '1130011' AND ListNo = 7");
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = '1130011' AND ListNo = 13", {k12});
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = '1130011' AND ListNo = 14", {k13});
+    }
+    QVariant sheet(bool mo, const QVariant &pid, const QVariant &time, const QVariant &copy = {},
+                   const QVariant &date = {}, const QVariant &printer = {})
+    {
+        return mo ? win().PrintOrder_MO(pid, time, false, copy, date, printer)
+                  : win().PrintOrderS1(pid, time, false, copy, date, printer);
+    }
+    // The dumps of several sheets in one golden file, each under its case name.
+    QString joined;
+    void collect(const QString &name)
+    {
+        ASSERT_FALSE(jobs.isEmpty());
+        joined += QStringLiteral("=== ") + name + u'\n' + jobs.last().dump;
+    }
+};
+
+TEST_P(OrderSheet, S1NumberedTicketAndItsStatements)
+{
+    remarks();
+    statements.clear();
+    ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false).toBool());
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].device, "Order80");
+    golden("page_s1", jobs[0].dump);
+    EXPECT_EQ(frmTM88II::fvTicketNo, "點單號 - 0001");
+    EXPECT_EQ(nextNo("O", "A"), "2");
+    const QString d = jobs[0].dump;
+    // A short set part takes its remark; the arrow only before remarks of up to 12 characters.
+    EXPECT_TRUE(d.contains("\" -湯[少鹽]\""));
+    EXPECT_TRUE(d.contains(QStringLiteral("\" -> %1").arg(QString(k12).left(11))));
+    EXPECT_TRUE(d.contains(QStringLiteral("<3680 \"%1\"").arg(k13)));
+    EXPECT_TRUE(d.contains("\" -可樂-大\""));
+    EXPECT_TRUE(d.contains("\" (辣椒)\""));
+    EXPECT_FALSE(d.contains("隱藏"));
+    const QStringList expected = {
+        " SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = '1130011'",
+        " SELECT * From ORDERI Where OrderPID = '1130011'   AND OPDate Is Null   AND Right(itemname, 2) <> '..' "
+        "   AND OrderTime = '20:56:21'   ORDER BY ListNO",
+        "Select * From xxCode Where CodeType = 'OrderRemark' Order By Code",
+    };
+    EXPECT_EQ(orderStatements(), expected);
+
+    // A copy prints the same number and draws none; the whole order is a detail reprint.
+    jobs.clear();
+    ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false, "Y").toBool());
+    EXPECT_TRUE(jobs[0].dump.contains("點單號 - 0001"));
+    EXPECT_EQ(nextNo("O", "A"), "2");
+    statements.clear();
+    ASSERT_TRUE(win().PrintOrderS1(kPid, "", false).toBool());
+    EXPECT_EQ(frmTM88II::fvTicketNo, "1130011 補印明細");
+    EXPECT_TRUE(jobs[1].dump.contains("點單時間:  -  "));
+    EXPECT_TRUE(statements.join('\n').contains("   AND Right(itemname, 2) <> '..'    ORDER BY FileDate, ListNo "));
+    EXPECT_EQ(nextNo("O", "A"), "2");
+}
+
+TEST_P(OrderSheet, S1NumberStyles)
+{
+    struct Case {
+        qint64 next;
+        const char *tblMode;
+        const char *text;
+    };
+    const QList<Case> cases = {{7, "", "點單號 - 0007"}, {7, "Y", "點單號 - O07"}, {123, "Y", "點單號 - O23"},
+                               {12345, "", "點單號 - 12345"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        gADO.gcnHQ.execute("DELETE FROM xxNO");
+        gADO.gcnHQ.execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('O', 'A', ?)", {c.next});
+        gShop.gvTicketTblMode = c.tblMode;
+        ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false).toBool());
+        EXPECT_EQ(frmTM88II::fvTicketNo, c.text);
+        EXPECT_TRUE(jobs.last().dump.contains(QStringLiteral("\"%1\"").arg(c.text)));
+        EXPECT_EQ(nextNo("O", "A"), QString::number(c.next + 1));
+    }
+    // A failed draw: the audit row and number 0.
+    gADO.gcnHQ.execute(isPg() ? "DROP TABLE xxNO CASCADE" : "DROP TABLE xxNO");
+    gShop.gvTicketTblMode.clear();
+    ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false).toBool());
+    EXPECT_EQ(frmTM88II::fvTicketNo, "點單號 - 0000");
+    EXPECT_EQ(scalar("SELECT LogMsg FROM xxAPLOG WHERE ActionID = 'GetNextXXNo'"), "點單自動跳號錯誤:A");
+}
+
+TEST_P(OrderSheet, S1StaffLineVariants)
+{
+    struct Case {
+        const char *name;
+        const char *regNoSeqNo, *noCustID, *noTime;
+        int guests;
+        bool guestsShown;
+        QStringList texts;
+    };
+    const QList<Case> cases = {
+        {"no number, no time", "Y", "", "Y", 0, true, {"\" 客數: 0   人員:U02   \""}},
+        {"no number, guests", "Y", "", "", 4, true, {"\" 客 數: 4\"", "\"點單時間:20:56   人員:U02   \""}},
+        {"no number, no guests", "Y", "Y", "", 0, false, {"\"點單時間:20:56   人員:U02   \""}},
+        {"number and time", "", "Y", "Y", 4, false, {"\"點單號 - 0004      時間:20:56\""}},
+        {"number, guests, staff", "", "", "Y", 4, true, {"\"點單號 - 0005\"", "\"     客數:4\"", "\"人員: U02   \""}},
+        {"number, no guests, time", "", "", "", 0, false, {"\"點單號 - 0006\"", "\"點單時間:20:56   人員:U02   \""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reg("chkNoSeqNo", c.regNoSeqNo);
+        win().fvPrintOrderNoCustID = c.noCustID;
+        win().fvPrintOrderNoTime = c.noTime;
+        gADO.gcnHQ.execute("UPDATE ORDERH SET CustTotal = ? WHERE OrderPID = '1130011'", {c.guests});
+        ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false).toBool());
+        collect(c.name);
+        for (const QString &t : c.texts)
+            EXPECT_TRUE(jobs.last().dump.contains(t)) << t.toStdString();
+        EXPECT_EQ(jobs.last().dump.contains("客數:") || jobs.last().dump.contains("客 數:"), c.guestsShown);
+    }
+    golden("page_s1_staff", joined);
+    // Every ticket drew a number, also those that do not print it.
+    EXPECT_EQ(nextNo("O", "A"), "7");
+}
+
+TEST_P(OrderSheet, S1ColumnLayoutsAndComplimentaryRows)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERI SET DelMark = 'f', Amt = 0 WHERE OrderPID = '1130011' AND ListNo = 3");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET DelMark = 'F' WHERE OrderPID = '1130011' AND ListNo = 5");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET PriceCap = '時價' WHERE OrderPID = '1130011' AND ListNo = 13");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = '加蛋(大)', PriceCap = '例' WHERE OrderPID = '1130011' AND ListNo = 4");
+    struct Case {
+        const char *name;
+        const char *hideAmt, *addBox;
+        const char *title, *treat;
+    };
+    const QList<Case> cases = {
+        {"amounts", "", "", "<2250 \"      品名\" | ^700 \"數量\" | >700 \"金額\"", "<2400 \"排骨飯\" | >450 \"2\" | >800 \"招待\""},
+        {"check box", "", "Y", "<2350 \"      品名\" | ^700 \"數量\" | ^600 \"確認\"", "<2400 \"排骨飯\" | >450 \"2\" | >800 \"[ ]\""},
+        {"names and quantities", "Y", "Y", "<2650 \"      品名\" | >900 \"數量\"", "<2650 \"排骨飯[招待]\" | >900 \"2\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gShop.gvHideOrderAmt = c.hideAmt;
+        win().fvPrintOrderAddBox = c.addBox;
+        ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false, "Y").toBool());
+        collect(c.name);
+        const QString d = jobs.last().dump;
+        EXPECT_TRUE(d.contains(c.title));
+        EXPECT_TRUE(d.contains(c.treat));
+        // "時價" and "例" after a name ending in ")" are not printed; a mark with an amount is no treat.
+        EXPECT_FALSE(d.contains("時價"));
+        EXPECT_TRUE(d.contains("\" (加蛋(大))\""));
+        EXPECT_EQ(d.count("招待"), QString(c.treat).contains("招待") ? 1 : 0);
+    }
+    golden("page_s1_columns", joined);
+}
+
+TEST_P(OrderSheet, S1ListAllDoubleRuleAndOwnServiceCharge)
+{
+    win().fvChkPrintOrderListAll = "Y";
+    reg("chkPrintOrderTotal", "Y");
+    reg("chkPrintOrderSVC", "Y");
+    win().fvPrintOrderAddLine = "Y";
+    remarks();
+    ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false).toBool());
+    golden("page_s1_listall", jobs[0].dump);
+    const QString d = jobs[0].dump;
+    // The batch being printed stands under one double rule; with rules between items no arrow.
+    EXPECT_TRUE(d.contains(QStringLiteral("<3680 \"%1\"").arg(k12)));
+    EXPECT_TRUE(statements.join('\n').contains("ORDER BY FileDate, ListNo "));
+    // Subtotal 1,785 of which 0 (SX) bears no charge: 178.5 at 10 % makes 179.
+    EXPECT_TRUE(d.contains("\"小計:\" | <1600 \"1,785元\""));
+    EXPECT_TRUE(d.contains("\"服務費:\" | <1600 \"179元\""));
+    EXPECT_TRUE(d.contains("\"合計:\" | <1600 \"1,964元\""));
+    EXPECT_FALSE(d.contains("總消費"));
+    // A batch that starts with the first row gets no double rule.
+    const auto doubleRules = [](const QString &dump) {
+        const QStringList lines = dump.split(u'\n');
+        int n = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QString a = lines[i - 1].trimmed(), b = lines[i].trimmed();
+            if (a.startsWith("LINE 90,") && b.startsWith("LINE 90,") && a.contains("3770") && b.contains("3770"))
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(doubleRules(d), 1);
+    ASSERT_TRUE(win().PrintOrderS1(kPid, "20:41:05", false).toBool());
+    EXPECT_EQ(doubleRules(jobs[1].dump), 0);
+}
+
+TEST_P(OrderSheet, S1DeliveryCustomerJoinedTablesAndTableAgain)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '外送+', Remark = 'C001' WHERE OrderPID = '1130012'");
+    gADO.gcnHQ.execute("INSERT INTO Cust (CustNo, CustName) VALUES ('C001', '王小明')");
+    win().fvPrintOrderEnterTime = "Y";
+    reg("chkPrintTableAgain", "Y");
+    ASSERT_TRUE(win().PrintOrderS1("1130012", "12:10:00", false).toBool());
+    golden("page_s1_delivery", jobs[0].dump);
+    EXPECT_TRUE(jobs[0].dump.contains("\"客戶: 王小明\""));
+    EXPECT_TRUE(jobs[0].dump.contains("\"  C001\""));
+    EXPECT_TRUE(jobs[0].dump.contains("[入座時間:12:09]"));
+    EXPECT_TRUE(jobs[0].dump.contains("\" [桌次:1130012]\""));
+    EXPECT_TRUE(statements.contains("Select CUSTNO, CUSTNAME, Tel1 , BillAddr1 , BillAddr2, Remark1 From Cust "
+                                    " Where CustNo = 'C001'"));
+    // A customer number without a row still prints the line and the number.
+    gADO.gcnHQ.execute("DELETE FROM Cust");
+    ASSERT_TRUE(win().PrintOrderS1("1130012", "12:10:00", false).toBool());
+    EXPECT_TRUE(jobs[1].dump.contains("\"客戶: \""));
+
+    win().fvChkNoSeqNo = "Y";
+    statements.clear();
+    ASSERT_TRUE(win().PrintOrderS1("1130013", "19:00:00", false).toBool());
+    golden("page_s1_joined", jobs[2].dump);
+    EXPECT_TRUE(jobs[2].dump.contains("\"  桌數:2 /B2\""));
+    EXPECT_TRUE(jobs[2].dump.contains("桌名: B1+S"));
+    EXPECT_TRUE(statements.contains("SELECT TblName, OrderPID, OrderAmt  From OrderH  WHERE OPDate is NULL "
+                                    "   AND Remark = '主:B1+S' order by areano , tblno "));
+}
+
+TEST_P(OrderSheet, OrderServiceRowsOfBothSheets)
+{
+    reg("chkPrintOrderTotal", "Y");
+    reg("chkPrintOrderSVC", "Y");
+    // S1 prints the service row only when the store computes it; the total holds it anyway.
+    ASSERT_TRUE(win().PrintOrderS1("1130013", "19:00:00", false).toBool());
+    EXPECT_TRUE(jobs[0].dump.contains("\"總消費:\" | <1600 \"1,235元\""));
+    EXPECT_FALSE(jobs[0].dump.contains("服務費"));
+    EXPECT_TRUE(jobs[0].dump.contains("\"總金額:\" | <1600 \"1,359元\""));
+    ASSERT_TRUE(win().PrintOrder_MO("1130013", "19:00:00", false).toBool());
+    golden("page_mo_svc", jobs[1].dump);
+    EXPECT_TRUE(jobs[1].dump.contains("\"服務費:\" | <1600 \"124元\""));
+    EXPECT_TRUE(jobs[1].dump.contains("\"總金額:\" | <1600 \"1,359元\""));
+    EXPECT_FALSE(jobs[1].dump.contains("抵扣額"));
+    EXPECT_TRUE(statements.contains("SELECT * FROM ORDERI  Where OPDate Is Null   AND ORDERPID = '1130013' ORDER BY RNo "));
+    // A failed charge prints none of its rows; the sheet still goes out.
+    gADO.gcnHQ.execute("DROP TABLE TBLINFO");
+    win().fvCalcService = "Y";
+    for (bool mo : {false, true}) {
+        ASSERT_TRUE(sheet(mo, "1130013", "19:00:00").toBool());
+        EXPECT_TRUE(jobs.last().dump.contains("\"小計:\" | <1600 \"1,235元\""));
+        EXPECT_FALSE(jobs.last().dump.contains("總消費"));
+        EXPECT_FALSE(jobs.last().dump.contains("總金額"));
+    }
+    EXPECT_TRUE(errText().contains("frmTM88II_CalcOrderService"));
+}
+
+TEST_P(OrderSheet, MOCountsLinesAndQuantitiesAndDrawsNoNumber)
+{
+    reg("chkPrintOrderTotal", "Y");
+    remarks();
+    frmTM88II::fvTicketNo = "點單號 - 0042";
+    ASSERT_TRUE(win().PrintOrder_MO(kPid, kBatch, false).toBool());
+    golden("page_mo", jobs[0].dump);
+    // Rows counted: all printed rows; quantities without S1, T1 (SN, TN).
+    EXPECT_TRUE(jobs[0].dump.contains("\" <共12項, 數量:9>\""));
+    EXPECT_FALSE(jobs[0].dump.contains("點單號"));
+    EXPECT_TRUE(frmTM88II::fvTicketNo.isEmpty());
+    EXPECT_TRUE(jobs[0].dump.contains("\" -湯[少鹽]\""));
+    EXPECT_TRUE(jobs[0].dump.contains("\"套餐A\""));
+    EXPECT_EQ(nextNo("O", "A"), "<none>");
+    // A copy keeps the number text, the whole order marks a reprint: neither draws.
+    frmTM88II::fvTicketNo = "點單號 - 0042";
+    ASSERT_TRUE(win().PrintOrder_MO(kPid, kBatch, false, "Y").toBool());
+    EXPECT_EQ(frmTM88II::fvTicketNo, "點單號 - 0042");
+    ASSERT_TRUE(win().PrintOrder_MO(kPid, "", false).toBool());
+    EXPECT_EQ(frmTM88II::fvTicketNo, "1130011 補印明細");
+    EXPECT_TRUE(jobs[2].dump.contains("\"點單時間:  -  \""));
+    EXPECT_EQ(nextNo("O", "A"), "<none>");
+}
+
+TEST_P(OrderSheet, MOSubtotalRounding)
+{
+    reg("chkPrintOrderTotal", "Y");
+    const auto keep = qScopeGuard([fmt = gBase.gsAmtFmt] { gBase.gsAmtFmt = fmt; });
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Amt = 10.5 WHERE OrderPID = '1130012' AND ListNo = 2");
+    struct Case {
+        const char *amtFmt, *mode, *subtotal;
+    };
+    const QList<Case> cases = {{"#,##0", "2", "121元"}, {"#,##0", "", "120元"}, {"", "2", "121元"},
+                               {"#,##0.0", "2", "120.5元"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.amtFmt) + " / " + c.mode);
+        gBase.gsAmtFmt = c.amtFmt;
+        gShop.gvAmtRoundMode = c.mode;
+        ASSERT_TRUE(win().PrintOrder_MO("1130012", "12:10:00", false).toBool());
+        EXPECT_TRUE(jobs.last().dump.contains(QStringLiteral("\"小計:\" | <1600 \"%1\"").arg(c.subtotal)));
+    }
+    gBase.gsAmtFmt = "#,##0";
+    golden("page_mo_round", jobs[0].dump);
+}
+
+TEST_P(OrderSheet, NegativePriceRowsCountOnlyOnMO)
+{
+    // A negative-price first row: S1 prints it uncounted and draws no rule between the two
+    // rows; MO counts both and separates them.
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Price = -110, Amt = -110 WHERE OrderPID = '1130012' AND ListNo = 1");
+    win().fvPrintOrderAddLine = "Y";
+    ASSERT_TRUE(win().PrintOrderS1("1130012", "12:10:00", false).toBool());
+    ASSERT_TRUE(win().PrintOrder_MO("1130012", "12:10:00", false).toBool());
+    const auto shortRules = [](const QString &d) { return d.count("-> 3500,"); };
+    EXPECT_TRUE(jobs[0].dump.contains("\" <共1項>\""));
+    EXPECT_EQ(shortRules(jobs[0].dump), 0);
+    EXPECT_TRUE(jobs[1].dump.contains("\" <共2項, 數量:2>\""));
+    EXPECT_EQ(shortRules(jobs[1].dump), 1);
+    EXPECT_TRUE(jobs[0].dump.contains("<2400 \"雞腿飯\" | >450 \"1\" | >800 \"-110\""));
+}
+
+TEST_P(OrderSheet, GroupedItemsOfBothSheets)
+{
+    win().fvChkOrderSort = "Y";
+    gADO.gcnHQ.execute("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName) VALUES (2, 9071, '排骨飯')");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET DelMark = 'F', Amt = 0 WHERE OrderPID = '1130011' AND ListNo = 3");
+    ASSERT_TRUE(win().PrintOrderS1(kPid, kBatch, false).toBool());
+    ASSERT_TRUE(win().PrintOrder_MO(kPid, kBatch, false).toBool());
+    ASSERT_EQ(jobs.size(), 2);
+    golden("page_s1_grouped", jobs[0].dump);
+    // The grouped rows carry no mark: nothing is complimentary; the two 排骨飯 lines sum.
+    for (const Job &j : jobs) {
+        EXPECT_FALSE(j.dump.contains("招待"));
+        EXPECT_TRUE(j.dump.contains("<2400 \"排骨飯\" | >450 \"3\" | >800 \"120\""));
+    }
+    const QStringList s = orderStatements();
+    EXPECT_TRUE(s.contains(
+        "Select i.OrderTime, i.StoreID, i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , i.PriceCap, i.ServType,"
+        " i.RefKPType  , i.OrderUserID , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt  From ORDERI i Left Join MenuItem mi "
+        "   On i.TypeNo = mi.TypeNo and i.Itemname = mi.ItemName  WHERE i.OrderPID = '1130011'   AND i.OPDate Is Null"
+        "   AND Right(i.itemname, 2) <> '..'    AND i.OrderTime = '20:56:21' Group by i.OrderTime, i.TypeNO, i.StoreID,"
+        " mi.ItemNo, i.ItemName , i.ItemType , i.Price , i.PriceCap, i.ServType, i.RefKPType, i.OrderUserID  , i.Remark"
+        " Order By i.OrderTime, i.TypeNO, i.StoreID, mi.ItemNo, i.ItemName , i.ItemType , i.Price , i.PriceCap,"
+        " i.ServType, i.RefKPType, i.OrderUserID  , i.Remark"));
+    EXPECT_TRUE(s.contains(
+        "SELECT i.OrderUserID, i.OrderTime, i.TypeNo    , i.ItemType, i.ItemName    , i.PriceCap, i.ServType, i.Price,"
+        " i.Remark    , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt  FROM ORDERI i  Where OrderPID = '1130011'   AND OPDate Is"
+        " Null   AND Right(itemname, 2) <> '..'    AND OrderTime = '20:56:21' GROUP BY i.OrderTime, i.OrderUserID,"
+        " i.TypeNo    , i.ItemType, i.ItemName   , i.PriceCap, i.ServType, i.Price, i.Remark  ORDER BY i.OrderTime,"
+        " i.OrderUserID, i.TypeNo , i.ItemName, i.PriceCap, i.Remark "));
+    // With an order date the items come from that date's rows.
+    statements.clear();
+    ASSERT_TRUE(win().PrintOrder_MO(kPid, kBatch, false, {}, "2026/11/30").toBool());
+    EXPECT_TRUE(statements.join('\n').contains("   AND OrderDate = " + QuotDate("2026/11/30")));
+}
+
+TEST_P(OrderSheet, PrinterChoiceAndWaysOut)
+{
+    for (bool mo : {false, true}) {
+        SCOPED_TRACE(mo ? "MO" : "S1");
+        jobs.clear();
+        // An installed printer given by the caller; OPrinter is not consulted.
+        reg("OPrinter", "nowhere");
+        ASSERT_TRUE(sheet(mo, kPid, kBatch, {}, {}, "Kitchen80").toBool());
+        EXPECT_EQ(jobs.last().device, "Kitchen80");
+        // One that is not installed (case differs) falls back to OPrinter without a word.
+        reg("OPrinter", "Order80");
+        ASSERT_TRUE(sheet(mo, kPid, kBatch, {}, {}, "kitchen80").toBool());
+        EXPECT_EQ(jobs.last().device, "Order80");
+        // Neither installed: the log line only.
+        for (const char *name : {"order80", ""}) {
+            reg("OPrinter", name);
+            EXPECT_FALSE(sheet(mo, kPid, kBatch, {}, {}, "kitchen80").toBool());
+            EXPECT_TRUE(logText().contains(QStringLiteral("沒有安裝印表機:%1\r\n").arg(name)));
+        }
+        EXPECT_TRUE(prompt.messages().isEmpty());
+        reg("OPrinter", "Order80");
+        // A closed order: its message; no items: silent.
+        EXPECT_FALSE(sheet(mo, "1120001", "20:00:00", {}, "2026/11/29").toBool());
+        ASSERT_EQ(prompt.messages().size(), 1);
+        EXPECT_EQ(prompt.messages().last().text, "無法讀取點單資料");
+        EXPECT_EQ(prompt.messages().last().style & 0x70, vbCritical);
+        EXPECT_FALSE(sheet(mo, kPid, "09:00:00").toBool());
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_EQ(jobs.size(), 2);
+        prompt.clear();
+    }
+    EXPECT_EQ(nextNo("O", "A"), "3"); // the two S1 tickets printed; MO draws none
+}
+
+TEST_P(OrderSheet, PreviewAndTheModeLeftBehind)
+{
+    for (bool mo : {false, true}) {
+        SCOPED_TRACE(mo ? "MO" : "S1");
+        reg("OPrinter", "");
+        EXPECT_FALSE((mo ? win().PrintOrder_MO(kPid, kBatch, true) : win().PrintOrderS1(kPid, kBatch, true)).toBool());
+        EXPECT_FALSE(w().vsp.preview());
+        reg("OPrinter", "Order80");
+        EXPECT_FALSE(
+            (mo ? win().PrintOrder_MO(kPid, "09:00:00", true) : win().PrintOrderS1(kPid, "09:00:00", true)).toBool());
+        EXPECT_FALSE(w().vsp.preview());
+        ASSERT_TRUE(sheet(mo, kPid, kBatch).toBool());
+        EXPECT_FALSE(w().isVisible());
+        closePreviewSoon();
+        ASSERT_TRUE((mo ? win().PrintOrder_MO(kPid, kBatch, true) : win().PrintOrderS1(kPid, kBatch, true)).toBool());
+        EXPECT_TRUE(previewShown);
+        EXPECT_EQ(statusText, "點菜單印表完成..");
+        EXPECT_TRUE(previewDump.contains("<共"));
+        unloadWindow();
+        EXPECT_FALSE(frmTM88II::isLoaded());
+    }
+    EXPECT_EQ(jobs.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DB, OrderSheet, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
 
 INSTANTIATE_TEST_SUITE_P(DB, PageTicket, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);

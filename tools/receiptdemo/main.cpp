@@ -9,12 +9,17 @@
 //   qv71-receiptdemo PrintKB 1130011 20:56:21 K1 [--pdf file]
 //   qv71-receiptdemo RePrintOrder 1130011 2026/11/30 [N [remark]] [--pdf file]
 //   qv71-receiptdemo PrintTblList "Demo Order 80mm" 牛肉麵 "A3|2|I001|20:41;" [--pdf file]
+//   qv71-receiptdemo PrintOrderS1 1130011 20:56:21 [copy [orderdate [printer]]] [--pdf file]
+//   qv71-receiptdemo PrintOrder_MO 1130011 20:56:21 [copy [orderdate [printer]]] [--pdf file]
 //
-// The page methods preview in the receipt window (close it to finish); with
-// --pdf the document goes to that PDF file instead. Their printers are the
+// The page methods preview in the receipt window (close it to finish); the
+// reprint and the check list, which always print, show their job in a preview
+// window instead of a printer. With --pdf the document goes to that PDF file. Their printers are the
 // demo's own 80 mm printers "Demo Order 80mm", "Demo Kitchen 80mm" and
 // "Demo Bar 80mm", named in registry.ini (QV3/KP OPrinter, KPrinter, BPrinter).
 //   qv71-receiptdemo TM_LPTpack A5 2 18:05:30 LPT1
+//   qv71-receiptdemo WP4X8.PrintOrder W8-1 19:02:00 [copy] [--pdf FILE | --preview]
+//   qv71-receiptdemo WP4X8.PrintCheck "Demo Slip 4x8" W0001 [--pdf FILE | --preview]
 //   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
 //   qv71-receiptdemo PrintCheckS1 "Demo Bill 80mm" 261130-9001 [change [reprint]] --pdf bill.pdf
 //   qv71-receiptdemo PrintCheck "Demo Bill 80mm" 261130-9003 --preview
@@ -39,13 +44,17 @@
 #include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/PrintDoc.h"
+#include "platform/PrintView.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/Prompt.h"
 #include "platform/UserSettings.h"
 #include "receipt/EscListing.h"
 #include "receipt/frmTM88II.h"
+#include "receipt/frmWP4X8.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
@@ -81,6 +90,8 @@ int usage()
                  "  PrintKB OrderPID OrderTime KPort [--pdf file]\n"
                  "  RePrintOrder OrderPID OrderDate [ItemSum [SplitRemark]] [--pdf file]\n"
                  "  PrintTblList Printer ItemDscp TblList [--pdf file]\n"
+                 "  PrintOrderS1 OrderPID OrderTime [Copy [OrderDate [Printer]]] [--pdf file]\n"
+                 "  PrintOrder_MO OrderPID OrderTime [Copy [OrderDate [Printer]]] [--pdf file]\n"
                  "  PrintSeatNote TblName TblSeq OrderTime VIPNo VIPName CustMark [--pdf FILE | --preview]\n"
                  "  TM_LPTtogo TblName TblSeq OrderTime Port\n"
                  "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
@@ -88,6 +99,8 @@ int usage()
                  "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
                  "  PrintCheckS1 Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
                  "  PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
+                 "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
+                 "  WP4X8.PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
     return 2;
 }
@@ -147,7 +160,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The open orders of the slips join the demo database once.
-    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'A5-2'")).eof())
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'W8-1'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     if (gADO.gcnHQ.query(QStringLiteral("SELECT CheckNo FROM OCHECK WHERE CheckNo = '261130-9001'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
@@ -162,8 +175,25 @@ int main(int argc, char *argv[])
     PrinterSet printers {PrinterCatalog::names() + demoPrinters, PrinterCatalog::defaultName(), {}};
     for (const QString &n : demoPrinters)
         printers.paper.insert(n, roll);
+    // The bill printer of the 4 x 8 inch slip window.
+    printers.names << QStringLiteral("Demo Slip 4x8");
     PrinterCatalog::setOverride(printers);
-    PrintDoc::setPrintSink([&pdf](const PrintDoc &doc, const QString &device, int from, int to) {
+    const QString method = args[0];
+    // The reprint and the check list always print: without a PDF file their job is previewed.
+    const bool jobPreview = method == QLatin1String("RePrintOrder") || method == QLatin1String("PrintTblList");
+    PrintDoc::setPrintSink([&pdf, jobPreview](const PrintDoc &doc, const QString &device, int from, int to) {
+        if (pdf.isEmpty() && jobPreview) {
+            QDialog dlg;
+            dlg.setWindowTitle(QStringLiteral("%1 (%2)").arg(doc.docName().isEmpty() ? QStringLiteral("QV71SQ") : doc.docName(), device));
+            auto *lay = new QVBoxLayout(&dlg);
+            auto *view = new PrintView(&dlg);
+            view->setDocument(const_cast<PrintDoc *>(&doc)); // read only while shown
+            lay->addWidget(view);
+            dlg.resize(520, 720);
+            dlg.exec();
+            std::printf("%d page(s) for %s previewed\n", doc.pageCount(), device.toUtf8().constData());
+            return true;
+        }
         if (pdf.isEmpty()) {
             std::printf("%d page(s) for %s (no PDF file given)\n", doc.pageCount(), device.toUtf8().constData());
             return true;
@@ -179,11 +209,9 @@ int main(int argc, char *argv[])
         if (GetSetting(QStringLiteral("QV3"), kp, QLatin1String(key)).isEmpty())
             SaveSetting(QStringLiteral("QV3"), kp, QLatin1String(key), demoPrinters[name]);
 
-    const QString method = args[0];
-    const bool pageMethod = method == QLatin1String("PrintOrder") || method == QLatin1String("PrintKB");
-    const bool billMethod = method == QLatin1String("PrintCheckS1") || method == QLatin1String("PrintCheck");
-    if ((pageMethod || (billMethod && preview)) && pdf.isEmpty()
-        && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    const bool pageMethod = jobPreview || method == QLatin1String("PrintOrder") || method == QLatin1String("PrintKB")
+                            || method == QLatin1String("PrintOrderS1") || method == QLatin1String("PrintOrder_MO");
+    if (((pageMethod && pdf.isEmpty()) || preview) && QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "the preview needs a display: give --pdf FILE\n");
         return 2;
     }
@@ -214,6 +242,10 @@ int main(int argc, char *argv[])
         result = w.RePrintOrder(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintTblList") && args.size() >= 4) {
         result = w.PrintTblList(arg(1), arg(2), arg(3));
+    } else if (method == QLatin1String("PrintOrderS1") && args.size() >= 3) {
+        result = w.PrintOrderS1(arg(1), arg(2), pdf.isEmpty(), arg(3), arg(4), arg(5));
+    } else if (method == QLatin1String("PrintOrder_MO") && args.size() >= 3) {
+        result = w.PrintOrder_MO(arg(1), arg(2), pdf.isEmpty(), arg(3), arg(4), arg(5));
     } else if (method == QLatin1String("PrintSeatNote") && args.size() >= 7) {
         result = w.PrintSeatNote(arg(1), arg(2), arg(3), arg(4), arg(5), arg(6));
     } else if (method == QLatin1String("TM_LPTtogo") && args.size() >= 5) {
@@ -224,6 +256,10 @@ int main(int argc, char *argv[])
     } else if (method == QLatin1String("TM_LPTpack") && args.size() >= 5) {
         port = args[4];
         result = w.TM_LPTpack(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("WP4X8.PrintOrder") && args.size() >= 3) {
+        result = frmWP4X8::instance().PrintOrder(arg(1), arg(2), preview, arg(3));
+    } else if (method == QLatin1String("WP4X8.PrintCheck") && args.size() >= 3) {
+        result = frmWP4X8::instance().PrintCheck(arg(1), arg(2), preview);
     } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
         result = w.PrintPack(arg(1), arg(2), arg(3), false);
     } else if (method == QLatin1String("PrintCheckS1") && args.size() >= 3) {
@@ -246,6 +282,8 @@ int main(int argc, char *argv[])
     }
     if (frmTM88II::isLoaded())
         frmTM88II::unload();
+    if (frmWP4X8::isLoaded())
+        frmWP4X8::unload();
     CloseHQ();
     return result.toBool() ? 0 : 1;
 }

@@ -1,0 +1,86 @@
+#include "PageRun.h"
+
+#include "core/basADOFG.h"
+#include "core/basBase.h"
+#include "platform/PrintDoc.h"
+
+#include <QCoreApplication>
+
+namespace qv {
+
+PageRun::PageRun(QWidget &window, PrintDoc &vsp, QString procName, std::function<void()> showPreview)
+    : m_window(&window), m_vsp(&vsp), m_proc(std::move(procName)), m_showPreview(std::move(showPreview)),
+      m_device(vsp.device()), m_preview(vsp.preview())
+{
+}
+
+PageRun::~PageRun()
+{
+    if (PrintDoc *d = doc(); d && !m_shown && !m_keep)
+        d->setPreview(m_preview);
+}
+
+bool PageRun::usePrinter(const QString &name) { return m_vsp->setDevice(name); }
+
+void PageRun::restorePrinter()
+{
+    if (PrintDoc *d = doc(); d && !m_device.isEmpty())
+        d->setDevice(m_device);
+}
+
+void PageRun::hold()
+{
+    m_wantPreview = m_vsp->preview();
+    m_held = true;
+    m_vsp->setPreview(true);
+}
+
+void PageRun::print()
+{
+    m_vsp->setPreview(m_wantPreview);
+    if (!m_vsp->print()) {
+        const QString why = m_vsp->lastError();
+        throw AppError(errFileIO, why.isEmpty() ? QStringLiteral("印表機 %1 拒絕列印").arg(m_vsp->device()) : why);
+    }
+}
+
+void PageRun::output(StatusPanel *panel, const QString &doneMsg)
+{
+    if (!m_wantPreview) {
+        print();
+        return;
+    }
+    m_vsp->setPreview(true);
+    if (!doneMsg.isNull())
+        DispElaMsg(panel, doneMsg, 2);
+    QCoreApplication::processEvents();
+    if (!m_window)
+        return; // closed while the status message showed
+    m_shown = true;
+    m_showPreview();
+}
+
+void PageRun::fail(const std::exception &e)
+{
+    ShowError(m_proc, e);
+    // Whether it was being drawn or already ended and refused, it is dropped.
+    if (PrintDoc *d = doc(); d && (d->isDrawing() || d->isEnded()))
+        d->killDoc();
+    if (!m_keep) {
+        restorePrinter();
+        return;
+    }
+    if (PrintDoc *d = doc(); d && m_held)
+        d->setPreview(m_wantPreview);
+}
+
+void drawPiece(const QString &name, const std::function<void()> &draw)
+{
+    try {
+        draw();
+    } catch (const std::exception &e) {
+        ShowError(name, e);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,280 @@
+#include "Slip4x8.h"
+
+#include "PageRun.h"
+#include "PortTickets.h"
+
+#include "core/Formats.h"
+#include "core/basADODB.h"
+#include "core/basBaseSql.h"
+#include "core/basBaseText.h"
+#include "platform/PrintDoc.h"
+
+namespace qv {
+
+namespace {
+
+const QString kFont = QStringLiteral("標楷體");
+// Order slip: list number, name, quantity, remark (4250 in all, the frame's width).
+const QString kOrderRowFmt = QStringLiteral("^600|<2150|^600|<900;");
+const QString kOrderHeadFmt = QStringLiteral(">950|<1400|>1100|<800;");
+// Bill: name, quantity, amount.
+const QString kBillRowFmt = QStringLiteral("2500|^750|>1000 ");
+const QString kBillHeadFmt = QStringLiteral(">1000|<1950|>800|<500;");
+const QString kBillTotalFmt = QStringLiteral(">2500|>1200;");
+
+QString cells(const QStringList &c) { return c.join(u'|') + u';'; }
+
+QString guests(double n) { return n == 0 ? QString() : plainNumber(n); }
+
+} // namespace
+
+QPageSize paper4x8() { return QPageSize(QSizeF(4, 8), QPageSize::Inch, QStringLiteral("4X8"), QPageSize::ExactMatch); }
+
+void frame4x8Head(PrintDoc &vsp, const Frame4x8 &f, const QString &title)
+{
+    vsp.drawBox(f.left, f.top, f.left + f.boxWidth, f.top + f.boxHeight);
+    vsp.setTextAlign(6);
+    vsp.setFontName(kFont);
+    vsp.setFontSize(14);
+    vsp.setCurrentY(f.top + 100);
+    vsp.setCurrentX(f.left + 1000);
+    vsp.text(title);
+}
+
+void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f)
+{
+    vsp.setFontBold(false);
+    vsp.setTextAlign(0);
+    vsp.setFontName(kFont);
+    vsp.setFontSize(10);
+    vsp.setCurrentY(f.top + f.boxHeight - 250);
+    vsp.setCurrentX(f.left + 50);
+    vsp.text(f.tailText);
+}
+
+void frame4x8Rule(PrintDoc &vsp, const Frame4x8 &f)
+{
+    const int x = vsp.marginLeft();
+    vsp.drawLine(x, vsp.currentY(), x + f.boxWidth, vsp.currentY());
+}
+
+QString item4x8Name(const QString &name, const QString &type, const QString &priceCap)
+{
+    QString text = name;
+    if (type == QLatin1String("S2"))
+        text = QStringLiteral(" -") + name;
+    else if (type == QLatin1String("A1") || type == QLatin1String("T1"))
+        text = QStringLiteral(" (") + name + QStringLiteral(") ");
+    if (!priceCap.isEmpty())
+        text += u'-' + priceCap;
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Order slip
+
+void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
+{
+    drawPiece(QStringLiteral("Order_Head"), [&] {
+        const OrderHeadRec &h = slip.head;
+        frame4x8Head(vsp, f, slip.ticketNo + QStringLiteral("\r\n"));
+        vsp.drawLine(f.left, vsp.currentY(), f.left + f.boxWidth, vsp.currentY());
+        vsp.setTextAlign(6);
+        vsp.setFontSize(10);
+        vsp.setFontBold(false);
+        vsp.setTableBorder(0);
+        vsp.setExtraSpacing(70);
+        vsp.addTable(kOrderHeadFmt, {},
+                     cells({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))}));
+        vsp.addTable(kOrderHeadFmt, {},
+                     cells({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"),
+                            slip.orderTimeHM}));
+        vsp.addTable(kOrderHeadFmt, {},
+                     cells({QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
+                            QString::number(vsp.currentPage())}));
+        vsp.setCurrentY(vsp.currentY() + 100);
+        vsp.setTableBorder(6);
+        vsp.setFontBold(true);
+        vsp.addTable(QStringLiteral("650|2000|^700|^900 "), {}, QStringLiteral("項次|品   名|數量|備註;"));
+        vsp.setTextAlign(6);
+        vsp.setFontBold(false);
+    });
+}
+
+void Order_Tail(PrintDoc &vsp, const Frame4x8 &f)
+{
+    drawPiece(QStringLiteral("Order_Tail"), [&] { frame4x8Tail(vsp, f); });
+}
+
+void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
+{
+    vsp.startDoc();
+    Order_Head(vsp, f, slip);
+    for (const DbRow &r : slip.items) {
+        if (vsp.currentY() > k4x8RowBreakY) {
+            vsp.addTable(kOrderRowFmt, {}, QStringLiteral(" |   <續次頁>"));
+            Order_Tail(vsp, f);
+            vsp.newPage();
+            Order_Head(vsp, f, slip);
+        }
+        vsp.setTableBorder(0);
+        vsp.setTextAlign(6);
+        vsp.setFontSize(11);
+        vsp.setFontBold(false);
+        vsp.addTable(kOrderRowFmt, {},
+                     cells({plainNumber(Val(r.value("listno"))),
+                            item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
+                            plainNumber(Val(r.value("qty"))), r.value("remark")}));
+    }
+    frame4x8Rule(vsp, f);
+    Order_Tail(vsp, f);
+    vsp.endDoc();
+}
+
+// ---------------------------------------------------------------------------
+// Bill
+
+Bill4x8 loadBill4x8(const QString &checkNo)
+{
+    Bill4x8 b;
+    const QList<DbRow> checks = readRows(QStringLiteral("SELECT *") + QStringLiteral(" From OCHECK")
+                                         + QStringLiteral(" WHERE CheckNo = ") + QuotStr(checkNo)
+                                         + QStringLiteral("   AND OPDate IS NULL ") + QStringLiteral(" ORDER BY CheckNo"));
+    if (checks.isEmpty())
+        return b;
+    const DbRow &c = checks.first();
+    b.found = true;
+    b.checkNo = c.value("checkno");
+    b.checkAmt = Val(c.value("checkamt"));
+    b.billTime = c.value("billtime");
+    b.service = Val(c.value("service"));
+    b.orderAmt = Val(c.value("orderamt"));
+    b.tax = Val(c.value("tax"));
+    b.discount = Val(c.value("discount"));
+    b.custTotal = Val(c.value("custtotal"));
+
+    const QList<DbRow> rows = readRows(QStringLiteral("SELECT *") + QStringLiteral(" From ORDERI")
+                                       + QStringLiteral(" WHERE RefCheckNo = ") + QuotStr(checkNo)
+                                       + QStringLiteral("   AND OPDate IS NULL ")
+                                       + QStringLiteral(" order by OrderPID, OrderTime, ListNo"));
+    for (const DbRow &r : rows)
+        b.items.append({r.value("orderpid"), r.value("itemname"), r.value("itemtype"), r.value("pricecap"),
+                        Val(r.value("qty")), Val(r.value("amt"))});
+
+    // The item rows carry no guest count: each further order takes its own
+    // from its order head (none found: 0, an empty guest cell).
+    for (const Bill4x8Item &it : b.items) {
+        if (it.orderPid == b.items.first().orderPid || b.orderGuests.contains(it.orderPid))
+            continue;
+        const QList<DbRow> heads = readRows(QStringLiteral("SELECT CustTotal") + QStringLiteral(" From ORDERH")
+                                            + QStringLiteral(" WHERE OrderPID = ") + QuotStr(it.orderPid)
+                                            + QStringLiteral("   AND OPDate IS NULL "));
+        b.orderGuests.insert(it.orderPid, heads.isEmpty() ? 0 : Val(heads.first().value("custtotal")));
+    }
+    return b;
+}
+
+void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
+{
+    drawPiece(QStringLiteral("Check_Head"), [&] {
+        const bool paid = !h.billTime.isEmpty();
+        vsp.setLineSpacing(100);
+        vsp.setExtraSpacing(0);
+        frame4x8Head(vsp, f, h.custName + u'\n');
+        vsp.setCurrentY(vsp.currentY() + 150);
+
+        vsp.setTextAlign(3);
+        vsp.setFontSize(11);
+        vsp.addTable(QStringLiteral("<2250|>2000"), {},
+                     QStringLiteral(" 時間:") + h.printTime + u'|'
+                         + (paid ? QStringLiteral("收款:") + h.billTime : QString()));
+        vsp.setCurrentY(vsp.currentY() + 100);
+        vsp.drawLine(f.left, vsp.currentY(), f.left + f.boxWidth, vsp.currentY());
+        vsp.setCurrentY(vsp.currentY() + 150);
+
+        vsp.setTableBorder(10);
+        vsp.setFontBold(true);
+        vsp.addTable(kBillHeadFmt, {},
+                     cells({QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
+                            QStringLiteral("頁次:"), QString::number(vsp.currentPage())}));
+        vsp.setCurrentY(vsp.currentY() + 150);
+        vsp.addTable(kBillHeadFmt, {},
+                     cells({QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)}));
+
+        // The column headings; their spacing stays for the item rows and totals.
+        vsp.setTextAlign(6);
+        vsp.setCurrentY(vsp.currentY() + 150);
+        vsp.setTableBorder(6);
+        vsp.setFontBold(true);
+        vsp.setLineSpacing(120);
+        vsp.setExtraSpacing(70);
+        vsp.addTable(kBillRowFmt, {}, QStringLiteral("      品名|數量|金額 ;"));
+        vsp.setFontBold(false);
+    });
+}
+
+void Check_Tail(PrintDoc &vsp, const Frame4x8 &f)
+{
+    drawPiece(QStringLiteral("Check_Tail"), [&] { frame4x8Tail(vsp, f); });
+}
+
+void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHead4x8 &head, bool skipZeroParts,
+                 const QString &amtFmt)
+{
+    const auto nextPage = [&] {
+        Check_Tail(vsp, f);
+        vsp.newPage();
+        Check_Head(vsp, f, head);
+    };
+
+    vsp.startDoc();
+    Check_Head(vsp, f, head);
+    vsp.setFontSize(11);
+    vsp.setTableBorder(0);
+
+    for (const Bill4x8Item &it : bill.items) {
+        // Each further order begins on a page of its own, under its own head.
+        if (it.orderPid != head.tblName) {
+            head.tblName = it.orderPid;
+            head.custTotal = bill.orderGuests.value(it.orderPid);
+            nextPage();
+        }
+        if (vsp.currentY() > k4x8RowBreakY) {
+            vsp.addTable(kBillRowFmt, {}, QStringLiteral("   <續次頁>"));
+            nextPage();
+        }
+        vsp.setTableBorder(0);
+        vsp.setTextAlign(6);
+        vsp.setFontBold(false);
+        const bool part = it.type == QLatin1String("S2") || it.type == QLatin1String("A1")
+                          || it.type == QLatin1String("T1");
+        if (part && skipZeroParts && it.amt == 0)
+            continue;
+        vsp.addTable(kBillRowFmt, {},
+                     cells({item4x8Name(it.name, it.type, it.priceCap), plainNumber(it.qty), plainNumber(it.amt)}));
+    }
+    frame4x8Rule(vsp, f);
+
+    // The totals stand at a fixed height of the last page.
+    if (vsp.currentY() > k4x8TotalsBreakY)
+        nextPage();
+    vsp.setCurrentY(k4x8TotalsY);
+    vsp.setFontSize(12);
+    vsp.setFontBold(true);
+    vsp.setTextAlign(6);
+    const auto total = [&](const QString &label, double v) {
+        vsp.addTable(kBillTotalFmt, {}, label + u'|' + Format(v, amtFmt) + QStringLiteral("元;"));
+    };
+    total(QStringLiteral("消費金額:"), bill.orderAmt);
+    total(QStringLiteral("服務費:"), bill.service);
+    if (bill.discount > 0)
+        total(QStringLiteral("折扣-它項:"), bill.discount);
+    if (bill.tax > 0)
+        total(QStringLiteral("加計項:"), bill.tax);
+    total(QStringLiteral("結帳金額:"), bill.checkAmt);
+
+    Check_Tail(vsp, f);
+    vsp.endDoc();
+}
+
+} // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+// The documents of the 4 x 8 inch slip window: the order slip of one order
+// batch and the bill of one bill number. Every page of both is framed the same
+// way (box, title line, closing text); the layout lives here in plain
+// functions on a PrintDoc, the window chooses the printer, numbers the slip
+// and sends or previews the document.
+
+#include "PageTickets.h"
+
+#include <QHash>
+#include <QList>
+#include <QPageSize>
+#include <QString>
+
+namespace qv {
+
+class PrintDoc;
+
+// The form: 4 x 8 inches, the margins set for a page 5760 twips wide.
+QPageSize paper4x8();
+inline constexpr int kPage4x8Width = 5760;
+// Current Y above which the next item row starts a new page.
+inline constexpr int k4x8RowBreakY = 9800;
+// Current Y above which the bill totals start a new page; where they start.
+inline constexpr int k4x8TotalsBreakY = 8200;
+inline constexpr int k4x8TotalsY = 8300;
+
+// The page frame of both documents.
+struct Frame4x8 {
+    int left = 650;
+    int top = 900;
+    int boxWidth = 4250;
+    int boxHeight = 9500;
+    QString tailText;
+};
+
+// The box and the title line (its own line end included) of a page.
+void frame4x8Head(PrintDoc &vsp, const Frame4x8 &f, const QString &title);
+// The closing text inside the foot of the box.
+void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f);
+// The rule across the frame at the current Y, from the print control's left margin.
+void frame4x8Rule(PrintDoc &vsp, const Frame4x8 &f);
+
+// An item name: set parts " -" + name, add-ons " (" + name + ") ", then "-"
+// and the price caption when there is one.
+QString item4x8Name(const QString &name, const QString &type, const QString &priceCap);
+
+// --- order slip ---
+
+struct OrderSlip4x8 {
+    OrderHeadRec head;
+    QList<DbRow> items;
+    QString ticketNo;    // "點菜單號 - 0007"
+    QString orderTimeHM; // "12:34"
+};
+
+void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip);
+void Order_Tail(PrintDoc &vsp, const Frame4x8 &f);
+// The whole slip, started and ended here.
+void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip);
+
+// --- bill ---
+
+struct Bill4x8Item {
+    QString orderPid, name, type, priceCap;
+    double qty = 0, amt = 0;
+};
+
+struct Bill4x8 {
+    bool found = false; // an open bill row exists
+    QString checkNo, billTime;
+    double checkAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, custTotal = 0;
+    QList<Bill4x8Item> items;
+    // Guest counts of the orders after the first, read from their order heads.
+    QHash<QString, double> orderGuests;
+};
+
+// Reads the open bill, its items and the guest counts of its further orders.
+// Throws on a failing statement.
+Bill4x8 loadBill4x8(const QString &checkNo);
+
+// What the bill head prints. tblName and custTotal follow the order being printed.
+struct CheckHead4x8 {
+    QString custName;
+    QString printTime; // "MM/DD hh:mm"
+    QString checkNo, billTime;
+    QString tblName;
+    double custTotal = 0;
+};
+
+void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h);
+void Check_Tail(PrintDoc &vsp, const Frame4x8 &f);
+// The whole bill, started and ended here. head comes in with the bill's values
+// and the order id of the first item row; it leaves with the last order's.
+// skipZeroParts leaves out set parts and add-ons of amount 0.
+void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHead4x8 &head, bool skipZeroParts,
+                 const QString &amtFmt);
+
+} // namespace qv

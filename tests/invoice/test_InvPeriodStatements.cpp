@@ -1,0 +1,635 @@
+// The period statements of the invoice window and the report kit under them:
+// tax formulas, seller cuts, ROC period lines, number runs and station-day
+// statements as tables; the monthly list, the tax check, the triplicate detail
+// list and summary on SQLite and PostgreSQL with golden page dumps; and the
+// statement buttons' input checks.
+
+#include "InvoiceFixture.h"
+
+#include "core/Globals.h"
+#include "core/basBaseSql.h"
+#include "invoice/InvPeriodStatements.h"
+#include "platform/Big5.h"
+#include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
+#include "platform/StatusPanel.h"
+#include "preview/frmPrint.h"
+#include "preview/frmVSPBlank.h"
+#include "support/PrintGolden.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qv;
+using qvtest::Inv;
+
+// --- Kit ---------------------------------------------------------------------------------
+
+TEST(InvoiceReportKit, TaxFormulasByName)
+{
+    struct Case {
+        const char *formula;
+        qint64 (*f)(double);
+        double x;
+        qint64 want;
+    };
+    const Case cases[] = {
+        // Per invoice and on a sum: three business invoices of 10 pay 0 each, a private sum of 30 pays 1.
+        {"T", inv::T, 10, 0},
+        {"T", inv::T, 30, 1},
+        {"T", inv::T, 1050, 50},
+        {"T", inv::T, 105, 5},
+        {"T", inv::T, 100, 5},
+        {"T", inv::T, 52, 2},
+        {"T", inv::T, 35, 2},
+        {"T", inv::T, 10.5, 1}, // exactly 0.5 before the addend: halves go up
+        {"T", inv::T, -105, -5}, // floor(-4.5): towards minus infinity
+        {"splitNet", inv::splitNet, 105, 100},
+        {"splitNet", inv::splitNet, 100, 95},
+        {"splitNet", inv::splitNet, 1010, 962},
+        {"splitNet", inv::splitNet, -100, -95},
+        {"netHalfUp", inv::netHalfUp, 105, 100},
+        {"netHalfUp", inv::netHalfUp, 52, 50},
+        {"netHalfUp", inv::netHalfUp, 10, 10},
+        {"netHalfUp", inv::netHalfUp, 1.575, 2}, // 1.5 exactly: up
+        {"netHalfUp", inv::netHalfUp, -105, -100},
+        {"entTaxBase", inv::entTaxBase, 11000, 10000},
+        {"entTaxBase", inv::entTaxBase, 0.55, 1}, // 0.5 exactly: up
+        {"entTaxCollected", inv::entTaxCollected, 10000, 500},
+        {"entTaxCollected", inv::entTaxCollected, 10, 1},
+        {"entTaxReward", inv::entTaxReward, 500, 5},
+        {"entTaxReward", inv::entTaxReward, 450, 5},
+        {"entTaxReward", inv::entTaxReward, 449, 4},
+        {"entDayBase", inv::entDayBase, 1075, 1000},
+        {"entDayBase", inv::entDayBase, 53.75, 50},
+        {"entDayBase", inv::entDayBase, 1.07, 1},
+        {"entDayBase", inv::entDayBase, -1075, -1000},
+        {"entDayTax", inv::entDayTax, 1000, 25},
+        {"entDayTax", inv::entDayTax, 39, 0},
+        {"entDayTax", inv::entDayTax, 40, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.f(c.x), c.want) << c.formula << "(" << c.x << ")";
+}
+
+TEST(InvoiceReportKit, SellerValuesUnderEachCut)
+{
+    struct Case {
+        inv::SellerCut cut;
+        const char *head0, *head1, *taxNo;
+        const char *name, *unifiedNo, *tax;
+    };
+    const Case cases[] = {
+        {inv::SellerCut::CutThenTrim, ".鼎味", ".12345678", " 99 ", "鼎味", "12345678", "99"},
+        {inv::SellerCut::CutThenTrim, " .鼎味", " .12345678", ".99", ".鼎味", ".12345678", ".99"},
+        {inv::SellerCut::CutThenTrim, ". 鼎味 ", "分公司 NO:1", "", "鼎味", "分公司 NO:1", ""},
+        {inv::SellerCut::TrimCutSplit, " .鼎味 ", ". 信義分公司 No: 123", " 99 ", "鼎味信義分公司", "No: 123", "99"},
+        {inv::SellerCut::TrimCutSplit, "", "", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        const auto s = inv::SellerHead::from(QString::fromUtf8(c.head0), QString::fromUtf8(c.head1),
+                                             QString::fromUtf8(c.taxNo), c.cut);
+        EXPECT_EQ(s.name, QString::fromUtf8(c.name)) << c.head0;
+        EXPECT_EQ(s.unifiedNo, QString::fromUtf8(c.unifiedNo)) << c.head1;
+        EXPECT_EQ(s.taxNo, QString::fromUtf8(c.tax)) << c.taxNo;
+    }
+}
+
+TEST(InvoiceReportKit, RocPeriodLines)
+{
+    EXPECT_EQ(inv::rocMonthsText(QDate(2024, 3, 1), QDate(2024, 5, 31)), QStringLiteral("中華民國113年3-5月"));
+    EXPECT_EQ(inv::rocMonthsText(QStringLiteral("2024/03/01"), QStringLiteral("2024/03/09")),
+              QStringLiteral("中華民國113年3-3月"));
+    EXPECT_EQ(inv::rocMonthsText(QDate(1915, 12, 1), QDate(1916, 1, 1)), QStringLiteral("中華民國04年12-1月"));
+    EXPECT_EQ(inv::rocMonthsText(QString(), QDate(2024, 1, 1)), QString());
+    EXPECT_EQ(inv::rocMonthText(QDate(2024, 5, 10)), QStringLiteral("中華民國113年5月份"));
+    EXPECT_EQ(inv::rocMonthText(QDate(1915, 1, 10)), QStringLiteral("中華民國4年1月份"));
+}
+
+TEST(InvoiceReportKit, StoredDayUnderEachCalendar)
+{
+    struct Case {
+        const char *calendar, *typed, *stored;
+    } cases[] = {{"YYYY/MM/DD", "2026/11/05", "2026/11/05"}, {"YYYY/MM/DD", "2026/11/5", ""},
+                 {"YYYY/MM/DD", "", ""},                     {"CC/MM/DD", "115/11/05", "2026/11/05"},
+                 {"CC/MM/DD", "99/12/31", "2010/12/31"},      {"CC/MM/DD", "2026/11/05", ""},
+                 {"YY/MM/DD", "26/11/05", "2026/11/05"}};
+    for (const Case &c : cases) {
+        gBase.gsCalendar = QString::fromLatin1(c.calendar);
+        EXPECT_EQ(inv::storedDay(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored)) << c.calendar << " " << c.typed;
+    }
+    gBase.gsCalendar = QStringLiteral("YYYY/MM/DD");
+}
+
+TEST(InvoiceReportKit, RunTextHasNoRepeatNotes)
+{
+    struct Case {
+        const char *minNo, *maxNo;
+        qint64 count;
+        QStringList nos;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"AB00000001", "AB00000005", 5, {}, "AB00000001-00000005"},
+        // A gap: one line per run.
+        {"AB00000001", "AB00000005", 4,
+         {QStringLiteral("AB00000001"), QStringLiteral("AB00000002"), QStringLiteral("AB00000004"),
+          QStringLiteral("AB00000005")},
+         "AB00000001-00000002\r\nAB00000004-00000005"},
+        // A repeat closes the run before it; no note follows.
+        {"AB00000001", "AB00000003", 4,
+         {QStringLiteral("AB00000001"), QStringLiteral("AB00000002"), QStringLiteral("AB00000002"),
+          QStringLiteral("AB00000003")},
+         "AB00000001-00000002\r\nAB00000002-00000003"},
+        // Two tracks on one day.
+        {"AB00000009", "AC00000002", 3,
+         {QStringLiteral("AB00000009"), QStringLiteral("AC00000001"), QStringLiteral("AC00000002")},
+         "AB00000009-00000009\r\nAC00000001-00000002"},
+    };
+    for (const Case &c : cases) {
+        const QString t = inv::runText(QString::fromUtf8(c.minNo), QString::fromUtf8(c.maxNo), c.count,
+                                       [&] { return c.nos; });
+        EXPECT_EQ(t, QString::fromUtf8(c.text)) << c.minNo << " " << c.count;
+        EXPECT_FALSE(t.contains(QStringLiteral("重號")));
+    }
+}
+
+TEST(InvoiceReportKit, StationDayStatementsOfEachProfile)
+{
+    const QDate b(2026, 11, 1), e(2026, 11, 30);
+    const QString period = QStringLiteral(" WHERE OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'");
+    const QString head = QStringLiteral("SELECT POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as "
+                                        "SumInvAmt");
+    const QString tail = QStringLiteral(" GROUP BY POSID, OPDate  Order BY POSID, OPDate ");
+    struct Case {
+        const inv::StationDayProfile &p;
+        QString grouped, voids;
+    };
+    const QString day = QStringLiteral(" WHERE InvDate = '2026/11/05 00:00:00'   AND POSID = 'WS01'");
+    const Case cases[] = {
+        {inv::StationDayProfile::monthList(),
+         head + QStringLiteral(" From INVOICE ") + period + QStringLiteral("   AND OPDate IS NOT NULL ") + tail,
+         QStringLiteral("Select InvNo, InvAmt From INVOICE") + day + QStringLiteral("   AND DelMark <> '' ")},
+        {inv::StationDayProfile::entertainment(),
+         head + QStringLiteral(" From INVOICE ") + period + QStringLiteral("   AND OPDate IS NOT NULL ")
+             + QStringLiteral("   AND POSID = 'WS01'") + tail,
+         QStringLiteral("Select InvNo, InvAmt From INVOICE") + day + QStringLiteral("   AND DelMark <> '' ")},
+        {inv::StationDayProfile::roomCharge(),
+         head + QStringLiteral(" , Sum(SCharge) as SumSCharge From INVOICE ") + period
+             + QStringLiteral("   AND DelMark = ''    AND OPDate IS NOT NULL ") + tail,
+         QStringLiteral("Select InvNo From INVOICE") + day + QStringLiteral("   AND DelMark <> '' ")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(inv::StationDaySql::grouped(c.p, b, e), c.grouped);
+        EXPECT_EQ(inv::StationDaySql::voids(c.p, QStringLiteral("2026/11/05"), QStringLiteral("WS01")), c.voids);
+    }
+    // A station id is a quoted literal, whatever it holds.
+    EXPECT_EQ(inv::StationDaySql::count(QStringLiteral("2026/11/05"), QStringLiteral("W'1")),
+              QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE InvDate = '2026/11/05 00:00:00'   AND POSID = "
+                             "'W''1'"));
+}
+
+TEST(InvoiceReportKit, SummaryFiguresTaxBusinessInvoicesOneByOne)
+{
+    const QList<QPair<double, QString>> mixed = {{35, QString()}, {35, QString()}, {35, QString()},
+                                                  {35, QStringLiteral("1")}, {35, QStringLiteral("1")},
+                                                  {35, QStringLiteral("1")}, {105, QStringLiteral("2")}};
+    const auto b = inv::InvSumList3::figures(mixed, 2);
+    EXPECT_EQ(b.nbSum, 105);
+    EXPECT_EQ(b.nbTax, 5);
+    EXPECT_EQ(b.nbNet, 100);
+    EXPECT_EQ(b.bizTax, 6 + 5);
+    EXPECT_EQ(b.bizNet, 99 + 100);
+    EXPECT_EQ(b.bizCount, 4);
+    EXPECT_EQ(b.nbCount, 3);
+    const QStringList lines = inv::InvSumList3::blockLines(b);
+    EXPECT_EQ(lines.value(8), QStringLiteral("總稅額: 16"));
+    EXPECT_EQ(lines.value(11), QStringLiteral("  營業人: 4, 非營業人: 3"));
+    EXPECT_EQ(lines.value(12), QStringLiteral("  作廢 : 2"));
+}
+
+// --- Reports on the databases ----------------------------------------------------------------
+
+class PeriodStatements : public qvtest::InvoiceTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sellerParams();
+        gBase.gsCustName = QStringLiteral("總公司");
+    }
+    void TearDown() override
+    {
+        gBase.gsCustName.clear();
+        gBase.gsCalendar = QStringLiteral("YYYY/MM/DD");
+        QApplication::restoreOverrideCursor();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<PreviewWindow *>(w))
+                w->close();
+        InvoiceTest::TearDown();
+    }
+    void inv(const QString &no, double amt, const QString &bno = {}, const QString &del = {},
+             const QString &pos = QStringLiteral("WS01"), const QString &day = QStringLiteral("2026/11/05"),
+             const QString &remark = {})
+    {
+        Inv i;
+        i.invNo = no, i.amt = amt, i.bno = bno, i.checkNo = no, i.remark = remark, i.delMark = del, i.posId = pos;
+        i.invDate = day, i.opDate = day;
+        i.fileDate = day + QStringLiteral(" 18:05:09");
+        addInvoice(i);
+    }
+    void nt(const QString &day, const QString &orderPid, const QString &pos, double amt, const QString &type = QStringLiteral("NT"))
+    {
+        gADO.gcnHQ.execute("INSERT INTO ORDERH (OPDate, OrderPID, POSID) VALUES (?,?,?)", {day, orderPid, pos});
+        gADO.gcnHQ.execute("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES (?,?,?,?)",
+                           {day, orderPid, type, amt});
+    }
+    void check(const QString &day, double cash, double p1, double p2, double p3, double p4, double total,
+               const QVariant &billTime, const QVariant &del)
+    {
+        gADO.gcnHQ.execute("INSERT INTO OCHECK (OPDate, CheckNo, CashAmt, PayAmt1, PayAmt2, PayAmt3, PayAmt4, CheckAmt, "
+                           "BillTime, DelMark, CustTotal) VALUES (?,?,?,?,?,?,?,?,?,?,2)",
+                           {day, QStringLiteral("K") + QString::number(++m_checks), cash, p1, p2, p3, p4, total, billTime,
+                            del});
+    }
+    // Two stations, a gap, a void, 'NT' items, NULL buyer numbers and void marks,
+    // and an empty station id before the filled ones.
+    void fixture()
+    {
+        inv(QStringLiteral("AB00000001"), 1050, QStringLiteral("12345678"));
+        inv(QStringLiteral("AB00000002"), 105, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/05"),
+            QStringLiteral("C/4567"));
+        inv(QStringLiteral("AB00000004"), 105, {}, QStringLiteral("X"));
+        inv(QStringLiteral("AB00000005"), 10);
+        inv(QStringLiteral("AB00000006"), 100);
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET BNo = NULL WHERE InvNo = 'AB00000005'"));
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET DelMark = NULL WHERE InvNo = 'AB00000006'"));
+        inv(QStringLiteral("AB00000007"), 52, QStringLiteral("87654321"), {}, QStringLiteral("WS01"),
+            QStringLiteral("2026/11/06"), QStringLiteral("C/12"));
+        inv(QStringLiteral("AC00000001"), 35, {}, {}, QStringLiteral("WS02"));
+        inv(QStringLiteral("AC00000002"), 35, {}, {}, QStringLiteral("WS02"));
+        inv(QStringLiteral("AD00000001"), 1234, {}, {}, QString());
+        nt(QStringLiteral("2026/11/05"), QStringLiteral("P1"), QStringLiteral("WS01"), 30);
+        nt(QStringLiteral("2026/11/05"), QStringLiteral("P2"), QStringLiteral("WS01"), 1200);
+        nt(QStringLiteral("2026/11/05"), QStringLiteral("P3"), QStringLiteral("WS01"), 500, QStringLiteral("FD"));
+        nt(QStringLiteral("2026/11/05"), QStringLiteral("P4"), QStringLiteral("WS02"), 5);
+        const QVariant settled = QStringLiteral("18:00"), none;
+        const QVariant valid = QStringLiteral("");
+        check(QStringLiteral("2026/11/05"), 500, 300, 100, 50, 25, 1000, settled, valid);
+        check(QStringLiteral("2026/11/05"), 100, 0, 0, 0, 0, 100, settled, QStringLiteral("X"));
+        check(QStringLiteral("2026/11/05"), 70, 0, 0, 0, 0, 70, none, valid);
+        check(QStringLiteral("2026/11/05"), 80, 0, 0, 0, 0, 80, settled, none);
+        check(QStringLiteral("2026/11/06"), 0, 52, 0, 0, 0, 52, settled, valid);
+    }
+    QString dumpOf(PreviewWindow *w, bool csv = true)
+    {
+        if (!w)
+            return QStringLiteral("<no preview>");
+        QString out = w->vsp().dump();
+        if (csv) {
+            QFile::remove(dir->file(QStringLiteral("out.CSV")));
+            w->SaveCSV(dir->path(), QStringLiteral("out"));
+            out += QStringLiteral("--- CSV ---\n") + Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
+        }
+        return out;
+    }
+    QStringList recorded(const std::function<void()> &run)
+    {
+        QStringList sql;
+        gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
+        run();
+        gADO.gcnHQ.setRecorder({});
+        return sql;
+    }
+    fmQV0214 &window(const QString &b = QStringLiteral("2026/11/01"), const QString &e = QStringLiteral("2026/11/30"))
+    {
+        fmQV0214 &f = fmQV0214::instance();
+        f.txtDateB->setText(b);
+        f.txtDateE->setText(e);
+        return f;
+    }
+    static frmPrint *lastPrint()
+    {
+        frmPrint *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<frmPrint *>(w); p && p->isVisible() && p != &frmPrint::instance())
+                found = p;
+        return found;
+    }
+    int m_checks = 0;
+};
+
+TEST_P(PeriodStatements, MonthListTwoStationsWithRunsVoidsAndTaxFreeTotals)
+{
+    fixture();
+    gShop.gvTaxFreeSum = QStringLiteral("Y");
+    frmPrint *w = window().PrintMonthList(QDate(2026, 11, 1), QDate(2026, 11, 30));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->fvHeader, QStringLiteral("月發票明細表"));
+    EXPECT_EQ(w->fvProgID, QStringLiteral("QV0214A"));
+    // The mirror grid row by row: two empty cells before each block total.
+    const FlexGrid &g = w->fgList();
+    QStringList rows;
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << g.textMatrix(r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        rows << cells.join(u'|');
+    }
+    const QStringList want = {
+        QStringLiteral("日期: 2026/11/01 - 2026/11/30"),
+        QStringLiteral("收銀機編號:    發票字軌: AD"),
+        QStringLiteral("日|開立發票起迄號碼|免稅|應稅金額|     誤開發票作廢號碼"),
+        QStringLiteral("05|AD00000001-00000001|0|1,234"),
+        QStringLiteral("||作廢張數|0"),
+        QStringLiteral("||總金額|1,234"),
+        QStringLiteral("日期: 2026/11/01 - 2026/11/30"),
+        QStringLiteral("收銀機編號: WS01   發票字軌: AB"),
+        QStringLiteral("日|開立發票起迄號碼|免稅|應稅金額|     誤開發票作廢號碼"),
+        QStringLiteral("05|AB00000001-00000002\r\nAB00000004-00000006|1230|35|AB00000004."),
+        QStringLiteral("06|AB00000007-00000007|0|52"),
+        QStringLiteral("||作廢張數|1"),
+        QStringLiteral("||WS01總金額|87"),
+        QStringLiteral("日期: 2026/11/01 - 2026/11/30"),
+        QStringLiteral("收銀機編號: WS02   發票字軌: AC"),
+        QStringLiteral("日|開立發票起迄號碼|免稅|應稅金額|     誤開發票作廢號碼"),
+        QStringLiteral("05|AC00000001-00000002|5|65"),
+        QStringLiteral("||作廢張數|0"),
+        QStringLiteral("||WS02總金額|65"),
+        QStringLiteral("免稅合計|1235|應稅合計|1,386"),
+        QStringLiteral("作廢總張數|1|合計總金額|2,621"),
+    };
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(w->vsp().pageCount(), 3);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("monthlist_two_stations"), dumpOf(w));
+}
+
+TEST_P(PeriodStatements, EveryStatementText)
+{
+    fixture();
+    fmQV0214 &f = window();
+    const QString b = QStringLiteral("'2026/11/01 00:00:00'"), e = QStringLiteral("'2026/11/30 00:00:00'");
+    const QString d5 = QStringLiteral("'2026/11/05 00:00:00'");
+    struct Case {
+        const char *report;
+        std::function<void()> run;
+        QStringList first; // the statements the run starts with, in order
+    };
+    const Case cases[] = {
+        {"month list", [&] { f.PrintMonthList(QDate(2026, 11, 1), QDate(2026, 11, 30)); },
+         {inv::StationDaySql::grouped(inv::StationDayProfile::monthList(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
+          QStringLiteral("Select InvNo, InvAmt From INVOICE WHERE InvDate = ") + d5
+              + QStringLiteral("   AND POSID = ''   AND DelMark <> '' "),
+          QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i inner join ORDERH h       ON i.OPDate = h.OPDate "
+                         "and i.OrderPID = h.OrderPID  WHERE h.OPDate = ")
+              + d5 + QStringLiteral("   AND h.POSID = ''   AND i.ItemType = 'NT' "),
+          QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE InvDate = ") + d5
+              + QStringLiteral("   AND POSID = ''")}},
+        {"tax check", [&] { f.txtDateE->setText(QStringLiteral("2026/11/01")); f.cmdPrintMonthCheck_Click(); },
+         {QStringLiteral(" Select Count(CheckNo) as CountCheck, Sum(CustTotal) as CustTotal  , Sum(CashAmt) as CashAmt  , "
+                         "Sum(PayAmt1) as PayAmt1  , Sum(PayAmt2) as PayAmt2  , Sum(PayAmt3) as PayAmt3  , Sum(PayAmt4) as "
+                         "PayAmt4  , Sum(CheckAmt - CashAmt - PayAmt1 - PayAmt2 - PayAmt3 - PayAmt4 ) as OtherAmt  , "
+                         "Sum(CheckAmt) as CheckAmt From OCHECK Where OPDate = ")
+              + b + QStringLiteral("   AND DelMark <> 'X'    AND BillTime <> '' "),
+          QStringLiteral("select invamt  from invoice  where opdate = '2026/11/01'   and bno <> ''    AND DelMark <> 'X' "),
+          QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   AND DelMark <> 'X' "),
+          QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   and (bno = '' OR bno IS "
+                         "NULL)    AND DelMark <> 'X' ")}},
+        {"detail list", [&] { f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")); },
+         {QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID From INVOICE where opdate >= ")
+              + b + QStringLiteral(" and opdate <= ") + e + QStringLiteral(" ORDER BY POSID , InvDate, InvNo"),
+          QStringLiteral("select distinct(left(invno, 2)) as binvno  From INVOICE where opdate >= ") + b
+              + QStringLiteral(" and opdate <= ") + e}},
+        {"summary", [&] { f.txtDateE->setText(QStringLiteral("2026/11/30")); f.cmdSumList3_Click(); },
+         {QStringLiteral("SELECT POSID  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as SumInvAmt From INVOICE "
+                         " WHERE OPDate >= ")
+              + b + QStringLiteral("   AND OPDate <= ") + e
+              + QStringLiteral("   AND OPDate IS NOT NULL  GROUP BY POSID  Order BY POSID "),
+          QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
+                         "Where OPDate >= ")
+              + b + QStringLiteral("   AND OPDate <= ") + e + QStringLiteral("   AND POSID = ''   AND DelMark <> 'X' "),
+          QStringLiteral("Select InvNo, InvAmt From INVOICE Where OPDate >= ") + b + QStringLiteral("   AND OPDate <= ") + e
+              + QStringLiteral("   AND POSID = ''   AND DelMark = 'X' ")}},
+    };
+    for (const Case &c : cases) {
+        QStringList sql = recorded(c.run);
+        // Seller values and payment captions are read through their own services.
+        sql.erase(std::remove_if(sql.begin(), sql.end(),
+                                 [](const QString &s) {
+                                     return s.contains(QLatin1String("xxPARAM"), Qt::CaseInsensitive)
+                                            || s.contains(QLatin1String("xxCODE"), Qt::CaseInsensitive);
+                                 }),
+                  sql.end());
+        EXPECT_EQ(sql.mid(0, c.first.size()), c.first) << c.report;
+    }
+}
+
+TEST_P(PeriodStatements, TaxCheckCountsNullBuyersAsPrivateAndHidesAKindWithoutCaption)
+{
+    fixture();
+    gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxCODE WHERE CodeType = 'PayType' AND Code = '3'"));
+    gShop.gsStoreName = QStringLiteral("信義店");
+    fmQV0214 &f = window(QStringLiteral("2026/11/04"), QStringLiteral("2026/11/06"));
+    f.cmdPrintMonthCheck_Click();
+    frmPrint &w = frmPrint::instance();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.vsp().docName(), QStringLiteral("信義店_月稅額檢查表_202611.pdf"));
+    EXPECT_EQ(w.fvHeader, QStringLiteral("月稅額檢查表"));
+    // 11/05: the business invoice taxed alone (50), the private sum 1419 with the NULL buyer
+    // number's 10 taxed once (68); the NULL void mark's 100 is left out everywhere.
+    const FlexGrid &g = w.fgList();
+    QString day5;
+    for (int r = 0; r < g.rows(); ++r)
+        if (g.textMatrix(r, 0).startsWith(QLatin1String("05(")))
+            for (int c = 0; c < 11; ++c)
+                day5 += g.textMatrix(r, c) + u'|';
+    EXPECT_EQ(day5, QStringLiteral("05(四)|500|300|100|50|25|25|1,000|2,469|2,351|118|"));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("taxcheck_no_kind3"), dumpOf(&w));
+    // A second run redraws the same window.
+    f.txtDateE->setText(QStringLiteral("2026/11/04"));
+    f.cmdPrintMonthCheck_Click();
+    EXPECT_EQ(&frmPrint::instance(), &w);
+    EXPECT_EQ(w.vsp().pageCount(), 1);
+    w.hide();
+}
+
+TEST_P(PeriodStatements, TaxCheckWithoutADateIsAnError)
+{
+    qvtest::ScriptedPrompt prompts;
+    window(QStringLiteral("abc"), QStringLiteral("2026/11/30")).cmdPrintMonthCheck_Click();
+    EXPECT_FALSE(frmPrint::instance().isVisible());
+    EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdPrintMonthCheck_Click")));
+}
+
+TEST_P(PeriodStatements, DetailListPagesOf50)
+{
+    for (int k = 1; k <= 51; ++k)
+        inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), k == 7 ? 105 : 1050,
+            k % 2 ? QString() : QStringLiteral("12345678"), k == 7 ? QStringLiteral("X") : QString(),
+            QStringLiteral("WS01"), QStringLiteral("2026/11/05"), k == 3 ? QStringLiteral("C/1234") : QString());
+    fmQV0214 &f = window();
+    frmVSPBlank *w = f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->vsp().pageCount(), 2);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail3_51"), dumpOf(w));
+}
+
+TEST_P(PeriodStatements, DetailListTwoStationsAndAnEmptyStationFirst)
+{
+    for (int k = 1; k <= 2; ++k)
+        inv(QStringLiteral("AB%1").arg(90 + k, 8, 10, QLatin1Char('0')), 100, {}, {}, QString());
+    for (int k = 1; k <= 3; ++k)
+        inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), 52 * k, k == 2 ? QStringLiteral("12345678") : QString());
+    for (int k = 1; k <= 4; ++k)
+        inv(QStringLiteral("AB%1").arg(200 + k, 8, 10, QLatin1Char('0')), 10, {}, {}, QStringLiteral("WS02"));
+    fmQV0214 &f = window();
+    frmVSPBlank *w = f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
+    ASSERT_NE(w, nullptr);
+    // The empty station runs on into WS01's page; WS02 starts page 2.
+    EXPECT_EQ(w->vsp().pageCount(), 2);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail3_two_pos"), dumpOf(w));
+}
+
+TEST_P(PeriodStatements, PageHeadOnItsOwnReadsTheTracksAndSellerValues)
+{
+    SetParamValue(QStringLiteral("InvHead1"), QStringLiteral(".12345678"));
+    inv(QStringLiteral("AB00000001"), 100);
+    frmVSPBlank w;
+    w.ResetPage(12);
+    w.vsp().startDoc();
+    QStringList sql = recorded([&] {
+        fmQV0214::instance().INVDetailList3_RH(QStringLiteral("2024/03/01"), QStringLiteral("2026/11/30"), w, 7);
+    });
+    w.vsp().endDoc();
+    EXPECT_EQ(sql.filter(QStringLiteral("binvno")).size(), 1);
+    QStringList rows;
+    for (int r = w.fgList().fixedRows(); r < w.fgList().rows(); ++r)
+        rows << w.fgList().textMatrix(r, 0) + u'|' + w.fgList().textMatrix(r, 1) + u'|' + w.fgList().textMatrix(r, 2);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("營業人使用三聯式收銀機統一發票明細表||"), QStringLiteral("中華民國113年3-11月||"),
+                                 QStringLiteral("|  統一編號|12345678"), QStringLiteral("|營業人名稱|鼎味餐飲股份有限公司"),
+                                 QStringLiteral("|  稅籍編號|987654321"), QStringLiteral("|  發票字軌|AB/"),
+                                 QStringLiteral("資料期間: 2024/03/01 ~ 2026/11/30    列印時間: 2026/11/30 12:34:56           頁次: 7||")}));
+}
+
+TEST_P(PeriodStatements, DetailListWithoutInvoicesSaysSo)
+{
+    fmQV0214 &f = window(QString(), QString());
+    f.cmdINVDetailRptList3_Click();
+    EXPECT_EQ(f.elaMsg->caption(), QStringLiteral("沒有資料"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_P(PeriodStatements, SummaryWithAnAllVoidRegister)
+{
+    fixture();
+    SetParamValue(QStringLiteral("InvHead0"), QStringLiteral(" .鼎味餐飲"));
+    inv(QStringLiteral("AE00000001"), 500, {}, QStringLiteral("X"), QStringLiteral("WS09"));
+    inv(QStringLiteral("AE00000002"), 700, {}, QStringLiteral("X"), QStringLiteral("WS09"));
+    // No business date yet: in no block.
+    Inv open;
+    open.invNo = QStringLiteral("AF00000001");
+    open.opDate = QVariant();
+    open.posId = QStringLiteral("WS01");
+    addInvoice(open);
+    fmQV0214 &f = window(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
+    f.cmdSumList3_Click();
+    frmPrint *w = lastPrint();
+    ASSERT_NE(w, nullptr);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("sum3_void_register"), dumpOf(w, false));
+}
+
+// Each statement button: its input check, or the method it starts with the dates it was given.
+TEST_P(PeriodStatements, StatementButtonsCheckTheirInputs)
+{
+    fixture();
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('CardType', 'A', '0.02')"));
+    struct Case {
+        const char *button, *calendar, *dateB, *dateE, *opDate;
+        const char *message;   // on elaMsg, nothing run
+        const char *statement; // a piece of the first statement of the method it started
+    };
+    const Case cases[] = {
+        {"cmdCardTypeSum", "YYYY/MM/DD", "2026/11/05", "2026/11/05", "", nullptr,
+         "InvDate >= '2026/11/05 00:00:00'   AND InvDate <= '2026/11/05 00:00:00'"},
+        {"cmdCardTypeSum", "YYYY/MM/DD", "2026/11/06", "2026/11/05", "", "結束日期比開始日期大, 請檢查", nullptr},
+        {"cmdMonthRpt", "CC/MM/DD", "115/11/01", "115/11/30", "", nullptr,
+         "OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'"},
+        {"cmdMonthRpt", "YYYY/MM/DD", "2026/11/30", "2026/11/01", "", "結束日期比開始日期大, 請檢查", nullptr},
+        {"cmdPrint", "YYYY/MM/DD", "", "", "2026/11/05", nullptr, "InvDate = '2026/11/05 00:00:00'"},
+        {"cmdPrint", "YYYY/MM/DD", "", "", "", "請選擇營業日期", nullptr},
+        {"cmdPrint", "YYYY/MM/DD", "", "", "2026/13/05", "請選擇營業日期", nullptr},
+        {"cmdPrintDetail", "CC/MM/DD", "", "", "115/11/05", nullptr, "InvDate = '2026/11/05 00:00:00'"},
+        {"cmdPrintDetail", "YYYY/MM/DD", "", "", "x", "請選擇營業日期", nullptr},
+        {"cmdPrintInv", "YYYY/MM/DD", "", "", "2026/11/05", nullptr, "InvDate = '2026/11/05 00:00:00'"},
+        {"cmdPrintInv", "CC/MM/DD", "", "", "115/11/05", nullptr, "InvDate = '2026/11/05 00:00:00'"},
+        // No check: the empty text reaches the list, whose literal matches no day.
+        {"cmdPrintInv", "YYYY/MM/DD", "", "", "", nullptr, "InvDate = NULL"},
+        {"cmdMonthList", "YYYY/MM/DD", "2026/11/01", "2026/11/30", "", nullptr,
+         "OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'"},
+        {"cmdMonthList", "YYYY/MM/DD", "2026/11/02", "2026/11/01", "", "結束日期比開始日期大, 請檢查", nullptr},
+        {"cmdINVDetailRptList3", "YYYY/MM/DD", "2026/11/02", "", "", "結束日期比開始日期大, 請檢查", nullptr},
+        {"cmdINVDetailRptList3", "CC/MM/DD", "115/11/05", "115/11/05", "", nullptr,
+         "opdate >= '2026/11/05 00:00:00' and opdate <= '2026/11/05 00:00:00'"},
+        {"cmdSumList3", "YYYY/MM/DD", "2026/11/02", "2026/11/01", "", "結束日期比開始日期大, 請檢查", nullptr},
+    };
+    for (const Case &c : cases) {
+        gBase.gsCalendar = QString::fromLatin1(c.calendar);
+        fmQV0214 &f = window(QString::fromUtf8(c.dateB), QString::fromUtf8(c.dateE));
+        f.txtOpDate->setText(QString::fromUtf8(c.opDate));
+        f.elaMsg->setCaption(QString());
+        // Modal previews are closed as soon as they show.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                m->close();
+        });
+        closer.start(10);
+        auto *button = qobject_cast<QPushButton *>(f.control(QString::fromLatin1(c.button)));
+        ASSERT_NE(button, nullptr) << c.button;
+        const QStringList sql = recorded([&] {
+            button->click();
+        });
+        closer.stop();
+        const QString where = QString::fromLatin1(c.button) + u' ' + QString::fromUtf8(c.dateB) + u' '
+                              + QString::fromUtf8(c.opDate);
+        if (c.message) {
+            EXPECT_EQ(f.elaMsg->caption(), QString::fromUtf8(c.message)) << where.toStdString();
+            EXPECT_TRUE(sql.filter(QStringLiteral("INVOICE"), Qt::CaseInsensitive).isEmpty()) << where.toStdString();
+        } else {
+            EXPECT_FALSE(sql.filter(QString::fromUtf8(c.statement)).isEmpty())
+                << where.toStdString() << "\n" << sql.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << where.toStdString();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<PreviewWindow *>(w) && w != &frmPrint::instance())
+                w->close();
+    }
+}
+
+TEST_P(PeriodStatements, PointerIsTheDefaultAfterAFailure)
+{
+    qvtest::ScriptedPrompt prompts;
+    gADO.gcnHQ.execute(QStringLiteral("ALTER TABLE INVOICE RENAME TO INVOICE_GONE"));
+    fmQV0214 &f = window();
+    f.txtOpDate->setText(QStringLiteral("2026/11/05"));
+    for (QPushButton *b : {f.cmdMonthList, f.cmdINVDetailRptList3, f.cmdPrintDetail, f.cmdMonthRpt}) {
+        b->click();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(errText().contains(QStringLiteral("PrintMonthList")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("PrintINVDetailList3")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PeriodStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);

@@ -1,0 +1,412 @@
+// The 4 x 8 inch slip window on the slip demo orders: page dumps against golden
+// files, the statements run, numbering and its audit row, the ways out, and
+// the preview shown and closed.
+#include "ReceiptFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/PrinterCatalog.h"
+#include "platform/StatusPanel.h"
+#include "platform/TextMetrics.h"
+#include "receipt/Slip4x8.h"
+#include "receipt/frmWP4X8.h"
+#include "support/PrintGolden.h"
+
+#include <QTimer>
+
+using namespace qv;
+using qvtest::ReceiptTest;
+
+namespace {
+QString slipSql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_slips.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+struct Job {
+    QString device;
+    QString dump;
+    QSizeF paper; // inches
+};
+} // namespace
+
+class Slip4x8 : public ReceiptTest {
+protected:
+    void SetUp() override
+    {
+        ReceiptTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gADO.gcnHQ.runScript(slipSql());
+        statements.clear();
+        Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(19, 50, 3)));
+        gBase.gsCustName = QStringLiteral("好味餐廳");
+        PrinterCatalog::setOverride(PrinterSet {{"Slip4x8", "Office"}, "Office", {}});
+        PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &device, int, int) {
+            if (refuse)
+                return false;
+            jobs.append({device, doc.dump(), doc.paperSize().size(QPageSize::Inch)});
+            return true;
+        });
+        reg("OPrinter", "Slip4x8");
+    }
+    void TearDown() override
+    {
+        frmWP4X8::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PrintDoc::setPrintSink({});
+        PrinterCatalog::setOverride(std::nullopt);
+        Clock::setFixed(QDateTime());
+        gBase.gsCustName.clear();
+        ReceiptTest::TearDown();
+    }
+    // The loaded window with the measuring rule of the golden dumps.
+    static frmWP4X8 &win()
+    {
+        frmWP4X8 &f = frmWP4X8::instance();
+        f.vsp.setMetrics(TextMetrics::fixed());
+        return f;
+    }
+    void golden(const QString &name, const QString &dump) { test::expectGolden("receipt", name, dump); }
+    // Plain items of one batch, named after their line number.
+    static void addItems(const QString &pid, const QString &time, int from, int n, const QString &checkNo = {})
+    {
+        for (int i = from; i < from + n; ++i)
+            gADO.gcnHQ.execute(
+                "INSERT INTO ORDERI (OPDate, OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemCode, ItemName, ItemType,"
+                " PriceCap, Price, Qty, Amt, KPort, RefCheckNo, Remark, FileDate) VALUES (NULL, '2026/11/30', ?, ?, ?, 1,"
+                " 'Z', ?, 'I', '', 10, 1, 10, 'K1', ?, '', '2026/11/30 19:00:00')",
+                {pid, time, i, QStringLiteral("品項%1").arg(i), checkNo});
+    }
+    // Closes the preview window as soon as it shows, keeping what it showed.
+    void closePreviewSoon()
+    {
+        auto *t = new QTimer;
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, [this, t] {
+            if (!frmWP4X8::isLoaded() || !frmWP4X8::instance().isVisible())
+                return;
+            frmWP4X8 &f = frmWP4X8::instance();
+            previewModal = f.isModal();
+            previewDump = f.vsp.dump();
+            previewStatus = f.elaMsg->caption();
+            t->stop();
+            t->deleteLater();
+            f.close();
+        });
+        t->start();
+    }
+    QStringList tableStatements() const
+    {
+        QStringList out;
+        for (const QString &s : statements)
+            if (s.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                && (s.contains(QLatin1String("ORDER")) || s.contains(QLatin1String("OCHECK"))))
+                out << s;
+        return out;
+    }
+
+    QList<Job> jobs;
+    bool refuse = false;
+    bool previewModal = false;
+    QString previewDump, previewStatus;
+};
+
+// --- window ----------------------------------------------------------------------------------
+
+TEST_P(Slip4x8, LoadSetsTheFormAndReadsTheSkipSettingAsStored)
+{
+    struct Case {
+        const char *stored; // nullptr: no row
+        const char *expected;
+    };
+    const Case cases[] = {{nullptr, "N"}, {"", "N"}, {"y", "y"}, {"Y", "Y"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "<no row>");
+        frmWP4X8::unload();
+        gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID = 'PrintCheckSkip'");
+        if (c.stored)
+            param("PrintCheckSkip", c.stored);
+        const frmWP4X8 &f = frmWP4X8::instance();
+        EXPECT_EQ(f.fvPrintCheckSkip, c.expected);
+        EXPECT_EQ(f.vsp.marginLeft(), 650);
+        EXPECT_EQ(f.vsp.marginRight(), 860);
+        EXPECT_EQ(f.vsp.marginTop(), 900);
+        EXPECT_EQ(f.vsp.marginBottom(), 900);
+        EXPECT_EQ(f.vsp.font().name, "標楷體");
+        EXPECT_EQ(f.vsp.pageWidth(), 5760);
+        EXPECT_EQ(f.vsp.pageHeight(), 11520);
+        EXPECT_EQ(f.elaMsg->caption(), "");
+        EXPECT_EQ(f.windowTitle(), "4X8單據列印視窗");
+    }
+}
+
+TEST_P(Slip4x8, CheckPrnDoesNothing)
+{
+    frmWP4X8 &f = win();
+    f.fvCheckNo = "X1";
+    EXPECT_FALSE(f.CheckPrn("W0001").isValid());
+    EXPECT_EQ(f.fvCheckNo, "X1");
+    EXPECT_TRUE(tableStatements().isEmpty());
+    EXPECT_TRUE(jobs.isEmpty());
+}
+
+// --- order slip ---------------------------------------------------------------------------
+
+TEST_P(Slip4x8, OrderSlipOverTwoPagesNumberedOnTheOrderPrinter)
+{
+    addItems("W8-1", "19:02:00", 7, 30);
+    gADO.gcnHQ.execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('O', 'A', 7)");
+    ASSERT_TRUE(win().PrintOrder("W8-1", "19:02:00", false).toBool());
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].device, "Slip4x8");
+    EXPECT_EQ(jobs[0].paper, QSizeF(4, 8));
+    golden("wp4x8_order_two_pages", jobs[0].dump);
+    EXPECT_TRUE(jobs[0].dump.contains("PAGE 2/2"));
+    EXPECT_EQ(jobs[0].dump.count("<續次頁>"), 1);
+    EXPECT_EQ(frmWP4X8::instance().fvTicketNo, "點菜單號 - 0007");
+    EXPECT_EQ(frmWP4X8::instance().fvOrderTimeHM, "19:02");
+    EXPECT_EQ(nextNo("O", "A"), "8");
+    EXPECT_EQ(frmWP4X8::instance().elaMsg->caption(), LocalMsg("PrintSlipOK"));
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    EXPECT_FALSE(frmWP4X8::instance().isVisible());
+    const QStringList expected = {
+        " SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = 'W8-1'   AND OPDate IS NULL ",
+        " SELECT * From ORDERI Where OrderPID = 'W8-1'   AND OPDate IS NULL    AND OrderTime = '19:02:00'"
+        "   ORDER BY ListNO",
+    };
+    EXPECT_EQ(tableStatements(), expected);
+}
+
+TEST_P(Slip4x8, OrderSlipNamesGuestsWaiterAndCopies)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERH SET CustTotal = 0, UserID = '王大同經理A' WHERE OrderPID = 'W8-1'");
+    ASSERT_TRUE(win().PrintOrder("W8-1", "19:02:00", false).toBool());
+    const QString d = jobs[0].dump;
+    EXPECT_TRUE(d.contains("\" -例湯-小\""));
+    EXPECT_TRUE(d.contains("\" (加麵) \""));
+    EXPECT_TRUE(d.contains("\"珍珠奶茶-大\""));
+    EXPECT_TRUE(d.contains("\"紅燒牛肉麵\""));
+    EXPECT_TRUE(d.contains("\"人 數:\" | <800 \"\""));
+    EXPECT_TRUE(d.contains("<1400 \"王大同經 \""));   // 11 bytes cut to 9: the split character gives a blank
+    EXPECT_EQ(frmWP4X8::instance().fvTicketNo, "點菜單號 - 0001");
+
+    // A copy takes no number and prints the last one again; "y" is no copy.
+    ASSERT_TRUE(win().PrintOrder("W9-1", "19:10:00", false, "Y").toBool());
+    EXPECT_TRUE(jobs[1].dump.contains("點菜單號 - 0001"));
+    EXPECT_EQ(nextNo("O", "A"), "2");
+    ASSERT_TRUE(win().PrintOrder("W9-1", "19:10:00", false, "y").toBool());
+    EXPECT_EQ(frmWP4X8::instance().fvTicketNo, "點菜單號 - 0002");
+    gADO.gcnHQ.execute("UPDATE xxNO SET NoNext = 12345 WHERE NoCode = 'O' AND NoBy = 'A'");
+    ASSERT_TRUE(win().PrintOrder("W9-1", "19:10:00", false).toBool());
+    EXPECT_EQ(frmWP4X8::instance().fvTicketNo, "點菜單號 - 12345");
+}
+
+TEST_P(Slip4x8, AFailedNumberIsAuditedAndTheSlipCarriesZero)
+{
+    gShop.gvKPNoCode = "01";
+    gADO.gcnHQ.execute(isPg() ? "DROP TABLE xxNO CASCADE" : "DROP TABLE xxNO");
+    ASSERT_TRUE(win().PrintOrder("W9-1", "19:10:00", false).toBool());
+    EXPECT_EQ(frmWP4X8::instance().fvTicketNo, "點菜單號 - 0000");
+    EXPECT_EQ(scalar("SELECT LogMsg FROM xxAPLOG WHERE ActionID = 'GetNextXXNo'"), "PrintOrder跳號錯誤:01");
+    EXPECT_EQ(scalar("SELECT UserID FROM xxAPLOG WHERE ActionID = 'GetNextXXNo'"), "A001");
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(jobs[0].dump.contains("點菜單號 - 0000"));
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_P(Slip4x8, WaysOutOfAnOrderSlip)
+{
+    struct Case {
+        const char *name;
+        const char *printer;
+        const char *pid;
+        const char *time;
+        QString message;
+        int icon;
+        bool readsTables;
+    };
+    const QList<Case> cases = {
+        {"no order printer", "", "W8-1", "19:02:00", "未設定點單印表機, 無法列印", vbInformation, false},
+        {"printer differs in case", "slip4x8", "W8-1", "19:02:00", "沒有安裝點單印表機:slip4x8", vbExclamation, false},
+        {"no open order", "Slip4x8", "W7-1", "19:02:00", KXMSG("ErrorGetOrderH"), vbCritical, true},
+        {"no items at that time", "Slip4x8", "W8-1", "19:03:00", KXMSG("ErrorGetOrderI"), vbCritical, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reg("OPrinter", c.printer);
+        statements.clear();
+        const int before = prompt.messages().size();
+        EXPECT_FALSE(win().PrintOrder(c.pid, c.time, false).toBool());
+        ASSERT_EQ(prompt.messages().size(), before + 1);
+        EXPECT_EQ(prompt.messages().last().text, c.message);
+        EXPECT_EQ(prompt.messages().last().style & 0x70, c.icon);
+        EXPECT_EQ(!tableStatements().isEmpty(), c.readsTables);
+    }
+    EXPECT_FALSE(KXMSG("ErrorGetOrderH").isEmpty());
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(nextNo("O", "A"), "<none>");
+}
+
+// --- bill ------------------------------------------------------------------------------------
+
+TEST_P(Slip4x8, BillOverTwoOrdersEachOnItsOwnPage)
+{
+    ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].device, "Slip4x8");
+    EXPECT_EQ(jobs[0].paper, QSizeF(4, 8));
+    golden("wp4x8_bill_two_orders", jobs[0].dump);
+    const QString d = jobs[0].dump;
+    EXPECT_TRUE(d.contains("PAGE 2/2"));
+    EXPECT_TRUE(d.contains("\"W0001(收)\""));
+    EXPECT_TRUE(d.contains("\"收款:19:45:10\""));
+    EXPECT_TRUE(d.contains("\"1,267元\""));
+    EXPECT_TRUE(d.contains("\"折扣-它項:\""));
+    EXPECT_TRUE(d.contains("\"加計項:\""));
+    // The second order's head names it with the guest count of its own order head.
+    const QString page2 = d.mid(d.indexOf("PAGE 2/2"));
+    EXPECT_TRUE(page2.contains("\"W9-1\""));
+    EXPECT_TRUE(page2.contains("\"人數:\" | <500 \"2\""));
+    const frmWP4X8 &f = frmWP4X8::instance();
+    EXPECT_EQ(f.fvTblName, "W9-1");
+    EXPECT_EQ(f.fvCustTotal, 2);
+    EXPECT_EQ(f.fvCheckNo, "W0001");
+    EXPECT_EQ(f.fvCheckAmt, 1267);
+    const QStringList expected = {
+        "SELECT * From OCHECK WHERE CheckNo = 'W0001'   AND OPDate IS NULL  ORDER BY CheckNo",
+        "SELECT * From ORDERI WHERE RefCheckNo = 'W0001'   AND OPDate IS NULL  order by OrderPID, OrderTime, ListNo",
+        "SELECT CustTotal From ORDERH WHERE OrderPID = 'W9-1'   AND OPDate IS NULL ",
+    };
+    EXPECT_EQ(tableStatements(), expected);
+    EXPECT_EQ(nextNo("O", "A"), "<none>");
+}
+
+TEST_P(Slip4x8, BillTotalsPushedToANewPage)
+{
+    // One unpaid order whose rows end between the totals' threshold and the rows' own.
+    gADO.gcnHQ.execute("UPDATE OCHECK SET BillTime = NULL, Discount = 0, Tax = 0 WHERE CheckNo = 'W0001'");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET RefCheckNo = '' WHERE OrderPID = 'W9-1'");
+    addItems("W8-1", "19:20:00", 1, 13, "W0001");
+    ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    ASSERT_EQ(jobs.size(), 1);
+    golden("wp4x8_bill_totals_new_page", jobs[0].dump);
+    const QString d = jobs[0].dump;
+    const QString page2 = d.mid(d.indexOf("PAGE 2/2"));
+    EXPECT_FALSE(page2.contains("品項"));
+    EXPECT_TRUE(page2.contains("\"消費金額:\""));
+    EXPECT_FALSE(d.contains("(收)"));
+    EXPECT_FALSE(d.contains("收款:"));
+    EXPECT_FALSE(d.contains("折扣-它項:"));
+    EXPECT_FALSE(d.contains("<續次頁>"));
+    EXPECT_TRUE(d.contains("ROW 650,8300 "));
+}
+
+TEST_P(Slip4x8, BillRowsPastTheThresholdContinueOnANewPage)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERI SET RefCheckNo = '' WHERE OrderPID = 'W9-1'");
+    addItems("W8-1", "19:20:00", 1, 20, "W0001");
+    ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    const QString d = jobs[0].dump;
+    EXPECT_EQ(d.count("<續次頁>"), 1);
+    EXPECT_TRUE(d.contains("PAGE 2/2"));
+    // The page after the mark still names the first order.
+    const QString page2 = d.mid(d.indexOf("PAGE 2/2"));
+    EXPECT_TRUE(page2.contains("\"W8-1\""));
+    EXPECT_TRUE(page2.contains("\"頁次:\" | <500 \"2\""));
+}
+
+TEST_P(Slip4x8, SkipSettingLeavesOutZeroPartsOnly)
+{
+    struct Case {
+        const char *skip;
+        bool zeroPartsShown;
+    };
+    for (const Case c : {Case {"Y", false}, Case {"y", true}, Case {"N", true}}) {
+        SCOPED_TRACE(c.skip);
+        frmWP4X8::unload();
+        param("PrintCheckSkip", c.skip);
+        jobs.clear();
+        ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+        const QString d = jobs[0].dump;
+        EXPECT_EQ(d.contains("例湯"), c.zeroPartsShown);
+        EXPECT_EQ(d.contains("加辣"), c.zeroPartsShown);
+        EXPECT_TRUE(d.contains("\" (加麵) \""));
+    }
+}
+
+TEST_P(Slip4x8, BillWithoutItemsKeepsThePreviousOrderId)
+{
+    ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    gADO.gcnHQ.execute("UPDATE ORDERI SET RefCheckNo = '' WHERE RefCheckNo = 'W0001'");
+    gADO.gcnHQ.execute("UPDATE OCHECK SET CustTotal = 0 WHERE CheckNo = 'W0001'");
+    ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(jobs[1].dump.contains("\"桌  次:\" | <1950 \"W9-1\" | >800 \"人數:\" | <500 \"\""));
+    EXPECT_TRUE(jobs[1].dump.contains("\"結帳金額:\""));
+    EXPECT_FALSE(jobs[1].dump.contains("PAGE 2"));
+}
+
+TEST_P(Slip4x8, WaysOutOfABill)
+{
+    frmWP4X8 &f = win();
+    f.vsp.setDevice("Office");
+    EXPECT_FALSE(f.PrintCheck("slip4x8", "W0001", false).toBool());
+    EXPECT_EQ(prompt.messages().last().text, "沒有安裝結帳單印表機:slip4x8");
+    EXPECT_EQ(prompt.messages().last().style & 0x70, vbExclamation);
+    EXPECT_EQ(f.vsp.device(), "Office");
+    // A bill that is closed or unknown: false, no message, nothing printed.
+    gADO.gcnHQ.execute("UPDATE OCHECK SET OPDate = '2026/11/30' WHERE CheckNo = 'W0001'");
+    const int before = prompt.messages().size();
+    EXPECT_FALSE(f.PrintCheck("Slip4x8", "W0001", false).toBool());
+    EXPECT_FALSE(f.PrintCheck("Slip4x8", "W9999", false).toBool());
+    EXPECT_EQ(prompt.messages().size(), before);
+    EXPECT_TRUE(jobs.isEmpty());
+}
+
+// --- failures and preview -----------------------------------------------------------------
+
+TEST_P(Slip4x8, ARunTimeErrorDropsTheDocument)
+{
+    frmWP4X8 &f = win();
+    f.vsp.setDevice("Office");
+    refuse = true;
+    EXPECT_FALSE(f.PrintCheck("Slip4x8", "W0001", false).toBool());
+    EXPECT_TRUE(errText().contains("PrintCheck"));
+    EXPECT_FALSE(f.vsp.isDrawing());
+    EXPECT_EQ(f.vsp.pageCount(), 0);
+    EXPECT_EQ(f.vsp.device(), "Office");
+    EXPECT_FALSE(f.PrintOrder("W8-1", "19:02:00", false).toBool());
+    EXPECT_TRUE(errText().contains("PrintOrder"));
+    EXPECT_EQ(f.vsp.pageCount(), 0);
+    // A failing statement: reported, nothing printed.
+    refuse = false;
+    gADO.gcnHQ.execute(isPg() ? "DROP TABLE OCHECK CASCADE" : "DROP TABLE OCHECK");
+    EXPECT_FALSE(f.PrintCheck("Slip4x8", "W0001", false).toBool());
+    EXPECT_TRUE(jobs.isEmpty());
+}
+
+TEST_P(Slip4x8, PreviewShowsTheWindowModallyAndPutsThePrinterBack)
+{
+    frmWP4X8 &f = win();
+    f.vsp.setDevice("Office");
+    closePreviewSoon();
+    ASSERT_TRUE(f.PrintOrder("W8-1", "19:02:00", true).toBool());
+    EXPECT_TRUE(previewModal);
+    EXPECT_TRUE(previewDump.contains("點菜單號 - 0001"));
+    EXPECT_EQ(previewStatus, LocalMsg("PrintSlipOK"));
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(f.vsp.device(), "Office");
+    EXPECT_FALSE(f.isVisible());
+
+    // The window stays loaded with its values: a copy in preview carries the same number.
+    closePreviewSoon();
+    ASSERT_TRUE(frmWP4X8::instance().PrintCheck("Slip4x8", "W0001", true).toBool());
+    EXPECT_TRUE(previewDump.contains("\"W0001(收)\""));
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(frmWP4X8::instance().fvTicketNo, "點菜單號 - 0001");
+    EXPECT_EQ(frmWP4X8::instance().vsp.device(), "Office");
+}
+
+INSTANTIATE_TEST_SUITE_P(DB, Slip4x8, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
