@@ -86,6 +86,8 @@ QString itemQuerySql(ItemQuery form, const QString &checkNo)
         return billsql::itemsPortSummed(checkNo);
     case ItemQuery::ClassicSummed:
         return billsql::itemsClassicSummed(checkNo);
+    case ItemQuery::OpenPlain:
+        return billsql::itemsPlain(checkNo, true);
     case ItemQuery::Plain:
         break;
     }
@@ -94,7 +96,7 @@ QString itemQuerySql(ItemQuery form, const QString &checkNo)
 
 bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, BillWork &work)
 {
-    const QList<DbRow> rows = readRows(billsql::billRow(checkNo));
+    const QList<DbRow> rows = readRows(billsql::billRow(checkNo, p.openOnly));
     if (rows.isEmpty())
         return false;
     d.bill = BillRecord::fromRow(rows.first());
@@ -106,16 +108,21 @@ bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, Bil
     work.fvUserID = b.userId;
     if (p.setsVIPNo)
         work.fvVIPNo = b.vipNo;
-    work.fvPayCap = payCaption(p.payCap, b.payType, b.checkAmt, b.cashAmt, [&](QString &dscp) {
-        return getCodeDscp(QStringLiteral("PayType"), b.payType, dscp);
-    });
+    work.fvCheckAmt = b.checkAmt;
+    if (p.payCaption)
+        work.fvPayCap = payCaption(p.payCap, b.payType, b.checkAmt, b.cashAmt, [&](QString &dscp) {
+            return getCodeDscp(QStringLiteral("PayType"), b.payType, dscp);
+        });
     if (p.invoices && !b.billTime.isEmpty()) {
         for (const DbRow &r : readRows(billsql::invoices(checkNo)))
             d.inv.add(billText(r, "InvNo"), billText(r, "CardType"), billText(r, "Remark"));
     }
     work.fvPayCap = captionWithCardTypes(work.fvPayCap, d.inv.cardTypes, p.cardTypeCaption);
     d.items = readRows(itemQuerySql(p.items, checkNo));
-    firstOrder(d.items, checkNo, work.fvTblName);
+    if (p.firstOrderFromHeads)
+        firstOrder(d.items, checkNo, work.fvTblName);
+    else if (!d.items.isEmpty())
+        work.fvTblName = billText(d.items.first(), "OrderPID");
     return true;
 }
 

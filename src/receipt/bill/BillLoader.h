@@ -55,16 +55,19 @@ QString cardTail(const QString &remark);
 // The card types behind a credit-card caption when the shop asks for them.
 QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType);
 
-enum class ItemQuery { Summed, SummedWithRemark, Plain, PortSummed, ClassicSummed };
+enum class ItemQuery { Summed, SummedWithRemark, Plain, PortSummed, ClassicSummed, OpenPlain };
 QString itemQuerySql(ItemQuery form, const QString &checkNo);
 
 // What a form reads.
 struct BillLoadProfile {
+    bool openOnly = false;      // only a bill of a day not closed yet
+    bool payCaption = true;     // the payment caption by the rule below
     PayCapRule payCap = kPayCapPage;
     bool invoices = false;      // the invoice lists (settled bills only)
     bool cardTypeCaption = false;
     bool setsVIPNo = true;
     ItemQuery items = ItemQuery::Plain;
+    bool firstOrderFromHeads = true; // no item rows: the first order head names the table
 };
 
 struct BillData {

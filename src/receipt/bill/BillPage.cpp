@@ -234,7 +234,7 @@ void drawPageBillItems(PrintDoc &vsp, PageBillRun &r)
     vsp.setTableBorder(0);
     r.itemFormat = wide() ? QStringLiteral("2150|^650|>1050") : QStringLiteral("2120|^650|>910");
 
-    const WalkResult walk = walkItems(r.d.items, pageBillPolicy(s, r.shortTbl), dbWalkLookups(r.checkNo, false),
+    const WalkResult walk = walkItems(r.d.items, pageBillPolicy(s, r.shortTbl), dbWalkLookups(r.checkNo, LookupForm::Page),
                                       r.work.fvTblName);
     for (const BillLine &line : walk.lines) {
         if (line.kind == BillLine::Marker)
@@ -514,7 +514,7 @@ WalkPolicy classicBillPolicy(const TM88Settings &s)
     p.clearCaptionAfterParen = false;
     p.serviceTag = false;
     p.mark.clear();
-    p.zeroQtyAlwaysSkipped = false;
+    p.zeroQty = WalkPolicy::ZeroQty::InSkipY;
     p.skip = WalkPolicy::Skip::ZeroAmountParts;
     p.skipMode = s.fvPrintCheckSkip;
     p.deduct = WalkPolicy::Deduct::RemarkRows;
@@ -548,7 +548,7 @@ void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, 
     vsp.setFontSize(11);
     vsp.setTableBorder(0);
     const bool summed = isY(gShop.gvSumOrderItems);
-    const WalkResult walk = walkItems(d.items, classicBillPolicy(s), dbWalkLookups(checkNo, true), work.fvTblName);
+    const WalkResult walk = walkItems(d.items, classicBillPolicy(s), dbWalkLookups(checkNo, LookupForm::Classic), work.fvTblName);
     for (const BillLine &line : walk.lines) {
         if (line.kind == BillLine::Marker) {
             work.fvTblName = line.orderPID;

@@ -9,10 +9,12 @@ namespace {
 QString q(const QString &v) { return QuotStr(v); }
 } // namespace
 
-QString billRow(const QString &checkNo)
+const QString kOpenDay = QStringLiteral("   AND OPDate IS NULL ");
+
+QString billRow(const QString &checkNo, bool openOnly)
 {
     return QStringLiteral("SELECT *") + QStringLiteral(" From OCHECK") + QStringLiteral(" WHERE CheckNo = ") + q(checkNo)
-           + QStringLiteral(" ORDER BY CheckNo");
+           + (openOnly ? kOpenDay : QString()) + QStringLiteral(" ORDER BY CheckNo");
 }
 
 QString invoices(const QString &checkNo)
@@ -49,8 +51,11 @@ QString itemsPortSummed(const QString &checkNo)
            + QStringLiteral(" ORDER BY i.OrderPID, i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ");
 }
 
-QString itemsPlain(const QString &checkNo)
+QString itemsPlain(const QString &checkNo, bool openOnly)
 {
+    if (openOnly)
+        return QStringLiteral("SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" WHERE RefCheckNo = ")
+               + q(checkNo) + kOpenDay + QStringLiteral(" order by OrderPID, OrderTime, ListNo");
     return QStringLiteral("SELECT * ") + QStringLiteral(" From ORDERI") + QStringLiteral(" WHERE RefCheckNo = ") + q(checkNo)
            + QStringLiteral(" order by OrderPID, OrderTime, ListNo");
 }
@@ -78,6 +83,12 @@ QString orderHeadsByTime(const QString &checkNo)
 {
     return QStringLiteral("SELECT *") + QStringLiteral(" FROM ORDERH h ") + QStringLiteral(" WHERE CheckNo = ") + q(checkNo)
            + QStringLiteral(" order by FileDate ");
+}
+
+QString openOrderGuests(const QString &orderPID)
+{
+    return QStringLiteral("SELECT CustTotal") + QStringLiteral(" From ORDERH") + QStringLiteral(" WHERE OrderPID = ")
+           + q(orderPID) + kOpenDay;
 }
 
 QString orderGuests(const QString &checkNo, const QString &orderPID)

@@ -6,8 +6,8 @@
 
 namespace qv::billsql {
 
-// The bill row.
-QString billRow(const QString &checkNo);
+// The bill row (openOnly: of a day not closed yet).
+QString billRow(const QString &checkNo, bool openOnly = false);
 // The bill's live invoices, by number.
 QString invoices(const QString &checkNo);
 // Item rows summed per order and item, complimentary rows left out (page bill;
@@ -15,14 +15,16 @@ QString invoices(const QString &checkNo);
 QString itemsSummed(const QString &checkNo, bool withRemark);
 // Item rows summed per order, table and item (port bills).
 QString itemsPortSummed(const QString &checkNo);
-// Every item row of the bill.
-QString itemsPlain(const QString &checkNo);
+// Every item row of the bill (openOnly: of a day not closed yet).
+QString itemsPlain(const QString &checkNo, bool openOnly = false);
 // Item rows joined to their order heads and summed, complimentary rows left out (classic bill).
 QString itemsClassicSummed(const QString &checkNo);
 // The bill's order heads by order id (first order, order remark).
 QString orderHeads(const QString &checkNo);
 // The bill's order heads by seating time.
 QString orderHeadsByTime(const QString &checkNo);
+// The guests of an open order (4x8 bill).
+QString openOrderGuests(const QString &orderPID);
 // The guests of one order of the bill.
 QString orderGuests(const QString &checkNo, const QString &orderPID);
 // The member as the head block reads it.

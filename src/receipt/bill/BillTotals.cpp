@@ -67,6 +67,17 @@ QList<TotalsRow> classicTotalsRows(const ClassicTotalsInput &in)
     return rows;
 }
 
+QList<TotalsRow> slip4x8TotalsRows(double orderAmt, double service, double discount, double tax, double checkAmt)
+{
+    QList<TotalsRow> rows = {{QStringLiteral("消費金額:"), orderAmt}, {QStringLiteral("服務費:"), service}};
+    if (discount > 0)
+        rows.append({QStringLiteral("折扣-它項:"), discount});
+    if (tax > 0)
+        rows.append({QStringLiteral("加計項:"), tax});
+    rows.append({QStringLiteral("結帳金額:"), checkAmt});
+    return rows;
+}
+
 QString totalsRowBody(const TotalsRow &row, const QString &amtFmt)
 {
     return row.caption + (row.minus ? QStringLiteral("|-") : QStringLiteral("|")) + Format(row.amount, amtFmt)

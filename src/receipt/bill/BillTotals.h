@@ -38,6 +38,9 @@ struct ClassicTotalsInput {
 };
 QList<TotalsRow> classicTotalsRows(const ClassicTotalsInput &in);
 
+// The 4x8 bill's totals.
+QList<TotalsRow> slip4x8TotalsRows(double orderAmt, double service, double discount, double tax, double checkAmt);
+
 // A totals row as a table body: caption "|" ["-"] amount "元;".
 QString totalsRowBody(const TotalsRow &row, const QString &amtFmt);
 

@@ -20,8 +20,9 @@ ItemClass ItemClassTable::of(const QString &t) const
     return ItemClass::Other;
 }
 
-WalkLookups dbWalkLookups(const QString &checkNo, bool classic)
+WalkLookups dbWalkLookups(const QString &checkNo, LookupForm form)
 {
+    const bool classic = form == LookupForm::Classic;
     WalkLookups l;
     l.menuPrice = [](const QString &name, double typeNo) {
         const QList<DbRow> rows = readRows(billsql::menuPrice(name, typeNo));
@@ -35,8 +36,15 @@ WalkLookups dbWalkLookups(const QString &checkNo, bool classic)
             out.append({billText(r, "Remark"), billNumber(r, "Amt")});
         return out;
     };
-    if (!classic)
+    if (form == LookupForm::Page)
         return l; // the page bill's marker shows no guests
+    if (form == LookupForm::Slip4x8) {
+        l.orderGuests = [](const QString &orderPID) {
+            const QList<DbRow> rows = readRows(billsql::openOrderGuests(orderPID));
+            return rows.isEmpty() ? 0.0 : billNumber(rows.first(), "CustTotal");
+        };
+        return l;
+    }
     l.orderGuests = [checkNo](const QString &orderPID) {
         const QList<DbRow> rows = readRows(billsql::orderGuests(checkNo, orderPID));
         return rows.isEmpty() ? 0.0 : billNumber(rows.first(), "CustTotal");
@@ -105,7 +113,8 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
         BillLine skipped;
         skipped.kind = BillLine::Skipped;
         skipped.orderPID = orderPID;
-        if (qty == 0 && (p.zeroQtyAlwaysSkipped || skipY)) {
+        if (qty == 0
+            && (p.zeroQty == WalkPolicy::ZeroQty::Always || (p.zeroQty == WalkPolicy::ZeroQty::InSkipY && skipY))) {
             out.lines.append(skipped);
             continue;
         }
@@ -190,7 +199,9 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             name = QStringLiteral(" (") + name + QStringLiteral(") ");
 
         QString remark;
-        if (price < 0) {
+        if (p.deduct == WalkPolicy::Deduct::None) {
+            // the form lists deduction rows as they stand
+        } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
                 // The row's own name finds its remark rows, whatever marks it prints with.
                 for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {

@@ -24,14 +24,15 @@ struct ItemClassTable {
 
 struct WalkPolicy {
     enum class Skip { PageModes, ZeroAmountParts }; // the page bill's mode table, or the classic "Y" rule
-    enum class Deduct { ByKind, RemarkRows };      // kinds and RefKPType, or the sum of the remark rows
+    enum class Deduct { ByKind, RemarkRows, None }; // kinds and RefKPType, the sum of the remark rows, or none
+    enum class ZeroQty { Always, InSkipY, Never };  // when a row of quantity 0 is left out
     ItemClassTable classes;
     QStringList deductKinds = {QStringLiteral("IA"), QStringLiteral("NS"), QStringLiteral("SN"), QStringLiteral("SX")};
     bool clearCaptionAfterParen = true; // "例" / "小" dropped behind a name ending in ")"
     bool serviceTag = true;             // "[ServType]" unless a take-away table or switched off
     QString shortTblName;               // the bill's short table name (take-away test)
     QString mark = QStringLiteral("*");  // behind menu groups 100 and up and "ND" rows; "" none
-    bool zeroQtyAlwaysSkipped = true;   // else only in skip mode "Y"
+    ZeroQty zeroQty = ZeroQty::Always;
     Skip skip = Skip::PageModes;
     QString skipMode;                   // the window's PrintCheckSkip
     Deduct deduct = Deduct::ByKind;
@@ -75,8 +76,9 @@ struct WalkLookups {
     // Guests of a further order whose row carries none.
     std::function<double(const QString &orderPID)> orderGuests;
 };
-// Look-ups on the shared connection for one bill (classic: the remark rows without the price).
-WalkLookups dbWalkLookups(const QString &checkNo, bool classic);
+// Look-ups on the shared connection for one bill of a form.
+enum class LookupForm { Page, Classic, Slip4x8 };
+WalkLookups dbWalkLookups(const QString &checkNo, LookupForm form);
 
 // firstOrder: the order the bill's head names (no marker before its rows).
 WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLookups &look, const QString &firstOrder);
