@@ -6,6 +6,7 @@
 #include "receipt/bill/BillSql.h"
 #include "receipt/bill/BillTotals.h"
 #include "receipt/bill/ItemWalker.h"
+#include "receipt/Slip4x8.h"
 #include "receipt/TM88Settings.h"
 #include "receipt/frmTM88II.h"
 
@@ -245,6 +246,23 @@ TEST_F(ShopReset, ClassicWalkLooksDeductionsUpByTheRowsOwnName)
               "marker C9 7");
 }
 
+TEST(BillCore, Slip4x8WalkListsEveryRowButZeroPartsUnderSkip)
+{
+    FakeLookups f;
+    const QList<DbRow> rows = {
+        item("W8", "例湯", "S2", "", 0, 1, 0),   item("W8", "可樂", "SX", "大", 0, 1, 0),
+        item("W8", "加辣", "A1", "", 0, 1, 0),   item("W8", "加麵", "T1", "", 20, 1, 20),
+        item("W8", "茶", "N", "", 30, 0, 0),     item("W8", "折價", "IA", "", -50, 1, -50, {"refkptype="}),
+        item("W9", "飯", "N", "", 10, 1, 10),
+    };
+    EXPECT_EQ(lines(walkItems(rows, bill4x8Policy(true), f.get(), "W8")),
+              QStringList({"skipped", "可樂-大|1|0", "skipped", " (加麵) |1|20", "茶|0|0", "折價|1|-50", "marker W9 7",
+                           "飯|1|10"}));
+    EXPECT_EQ(lines(walkItems(rows.mid(0, 1), bill4x8Policy(false), f.get(), "W8")), QStringList({" -例湯|1|0"}));
+    EXPECT_EQ(f.asked, QStringList({"guests W9"})); // no remark look-ups on this form
+    EXPECT_EQ(slip4x8TotalsRows(100, 0, 0, 5, 105).size(), 4);
+}
+
 TEST(BillCore, FreeLines)
 {
     const QList<DbRow> rows = {item("A", "甜點", "N", "", 60, 2, 0, {"remark=店長"}), item("A", "湯", "N", "例", 40, 1, 0),
@@ -457,6 +475,10 @@ TEST(BillCore, StatementText)
          "Select *  From TK_I  WHERE TKDateS = '2026/11/30'   AND TKRemark = '261130-9001'"},
         {billAmount(n), "select checkamt from ocheck where checkno = '261130-9001'"},
         {itemQuerySql(ItemQuery::Plain, n), itemsPlain(n)},
+        {billRow("W0001", true), "SELECT * From OCHECK WHERE CheckNo = 'W0001'   AND OPDate IS NULL  ORDER BY CheckNo"},
+        {itemQuerySql(ItemQuery::OpenPlain, "W0001"),
+         "SELECT * From ORDERI WHERE RefCheckNo = 'W0001'   AND OPDate IS NULL  order by OrderPID, OrderTime, ListNo"},
+        {openOrderGuests("W9-1"), "SELECT CustTotal From ORDERH WHERE OrderPID = 'W9-1'   AND OPDate IS NULL "},
         {itemQuerySql(ItemQuery::ClassicSummed, n), itemsClassicSummed(n)},
     };
     for (const auto &[actual, expected] : cases)

@@ -162,6 +162,50 @@ TEST_P(Bill, PageBillsMatchTheirGoldenDumps)
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
+TEST_P(Bill, PageBillHeadVariants)
+{
+    struct Case {
+        const char *why;
+        QStringList params, registry;
+        QString cust, seqMode, custName;
+        QStringList present, absent; // texts of the dump
+    } cases[] = {
+        {"no table name, company name", {"PrintCheckNoTblName=Y", "PrintCheckCustName=Y"}, {}, "", "", "測試餐廳",
+         {"\"測試餐廳\""}, {"A12"}},
+        {"company name, table name without sequence", {"PrintCheckCustName=Y"}, {"chkNoSeqNo=Y"}, "", "Y", "測試餐廳",
+         {"\"測試餐廳:A12\""}, {}},
+        {"company name, sequence mode", {"PrintCheckCustName=Y"}, {}, "", "Y", "測試餐廳", {"\"測試餐廳:A12-C03\""}, {}},
+        {"sequence mode P shortens the bill number", {}, {}, "", "P", "", {"\"單號:261130-C001 (信用卡+現金)\""}, {}},
+        {"invoice head without lines 1 and 2 drops line 3",
+         {"PrintCheckInvHead=Y", "InvHead0=", "InvHead3=台北"}, {}, "", "", "", {"TEXT 90,1138 3600x264 \"單號:"}, {"台北"}}, // an empty line 0 still takes its line
+        {"member contact of one company", {}, {"chkPrintVIPName=Y"}, "", "", "Torvik",
+         {"客數:4 (VIP: V9001 王大明)", "02-2222-3333.台北市信義路1號"}, {}},
+        {"order remark of one customer code", {}, {}, "ROQ", "", "", {"\"PO1234 包廂\""}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        unloadWindow();
+        gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM"));
+        UserSettings::setFilePath(dir->file(QStringLiteral("registry-head.ini")));
+        QFile::remove(dir->file(QStringLiteral("registry-head.ini")));
+        for (const QString &p : c.params)
+            param(p.section('=', 0, 0), p.section('=', 1));
+        for (const QString &r : c.registry)
+            reg(r.section('=', 0, 0), r.section('=', 1));
+        gShop.gvCustVariant = c.cust;
+        gShop.gvSeqNoMode = c.seqMode;
+        gBase.gsCustName = c.custName;
+        printed.clear();
+        ASSERT_TRUE(win().PrintCheckS1(kPrinter, "261130-9001", false).toBool());
+        ASSERT_EQ(printed.size(), 1);
+        const QString head = printed.first().left(printed.first().indexOf("品名"));
+        for (const QString &t : c.present)
+            EXPECT_TRUE(head.contains(t)) << t.toStdString() << "\n" << head.toStdString();
+        for (const QString &t : c.absent)
+            EXPECT_FALSE(head.contains(t)) << t.toStdString() << "\n" << head.toStdString();
+    }
+}
+
 TEST_P(Bill, PageBillLeavesItsWorkVariablesAndThePageHeadReadsThem)
 {
     ASSERT_TRUE(win().PrintCheckS1(kPrinter, "261130-9001", false).toBool());
