@@ -206,6 +206,32 @@ TEST_P(Bill, PageBillHeadVariants)
     }
 }
 
+TEST_P(Bill, CardTransactionLayoutsOfTheFooter)
+{
+    gShop.gsVCardSystem = "V1";
+    struct Case {
+        const char *why;
+        const char *sql;
+        QStringList lines;
+    } cases[] = {
+        {"a kind without values", "UPDATE vcardlog SET TxnType = '補卡' WHERE CardNo = 'V9001'",
+         {" 會員卡號: V9001", " 交易備註: BAL:900,本次抵扣300"}},
+        {"a short first item", "UPDATE vcardlog SET TxnType = '加值', Remark = 'B9' WHERE CardNo = 'V9001'",
+         {" 本期餘額: 0", " 上期餘額: -300"}},
+        {"logged on another day", "UPDATE vcardlog SET TxnDate = '2026/11/29' WHERE CardNo = 'V9001'",
+         {"VIP: V9001/A12-04"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        gADO.gcnHQ.execute(QString::fromUtf8(c.sql));
+        printed.clear();
+        ASSERT_TRUE(win().PrintCheckS1(kPrinter, "261130-9001", false).toBool());
+        ASSERT_EQ(printed.size(), 1);
+        for (const QString &l : c.lines)
+            EXPECT_TRUE(printed.first().contains(u'"' + l + u'"')) << l.toStdString();
+    }
+}
+
 TEST_P(Bill, PageBillLeavesItsWorkVariablesAndThePageHeadReadsThem)
 {
     ASSERT_TRUE(win().PrintCheckS1(kPrinter, "261130-9001", false).toBool());
