@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -225,6 +227,40 @@ void LockInputs(QWidget *form)
             w->setEnabled(false);
         }
     }
+}
+
+namespace {
+
+class EnterOnButtonFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == parent())
+            return PressFocusedButton(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
+        return false;
+    }
+};
+
+} // namespace
+
+bool PressFocusedButton(QWidget *form, QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    auto *b = qobject_cast<QPushButton *>(form->focusWidget());
+    if (!b || !b->isVisible() || !b->isEnabled() || b->window() != form)
+        return false;
+    e->accept();
+    b->click();
+    return true;
+}
+
+void EnterPressesFocusedButton(QWidget *form)
+{
+    form->installEventFilter(new EnterOnButtonFilter(form));
 }
 
 } // namespace qv

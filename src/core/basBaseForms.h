@@ -2,6 +2,7 @@
 // Window placement and input-control helpers of the base module, used by the
 // dialogs to place themselves and to prepare their input controls.
 
+class QKeyEvent;
 class QWidget;
 
 namespace qv {
@@ -34,6 +35,13 @@ void SelectAllText(QWidget *control);
 // Up (38) to the previous one; any other key does nothing. The focus moves
 // from `from`, or from the application's focus widget when none is given.
 void KeyMoveFocus(int pnKeyCode, QWidget *from = nullptr);
+
+// Enter or Return on a focused push button of the window presses it. Buttons here are
+// never default buttons, so Qt would drop the key. True when the key was used.
+bool PressFocusedButton(QWidget *form, QKeyEvent *e);
+// Makes the window press its focused push button on Enter (PressFocusedButton for every
+// key that reaches the window unused).
+void EnterPressesFocusedButton(QWidget *form);
 
 // Light grey and light yellow of locked and editable input controls.
 constexpr unsigned kLockedRgb = 0xE0E0E0;

@@ -2,9 +2,7 @@
 
 #include "core/basBaseForms.h"
 
-#include <QKeyEvent>
 #include <QPalette>
-#include <QPushButton>
 #include <QWidget>
 
 namespace qv::dlg {
@@ -53,18 +51,6 @@ void placeBottomRight(QWidget *w)
 {
     ensureCreated(w);
     PlaceFormBottomRight(w);
-}
-
-bool pressFocusedButton(QWidget *window, QKeyEvent *e)
-{
-    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-        return false;
-    auto *b = qobject_cast<QPushButton *>(window->focusWidget());
-    if (!b || !b->isVisible() || !b->isEnabled() || b->window() != window)
-        return false;
-    e->accept();
-    b->click();
-    return true;
 }
 
 } // namespace qv::dlg

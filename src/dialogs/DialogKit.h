@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-class QKeyEvent;
 class QWidget;
 
 namespace qv::dlg {
@@ -24,10 +23,6 @@ void setColors(QWidget *w, const QColor &background, const QColor &text = QColor
 // CenterForm / PlaceFormBottomRight once the window exists, so its frame counts in its size.
 void centerOnScreen(QWidget *w);
 void placeBottomRight(QWidget *w);
-
-// Enter or Return on a focused push button of the window presses it (buttons here are never
-// default buttons, so Qt would drop the key). True when the key was used.
-bool pressFocusedButton(QWidget *window, QKeyEvent *e);
 
 // The shared window of a kind: made on first use, and made again once it was deleted.
 template <class T> T &sharedInstance()

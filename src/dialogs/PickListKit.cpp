@@ -28,6 +28,7 @@ void setupListGrid(FlexGridView *view, double fontPt, int rowHeightMinTwips, Fle
     g.setColWidth(2, 1140);
     g.setRowHeightMin(rowHeightMinTwips);
     g.setSelectionMode(mode);
+    g.setHighlight(FlexGrid::HighlightWithFocus);
     g.setEditable(false);
     g.setHeaderClickSort(true);
     g.setAutoSearch(true);

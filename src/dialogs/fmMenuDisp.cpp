@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "PickListKit.h"
+#include "core/basBaseForms.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "platform/Database.h"
@@ -64,6 +65,7 @@ fmMenuDisp::fmMenuDisp(QWidget *parent) : QDialog(parent)
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     for (auto *b : {m_cmdAll, m_cmdOK, m_cmdCancel})
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
     auto *sb = new QHBoxLayout(m_elaSBar);
     sb->addWidget(m_elaMsg, 1);
     sb->addWidget(m_cmdAll);

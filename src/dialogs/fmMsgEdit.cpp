@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 
+#include "core/basBaseForms.h"
 #include "core/AppError.h"
 #include "core/basBase.h"
 #include "platform/Big5.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -46,6 +46,7 @@ fmMsgEdit::fmMsgEdit() : QDialog(nullptr)
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
         bar->addWidget(b);
         return b;
     };
@@ -86,12 +87,6 @@ QString fmMsgEdit::editedText() const
 {
     // The stores get the line ends of a Windows text box.
     return txtMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-}
-
-void fmMsgEdit::keyPressEvent(QKeyEvent *e)
-{
-    if (!dlg::pressFocusedButton(this, e))
-        QDialog::keyPressEvent(e);
 }
 
 void fmMsgEdit::closeEvent(QCloseEvent *e)

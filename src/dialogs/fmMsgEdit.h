@@ -38,7 +38,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     fmMsgEdit();

@@ -1,6 +1,7 @@
 #include "fmOrderI.h"
 
 #include "DialogKit.h"
+#include "core/basBaseForms.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "platform/FlexGridView.h"
@@ -120,6 +121,7 @@ fmOrderI::fmOrderI(QWidget *parent) : QDialog(parent)
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
     for (auto *b : {m_cmdCancel, m_cmdExit})
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
 
     m_elaMsg = new ElasticPanel(this);
     m_elaMsg->setObjectName(QStringLiteral("elaMsg"));

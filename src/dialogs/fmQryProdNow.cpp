@@ -1,6 +1,7 @@
 #include "fmQryProdNow.h"
 
 #include "DialogKit.h"
+#include "core/basBaseForms.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "platform/Clock.h"
@@ -43,6 +44,7 @@ fmQryProdNow::fmQryProdNow(QWidget *parent) : QDialog(parent)
     g.setFixedCols(0);
     g.setRowHeightMin(360);
     g.setSelectionMode(FlexGrid::SelectionByRow);
+    g.setHighlight(FlexGrid::HighlightNever);   // a result table: no row stands out
     g.setHeaderClickSort(true);
     m_fgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *pv = new QVBoxLayout(m_elaPage);
@@ -62,6 +64,7 @@ fmQryProdNow::fmQryProdNow(QWidget *parent) : QDialog(parent)
     m_cmdCancel->setFixedSize(dlg::px(1245), dlg::px(465));
     for (auto *b : {m_cmdSaveCSV, m_cmdCancel})
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
     auto *sb = new QHBoxLayout(m_elaSBar);
     sb->setContentsMargins(2, 2, 2, 2);
     sb->addWidget(m_elaMsg, 1);

@@ -63,6 +63,7 @@ fmUser::fmUser()
     m_cmdCancel->setGeometry(dlg::px(2625), dlg::px(1920), dlg::px(1200), dlg::px(555));
     for (QPushButton *b : {m_cmdOK, m_cmdCancel}) {
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
         b->setFocusPolicy(Qt::StrongFocus);
     }
     setTabOrder(m_txtUserID, m_txtPWD);
@@ -152,9 +153,7 @@ void fmUser::closeEvent(QCloseEvent *e)
 
 void fmUser::keyPressEvent(QKeyEvent *e)
 {
-    // Enter presses the focused button; otherwise no button answers Esc or Enter by itself.
-    if (dlg::pressFocusedButton(this, e))
-        return;
+    // Enter on a focused button presses it (the window's filter); no button answers Esc or Enter by itself.
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         return;

@@ -1,6 +1,7 @@
 #include "frmFgDate.h"
 
 #include "DialogKit.h"
+#include "core/basBaseForms.h"
 #include "core/Formats.h"
 #include "core/basBase.h"
 #include "platform/Clock.h"
@@ -64,6 +65,7 @@ frmFgDate::frmFgDate()
     m_cmdExit = new QPushButton(QStringLiteral("離開"), this);
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
     m_cmdExit->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
     place(m_cmdExit, 6345, 45, 660, 570);
 
     m_fgCal = new FlexGridView(nullptr, this);

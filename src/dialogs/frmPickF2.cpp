@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "PickListKit.h"
+#include "core/basBaseForms.h"
 #include "core/basADOFGLoad.h"
 #include "core/basBase.h"
 #include "platform/FlexGridView.h"
@@ -32,6 +33,7 @@ frmPickF2::frmPickF2(QWidget *parent) : QDialog(parent)
     m_cmdCancel->setFont(dlg::font(QStringLiteral("細明體"), 12));
     m_cmdCancel->setFixedSize(dlg::px(1020), dlg::px(600));
     m_cmdCancel->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, dlg::px(60));

@@ -3,6 +3,7 @@
 #include "DialogKit.h"
 #include "PickListKit.h"
 #include "frmSure.h"
+#include "core/basBaseForms.h"
 #include "core/basADODB.h"
 #include "core/basADOFGLoad.h"
 #include "core/basBase.h"
@@ -54,6 +55,7 @@ frmSelect::frmSelect(QWidget *parent) : QDialog(parent)
         b->setFont(dlg::font(QStringLiteral("細明體"), 12));
         b->setFixedSize(dlg::px(kButtonWidth), dlg::px(kButtonHeight));
         b->setAutoDefault(false);   // no default button: Enter belongs to the list
+    EnterPressesFocusedButton(this);
         return b;
     };
     m_cmdSave = button("cmdSave", QStringLiteral("存檔"));
@@ -247,9 +249,8 @@ void frmSelect::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // No default button: Enter outside the list presses the focused button only.
-        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isVisible())
-            b->click();
+        // No default button: Enter outside the list presses the focused button only
+        // (the window's filter), and nothing else.
         e->accept();
         return;
     }

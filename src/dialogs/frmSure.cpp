@@ -1,6 +1,7 @@
 #include "frmSure.h"
 
 #include "DialogKit.h"
+#include "core/basBaseForms.h"
 #include "core/Formats.h"
 #include "core/basBase.h"
 #include "platform/Database.h"
@@ -62,6 +63,7 @@ frmSure::frmSure()
         b->setFont(dlg::font(QStringLiteral("新細明體"), 14.25, true));
         // No default or cancel button: Enter and Space press the focused button only.
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
         return b;
     };
     m_cmdOption = button("cmdOption", QStringLiteral("選項"));
@@ -288,9 +290,7 @@ void frmSure::keyPressEvent(QKeyEvent *e)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isVisible())
-            b->click();
-        e->accept();
+        e->accept();   // a focused button has taken it already
         return;
     default:
         QDialog::keyPressEvent(e);

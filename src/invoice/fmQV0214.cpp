@@ -227,6 +227,7 @@ fmQV0214::fmQV0214()
 {
     setObjectName(QStringLiteral("fmQV0214"));
     setWindowTitle(QStringLiteral("fmQV0214"));
+    EnterPressesFocusedButton(this);
     build();
 }
 

@@ -32,10 +32,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTime>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace qv {
 
@@ -131,6 +134,19 @@ void LiveStatusPage::wireOtherPages()
 }
 
 void LiveStatusPage::loadPage(int, const QString &, const QString &) {}
+
+void LiveStatusPage::showStoreNames()
+{
+    FlexGrid &fs = fgStore->grid();
+    for (int c = 1; c < fs.cols(); ++c)
+        fs.setColHidden(c, true);
+    if (fs.cols() == 0)
+        return;
+    fs.autoSize(0, 0);
+    // The page gives the list a fifth of its width; a long name widens it instead of being cut.
+    const int nameWidth = int(std::lround(fs.colWidth(0) / FlexGrid::twipsPerPixel()));
+    fgStore->setMinimumWidth(nameWidth + fgStore->verticalScrollBar()->sizeHint().width() + 2 * fgStore->frameWidth());
+}
 
 // --- The run over the stores ----------------------------------------------------------
 

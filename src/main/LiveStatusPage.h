@@ -26,6 +26,8 @@ public:
     // Connects the message and remote-control buttons of the other pages
     // (the window calls it once its pages are built).
     void wireOtherPages();
+    // fgStore shows the store names only, the column as wide as the widest name.
+    void showStoreNames();
 
     // One run over the stores. A second run while one goes on is refused.
     void cmdQry_Click();

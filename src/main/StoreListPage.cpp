@@ -47,6 +47,8 @@ QWidget *StoreListPage::buildPage(int)
     fgIP = grid(page, QStringLiteral("fgIP"));
     resetStoreGrid(fgIP->grid());
     fgIP->grid().setSelectionMode(FlexGrid::SelectionByRow);
+    // In file mode the list is edited in place: typing into a cell starts editing it.
+    fgIP->setEditTriggers(fgIP->editTriggers() | QAbstractItemView::AnyKeyPressed);
     lay->addWidget(fgIP, 3);
     connect(fgIP, &FlexGridView::cellClicked, this, [this] { fgIP_Click(); });
     connect(fgIP, &FlexGridView::keyDown, this, [this](QKeyEvent *e) {
@@ -222,6 +224,7 @@ void StoreListPage::cmdSave_Click()
         // Written to a new file and renamed: a failed save leaves ip.txt as it was.
         SaveStoreList(fgIP->grid(), ProgramInfo::folder());
         LoadStoreList(form().liveStatus().fgStore->grid(), ProgramInfo::folder());
+        form().liveStatus().showStoreNames();
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQVSQ_cmdSave_Click"), e);
     }

@@ -19,6 +19,7 @@
 #include "dialogs/frmMsg.h"
 #include "core/basADODB.h"
 #include "core/basADOFG.h"
+#include "core/basBaseForms.h"
 #include "core/basBase.h"
 #include "core/basSOCKET.h"
 #include "core/Formats.h"
@@ -104,6 +105,7 @@ fmQV71SQ::fmQV71SQ(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmQV71SQ"));
     setWindowTitle(QStringLiteral("fmQVSQ"));
+    EnterPressesFocusedButton(this);
     m_fgTmp->setName(QStringLiteral("fgTmp"));
     m_link = new StoreLink(this);
     m_link->setObjectName(QStringLiteral("Winsock1"));
@@ -388,9 +390,7 @@ void fmQV71SQ::runInitForm()
     fl.autoSize(0, fl.cols() - 1);
 
     // 15. store names only
-    FlexGrid &fs = live.fgStore->grid();
-    for (int c = 1; c < fs.cols(); ++c)
-        fs.setColHidden(c, true);
+    live.showStoreNames();
 
     // 16. not connected
     list.showLamp(StoreListPage::Lamp::Error);

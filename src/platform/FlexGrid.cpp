@@ -790,6 +790,12 @@ void FlexGrid::setSelectionMode(SelectionMode m)
     layoutChanged();
 }
 
+void FlexGrid::setHighlight(Highlight h)
+{
+    m_highlight = h;
+    layoutChanged();
+}
+
 bool FlexGrid::isSelected(int row) const
 {
     if (!validRow(row))

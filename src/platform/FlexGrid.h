@@ -42,6 +42,8 @@ class FlexGrid {
 public:
     enum SelectionMode { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2, SelectionListBox = 3 };
     enum Align { AlignGeneral = 0, AlignLeft, AlignCenter, AlignRight };
+    // When a view paints the selection (and list-box marks) in the selection colours.
+    enum Highlight { HighlightNever = 0, HighlightAlways = 1, HighlightWithFocus = 2 };
     // Numbered as the classic grid numbers its sort settings, since callers pass them on.
     enum Sort {
         SortNone = 0,
@@ -183,6 +185,8 @@ public:
     void setTopRow(int r);
     SelectionMode selectionMode() const { return m_selMode; }
     void setSelectionMode(SelectionMode m);
+    Highlight highlight() const { return m_highlight; }
+    void setHighlight(Highlight h);
     // In list-box mode every row carries its own mark; in the other modes the
     // selected rows are those of the block from the current cell to (rowSel, colSel).
     bool isSelected(int row) const;
@@ -287,6 +291,7 @@ private:
     int m_fixedRows = 0, m_fixedCols = 0;
     int m_row = -1, m_col = -1, m_rowSel = -1, m_colSel = -1, m_topRow = 0;
     SelectionMode m_selMode = SelectionFree;
+    Highlight m_highlight = HighlightAlways;
     QChar m_colSep = QLatin1Char('\t'), m_rowSep = QLatin1Char('\r');
     QString m_formatString, m_name;
     QColor m_backColor = Qt::white, m_foreColor = Qt::black;

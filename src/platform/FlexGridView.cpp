@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,7 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
             return own;
         if (fixed)
             return m_grid->backColorFixed();
-        if (m_grid->selectionMode() == FlexGrid::SelectionListBox && m_grid->isSelected(r))
+        if (m_marksShown && m_grid->selectionMode() == FlexGrid::SelectionListBox && m_grid->isSelected(r))
             return m_grid->backColorSel();
         return m_grid->backColor();
     }
@@ -93,7 +94,7 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
         QColor own = m_grid->cellForeColor(r, c);
         if (own.isValid())
             return own;
-        if (!fixed && m_grid->selectionMode() == FlexGrid::SelectionListBox && m_grid->isSelected(r))
+        if (!fixed && m_marksShown && m_grid->selectionMode() == FlexGrid::SelectionListBox && m_grid->isSelected(r))
             return QColor(Qt::white);
         return m_grid->foreColor();
     }
@@ -134,6 +135,15 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
     if (m_grid && m_grid->canEditCell(r, index.column()))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+void FlexGridModel::setMarksShown(bool shown)
+{
+    if (m_marksShown == shown)
+        return;
+    m_marksShown = shown;
+    if (m_rows > 0 && m_cols > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void FlexGridModel::gridAboutToReset() { beginResetModel(); }
@@ -192,6 +202,29 @@ void FlexGridModel::gridTopRowChanged() { emit topRowMoved(); }
 
 // --- view -------------------------------------------------------------------
 
+namespace {
+
+// Paints the selection only while the view's highlight setting lets it.
+class HighlightDelegate : public QStyledItemDelegate {
+public:
+    explicit HighlightDelegate(FlexGridView *view) : QStyledItemDelegate(view), m_view(view) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!(option.state & QStyle::State_Selected) || m_view->highlightShown()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+private:
+    FlexGridView *m_view;
+};
+
+} // namespace
+
 FlexGridView::FlexGridView(FlexGrid *grid, QWidget *parent) : QTableView(parent)
 {
     if (!grid) {
@@ -208,6 +241,7 @@ FlexGridView::FlexGridView(FlexGrid *grid, QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setWordWrap(false);
+    setItemDelegate(new HighlightDelegate(this));
 
     connect(m_model, &FlexGridModel::gridGone, this, [this] { m_grid = nullptr; });
     connect(m_model, &FlexGridModel::appearanceChanged, this, &FlexGridView::applyLayout);
@@ -266,11 +300,42 @@ void FlexGridView::applySelectionMode()
     }
 }
 
+bool FlexGridView::highlightShown() const
+{
+    if (!m_grid)
+        return true;
+    switch (m_grid->highlight()) {
+    case FlexGrid::HighlightNever: return false;
+    case FlexGrid::HighlightWithFocus: return hasFocus();
+    case FlexGrid::HighlightAlways: break;
+    }
+    return true;
+}
+
+void FlexGridView::applyHighlight()
+{
+    m_model->setMarksShown(highlightShown());
+    viewport()->update();
+}
+
+void FlexGridView::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    applyHighlight();
+}
+
+void FlexGridView::focusOutEvent(QFocusEvent *e)
+{
+    QTableView::focusOutEvent(e);
+    applyHighlight();
+}
+
 void FlexGridView::applyLayout()
 {
     if (!m_grid || !m_grid->redraw())
         return;
     applySelectionMode();
+    m_model->setMarksShown(highlightShown());
     horizontalHeader()->setVisible(m_model->headerRows() > 0);
     const double tpp = FlexGrid::twipsPerPixel();
     const int minRow = int(std::lround(m_grid->rowHeightMin() / tpp));

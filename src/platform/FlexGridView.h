@@ -31,6 +31,10 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Whether list-box marks show in the selection colours (the view follows the grid's
+    // highlight setting and its own focus).
+    void setMarksShown(bool shown);
+
 signals:
     void appearanceChanged();
     void gridCurrentMoved();
@@ -56,6 +60,7 @@ private:
 
     FlexGrid *m_grid;
     int m_rows = 0, m_cols = 0, m_headerRows = 0;
+    bool m_marksShown = true;
 };
 
 class FlexGridView : public QTableView {
@@ -75,6 +80,10 @@ public:
     void setSearchTimeout(int ms) { m_searchTimeout = ms; }
     QString searchText() const { return m_search; }
 
+    // True when the selection is painted now: always, never, or while the view has
+    // the focus, as the grid's highlight setting says.
+    bool highlightShown() const;
+
 signals:
     // Before the grid handles a key; a receiver that accepts the event stops it there.
     void keyDown(QKeyEvent *e);
@@ -90,12 +99,15 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void applyLayout();
     void applyCurrent();
     void applySelectionMode();
     void onHeadingClicked(int section);
+    void applyHighlight();
 
     std::unique_ptr<FlexGrid> m_own;
     FlexGrid *m_grid;

@@ -2,6 +2,7 @@
 
 #include "core/basADODB.h"
 #include "core/basBase.h"
+#include "core/basBaseForms.h"
 #include "dialogs/frmSure.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
@@ -40,6 +41,7 @@ PreviewWindow::PreviewWindow(const Parts &parts, QWidget *parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("報表預覽畫面"));
+    EnterPressesFocusedButton(this);
     m_fgList.setName(QStringLiteral("fgList"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);

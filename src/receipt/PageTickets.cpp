@@ -1,4 +1,5 @@
 #include "PageTickets.h"
+#include "TicketNumbers.h"
 
 #include "OrderService.h"
 #include "PageRun.h"
@@ -720,14 +721,7 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
             return false;
         }
         if (pvCopy.toString() != QLatin1String("Y")) {
-            qint64 no = 0;
-            QString noText;
-            if (!getXXNo(QStringLiteral("O"), gShop.gvKPNoCode, no, noText)) {
-                gADO.gvMsg = QStringLiteral("點單自動跳號錯誤:") + gShop.gvKPNoCode;
-                WriteAPLog(ProgramInfo::name(), QStringLiteral("GetNextXXNo"), gADO.gvMsg);
-                no = 0;
-            }
-            fvTicketNo = orderTicketNo(no);
+            fvTicketNo = orderTicketNo(nextOrderSlipNo(QStringLiteral("點單自動跳號錯誤:")));
         }
         fvOrderTimeHM = pvOrderTime.toString().left(5);
         run.hold();
@@ -992,14 +986,7 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
         } else if (pvCopy.toString() == QLatin1String("Y")) {
             // a copy prints the number text the window holds
         } else if (p.numbered) {
-            qint64 no = 0;
-            QString noText;
-            if (!getXXNo(QStringLiteral("O"), gShop.gvKPNoCode, no, noText)) {
-                gADO.gvMsg = QStringLiteral("點單自動跳號錯誤:") + gShop.gvKPNoCode;
-                WriteAPLog(ProgramInfo::name(), QStringLiteral("GetNextXXNo"), gADO.gvMsg);
-                no = 0;
-            }
-            const QString n4 = Format(double(no), QStringLiteral("0000"));
+            const QString n4 = Format(double(nextOrderSlipNo(QStringLiteral("點單自動跳號錯誤:"))), QStringLiteral("0000"));
             fvTicketNo = QStringLiteral("點單號 - ")
                          + (gShop.gvTicketTblMode == QLatin1String("Y") ? QStringLiteral("O") + n4.right(2) : n4);
         } else {

@@ -1,4 +1,5 @@
 #include "PortTickets.h"
+#include "TicketNumbers.h"
 
 #include "OrderService.h"
 #include "TM88Settings.h"
@@ -310,14 +311,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         } else if (orderTime.isEmpty() || !orderDate.isEmpty()) {
             c.fvTicketNo = QStringLiteral("補印明細");
         } else {
-            qint64 no = 0;
-            QString noText;
-            if (!getXXNo(QStringLiteral("O"), gShop.gvKPNoCode, no, noText)) {
-                gADO.gvMsg = QStringLiteral("點單自動跳號錯誤:") + gShop.gvKPNoCode;
-                WriteAPLog(ProgramInfo::name(), QStringLiteral("GetNextXXNo"), gADO.gvMsg);
-                no = 0;
-            }
-            const QString n4 = Format(double(no), QStringLiteral("0000"));
+            const QString n4 = Format(double(nextOrderSlipNo(QStringLiteral("點單自動跳號錯誤:"))), QStringLiteral("0000"));
             c.fvTicketNo = tblMode ? QStringLiteral("ON") + n4.right(2) : n4;
         }
         const double tblNo = Val(head.value("tblno")), areaNo = Val(head.value("areano"));

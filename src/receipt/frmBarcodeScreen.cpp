@@ -1,5 +1,6 @@
 #include "receipt/frmBarcodeScreen.h"
 
+#include "core/basBaseForms.h"
 #include "core/AppError.h"
 #include "core/Globals.h"
 #include "core/basBase.h"
@@ -45,6 +46,7 @@ frmBarcodeScreen::frmBarcodeScreen()
     m_cmdExit->setGeometry(px(10470), px(105), px(1260), px(765));
     for (QPushButton *b : {m_cmdPrint, m_cmdExit})
         b->setAutoDefault(false);
+    EnterPressesFocusedButton(this);
 
     m_elaMin = new QFrame(this);
     m_elaMin->setObjectName(QStringLiteral("elaMin"));

@@ -1,4 +1,5 @@
 #include "frmTM88II.h"
+#include "LoadedWindow.h"
 
 #include "EscSink.h"
 #include "PortTickets.h"
@@ -18,27 +19,11 @@
 
 namespace qv {
 
-namespace {
-frmTM88II *g_loaded = nullptr;
-}
+frmTM88II &frmTM88II::instance() { return LoadedWindow<frmTM88II>::instance(); }
 
-frmTM88II &frmTM88II::instance()
-{
-    if (!g_loaded) {
-        g_loaded = new frmTM88II();
-        g_loaded->Form_Load();
-    }
-    return *g_loaded;
-}
+bool frmTM88II::isLoaded() { return LoadedWindow<frmTM88II>::isLoaded(); }
 
-bool frmTM88II::isLoaded() { return g_loaded != nullptr; }
-
-void frmTM88II::unload()
-{
-    frmTM88II *w = std::exchange(g_loaded, nullptr);
-    if (w)
-        w->deleteLater();
-}
+void frmTM88II::unload() { LoadedWindow<frmTM88II>::unload(); }
 
 frmTM88II::frmTM88II()
 {
@@ -194,7 +179,7 @@ void frmTM88II::closeEvent(QCloseEvent *e)
         m_closeLoop->quit();
     m_closeLoop = nullptr;
     // Closing the preview unloads the window: the next call loads it afresh.
-    if (g_loaded == this)
+    if (LoadedWindow<frmTM88II>::isLoaded(this))
         unload();
 }
 

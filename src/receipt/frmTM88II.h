@@ -22,6 +22,9 @@ class QLabel;
 
 namespace qv {
 
+template <class W>
+class LoadedWindow;
+
 class ElasticPanel;
 struct OrderSheetProfile;
 class PrintView;
@@ -139,6 +142,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend class LoadedWindow<frmTM88II>;
     frmTM88II();
     QVariant orderSheet(const OrderSheetProfile &p, const QVariant &pvOrderPID, const QVariant &pvOrderTime,
                         const QVariant &pvPreview, const QVariant &pvCopy, const QVariant &pvOrderDate,

@@ -1,4 +1,6 @@
 #include "frmWP4X8.h"
+#include "LoadedWindow.h"
+#include "TicketNumbers.h"
 
 #include "PageRun.h"
 #include "Slip4x8.h"
@@ -26,27 +28,11 @@
 
 namespace qv {
 
-namespace {
-frmWP4X8 *g_loaded = nullptr;
-}
+frmWP4X8 &frmWP4X8::instance() { return LoadedWindow<frmWP4X8>::instance(); }
 
-frmWP4X8 &frmWP4X8::instance()
-{
-    if (!g_loaded) {
-        g_loaded = new frmWP4X8();
-        g_loaded->Form_Load();
-    }
-    return *g_loaded;
-}
+bool frmWP4X8::isLoaded() { return LoadedWindow<frmWP4X8>::isLoaded(); }
 
-bool frmWP4X8::isLoaded() { return g_loaded != nullptr; }
-
-void frmWP4X8::unload()
-{
-    frmWP4X8 *w = std::exchange(g_loaded, nullptr);
-    if (w)
-        w->deleteLater();
-}
+void frmWP4X8::unload() { LoadedWindow<frmWP4X8>::unload(); }
 
 frmWP4X8::frmWP4X8()
 {
@@ -156,14 +142,7 @@ QVariant frmWP4X8::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrde
         }
         // A copy prints the number of the last slip again.
         if (pvCopy.toString() != QLatin1String("Y")) {
-            qint64 no = 0;
-            QString noText;
-            if (!getXXNo(QStringLiteral("O"), gShop.gvKPNoCode, no, noText)) {
-                gADO.gvMsg = QStringLiteral("PrintOrder跳號錯誤:") + gShop.gvKPNoCode;
-                WriteAPLog(ProgramInfo::name(), QStringLiteral("GetNextXXNo"), gADO.gvMsg);
-                no = 0;
-            }
-            fvTicketNo = orderTicketNo(no);
+            fvTicketNo = orderTicketNo(nextOrderSlipNo(QStringLiteral("PrintOrder跳號錯誤:")));
         }
         gADO.gvMsg = fvTicketNo + QStringLiteral("列印");
         DispElaMsg(elaMsg, gADO.gvMsg);

@@ -14,6 +14,9 @@ class QFrame;
 
 namespace qv {
 
+template <class W>
+class LoadedWindow;
+
 class ElasticPanel;
 class PrintView;
 struct Frame4x8;
@@ -54,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    friend class LoadedWindow<frmWP4X8>;
     frmWP4X8();
     void Form_Load();
     Frame4x8 frame() const;

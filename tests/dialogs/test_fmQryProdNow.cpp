@@ -53,6 +53,29 @@ TEST_F(ProdQuery, ShowFormMaximisesAndFitsTheCallersGrid)
     EXPECT_EQ(fmQryProdNow::instance().fgList().rows(), 3);   // kept for the next show
 }
 
+TEST_F(ProdQuery, TheSelectedRowIsNeverHighlighted)
+{
+    // The colour painted near the top-left corner of a cell (clear of its text).
+    const auto paintedAt = [](FlexGridView *v, int gridRow, int col) {
+        const QRect r = v->visualRect(v->model()->index(v->gridModel()->modelRow(gridRow), col));
+        return v->viewport()->grab().toImage().pixelColor(r.topLeft() + QPoint(2, 2));
+    };
+    DialogDriver drv;
+    drv.next()
+        .focus("fgList")
+        .check([&](QWidget *d) {
+            auto *v = DialogDriver::find<FlexGridView>(d, "fgList");
+            v->grid().setCurrent(2, 1);
+            ASSERT_TRUE(v->hasFocus());
+            ASSERT_TRUE(v->grid().isSelected(2));
+            // The current cell keeps its focus frame; the rest of the row is plain.
+            for (int c : {0, 2, 4})
+                EXPECT_EQ(paintedAt(v, 2, c), QColor(192, 255, 192)) << c;
+        })
+        .click("cmdCancel");
+    fmQryProdNow::instance().ShowForm();
+}
+
 TEST_F(ProdQuery, SaveWritesTheDataRowsAndShowsWhereOnTheStatusLine)
 {
     const QString target = folder.file("產銷.csv");

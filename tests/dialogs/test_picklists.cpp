@@ -10,6 +10,7 @@
 #include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestFolder.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -556,5 +557,68 @@ TEST_P(PickLists, TheLoaderKeepsOneHeadingRowAndThreeColumnsAndTagsTheRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PickLists, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
+
+// --- highlight ---------------------------------------------------------------------
+
+// The colour painted near the top-left corner of a cell (clear of its text).
+QColor paintedAt(FlexGridView *view, int gridRow, int col)
+{
+    const QRect r = view->visualRect(view->model()->index(view->gridModel()->modelRow(gridRow), col));
+    return view->viewport()->grab().toImage().pixelColor(r.topLeft() + QPoint(2, 2));
+}
+
+TEST(PickListHighlight, TheCurrentRowStandsOutOnlyWhileTheListHasTheFocus)
+{
+    qvtest::TestFolder folder;
+    qvtest::ScriptedPrompt prompts;
+    FlexGrid &g = frmPickF2::instance().fgCode();
+    g.setRows(1);
+    g.addItem(u"A\t早班");
+    g.addItem(u"B\t晚班");
+    DialogDriver drv;
+    drv.next()
+        .focus("fgCode")
+        .check([](QWidget *d) {
+            auto *v = DialogDriver::find<FlexGridView>(d, "fgCode");
+            v->grid().setCurrent(2, 0);
+            EXPECT_NE(paintedAt(v, 2, 1), v->grid().backColor());
+            EXPECT_EQ(paintedAt(v, 1, 1), v->grid().backColor());
+        })
+        .focus("cmdCancel")
+        .check([](QWidget *d) {
+            auto *v = DialogDriver::find<FlexGridView>(d, "fgCode");
+            ASSERT_EQ(v->grid().row(), 2);
+            EXPECT_EQ(paintedAt(v, 2, 1), v->grid().backColor());
+        })
+        .click("cmdCancel");
+    EXPECT_FALSE(frmPickF2::instance().PickList());
+}
+
+TEST(PickListHighlight, MarkedRowsShowTheirMarkOnlyWhileTheListHasTheFocus)
+{
+    qvtest::TestFolder folder;
+    qvtest::ScriptedPrompt prompts;
+    frmSelect &sel = frmSelect::instance();
+    sel.fgCode().setRows(1);
+    sel.AddLine("A\t早班");
+    sel.AddLine("B\t晚班");
+    DialogDriver drv;
+    drv.next()
+        .focus("fgCode")
+        .check([](QWidget *d) {
+            auto *v = DialogDriver::find<FlexGridView>(d, "fgCode");
+            v->grid().setIsSelected(1, true);
+            EXPECT_EQ(paintedAt(v, 1, 1), v->grid().backColorSel());
+            EXPECT_EQ(paintedAt(v, 2, 1), v->grid().backColor());
+        })
+        .focus("cmdCancel")
+        .check([](QWidget *d) {
+            auto *v = DialogDriver::find<FlexGridView>(d, "fgCode");
+            EXPECT_TRUE(v->grid().isSelected(1));
+            EXPECT_EQ(paintedAt(v, 1, 1), v->grid().backColor());
+        })
+        .click("cmdCancel");
+    EXPECT_FALSE(sel.PickList());
+}
 
 } // namespace

@@ -233,6 +233,10 @@ TEST_F(LiveStatusTest, RefusedLoginClosedPortAndQueryErrorsDoNotEndTheRun)
     EXPECT_EQ(cell(1, ColGuests), "");
     EXPECT_EQ(cell(2, ColStatus), "連線失敗");
     EXPECT_EQ(cell(2, ColNet), "");
+    // A store never reached shows no figure at all: its month stays empty, not "0".
+    for (int r : {1, 2})
+        for (int c : {ColGuests, ColNet, ColUnpaid, ColMonth, ColExpense})
+            EXPECT_EQ(cell(r, c), "") << r << ' ' << c;
     const Expected e3 = expectedFigures(stores[2]->sql);
     EXPECT_EQ(cell(3, ColMonth), "");
     EXPECT_EQ(cell(3, ColNet), amount(e3.settled - e3.expense));

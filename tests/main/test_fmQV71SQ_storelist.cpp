@@ -6,9 +6,12 @@
 #include "core/basQVSQ.h"
 #include "main/StoreListSource.h"
 #include "platform/Big5.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
 
 using namespace qv;
 using qvtest::MainWindowTest;
@@ -194,6 +197,70 @@ TEST_F(FileMode, EnterInTheStoreGridMovesTheFocusOn)
     QApplication::sendEvent(fg, &enter);
     QApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), fg);
+}
+
+TEST_F(FileMode, TypingIntoAStoreCellEditsItButNotInTheReadOnlyList)
+{
+    writeStoreList({QStringLiteral("一號店,10.0.0.1,1111,,,")});
+    open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto *fg = find<FlexGridView>("fgIP");
+    FlexGrid &ip = fg->grid();
+    fg->setFocus();
+    ip.setCurrent(1, 3);
+    // An editor in the grid takes the keys from the first one on.
+    const auto editing = [fg] { return QApplication::focusWidget() != fg && fg->isAncestorOf(QApplication::focusWidget()); };
+    QTest::keyClick(QApplication::focusWidget(), '0');
+    EXPECT_TRUE(editing());
+    for (const char k : QByteArray("2-77"))
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();   // the editor hands its text over once the key is done
+    EXPECT_EQ(ip.textMatrix(1, 3), "02-77") << ip.rowText(1, u',').toStdString();
+
+    // The head-office list cannot be edited: typing changes nothing.
+    w->storeList().showFileButtons(false);
+    fg->setFocus();
+    ip.setCurrent(1, 4);
+    QTest::keyClicks(fg, "9");
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(ip.textMatrix(1, 4), "");
+}
+
+TEST_F(FileMode, TheLiveStatusStoreListShowsWholeNames)
+{
+    const QString longName = QStringLiteral("台北市信義區松仁路旗艦一號店");
+    writeStoreList({longName + ",10.0.0.1,1111,,,", QStringLiteral("二號店,10.0.0.2,2222,,,")});
+    open();
+    auto *fs = find<FlexGridView>("fgStore");
+    const auto nameFits = [&](const QString &name) {
+        const int needed = QFontMetrics(fs->grid().font()).horizontalAdvance(name);
+        EXPECT_GE(fs->columnWidth(0), needed) << name.toStdString();
+        EXPECT_GE(fs->minimumWidth(), fs->columnWidth(0));
+        for (int c = 1; c < fs->grid().cols(); ++c)
+            EXPECT_TRUE(fs->isColumnHidden(c)) << c;
+    };
+    nameFits(longName);
+    // A longer name saved from the setup page widens the column again.
+    grid("fgIP").setTextMatrix(2, 0, longName + QStringLiteral("二館"));
+    find<QPushButton>("cmdSave")->click();
+    ASSERT_EQ(fs->grid().textMatrix(2, 0), longName + QStringLiteral("二館"));
+    nameFits(longName + QStringLiteral("二館"));
+}
+
+TEST_F(FileMode, EnterOnAFocusedButtonOfTheMainWindowPressesIt)
+{
+    writeStoreList({QStringLiteral("一號店,10.0.0.1,1111,,,")});
+    open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto *add = find<QPushButton>("cmdAddStore");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_EQ(grid("fgIP").rows(), 3);
 }
 
 // --- database mode -------------------------------------------------------------
