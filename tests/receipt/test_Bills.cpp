@@ -10,6 +10,7 @@
 #include "support/PrintGolden.h"
 #include "support/QStringPrinter.h"
 
+#include <QImage>
 #include <QTimer>
 
 using namespace qv;
@@ -55,6 +56,7 @@ protected:
         PrinterCatalog::setOverride(std::nullopt);
         Clock::setFixed(QDateTime());
         gBase.gsCustName.clear();
+        gBase.gsPrintCheckLogo.clear();
         ReceiptTest::TearDown();
     }
     frmTM88II &win()
@@ -90,6 +92,7 @@ struct BillCase {
     QStringList registry; // QV3/KP key=value (WS/key=value for section WS)
     std::function<void()> shop;
     QVariant change, reprint;
+    bool logo = false; // the window loads a logo picture
 };
 
 TEST_P(Bill, PageBillsMatchTheirGoldenDumps)
@@ -105,7 +108,7 @@ TEST_P(Bill, PageBillsMatchTheirGoldenDumps)
              gShop.gsVCardSystem = "V1";
              gShop.gvUseCardType = "Y";
          },
-         QStringLiteral("找零: 150元"), QStringLiteral("(補印)")},
+         QStringLiteral("找零: 150元"), QStringLiteral("(補印)"), true},
         {"bill_s1_summed", "261130-9001",
          {"PrintCheckLogo=L", "PrintCheckNoTime=Y", "PrintCheckChange=Y", "SlipRemark1=歡迎訂位"},
          {"chkCheckPrintRemark=Y", "chkCheckFreeRemark=Y", "chkPrintSalesTotal=Y"},
@@ -114,7 +117,7 @@ TEST_P(Bill, PageBillsMatchTheirGoldenDumps)
              gShop.gvDeductCap = QStringLiteral("儲值扣抵:");
              gShop.gvVCardType = "4";
          },
-         {}, {}},
+         {}, {}, true},
         {"bill_s1_nodetail", "261130-9001", {"PrintCheckNoFreeAmt=Y", "PrintCheckFontSize=11"},
          {"chkNoDeductDetail=y", "chkNoDiscountNote=Y"},
          [] {
@@ -137,9 +140,14 @@ TEST_P(Bill, PageBillsMatchTheirGoldenDumps)
         {"bill_s1_7j40", "261130-9001", {"PrintCheckNoTblName=Y", "PrintCheckCustName=N"}, {"chkNoServType=Y"},
          [] { gShop.gvCustVariant = "7J40"; }, {}, {}},
     };
+    const QString logo = dir->file(QStringLiteral("logo.png"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(logo));
     for (const BillCase &c : cases) {
         SCOPED_TRACE(c.golden);
         unloadWindow();
+        gBase.gsPrintCheckLogo = c.logo ? logo : QString();
         gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM"));
         UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1.ini").arg(c.golden)));
         resetShopOptions();
@@ -159,6 +167,7 @@ TEST_P(Bill, PageBillsMatchTheirGoldenDumps)
         pageGolden(QString::fromLatin1(c.golden));
         EXPECT_TRUE(printed.value(0).startsWith(QStringLiteral("TM Bill\n")));
     }
+    gBase.gsPrintCheckLogo.clear();
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
