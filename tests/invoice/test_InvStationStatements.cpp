@@ -1,4 +1,4 @@
-// The roll, station and store statements of the invoice window and the kit
+// The roll, station and store statements of the invoice window and the
 // kit under them: the invoice-number check, the open-day forms, the room
 // split and the entertainment-tax figures, the roll list's lines and totals,
 // the closing block's place; then each report on SQLite and PostgreSQL with
