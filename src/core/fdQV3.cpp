@@ -17,7 +17,8 @@ QString *member(ShopOptions &o, int i)
                     &o.gvPointRate, &o.gvMemberAmtAdd, &o.gvSumOrderItems, &o.gvCardTypeSum, &o.gvBillNoteOff,
                     &o.gvPrintServID, &o.gvPrintTimeMark, &o.gvOrderTicketFlag, &o.gvKPPrintPrice, &o.gvKPNoCode,
                     &o.gvAmtRoundMode, &o.gvTaxFreeSum, &o.gvInvEOption, &o.gvInvEPage,
-                    &o.gvTicketTblMode, &o.gvHideOrderAmt, &o.gvSeqNoMode};
+                    &o.gvTicketTblMode, &o.gvHideOrderAmt, &o.gvSeqNoMode,
+                    &o.gvUseCardType, &o.gvDeductCap, &o.gsVCardSystem};
     return m[i];
 }
 
@@ -32,7 +33,8 @@ QStringList ShopOptions::keys()
             QStringLiteral("PrintTimeMark"), QStringLiteral("OrderTicketFlag"), QStringLiteral("KPPrintPrice"),
             QStringLiteral("KPNoCode"),      QStringLiteral("AmtRoundMode"), QStringLiteral("TaxFreeSum"),
             QStringLiteral("InvEOption"),    QStringLiteral("InvEPage"),
-            QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt"), QStringLiteral("SeqNoMode")};
+            QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt"), QStringLiteral("SeqNoMode"),
+            QStringLiteral("UseCardType"),   QStringLiteral("DeductCap"),    QStringLiteral("VCardSystem")};
 }
 
 void resetShopOptions() { gShop = ShopOptions(); }

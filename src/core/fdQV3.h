@@ -34,6 +34,9 @@ struct ShopOptions {
     QString gvTicketTblMode;   // TicketTblMode "Y": short ticket numbers, table-name titles
     QString gvHideOrderAmt;    // HideOrderAmt "Y": order tickets without amounts
     QString gvSeqNoMode;       // SeqNoMode: numbering of slips and bills, "Y", "P" or "C"
+    QString gvUseCardType;     // UseCardType "Y": invoice card types behind a credit-card pay caption
+    QString gvDeductCap;       // DeductCap: caption of the bill's deduction-amount row
+    QString gsVCardSystem;     // VCardSystem: not empty, bills print the bill's stored-value card transaction
 
     // The xxPARAM keys, in the order of the members above.
     static QStringList keys();

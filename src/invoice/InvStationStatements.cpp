@@ -53,6 +53,8 @@ void InvRollListA4::head(const RollA4Inputs &in, bool first)
         m_mirror(body);
     };
     if (!first) {
+        // Out of the last page's columns first, so the head starts at the new top.
+        m_vsp.setColumns(1);
         m_vsp.setMarginTop(400);
         m_vsp.setCurrentY(400);
     }
@@ -604,8 +606,9 @@ void InvStoreList::build(const StoreListInputs &in)
     }
     const QString total = QStringLiteral("總計") + QStringLiteral("|||||") + QString::number(lines) + u'|' + F(sales) + u'|'
                           + F(discount) + u'|' + F(amount) + u'|' + F(net) + u'|' + F(tax) + u';';
+    // A one-row table of its own, so the rule of border code 2 stands right above it.
     m_vsp.setTableBorder(2);
-    m_vsp.addTable(layout(), headings(), total, appended());
+    m_vsp.addTable(layout(), QString(), total);
     m_mirror(total);
     m_vsp.endDoc();
 }

@@ -16,7 +16,7 @@ PageRun::PageRun(QWidget &window, PrintDoc &vsp, QString procName, std::function
 
 PageRun::~PageRun()
 {
-    if (PrintDoc *d = doc(); d && !m_shown)
+    if (PrintDoc *d = doc(); d && !m_shown && !m_keep)
         d->setPreview(m_preview);
 }
 
@@ -31,6 +31,7 @@ void PageRun::restorePrinter()
 void PageRun::hold()
 {
     m_wantPreview = m_vsp->preview();
+    m_held = true;
     m_vsp->setPreview(true);
 }
 
@@ -53,6 +54,8 @@ void PageRun::output(StatusPanel *panel, const QString &doneMsg)
     if (!doneMsg.isNull())
         DispElaMsg(panel, doneMsg, 2);
     QCoreApplication::processEvents();
+    if (!m_window)
+        return; // closed while the status message showed
     m_shown = true;
     m_showPreview();
 }
@@ -63,7 +66,12 @@ void PageRun::fail(const std::exception &e)
     // Whether it was being drawn or already ended and refused, it is dropped.
     if (PrintDoc *d = doc(); d && (d->isDrawing() || d->isEnded()))
         d->killDoc();
-    restorePrinter();
+    if (!m_keep) {
+        restorePrinter();
+        return;
+    }
+    if (PrintDoc *d = doc(); d && m_held)
+        d->setPreview(m_wantPreview);
 }
 
 void drawPiece(const QString &name, const std::function<void()> &draw)

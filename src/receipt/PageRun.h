@@ -23,6 +23,9 @@ public:
     PageRun(QWidget &window, PrintDoc &vsp, QString procName, std::function<void()> showPreview);
     // A call that shows no preview leaves the preview mode as it found it.
     ~PageRun();
+    // The bills of the receipt window leave the printer and preview mode as
+    // they set them, on every way out.
+    void keepSettings() { m_keep = true; }
     PageRun(const PageRun &) = delete;
     PageRun &operator=(const PageRun &) = delete;
 
@@ -52,6 +55,8 @@ private:
     QString m_device;
     bool m_preview;
     bool m_wantPreview = false;
+    bool m_held = false;
+    bool m_keep = false;
     bool m_shown = false;
 };
 

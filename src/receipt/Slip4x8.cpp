@@ -1,5 +1,7 @@
 #include "Slip4x8.h"
 
+#include "bill/BillTotals.h"
+
 #include "PageRun.h"
 #include "PortTickets.h"
 
@@ -134,44 +136,32 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip
 // ---------------------------------------------------------------------------
 // Bill
 
-Bill4x8 loadBill4x8(const QString &checkNo)
+BillLoadProfile bill4x8Profile()
 {
-    Bill4x8 b;
-    const QList<DbRow> checks = readRows(QStringLiteral("SELECT *") + QStringLiteral(" From OCHECK")
-                                         + QStringLiteral(" WHERE CheckNo = ") + QuotStr(checkNo)
-                                         + QStringLiteral("   AND OPDate IS NULL ") + QStringLiteral(" ORDER BY CheckNo"));
-    if (checks.isEmpty())
-        return b;
-    const DbRow &c = checks.first();
-    b.found = true;
-    b.checkNo = c.value("checkno");
-    b.checkAmt = Val(c.value("checkamt"));
-    b.billTime = c.value("billtime");
-    b.service = Val(c.value("service"));
-    b.orderAmt = Val(c.value("orderamt"));
-    b.tax = Val(c.value("tax"));
-    b.discount = Val(c.value("discount"));
-    b.custTotal = Val(c.value("custtotal"));
+    BillLoadProfile p;
+    p.openOnly = true;
+    p.payCaption = false;
+    p.items = ItemQuery::OpenPlain;
+    p.firstOrderFromHeads = false; // without item rows the head keeps the previous order id
+    return p;
+}
 
-    const QList<DbRow> rows = readRows(QStringLiteral("SELECT *") + QStringLiteral(" From ORDERI")
-                                       + QStringLiteral(" WHERE RefCheckNo = ") + QuotStr(checkNo)
-                                       + QStringLiteral("   AND OPDate IS NULL ")
-                                       + QStringLiteral(" order by OrderPID, OrderTime, ListNo"));
-    for (const DbRow &r : rows)
-        b.items.append({r.value("orderpid"), r.value("itemname"), r.value("itemtype"), r.value("pricecap"),
-                        Val(r.value("qty")), Val(r.value("amt"))});
-
-    // The item rows carry no guest count: each further order takes its own
-    // from its order head (none found: 0, an empty guest cell).
-    for (const Bill4x8Item &it : b.items) {
-        if (it.orderPid == b.items.first().orderPid || b.orderGuests.contains(it.orderPid))
-            continue;
-        const QList<DbRow> heads = readRows(QStringLiteral("SELECT CustTotal") + QStringLiteral(" From ORDERH")
-                                            + QStringLiteral(" WHERE OrderPID = ") + QuotStr(it.orderPid)
-                                            + QStringLiteral("   AND OPDate IS NULL "));
-        b.orderGuests.insert(it.orderPid, heads.isEmpty() ? 0 : Val(heads.first().value("custtotal")));
-    }
-    return b;
+WalkPolicy bill4x8Policy(bool skipZeroParts)
+{
+    WalkPolicy p;
+    p.classes.setPart = {QStringLiteral("S2")};
+    p.classes.addOn = {QStringLiteral("A1"), QStringLiteral("T1")};
+    p.clearCaptionAfterParen = false;
+    p.serviceTag = false;
+    p.mark.clear();
+    p.zeroQty = WalkPolicy::ZeroQty::Never;
+    p.skip = WalkPolicy::Skip::ZeroAmountParts;
+    p.skipMode = skipZeroParts ? QStringLiteral("Y") : QString();
+    p.deduct = WalkPolicy::Deduct::None;
+    p.depositSum = false;
+    p.couponSum = false;
+    p.marketPrice = false;
+    return p;
 }
 
 void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
@@ -218,7 +208,7 @@ void Check_Tail(PrintDoc &vsp, const Frame4x8 &f)
     drawPiece(QStringLiteral("Check_Tail"), [&] { frame4x8Tail(vsp, f); });
 }
 
-void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHead4x8 &head, bool skipZeroParts,
+void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const WalkResult &walk, CheckHead4x8 &head,
                  const QString &amtFmt)
 {
     const auto nextPage = [&] {
@@ -232,12 +222,13 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHea
     vsp.setFontSize(11);
     vsp.setTableBorder(0);
 
-    for (const Bill4x8Item &it : bill.items) {
+    for (const BillLine &line : walk.lines) {
         // Each further order begins on a page of its own, under its own head.
-        if (it.orderPid != head.tblName) {
-            head.tblName = it.orderPid;
-            head.custTotal = bill.orderGuests.value(it.orderPid);
+        if (line.kind == BillLine::Marker) {
+            head.tblName = line.orderPID;
+            head.custTotal = line.custTotal;
             nextPage();
+            continue;
         }
         if (vsp.currentY() > k4x8RowBreakY) {
             vsp.addTable(kBillRowFmt, {}, QStringLiteral("   <續次頁>"));
@@ -246,12 +237,9 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHea
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontBold(false);
-        const bool part = it.type == QLatin1String("S2") || it.type == QLatin1String("A1")
-                          || it.type == QLatin1String("T1");
-        if (part && skipZeroParts && it.amt == 0)
+        if (line.kind == BillLine::Skipped)
             continue;
-        vsp.addTable(kBillRowFmt, {},
-                     cells({item4x8Name(it.name, it.type, it.priceCap), plainNumber(it.qty), plainNumber(it.amt)}));
+        vsp.addTable(kBillRowFmt, {}, cells({line.text, plainNumber(line.qty), plainNumber(line.amt)}));
     }
     frame4x8Rule(vsp, f);
 
@@ -262,16 +250,9 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHea
     vsp.setFontSize(12);
     vsp.setFontBold(true);
     vsp.setTextAlign(6);
-    const auto total = [&](const QString &label, double v) {
-        vsp.addTable(kBillTotalFmt, {}, label + u'|' + Format(v, amtFmt) + QStringLiteral("元;"));
-    };
-    total(QStringLiteral("消費金額:"), bill.orderAmt);
-    total(QStringLiteral("服務費:"), bill.service);
-    if (bill.discount > 0)
-        total(QStringLiteral("折扣-它項:"), bill.discount);
-    if (bill.tax > 0)
-        total(QStringLiteral("加計項:"), bill.tax);
-    total(QStringLiteral("結帳金額:"), bill.checkAmt);
+    const BillRecord &b = bill.bill;
+    for (const TotalsRow &row : slip4x8TotalsRows(b.orderAmt, b.service, b.discount, b.tax, b.checkAmt))
+        vsp.addTable(kBillTotalFmt, {}, totalsRowBody(row, amtFmt));
 
     Check_Tail(vsp, f);
     vsp.endDoc();

@@ -6,6 +6,8 @@
 // and sends or previews the document.
 
 #include "PageTickets.h"
+#include "bill/BillLoader.h"
+#include "bill/ItemWalker.h"
 
 #include <QHash>
 #include <QList>
@@ -61,23 +63,10 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip
 
 // --- bill ---
 
-struct Bill4x8Item {
-    QString orderPid, name, type, priceCap;
-    double qty = 0, amt = 0;
-};
-
-struct Bill4x8 {
-    bool found = false; // an open bill row exists
-    QString checkNo, billTime;
-    double checkAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, custTotal = 0;
-    QList<Bill4x8Item> items;
-    // Guest counts of the orders after the first, read from their order heads.
-    QHash<QString, double> orderGuests;
-};
-
-// Reads the open bill, its items and the guest counts of its further orders.
-// Throws on a failing statement.
-Bill4x8 loadBill4x8(const QString &checkNo);
+// The 4x8 bill as the bill core reads it: the open bill row, its item rows,
+// and the walk policy of the form.
+BillLoadProfile bill4x8Profile();
+WalkPolicy bill4x8Policy(bool skipZeroParts);
 
 // What the bill head prints. tblName and custTotal follow the order being printed.
 struct CheckHead4x8 {
@@ -92,8 +81,7 @@ void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h);
 void Check_Tail(PrintDoc &vsp, const Frame4x8 &f);
 // The whole bill, started and ended here. head comes in with the bill's values
 // and the order id of the first item row; it leaves with the last order's.
-// skipZeroParts leaves out set parts and add-ons of amount 0.
-void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const Bill4x8 &bill, CheckHead4x8 &head, bool skipZeroParts,
+void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const WalkResult &walk, CheckHead4x8 &head,
                  const QString &amtFmt);
 
 } // namespace qv

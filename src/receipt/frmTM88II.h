@@ -6,6 +6,7 @@
 
 #include "OrderService.h"
 #include "TM88Settings.h"
+#include "bill/BillLoader.h"
 
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
@@ -13,6 +14,8 @@
 
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class QEventLoop;
 class QLabel;
@@ -25,6 +28,24 @@ class LoadedWindow;
 class ElasticPanel;
 struct OrderSheetProfile;
 class PrintView;
+
+// One bill call as the dispatcher hands it to a bill variant: a missing change
+// text stays missing (an invalid variant), a missing reprint mark is "".
+struct BillCall {
+    QVariant printer, checkNo, preview, changeMsg;
+    QString rePrintFlag;
+};
+using BillVariant = std::function<QVariant(const BillCall &)>;
+
+// The bill variants the dispatcher chooses among besides the page bill; the
+// bill forms that print them fill their slots. An empty slot answers False.
+struct BillVariants {
+    BillVariant PrintCheckS1INV, PrintCheckS1INV_S, PrintCheckKoruS, PrintCheckVSPDC, PrintCheckBarCode;
+};
+
+// The barcode screen's font size from the KoruBarCodeFontSize parameter (found:
+// the parameter had a value): its leading number, 25 outside 7 to 50.
+double koruBarcodeFontSize(bool found, const QString &value);
 
 class frmTM88II : public QWidget, public TM88Settings {
     Q_OBJECT
@@ -46,6 +67,19 @@ public:
     static inline QString fvTicketNo;
     static inline QString fvOrderTimeHM;
     static inline QVariant KPortSlipNo;
+    // The bill work variables: each bill fills them, the page heads read them.
+    static inline BillWork fvBill;
+    static inline BillVariants billVariants;
+
+    // --- bills on the page printer (Bills.cpp) ---
+    // Chooses the bill variant and prints the page bill itself when none applies.
+    QVariant PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
+                          const QVariant &pvChangeMsg = QVariant(), const QVariant &pvRePrintFlag = QVariant());
+    // The classic multi-page bill.
+    QVariant PrintCheck(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview);
+    void Check_HeadS1();
+    void Check_Head();
+    void Check_Tail();
 
     // --- printer check and driver pass-through ---
     QVariant IsPrinterInstalled(const QVariant &pvPrinter);

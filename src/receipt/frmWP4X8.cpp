@@ -182,16 +182,19 @@ QVariant frmWP4X8::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChec
         run.usePrinter(printer);
         useForm();
 
-        const Bill4x8 bill = loadBill4x8(pvCheckNo.toString());
-        if (!bill.found)
+        BillData bill;
+        BillWork work;
+        work.fvTblName = fvTblName;
+        const QString checkNo = pvCheckNo.toString();
+        if (!loadBill(bill4x8Profile(), checkNo, bill, work))
             return false;
-        fvCheckNo = bill.checkNo;
-        fvCheckAmt = bill.checkAmt;
-        fvBillTime = bill.billTime;
-        fvCustTotal = bill.custTotal;
-        // Without item rows the head keeps the order id of the previous bill.
-        if (!bill.items.isEmpty())
-            fvTblName = bill.items.first().orderPid;
+        fvCheckNo = work.fvCheckNo;
+        fvCheckAmt = work.fvCheckAmt;
+        fvBillTime = work.fvBillTime;
+        fvCustTotal = work.fvCustTotal;
+        fvTblName = work.fvTblName;
+        const WalkResult walk = walkItems(bill.items, bill4x8Policy(fvPrintCheckSkip == QLatin1String("Y")),
+                                          dbWalkLookups(checkNo, LookupForm::Slip4x8), fvTblName);
 
         CheckHead4x8 head;
         head.custName = gBase.gsCustName;
@@ -201,8 +204,7 @@ QVariant frmWP4X8::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChec
         head.tblName = fvTblName;
         head.custTotal = fvCustTotal;
         run.hold();
-        drawBill4x8(vsp, frame(), bill, head, fvPrintCheckSkip == QLatin1String("Y"),
-                    gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt);
+        drawBill4x8(vsp, frame(), bill, walk, head, gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt);
         fvTblName = head.tblName;
         fvCustTotal = head.custTotal;
         run.output(elaMsg, QString());

@@ -39,7 +39,7 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(gShop.gvInvEPage, "Y");
     EXPECT_EQ(gShop.gsBillNote, "");     // an empty parameter
     EXPECT_EQ(gShop.gvKPNoCode, "");     // a missing parameter
-    EXPECT_EQ(ShopOptions::keys().size(), 23);
+    EXPECT_EQ(ShopOptions::keys().size(), 26);
 }
 
 TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
@@ -47,7 +47,13 @@ TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
     SetParamValue("TicketTblMode", "Y");
     SetParamValue("HideOrderAmt", "Y");
     SetParamValue("SeqNoMode", "P");
+    SetParamValue("UseCardType", "Y");
+    SetParamValue("DeductCap", "儲值扣抵:");
+    SetParamValue("VCardSystem", "V1");
     LoadShopOptions();
+    EXPECT_EQ(gShop.gvUseCardType, "Y");
+    EXPECT_EQ(gShop.gvDeductCap, QStringLiteral("儲值扣抵:"));
+    EXPECT_EQ(gShop.gsVCardSystem, "V1");
     EXPECT_EQ(gShop.gvTicketTblMode, "Y");
     EXPECT_EQ(gShop.gvHideOrderAmt, "Y");
     EXPECT_EQ(gShop.gvSeqNoMode, "P");

@@ -21,6 +21,12 @@
 //   qv71-receiptdemo WP4X8.PrintOrder W8-1 19:02:00 [copy] [--pdf FILE | --preview]
 //   qv71-receiptdemo WP4X8.PrintCheck "Demo Slip 4x8" W0001 [--pdf FILE | --preview]
 //   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
+//   qv71-receiptdemo PrintCheckS1 "Demo Bill 80mm" 261130-9001 [change [reprint]] --pdf bill.pdf
+//   qv71-receiptdemo PrintCheck "Demo Bill 80mm" 261130-9003 --preview
+//
+// The bills read the demo bills (261130-9001, 2611309002, 261130-9003,
+// 261130-9004); --preview shows them in the receipt window, --pdf writes them
+// to a PDF file, and without either they go to the named printer.
 //
 // The page slips (PrintSeatNote, PrintToGo, PrintPack) go to the printer the
 // per-user settings name (QV3/KP OPrinter, ToGoPrinter, PackPrinter); with
@@ -91,6 +97,8 @@ int usage()
                  "  PrintToGo TblName TblSeq OrderTime [--pdf FILE | --preview]\n"
                  "  TM_LPTpack TblName TblSeq OrderTime Port\n"
                  "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
+                 "  PrintCheckS1 Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
+                 "  PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
                  "  WP4X8.PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
@@ -154,6 +162,8 @@ int main(int argc, char *argv[])
     // The open orders of the slips join the demo database once.
     if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'W8-1'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
+    if (gADO.gcnHQ.query(QStringLiteral("SELECT CheckNo FROM OCHECK WHERE CheckNo = '261130-9001'")).eof())
+        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
     LoadShopOptions();
     ConsolePrompt prompt;
     Prompt::setHandler(&prompt);
@@ -161,7 +171,7 @@ int main(int argc, char *argv[])
     // The demo's 80 mm page printers: with --pdf the job is written to the file.
     const QPageSize roll(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("80mm"));
     const QStringList demoPrinters = {QStringLiteral("Demo Order 80mm"), QStringLiteral("Demo Kitchen 80mm"),
-                                      QStringLiteral("Demo Bar 80mm")};
+                                      QStringLiteral("Demo Bar 80mm"), QStringLiteral("Demo Bill 80mm")};
     PrinterSet printers {PrinterCatalog::names() + demoPrinters, PrinterCatalog::defaultName(), {}};
     for (const QString &n : demoPrinters)
         printers.paper.insert(n, roll);
@@ -252,6 +262,10 @@ int main(int argc, char *argv[])
         result = frmWP4X8::instance().PrintCheck(arg(1), arg(2), preview);
     } else if (method == QLatin1String("PrintPack") && args.size() >= 4) {
         result = w.PrintPack(arg(1), arg(2), arg(3), false);
+    } else if (method == QLatin1String("PrintCheckS1") && args.size() >= 3) {
+        result = w.PrintCheckS1(arg(1), arg(2), preview, arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheck") && args.size() >= 3) {
+        result = w.PrintCheck(arg(1), arg(2), preview);
     } else {
         return usage();
     }

@@ -1,0 +1,144 @@
+// The page bill of a large settled check: 400 summed item rows over two
+// orders, 50 of them deductions (each with its remark look-up), from the
+// bill row to the ended document, on SQLite and, when the test cluster is
+// up (QV_TEST_PGHOST), on PostgreSQL. The document goes to a capturing sink.
+#include "BenchUtil.h"
+
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/fdQV3.h"
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
+#include "platform/TextMetrics.h"
+#include "platform/UserSettings.h"
+#include "receipt/frmTM88II.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace qv;
+
+namespace {
+
+bool openBenchDb(bool pg, QTemporaryDir &dir)
+{
+    DbParams p;
+    if (!pg) {
+        p.kind = DbKind::SQLite;
+        p.file = dir.filePath("hq.db");
+        return OpenHQWith(p, true, false);
+    }
+    const QString name = QStringLiteral("qvbench_bills_%1").arg(QCoreApplication::applicationPid());
+    DbParams admin;
+    admin.kind = DbKind::PostgreSQL;
+    admin.host = qEnvironmentVariable("QV_TEST_PGHOST");
+    admin.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
+    admin.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
+    admin.name = QStringLiteral("postgres");
+    Database a;
+    if (!a.open(admin))
+        return false;
+    a.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    a.execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
+    p = admin;
+    p.name = name;
+    return OpenHQWith(p, true, false);
+}
+
+void dropBenchDb(bool pg)
+{
+    CloseHQ();
+    if (!pg)
+        return;
+    DbParams admin;
+    admin.kind = DbKind::PostgreSQL;
+    admin.host = qEnvironmentVariable("QV_TEST_PGHOST");
+    admin.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
+    admin.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
+    admin.name = QStringLiteral("postgres");
+    Database a;
+    if (a.open(admin))
+        a.execute(QStringLiteral("DROP DATABASE IF EXISTS qvbench_bills_%1 WITH (FORCE)")
+                      .arg(QCoreApplication::applicationPid()));
+}
+
+void fillBill()
+{
+    Database &db = gADO.gcnHQ;
+    db.execute("INSERT INTO OCHECK (CheckDate, CheckNo, BillTime, CustTotal, OrderAmt, Service, Tax, Discount, "
+               "DeductAmt, CheckAmt, CashAmt, PayType, PayAmt1, PayAmt2, PayAmt3, PayAmt4, CustNo, VIPNo, ServID, "
+               "UserID, Remark, DelMark) VALUES ('2026/11/30', 'B-1', '20:00:00', 8, 40000, 4000, 0, 0, 0, 44000, "
+               "44000, '', 0, 0, 0, 0, '', '', 'S1', 'U1', '', '')");
+    for (const char *o : {"T1-1", "T2-1"})
+        db.execute(QStringLiteral("INSERT INTO ORDERH (OrderDate, OrderPID, TblName, CheckNo, CustTotal, FileDate) "
+                                  "VALUES ('2026/11/30', '%1', 'T', 'B-1', 4, '2026/11/30 19:00:00')")
+                       .arg(QLatin1String(o)));
+    db.begin();
+    for (int i = 0; i < 400; ++i) {
+        const bool deduct = i % 8 == 7; // 50 of 400
+        const QString order = i < 200 ? QStringLiteral("T1-1") : QStringLiteral("T2-1");
+        const double price = deduct ? -20 : 100;
+        // two order lines per summed row
+        for (int k = 0; k < 2; ++k)
+            db.execute("INSERT INTO ORDERI (OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemName, ItemType, "
+                       "PriceCap, Price, Qty, Amt, ServType, RefKPType, RefCheckNo, Remark, DelMark) VALUES "
+                       "('2026/11/30', ?, ?, ?, ?, ?, ?, '', ?, 1, ?, '', ?, 'B-1', ?, '')",
+                       {order, QStringLiteral("19:%1:00").arg(k, 2, 10, QChar('0')), i * 2 + k, i % 20,
+                        deduct ? QStringLiteral("折抵%1").arg(i) : QStringLiteral("菜品%1").arg(i),
+                        deduct ? "IA" : "N", price, price, deduct ? "" : "K1",
+                        deduct ? QStringLiteral("備註%1").arg(k) : QString()});
+    }
+    db.commit();
+}
+
+void runBill(benchmark::State &state, bool pg)
+{
+    if (pg && qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
+        state.SkipWithError("no PostgreSQL test cluster (QV_TEST_PGHOST)");
+        return;
+    }
+    QTemporaryDir dir;
+    qvbench::NoPrompt quiet;
+    Prompt::setHandler(&quiet);
+    gBase.gsIniFile = dir.filePath("QV71SQ.INI");
+    gBase.gsErrFile = dir.filePath("QV71SQ.ERR");
+    gBase.gsLogFile = dir.filePath("QV71SQ.LOG");
+    UserSettings::setFilePath(dir.filePath("registry.ini"));
+    SaveSetting("QV3", "WS", "chkCountItem", "Y");
+    if (!openBenchDb(pg, dir)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    fillBill();
+    resetShopOptions();
+    gShop.gvSumOrderItems = "Y";
+    PrinterCatalog::setOverride(PrinterSet {{"Bench Bill"}, "Bench Bill", {}});
+    int pages = 0;
+    PrintDoc::setPrintSink([&](const PrintDoc &doc, const QString &, int, int) {
+        pages = doc.pageCount();
+        return true;
+    });
+    frmTM88II &w = frmTM88II::instance();
+    w.vsp.setMetrics(TextMetrics::fixed());
+    for (auto _ : state) {
+        if (!w.PrintCheckS1("Bench Bill", "B-1", false).toBool())
+            state.SkipWithError("bill failed");
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = qvbench::peakRssMb();
+    frmTM88II::unload();
+    PrintDoc::setPrintSink({});
+    PrinterCatalog::setOverride(std::nullopt);
+    dropBenchDb(pg);
+    resetShopOptions();
+    UserSettings::setFilePath({});
+    Prompt::setHandler(nullptr);
+}
+
+} // namespace
+
+static void BM_PageBill400SummedRows_SQLite(benchmark::State &state) { runBill(state, false); }
+static void BM_PageBill400SummedRows_PG(benchmark::State &state) { runBill(state, true); }
+BENCHMARK(BM_PageBill400SummedRows_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageBill400SummedRows_PG)->Unit(benchmark::kMillisecond);

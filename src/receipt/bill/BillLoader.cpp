@@ -1,0 +1,146 @@
+#include "BillLoader.h"
+
+#include "BillSql.h"
+
+#include "core/Formats.h"
+#include "core/basADODB.h"
+
+namespace qv {
+
+QString billText(const DbRow &row, const char *field) { return row.value(QString::fromLatin1(field).toLower()); }
+
+double billNumber(const DbRow &row, const char *field) { return Val(billText(row, field)); }
+
+BillRecord BillRecord::fromRow(const DbRow &r)
+{
+    BillRecord b;
+    b.checkDate = billText(r, "CheckDate");
+    b.checkNo = billText(r, "CheckNo");
+    b.checkAmt = billNumber(r, "CheckAmt");
+    b.billTime = billText(r, "BillTime");
+    b.custNo = billText(r, "CustNO");
+    b.service = billNumber(r, "Service");
+    b.orderAmt = billNumber(r, "OrderAmt");
+    b.tax = billNumber(r, "Tax");
+    b.discount = billNumber(r, "Discount");
+    b.deductAmt = billNumber(r, "DeductAmt");
+    b.custTotal = billNumber(r, "CustTotal");
+    b.servId = billText(r, "ServID");
+    b.userId = billText(r, "UserID");
+    b.remark = billText(r, "Remark");
+    b.vipNo = billText(r, "VIPNo");
+    b.cashAmt = billNumber(r, "CashAmt");
+    b.payAmt[0] = billNumber(r, "PayAmt1");
+    b.payAmt[1] = billNumber(r, "PayAmt2");
+    b.payAmt[2] = billNumber(r, "PayAmt3");
+    b.payAmt[3] = billNumber(r, "PayAmt4");
+    b.payType = billText(r, "PayType");
+    return b;
+}
+
+QString payCaption(const PayCapRule &rule, const QString &payType, double checkAmt, double cashAmt,
+                   const std::function<bool(QString &dscp)> &lookup)
+{
+    if (payType.isEmpty())
+        return checkAmt > 0 ? QStringLiteral("(現收)") : QStringLiteral("(結帳)");
+    QString dscp;
+    if (!lookup(dscp))
+        return rule.unknownCode;
+    if (rule.cashSuffix && cashAmt > 0)
+        return u'(' + dscp + QStringLiteral("+現金)");
+    return u'(' + dscp + u')';
+}
+
+QString cardTail(const QString &remark)
+{
+    return remark.left(4) == QLatin1String("C/N:") ? remark.right(4) : QString();
+}
+
+void InvoiceLists::add(const QString &invNo, const QString &cardType, const QString &remark)
+{
+    const QString tail = cardTail(remark);
+    if (invNos.isEmpty()) {
+        invNos = invNo;
+        cardTypes = cardType;
+        cardTails = tail;
+        return;
+    }
+    invNos += u'/' + invNo;
+    cardTypes += u'/' + cardType;
+    cardTails += u'/' + tail;
+}
+
+QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType)
+{
+    return payCap.left(4) == QStringLiteral("(信用卡") && useCardType ? payCap + cardTypes : payCap;
+}
+
+QString itemQuerySql(ItemQuery form, const QString &checkNo)
+{
+    switch (form) {
+    case ItemQuery::Summed:
+        return billsql::itemsSummed(checkNo, false);
+    case ItemQuery::SummedWithRemark:
+        return billsql::itemsSummed(checkNo, true);
+    case ItemQuery::PortSummed:
+        return billsql::itemsPortSummed(checkNo);
+    case ItemQuery::ClassicSummed:
+        return billsql::itemsClassicSummed(checkNo);
+    case ItemQuery::OpenPlain:
+        return billsql::itemsPlain(checkNo, true);
+    case ItemQuery::Plain:
+        break;
+    }
+    return billsql::itemsPlain(checkNo);
+}
+
+bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, BillWork &work)
+{
+    const QList<DbRow> rows = readRows(billsql::billRow(checkNo, p.openOnly));
+    if (rows.isEmpty())
+        return false;
+    d.bill = BillRecord::fromRow(rows.first());
+    const BillRecord &b = d.bill;
+    work.fvCheckNo = b.checkNo;
+    work.fvBillTime = b.billTime;
+    work.fvCustTotal = b.custTotal;
+    work.fvServID = b.servId;
+    work.fvUserID = b.userId;
+    if (p.setsVIPNo)
+        work.fvVIPNo = b.vipNo;
+    work.fvCheckAmt = b.checkAmt;
+    if (p.payCaption)
+        work.fvPayCap = payCaption(p.payCap, b.payType, b.checkAmt, b.cashAmt, [&](QString &dscp) {
+            return getCodeDscp(QStringLiteral("PayType"), b.payType, dscp);
+        });
+    if (p.invoices && !b.billTime.isEmpty()) {
+        for (const DbRow &r : readRows(billsql::invoices(checkNo)))
+            d.inv.add(billText(r, "InvNo"), billText(r, "CardType"), billText(r, "Remark"));
+    }
+    work.fvPayCap = captionWithCardTypes(work.fvPayCap, d.inv.cardTypes, p.cardTypeCaption);
+    d.items = readRows(itemQuerySql(p.items, checkNo));
+    if (p.firstOrderFromHeads)
+        firstOrder(d.items, checkNo, work.fvTblName);
+    else if (!d.items.isEmpty())
+        work.fvTblName = billText(d.items.first(), "OrderPID");
+    return true;
+}
+
+void firstOrder(const QList<DbRow> &items, const QString &checkNo, QString &tblName)
+{
+    if (!items.isEmpty()) {
+        tblName = billText(items.first(), "OrderPID");
+        return;
+    }
+    const QList<DbRow> heads = readRows(billsql::orderHeads(checkNo));
+    if (!heads.isEmpty())
+        tblName = billText(heads.first(), "OrderPID");
+}
+
+QString shortTableName(const QString &tblName)
+{
+    const qsizetype at = tblName.indexOf(u'-');
+    return at > 0 ? tblName.left(at) : tblName;
+}
+
+} // namespace qv

@@ -1,0 +1,90 @@
+#pragma once
+// The bill as every bill form reads it: the bill row, the payment caption (a
+// rule per form), the invoice lists with their card tails, the item rows of
+// the form's query and the first order. Reading only; nothing is drawn here.
+
+#include "receipt/PortTickets.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace qv {
+
+// A field as text (Null is "") and as a number (its leading number, 0 for "").
+QString billText(const DbRow &row, const char *field);
+double billNumber(const DbRow &row, const char *field);
+
+// The bill work variables of the receipt window: each bill fills them before
+// it prints, and the page heads read them afterwards.
+struct BillWork {
+    QString fvCheckNo, fvBillTime, fvTblName, fvServID, fvUserID, fvVIPNo, fvPayCap;
+    double fvCustTotal = 0, fvCheckAmt = 0;
+};
+
+// The OCHECK row.
+struct BillRecord {
+    QString checkDate, checkNo, billTime, custNo, remark, vipNo, payType, servId, userId;
+    double checkAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, deductAmt = 0, custTotal = 0,
+           cashAmt = 0;
+    double payAmt[4] = {0, 0, 0, 0};
+    static BillRecord fromRow(const DbRow &row);
+};
+
+// How a form words its payment caption.
+struct PayCapRule {
+    QString unknownCode;    // the pay type has no code row
+    bool cashSuffix = true; // "+現金" inside the caption when cash was paid too
+};
+inline const PayCapRule kPayCapPage {QStringLiteral("(複式)"), true};
+inline const PayCapRule kPayCapClassic {QStringLiteral("(收)"), false};
+
+// The caption; lookup gives the pay type's description (false: no row).
+QString payCaption(const PayCapRule &rule, const QString &payType, double checkAmt, double cashAmt,
+                   const std::function<bool(QString &dscp)> &lookup);
+
+// The bill's invoices: numbers, card types and card tails, each joined by "/".
+struct InvoiceLists {
+    QString invNos, cardTypes, cardTails;
+    // One invoice row; while the number list is still empty the row starts all three.
+    void add(const QString &invNo, const QString &cardType, const QString &remark);
+};
+// The last four characters of a "C/N:" remark, else "".
+QString cardTail(const QString &remark);
+// The card types behind a credit-card caption when the shop asks for them.
+QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType);
+
+enum class ItemQuery { Summed, SummedWithRemark, Plain, PortSummed, ClassicSummed, OpenPlain };
+QString itemQuerySql(ItemQuery form, const QString &checkNo);
+
+// What a form reads.
+struct BillLoadProfile {
+    bool openOnly = false;      // only a bill of a day not closed yet
+    bool payCaption = true;     // the payment caption by the rule below
+    PayCapRule payCap = kPayCapPage;
+    bool invoices = false;      // the invoice lists (settled bills only)
+    bool cardTypeCaption = false;
+    bool setsVIPNo = true;
+    ItemQuery items = ItemQuery::Plain;
+    bool firstOrderFromHeads = true; // no item rows: the first order head names the table
+};
+
+struct BillData {
+    BillRecord bill;
+    InvoiceLists inv;
+    QList<DbRow> items;
+};
+
+// Reads the bill into d and the work variables; false (nothing else read)
+// when the bill row does not exist. Throws on a failing statement.
+bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, BillWork &work);
+
+// The order id of the first item row, else of the first order head; a bill
+// with neither leaves tblName as it was.
+void firstOrder(const QList<DbRow> &items, const QString &checkNo, QString &tblName);
+
+// The table name before its first "-" (the whole name when it has none or starts with one).
+QString shortTableName(const QString &tblName);
+
+} // namespace qv

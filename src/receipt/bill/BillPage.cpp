@@ -1,0 +1,597 @@
+#include "BillPage.h"
+
+#include "BillSql.h"
+#include "BillTotals.h"
+
+#include "core/Formats.h"
+#include "core/basADODB.h"
+#include "core/basBaseText.h"
+#include "core/fdQV3.h"
+#include "core/Globals.h"
+#include "platform/PrintDoc.h"
+#include "platform/UserSettings.h"
+#include "receipt/TM88Settings.h"
+
+namespace qv {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isY(const QString &v) { return v == QLatin1String("Y"); }
+
+QString regKP(const char *key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QLatin1String(key)); }
+
+bool wide() { return gShop.gvCustVariant == QLatin1String("7J40"); }
+
+void rule(PrintDoc &vsp, const BillLayout &l)
+{
+    vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
+}
+
+QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
+
+} // namespace
+
+QString checkNoText(const QString &checkNo, bool noTime, const QString &seqNoMode, bool noCheckNo,
+                    const QString &billTime, const QDateTime &now)
+{
+    QString t = checkNo;
+    if (noTime || seqNoMode == QLatin1String("P")) {
+        if (checkNo.mid(6, 1) == QLatin1String("-"))
+            t = checkNo.left(7) + u'C' + checkNo.mid(8);
+        else
+            t = checkNo.left(8) + QStringLiteral("-C") + checkNo.right(2);
+    }
+    if (noCheckNo) {
+        const QString hhmm = billTime.isEmpty() ? Format(now, QStringLiteral("hhmm")) : Format(billTime, QStringLiteral("hhmm"));
+        t = hhmm + checkNo.right(1);
+    }
+    return t;
+}
+
+WalkPolicy pageBillPolicy(const TM88Settings &s, const QString &shortTbl)
+{
+    WalkPolicy p;
+    p.classes.setItem = {QStringLiteral("S1"), QStringLiteral("SN")};
+    p.classes.setPart = {QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("SX")};
+    p.classes.addOn = {QStringLiteral("A1"), QStringLiteral("T1"), QStringLiteral("AN"), QStringLiteral("TN")};
+    p.classes.taxFree = {QStringLiteral("NT")};
+    p.serviceTag = !isY(s.fvChkNoServType);
+    p.shortTblName = shortTbl;
+    p.skipMode = s.fvPrintCheckSkip;
+    p.noDeductDetail = isY(s.fvChkNoDeductDetail);
+    p.summed = isY(gShop.gvSumOrderItems);
+    p.depositSum = gShop.gvCustVariant != QLatin1String("Miro");
+    p.couponSum = gShop.gvCustVariant != QLatin1String("Dulsa");
+    p.printRemark = isY(s.fvChkCheckPrintRemark);
+    return p;
+}
+
+void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
+{
+    const TM88Settings &s = r.s;
+    const BillWork &w = r.work;
+    const BillRecord &b = r.d.bill;
+    const BillLayout &l = r.layout;
+    r.shortTbl = shortTableName(w.fvTblName);
+
+    QString indent;
+    int drop = 0;
+    if (s.fvPrintCheckLogo == QLatin1String("Y")) {
+        if (!r.logo.isNull())
+            vsp.drawPicture(r.logo, 100, 100, 1050, 1050);
+        indent = QStringLiteral("     ");
+    } else if (s.fvPrintCheckLogo == QLatin1String("L")) {
+        if (!r.logo.isNull())
+            vsp.drawPicture(r.logo, 100, 100, 3600, 950);
+        drop = 850;
+    }
+    vsp.setFontName(QStringLiteral("細明體"));
+    vsp.setLineSpacing(110);
+    vsp.setExtraSpacing(50);
+    vsp.setTextAlign(6);
+    vsp.setCurrentY(l.top + 100 + drop);
+    vsp.setCurrentX(l.left + 200);
+
+    // Heading line.
+    const bool noTbl = isY(s.fvPrintCheckNoTblName), cust = isY(s.fvPrintCheckCustName);
+    const bool seq = isY(regKP("chkNoSeqNo")), seqY = gShop.gvSeqNoMode == QLatin1String("Y");
+    const QString seqTbl = r.shortTbl + QStringLiteral("-C") + w.fvTblName.right(2);
+    const QString name = gBase.gsCustName;
+    std::optional<QString> heading;
+    if (noTbl) {
+        if (cust)
+            heading = indent + name;
+    } else if (cust) {
+        heading = indent + name + u':' + (seq ? r.shortTbl : seqY ? seqTbl : w.fvTblName);
+    } else {
+        heading = seq ? indent + QStringLiteral("桌名:") + r.shortTbl
+                      : indent + QStringLiteral("桌次:") + (seqY ? seqTbl : w.fvTblName);
+    }
+    if (heading) {
+        vsp.setFontSize(17);
+        vsp.setFontBold(true);
+        vsp.text(*heading + kCrLf);
+    }
+    vsp.setCurrentY(vsp.currentY() + 200);
+    if (!indent.isEmpty()) {
+        vsp.setCurrentY(vsp.currentY() + 300);
+        indent += QStringLiteral("   ");
+    }
+    vsp.setFontSize(s.fvPrintCheckFontSize - 1);
+
+    if (isY(s.fvPrintCheckInvHead)) {
+        QString h[4];
+        for (int i = 0; i < 4; ++i) {
+            QString v;
+            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
+                h[i] = v.toUpper();
+        }
+        vsp.text(indent + h[0] + kCrLf);
+        if (!h[1].isEmpty())
+            vsp.text(h[1] + kCrLf);
+        if (!h[2].isEmpty())
+            vsp.text(h[2] + kCrLf);
+        if (!h[3].isEmpty() && !(h[1].isEmpty() && h[2].isEmpty()))
+            vsp.text(h[3] + kCrLf);
+    }
+
+    const bool noTime = isY(s.fvPrintCheckNoTime);
+    const QString noText = checkNoText(r.checkNo, noTime, gShop.gvSeqNoMode, isY(s.fvPrintCheckNoCheckNo),
+                                       w.fvBillTime, r.now);
+    const bool settled = !w.fvBillTime.isEmpty();
+    const QString hm = Format(r.now, QStringLiteral("HH:mm"));
+    const QString &mode = gShop.gvSeqNoMode;
+    if (gShop.gvCustVariant == QLatin1String("ZEB")) {
+        const QString printed = QStringLiteral("印單:") + Format(r.now, QStringLiteral("YYMMDD HH:mm"));
+        if (!settled) {
+            vsp.text(printed + kCrLf);
+            vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
+        } else {
+            vsp.text(printed + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
+            vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
+        }
+    } else if (mode == QLatin1String("Y") || mode == QLatin1String("C")) {
+        vsp.text(QStringLiteral("收款人員: ") + PadRightB(w.fvUserID, 6) + kCrLf);
+    } else if (!settled) {
+        vsp.text(QStringLiteral("帳單號:") + noText + kCrLf);
+        if (!noTime)
+            vsp.text(QStringLiteral("印單時間:") + hm + QStringLiteral("   "));
+        vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
+    } else {
+        vsp.text(QStringLiteral("單號:") + noText + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
+        if (!noTime)
+            vsp.text(QStringLiteral("印單:") + hm + QStringLiteral("   "));
+        vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
+    }
+
+    const bool hRemark = isY(s.fvChkCheckPrintHRemark);
+    if (hRemark || gShop.gvCustVariant == QLatin1String("ROQ")) {
+        const QList<DbRow> heads = readRows(billsql::orderHeads(r.checkNo));
+        if (!heads.isEmpty()) {
+            const QString remark = billText(heads.first(), "Remark");
+            if (hRemark || remark.left(2) == QLatin1String("PO"))
+                vsp.text(remark + kCrLf);
+        }
+    }
+
+    if (!b.custNo.isEmpty()) {
+        if (b.custNo.size() >= 13 && !b.payType.isEmpty())
+            vsp.text(QStringLiteral("[XXXX-XXXX-XXXX-") + b.custNo.right(4) + QStringLiteral("]") + kCrLf);
+        else
+            vsp.text(u'[' + b.custNo + u']' + kCrLf);
+    }
+    vsp.setFontBold(false);
+
+    const QString guests = QStringLiteral("客數:") + plainNumber(w.fvCustTotal);
+    if (w.fvVIPNo.isEmpty()) {
+        if (w.fvCustTotal > 0)
+            vsp.paragraph(guests);
+    } else {
+        const QList<DbRow> members = readRows(billsql::memberHead(w.fvVIPNo));
+        QString memberName, contact, points;
+        if (!members.isEmpty()) {
+            const DbRow &m = members.first();
+            memberName = billText(m, "CustName");
+            r.memberBalance = billNumber(m, "TBonusAmt");
+            contact = billText(m, "Tel1") + u'.' + billText(m, "BillAddr1") + billText(m, "BillAddr2");
+            points = plainNumber(billNumber(m, "TPoint"));
+        }
+        if (isY(s.fvChkPrintVIPName)) {
+            QString line = guests + QStringLiteral(" (VIP: ") + w.fvVIPNo + u' ' + memberName + u')';
+            if (gBase.gsCustName == QLatin1String("Torvik") && contact != QLatin1String("."))
+                line += kCrLf + contact;
+            vsp.paragraph(line);
+        } else {
+            vsp.paragraph(guests + QStringLiteral(" (會員編號:") + w.fvVIPNo + u')');
+        }
+        if ((Val(gShop.gvPointRate) > 0 || isY(s.fvInvPrintPoint)) && !members.isEmpty())
+            vsp.paragraph(QStringLiteral("累積點數: ") + points);
+    }
+
+    if (settled && isY(s.fvChkCheckInvNo)) {
+        QString line = QStringLiteral("發票號碼: ") + r.d.inv.invNos;
+        if (!r.d.inv.cardTails.isEmpty())
+            line += QStringLiteral(" C/N:") + r.d.inv.cardTails;
+        vsp.paragraph(line);
+    }
+}
+
+void drawPageBillItems(PrintDoc &vsp, PageBillRun &r)
+{
+    const TM88Settings &s = r.s;
+    BillLayout &l = r.layout;
+    if (wide())
+        l.lineWidth = 3800;
+    rule(vsp, l);
+    vsp.setTableBorder(0);
+    vsp.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+    vsp.setFontBold(false);
+    rule(vsp, l);
+    vsp.setCurrentY(vsp.currentY() + 100);
+    vsp.setFontSize(s.fvPrintCheckFontSize);
+    vsp.setTableBorder(0);
+    r.itemFormat = wide() ? QStringLiteral("2150|^650|>1050") : QStringLiteral("2120|^650|>910");
+
+    const WalkResult walk = walkItems(r.d.items, pageBillPolicy(s, r.shortTbl), dbWalkLookups(r.checkNo, LookupForm::Page),
+                                      r.work.fvTblName);
+    for (const BillLine &line : walk.lines) {
+        if (line.kind == BillLine::Marker)
+            vsp.addTable(r.itemFormat, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
+        else if (line.kind == BillLine::Item)
+            vsp.addTable(r.itemFormat, {},
+                         line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';');
+    }
+    r.work.fvTblName = walk.lastOrder;
+    r.sums = walk.sums;
+
+    rule(vsp, l);
+    if (GetSetting(QStringLiteral("QV3"), QStringLiteral("WS"), QStringLiteral("chkCountItem")) == QLatin1String("Y"))
+        vsp.paragraph(QStringLiteral("<共計:") + plainNumber(r.sums.itemCount) + QStringLiteral("份>"));
+}
+
+void drawPageBillFree(PrintDoc &vsp, PageBillRun &r)
+{
+    const bool remarkCell = isY(regKP("chkCheckFreeRemark")) || gShop.gvCustVariant.left(2) == QLatin1String("VX");
+    if (!isY(gShop.gvSumOrderItems) || r.s.fvPrintCheckSkip == QLatin1String("F"))
+        return;
+    const QList<DbRow> rows = readRows(billsql::freeItems(r.checkNo, remarkCell));
+    for (const FreeLine &f : freeLines(rows, {remarkCell, isY(r.s.fvPrintCheckNoFreeAmt)}))
+        vsp.addTable(r.itemFormat, {}, f.text + u'|' + f.qtyText + u'|' + f.cell + u';');
+}
+
+void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
+{
+    const TM88Settings &s = r.s;
+    const BillRecord &b = r.d.bill;
+    const BillLayout &l = r.layout;
+    vsp.setCurrentY(vsp.currentY() + 100);
+    vsp.setFontSize(14);
+    vsp.setFontBold(true);
+    vsp.setTableBorder(0);
+    vsp.setTextAlign(6);
+    const QString fmt = wide() ? QStringLiteral(">1800|>2000;") : QStringLiteral(">1800|>1700;");
+
+    PageTotalsInput in;
+    in.orderAmt = b.orderAmt;
+    in.service = b.service;
+    in.discount = b.discount;
+    in.tax = b.tax;
+    in.deductAmt = b.deductAmt;
+    in.checkAmt = b.checkAmt;
+    in.deductSum = r.sums.deduct;
+    in.couponSum = r.sums.coupon;
+    in.depositSum = r.sums.deposit;
+    in.memberBalance = r.memberBalance;
+    in.remark = b.remark;
+    in.taxCap = s.fvTaxCap;
+    in.deductCap = gShop.gvDeductCap;
+    in.vcardType = gShop.gvVCardType;
+    in.shortTblName = r.shortTbl;
+    in.noDiscountNote = isY(regKP("chkNoDiscountNote"));
+    in.salesTotal = isY(regKP("chkPrintSalesTotal"));
+    for (const TotalsRow &row : pageTotalsRows(in)) {
+        if (row.ruled)
+            vsp.setTableBorder(2);
+        vsp.addTable(fmt, {}, totalsRowBody(row, amtFmt()));
+        if (row.ruled)
+            vsp.setTableBorder(0);
+    }
+
+    const auto smallLine = [&](const QString &text) {
+        vsp.setFontSize(11);
+        vsp.setCurrentX(l.left + 50);
+        vsp.setCurrentY(vsp.currentY() + 50);
+        vsp.paragraph(text);
+    };
+    if (isY(s.fvPrintCheckNTAmt))
+        smallLine(taxFreeLine(r.sums.taxFree, b.checkAmt));
+    if (paymentLineDue(b.payType, b.cashAmt)) {
+        QString caps[4];
+        getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
+        smallLine(paymentLine(b.cashAmt, b.payAmt, caps));
+    }
+    if (isY(s.fvPrintCheckChange) && !r.work.fvBillTime.isEmpty()) {
+        const QString msg = r.changeMsg.value_or(QString());
+        if (!msg.isEmpty())
+            vsp.paragraph(msg);
+    }
+    vsp.setFontBold(true);
+    vsp.setTextAlign(6);
+    vsp.setFontSize(10);
+    vsp.setCurrentY(vsp.currentY() + 250);
+    if (!b.custNo.isEmpty()
+        && (r.work.fvPayCap == QStringLiteral("(複式)") || r.work.fvPayCap == QStringLiteral("(公司招待)")))
+        vsp.paragraph(QStringLiteral(" SIGN:[") + b.custNo + QStringLiteral("] "));
+}
+
+void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r)
+{
+    const TM88Settings &s = r.s;
+    const BillLayout &l = r.layout;
+    const QString &vip = r.work.fvVIPNo;
+    vsp.setFontSize(11);
+    if (!s.fvSlipRemark1.isEmpty()) {
+        vsp.setCurrentY(vsp.currentY() + 100);
+        vsp.paragraph(u' ' + s.fvSlipRemark1);
+    }
+    for (const QString *rem : {&s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4})
+        if (!rem->isEmpty())
+            vsp.paragraph(u' ' + *rem);
+    vsp.setCurrentY(vsp.currentY() + 100);
+    vsp.setFontSize(10);
+
+    QString seated;
+    if (isY(s.fvPrintCheckEnterTime)) {
+        const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
+        if (!heads.isEmpty())
+            seated = QStringLiteral("<入座時間:") + Format(billText(heads.first(), "FileDate"), QStringLiteral("hh:mm"))
+                     + u'>';
+    }
+    vsp.setCurrentX(l.left + 50);
+    vsp.setFontBold(false);
+    vsp.setFontSize(10);
+    vsp.paragraph(seated + u' ' + gShop.gsTailText);
+
+    const auto block = [&] {
+        vsp.setCurrentY(vsp.currentY() + 100);
+        vsp.setFontBold(false);
+        vsp.setFontSize(11);
+    };
+    if (!gShop.gsVCardSystem.isEmpty()) {
+        block();
+        QString kind, remark, item;
+        double pre = 0, cur = 0;
+        if (!GetTxnLog_VCard(vip, r.checkNo, kind, pre, cur, remark, item)) {
+            vsp.paragraph(QStringLiteral("VIP: ") + vip + u'/' + r.work.fvTblName);
+        } else {
+            static const QStringList amounts = {QStringLiteral("抵扣"), QStringLiteral("加值"),
+                                                QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
+            static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"),
+                                               QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
+            vsp.paragraph(QStringLiteral(" 會員卡號: ") + vip);
+            if (amounts.contains(kind)) {
+                vsp.paragraph(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
+                vsp.paragraph(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
+                if (!item.trimmed().isEmpty())
+                    vsp.paragraph(item);
+            } else if (points.contains(kind)) {
+                if (!item.trimmed().isEmpty())
+                    vsp.paragraph(item);
+                vsp.paragraph(QStringLiteral(" 本期點數: ") + plainNumber(cur));
+                vsp.paragraph(QStringLiteral(" 上期點數: ") + plainNumber(pre));
+            } else {
+                vsp.paragraph(QStringLiteral(" 交易備註: ") + remark);
+            }
+        }
+    }
+    if (gShop.gvVCardType == QLatin1String("R") && !vip.isEmpty()) {
+        const QList<DbRow> members = readRows(billsql::memberRow(vip));
+        if (!members.isEmpty()) {
+            const DbRow &m = members.first();
+            block();
+            vsp.paragraph(QStringLiteral(" 會員名稱: ") + billText(m, "CustName"));
+            vsp.paragraph(QStringLiteral(" 累積消費: ") + plainNumber(billNumber(m, "TPoint")));
+            vsp.paragraph(QStringLiteral(" (未含本次結帳金額)"));
+            vsp.paragraph(QStringLiteral(" 有效期限: ") + billText(m, "GoodThru"));
+        }
+    }
+    if (gShop.gvCustVariant == QLatin1String("GUX")) {
+        const QList<DbRow> count = readRows(billsql::voucherCount(r.checkNo));
+        const double n = count.isEmpty() ? 0 : billNumber(count.first(), "Qty");
+        if (n != 0) {
+            block();
+            vsp.paragraph(QStringLiteral(" 贈百元券: ") + plainNumber(n) + QStringLiteral("張"));
+            QString list;
+            for (const DbRow &t : readRows(billsql::voucherNumbers(r.d.bill.checkDate, r.checkNo)))
+                list += u'/' + billText(t, "TKNo");
+            vsp.paragraph(QStringLiteral(" 券號: ") + list);
+        }
+    }
+}
+
+void drawPageBillPageHead(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, const BillWork &w,
+                          const QDateTime &now)
+{
+    const QString shortTbl = shortTableName(w.fvTblName);
+    vsp.setLineSpacing(110);
+    vsp.setExtraSpacing(50);
+    vsp.setTextAlign(6);
+    vsp.setCurrentY(l.top + 100);
+    vsp.setCurrentX(l.left + 200);
+    vsp.setFontSize(17);
+    vsp.setFontBold(true);
+    vsp.text((isY(regKP("chkNoSeqNo")) ? QStringLiteral("桌名:") + shortTbl : QStringLiteral("桌次:") + w.fvTblName)
+             + kCrLf);
+    vsp.setFontSize(12);
+    vsp.setCurrentY(vsp.currentY() + 50);
+    const QString hm = Format(now, QStringLiteral("HH:mm"));
+    if (isY(s.fvHideTimeMark)) {
+        vsp.text(QStringLiteral("收款人員: ") + PadRightB(w.fvUserID, 6) + kCrLf);
+    } else if (w.fvBillTime.isEmpty()) {
+        vsp.text(QStringLiteral("帳單號:") + w.fvCheckNo + kCrLf);
+        vsp.text(QStringLiteral("印單時間:") + hm + QStringLiteral("   ") + QStringLiteral("人員:")
+                 + PadRightB(w.fvServID, 6) + kCrLf);
+    } else {
+        vsp.text(QStringLiteral("帳單號:") + w.fvCheckNo + u' ' + w.fvPayCap + kCrLf);
+        vsp.text(QStringLiteral("印單時間:") + hm + QStringLiteral("   ") + QStringLiteral("收款:")
+                 + PadRightB(w.fvUserID, 6) + kCrLf);
+    }
+    vsp.setFontBold(false);
+    QString guests = QStringLiteral("客數:") + plainNumber(w.fvCustTotal);
+    if (!w.fvVIPNo.isEmpty())
+        guests += QStringLiteral(" (會員編號:") + w.fvVIPNo + u')';
+    vsp.text(guests + kCrLf);
+    rule(vsp, l);
+    vsp.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+    vsp.setFontBold(false);
+    rule(vsp, l);
+    vsp.setCurrentY(vsp.currentY() + 100);
+}
+
+// --- classic bill -----------------------------------------------------------------------------
+
+void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now)
+{
+    const auto at = [&](double size, int dy, int dx) {
+        vsp.setFontSize(size);
+        vsp.setCurrentY(l.top + dy);
+        vsp.setCurrentX(l.left + dx);
+    };
+    vsp.setLineSpacing(100);
+    vsp.setExtraSpacing(0);
+    vsp.drawBox(l.left, l.top, l.left + 3800, l.top + l.tailY);
+    vsp.setTextAlign(1);
+    vsp.setFontSize(14);
+    vsp.setCurrentY(l.top + 150);
+    vsp.text(gBase.gsCustName);
+    vsp.setTextAlign(6);
+    at(10, 580, 100);
+    vsp.text(QStringLiteral("時間:"));
+    at(10, 580, 600);
+    vsp.text(Format(now, QStringLiteral("YYYY-MM-DD HH:mm")));
+    at(10, 580, 2700);
+    vsp.text(w.fvBillTime.isEmpty() ? QStringLiteral("人員:") + w.fvServID.left(5)
+                                    : QStringLiteral("收款:") + w.fvUserID.left(5));
+    vsp.text(kCrLf);
+    vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
+    at(10, 900, 100);
+    vsp.text(w.fvBillTime.isEmpty() ? QStringLiteral("帳單號:") + w.fvCheckNo
+                                    : QStringLiteral("帳單號:") + w.fvCheckNo + u' ' + w.fvPayCap);
+    at(10, 900, 2700);
+    vsp.text(QStringLiteral("頁次:") + QString::number(vsp.currentPage()));
+    vsp.setFontBold(true);
+    at(11, 1200, 100);
+    vsp.text(QStringLiteral("桌次:") + w.fvTblName);
+    vsp.setFontBold(false);
+    at(10, 1200, 2700);
+    vsp.text(w.fvCustTotal == 0 ? QStringLiteral("客數:") : QStringLiteral("客數:") + plainNumber(w.fvCustTotal));
+    vsp.setTableBorder(6);
+    vsp.setCurrentY(l.top + 1500);
+    vsp.setFontBold(false);
+    vsp.setLineSpacing(120);
+    vsp.setExtraSpacing(70);
+    vsp.addTable(QStringLiteral("<2300|^600|>900 "), {}, QStringLiteral("      品    名|數量|金 額 ;"));
+    vsp.setFontBold(false);
+}
+
+void drawClassicTail(PrintDoc &vsp, const BillLayout &l)
+{
+    vsp.setFontBold(false);
+    vsp.setTextAlign(0);
+    vsp.setFontSize(10);
+    vsp.setCurrentY(l.tailY + l.top + 50);
+    vsp.setCurrentX(l.left + 50);
+    vsp.text(gShop.gsTailText);
+}
+
+WalkPolicy classicBillPolicy(const TM88Settings &s)
+{
+    WalkPolicy p;
+    p.classes.setPart = {QStringLiteral("S2"), QStringLiteral("SX")};
+    p.classes.addOn = {QStringLiteral("A1"), QStringLiteral("T1"), QStringLiteral("AN"), QStringLiteral("TN")};
+    p.clearCaptionAfterParen = false;
+    p.serviceTag = false;
+    p.mark.clear();
+    p.zeroQty = WalkPolicy::ZeroQty::InSkipY;
+    p.skip = WalkPolicy::Skip::ZeroAmountParts;
+    p.skipMode = s.fvPrintCheckSkip;
+    p.deduct = WalkPolicy::Deduct::RemarkRows;
+    p.summed = isY(gShop.gvSumOrderItems);
+    p.depositSum = false;
+    p.couponSum = false;
+    p.remarkCut = 0;
+    p.marketPrice = false;
+    return p;
+}
+
+void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, BillWork &work, const BillData &d,
+                     const QString &checkNo, const ClassicPages &pages)
+{
+    const QString fmt = QStringLiteral("2200|>650|>950");
+    const auto newPage = [&] {
+        pages.tail();
+        vsp.newPage();
+        pages.head();
+    };
+    const auto pageCheck = [&] {
+        if (vsp.currentY() > 7400)
+            newPage();
+    };
+    const auto rowSettings = [&] {
+        vsp.setTableBorder(0);
+        vsp.setTextAlign(6);
+        vsp.setFontSize(11);
+        vsp.setFontBold(false);
+    };
+    vsp.setFontSize(11);
+    vsp.setTableBorder(0);
+    const bool summed = isY(gShop.gvSumOrderItems);
+    const WalkResult walk = walkItems(d.items, classicBillPolicy(s), dbWalkLookups(checkNo, LookupForm::Classic), work.fvTblName);
+    for (const BillLine &line : walk.lines) {
+        if (line.kind == BillLine::Marker) {
+            work.fvTblName = line.orderPID;
+            work.fvCustTotal = line.custTotal;
+            vsp.addTable(fmt, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
+            continue;
+        }
+        pageCheck();
+        rowSettings();
+        if (line.kind == BillLine::Item)
+            vsp.addTable(fmt, {}, line.text + u'|' + plainNumber(line.qty) + u'|' + Format(line.amt, amtFmt()) + u';');
+    }
+    vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
+    if (summed) {
+        for (const DbRow &r : readRows(billsql::freeItemsClassic(checkNo))) {
+            const double qty = billNumber(r, "Qty");
+            if (qty == 0)
+                continue;
+            const QString cap = billText(r, "PriceCap");
+            pageCheck();
+            rowSettings();
+            vsp.addTable(fmt, {},
+                         billText(r, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + u'|' + plainNumber(qty)
+                             + QStringLiteral("|招待;"));
+        }
+    }
+    if (vsp.currentY() > 6280)
+        newPage();
+    vsp.setCurrentY(6280);
+    vsp.setFontSize(10);
+    vsp.setFontBold(true);
+    vsp.setTableBorder(4);
+    vsp.setTextAlign(1);
+    ClassicTotalsInput in;
+    in.summed = summed;
+    in.deductSum = walk.sums.deduct;
+    in.orderAmt = d.bill.orderAmt;
+    in.service = d.bill.service;
+    in.discount = d.bill.discount;
+    in.tax = d.bill.tax;
+    in.checkAmt = d.bill.checkAmt;
+    for (const TotalsRow &row : classicTotalsRows(in))
+        vsp.addTable(QStringLiteral(">1200|>1200;"), {}, totalsRowBody(row, amtFmt()));
+}
+
+} // namespace qv

@@ -1,0 +1,76 @@
+#pragma once
+// The page emitter of the bills: the page bill's head block, item table,
+// complimentary list, totals, payment and footer, its page head, and the
+// classic bill with its page head and tail, drawn on a PrintDoc from the bill
+// core's records. The window chooses the printer and starts, ends, sends or
+// shows the document.
+
+#include "BillLoader.h"
+#include "ItemWalker.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+class PrintDoc;
+struct TM88Settings;
+
+// Where the receipt window draws.
+struct BillLayout {
+    int left = 90, top = 100, lineWidth = 3680, tailY = 8000;
+};
+
+// One page bill being drawn: its inputs and what one stage hands the next.
+struct PageBillRun {
+    const TM88Settings &s;
+    BillLayout layout;
+    BillWork &work;
+    const BillData &d;
+    QString checkNo;
+    QString rePrintFlag;
+    std::optional<QString> changeMsg;
+    QImage logo;
+    QDateTime now;
+    // handed on
+    QString shortTbl {};
+    double memberBalance = 0;
+    QString itemFormat {};
+    WalkSums sums {};
+};
+
+// The walk policy of the page bill under the window's settings and the shop options.
+WalkPolicy pageBillPolicy(const TM88Settings &s, const QString &shortTbl);
+
+void drawPageBillHead(PrintDoc &vsp, PageBillRun &r);
+void drawPageBillItems(PrintDoc &vsp, PageBillRun &r);
+void drawPageBillFree(PrintDoc &vsp, PageBillRun &r);
+void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r);
+void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r);
+
+// The check-number text of the page bill's number lines.
+QString checkNoText(const QString &checkNo, bool noTime, const QString &seqNoMode, bool noCheckNo,
+                    const QString &billTime, const QDateTime &now);
+
+// The page bill's page head (the short head of a later page).
+void drawPageBillPageHead(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, const BillWork &w,
+                          const QDateTime &now);
+
+// The classic bill's page head and tail.
+void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now);
+void drawClassicTail(PrintDoc &vsp, const BillLayout &l);
+
+// The walk policy of the classic bill.
+WalkPolicy classicBillPolicy(const TM88Settings &s);
+// The classic bill's body between the first head and the last tail; head and
+// tail draw each later page's frame (they report their own failures).
+struct ClassicPages {
+    std::function<void()> head, tail;
+};
+void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, BillWork &work, const BillData &d,
+                     const QString &checkNo, const ClassicPages &pages);
+
+} // namespace qv
