@@ -479,3 +479,31 @@ TEST_P(EscBill, QrSlipFromTheParameterRow)
 
 INSTANTIATE_TEST_SUITE_P(DB, EscBill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);
+
+TEST_P(EscBill, PortFileIsEmptiedAndOneBillAtATime)
+{
+    // a regular file behind LPT1 holds exactly the bill afterwards, not the tail of an older, longer one
+    PrinterPort::setCapture(nullptr);
+    const QString file = dir->file(QStringLiteral("lpt1.prn"));
+    dir->writeBytes(QStringLiteral("lpt1.prn"), QByteArray(20000, 'Z'));
+    EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.startsWith("\x1b@\x1b" "a"));
+    EXPECT_FALSE(written.contains('Z'));
+    PrinterPort::setCapture(&port);
+
+    // a bill asked for while one is written is refused and logged
+    QVariant inner;
+    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &, const QVariant &, const QVariant &, const QString &) {
+        inner = w().TM_LPTCheck("LPT1", "261130-9004");
+        return QVariant(true);
+    };
+    param("PrintCheckENG", "Y");
+    unloadWindow();
+    EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
+    EXPECT_FALSE(inner.toBool());
+    EXPECT_TRUE(errText().contains(QStringLiteral("帳單列印中")));
+    EXPECT_TRUE(port.events.isEmpty());
+}
