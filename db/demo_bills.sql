@@ -113,3 +113,6 @@ INSERT INTO TK_I (TKNo, TKDateS, TKRemark, ItemName, Qty, Amt) VALUES
 UPDATE ORDERI SET TblName = (SELECT h.TblName FROM ORDERH h WHERE h.OrderPID = ORDERI.OrderPID AND h.CheckNo = ORDERI.RefCheckNo),
   TblSeq = (SELECT h.TblSeq FROM ORDERH h WHERE h.OrderPID = ORDERI.OrderPID AND h.CheckNo = ORDERI.RefCheckNo)
 WHERE RefCheckNo IN ('261130-9001', '2611309002', '261130-9003', '261130-9004');
+-- The QR slip's caption and data.
+DELETE FROM xxPARAM WHERE ParamID = 'PrintMKTQRCode';
+INSERT INTO xxPARAM (ParamID, ParamValue, ParamName) VALUES ('PrintMKTQRCode', 'https://example.test/member', '加入會員');
