@@ -109,3 +109,10 @@ INSERT INTO vcardlog (TxnDept, TxnType, CardNo, TxnDate, TxnAmt, TxnPoint, RefCh
 INSERT INTO TK_I (TKNo, TKDateS, TKRemark, ItemName, Qty, Amt) VALUES
 ('A1', '2026/11/30', '261130-9004', '贈百元券', 1, 0),
 ('A2', '2026/11/30', '261130-9004', '贈百元券', 1, 0);
+-- The item rows carry their order's table and sequence.
+UPDATE ORDERI SET TblName = (SELECT h.TblName FROM ORDERH h WHERE h.OrderPID = ORDERI.OrderPID AND h.CheckNo = ORDERI.RefCheckNo),
+  TblSeq = (SELECT h.TblSeq FROM ORDERH h WHERE h.OrderPID = ORDERI.OrderPID AND h.CheckNo = ORDERI.RefCheckNo)
+WHERE RefCheckNo IN ('261130-9001', '2611309002', '261130-9003', '261130-9004');
+-- The QR slip's caption and data.
+DELETE FROM xxPARAM WHERE ParamID = 'PrintMKTQRCode';
+INSERT INTO xxPARAM (ParamID, ParamValue, ParamName) VALUES ('PrintMKTQRCode', 'https://example.test/member', '加入會員');

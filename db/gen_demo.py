@@ -66,7 +66,7 @@ TABLES = [
                 ("PriceCap", "T"), ("Price", "N"), ("Qty", "N"), ("Amt", "N"), ("ServType", "T"), ("KPort", "T"),
                 ("RefKPType", "T"), ("KPMark", "T"), ("KSMark", "T"), ("KPortSlipNo", "T"), ("OrderUserID", "T"),
                 ("RefCheckNo", "T"), ("StoreID", "T"), ("POSID", "T"), ("Remark", "T"), ("DelMark", "T"), ("FileDate", "S"),
-                ("UpdDate", "S")], None),
+                ("UpdDate", "S"), ("TblName", "T"), ("TblSeq", "I")], None),
     ("M_CHECK", [("RNo", "K"), ("OPDate", "D"), ("UserID", "T"), ("CustTotal", "I"), ("OrderAmt", "N"), ("Service", "N"),
                  ("Tax", "N"), ("Discount", "N"), ("CheckAmt", "N"), ("CashAmt", "N"), ("CardAmt", "N"), ("SignAmt", "N"),
                  ("PPayAmt", "N"), ("OtherAmt", "N"), ("Remark", "T"), ("POSID", "T"), ("FileDate", "S"), ("UpdDate", "S")], None),
@@ -407,7 +407,7 @@ def demo_store(idx):
                 # the shop-made desserts are sold untaxed ('NT' lines)
                 items.append((opdate, ds(d), orderpid, ordertime, li, n, ino, code, name, "NT" if n == 5 else "I", 1, "例", price, qty,
                               price * qty, "外帶" if area == 90 else "", port, kp, "Y", "Y", "", server,
-                              "" if still_open else checkno, sid, posid, "", "", seat_t))
+                              "" if still_open else checkno, sid, posid, "", "", seat_t, tname, 1))
             if still_open:
                 open_tables[tname] = open_tables.get(tname, 0) + 1
                 continue
@@ -426,7 +426,7 @@ def demo_store(idx):
             if discount:
                 # the discount as an 'IA' line of the check
                 items.append((opdate, ds(d), orderpid, ordertime, len(lines) + 1, 9, 0, "IA", "折扣", "IA", 1, "例",
-                              -discount, 1, -discount, "", "", "", "", "", "", server, checkno, sid, posid, "", "", seat_t))
+                              -discount, 1, -discount, "", "", "", "", "", "", server, checkno, sid, posid, "", "", seat_t, tname, 1))
             bill_t = "%s %s" % (ds(d), billtime)
             custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
             vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
@@ -515,7 +515,7 @@ def demo_store(idx):
     s.rows("ORDERI", ["OPDate", "OrderDate", "OrderPID", "OrderTime", "ListNo", "TypeNo", "ItemNo", "ItemCode", "ItemName",
                       "ItemType", "PriceType", "PriceCap", "Price", "Qty", "Amt", "ServType", "KPort", "RefKPType", "KPMark",
                       "KSMark", "KPortSlipNo", "OrderUserID", "RefCheckNo", "StoreID", "POSID", "Remark", "DelMark",
-                      "FileDate"], items)
+                      "FileDate", "TblName", "TblSeq"], items)
     s.rows("M_CHECK", ["OPDate", "UserID", "CustTotal", "OrderAmt", "Service", "Tax", "Discount", "CheckAmt", "CashAmt",
                        "CardAmt", "SignAmt", "PPayAmt", "OtherAmt", "Remark", "POSID", "FileDate", "UpdDate"], mchecks)
     s.rows("INVOICE", ["OPDate", "InvDate", "InvMonth", "InvNo", "InvType", "BNo", "CheckNo", "SCharge", "InvAmt",

@@ -240,7 +240,9 @@ CREATE TABLE ORDERI (
   Remark varchar(255),
   DelMark varchar(255),
   FileDate timestamp(0),
-  UpdDate timestamp(0)
+  UpdDate timestamp(0),
+  TblName varchar(255),
+  TblSeq integer
 );
 CREATE TABLE M_CHECK (
   RNo serial PRIMARY KEY,

@@ -43,6 +43,8 @@ QString BarcodeComposer::field(const BarcodeField &f, const BarcodeValues &v, bo
         return f.text;
     case BarcodeField::Source::Code:
         return PadLeftZeroB(v.code, f.width);
+    case BarcodeField::Source::CodeRight:
+        return PadRightB(v.code, f.width);
     case BarcodeField::Source::Amount:
         if (amountTooLong && Big5::byteLength(ToText(v.amount)) > f.width)
             *amountTooLong = true;

@@ -33,6 +33,7 @@ struct BarcodeField {
         AmountRounded, // the amount to the nearest whole number, at least width digits
         BillDigits,    // the bill number with "-" and "P" as "0", zero-filled to width
         DateStation,   // today as YYMMDD, the POS id's last two characters, the bill's tail number in width places
+        CodeRight,     // the code blank-filled on the right to width; a longer code keeps its first bytes
     };
     Source source = Source::Literal;
     int width = 0;
@@ -44,6 +45,7 @@ struct BarcodeField {
     static BarcodeField amountRounded(int digits) { return {Source::AmountRounded, digits, {}}; }
     static BarcodeField billDigits(int w) { return {Source::BillDigits, w, {}}; }
     static BarcodeField dateStation(int w) { return {Source::DateStation, w, {}}; }
+    static BarcodeField codeRight(int w) { return {Source::CodeRight, w, {}}; }
 };
 
 // A check digit over the data composed so far; appended as one character.

@@ -28,6 +28,8 @@ void frmTM88II::unload() { LoadedWindow<frmTM88II>::unload(); }
 frmTM88II::frmTM88II()
 {
     setObjectName(QStringLiteral("frmTM88II"));
+    if (!billVariants.PrintCheckKoruS)
+        billVariants.PrintCheckKoruS = [](const BillCall &c) { return instance().PrintCheckKoruS(c); };
     setWindowTitle(QStringLiteral("TM88列印預覽視窗"));
     vsp.setObjectName(QStringLiteral("vsp"));
     auto *lay = new QVBoxLayout(this);

@@ -44,6 +44,14 @@ struct BillVariants {
     BillVariant PrintCheckS1INV, PrintCheckS1INV_S, PrintCheckKoruS, PrintCheckVSPDC, PrintCheckBarCode;
 };
 
+// The English and invoice port bills the port bill hands its call to; an
+// empty slot answers False. A missing change text stays missing.
+using PortBillVariant =
+    std::function<QVariant(const QVariant &port, const QVariant &checkNo, const QVariant &changeMsg, const QString &rePrint)>;
+struct PortBillVariants {
+    PortBillVariant TM_LPTCheckENG, TM_LPTCheckINV;
+};
+
 // The barcode screen's font size from the KoruBarCodeFontSize parameter (found:
 // the parameter had a value): its leading number, 25 outside 7 to 50.
 double koruBarcodeFontSize(bool found, const QString &value);
@@ -89,6 +97,16 @@ public:
     void Check_HeadS1();
     void Check_Head();
     void Check_Tail();
+
+    // --- bills as ESC/POS bytes (EscBills.cpp) ---
+    static inline PortBillVariants portBillVariants;
+    // The port bill (or the English / invoice port bill a setting asks for).
+    QVariant TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg = QVariant(),
+                         const QVariant &pvRePrintFlag = QVariant());
+    // The customer bill through the driver pass-through (the dispatcher's KORU slot).
+    QVariant PrintCheckKoruS(const BillCall &call);
+    // Caption and QR data of the parameter row PrintMKTQRCode on the printer "CPrinter".
+    void PrintMKTQRCode();
 
     // --- printer check and driver pass-through ---
     QVariant IsPrinterInstalled(const QVariant &pvPrinter);
@@ -163,6 +181,7 @@ private:
     PrintView *m_view = nullptr;
     QEventLoop *m_closeLoop = nullptr;
     RawPrinter m_raw;
+    bool m_escBillBusy = false; // a bill is being written: a second one is refused
 };
 
 } // namespace qv

@@ -39,7 +39,7 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(gShop.gvInvEPage, "Y");
     EXPECT_EQ(gShop.gsBillNote, "");     // an empty parameter
     EXPECT_EQ(gShop.gvKPNoCode, "");     // a missing parameter
-    EXPECT_EQ(ShopOptions::keys().size(), 27);
+    EXPECT_EQ(ShopOptions::keys().size(), 28);
 }
 
 TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
@@ -50,7 +50,9 @@ TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
     SetParamValue("UseCardType", "Y");
     SetParamValue("DeductCap", "儲值扣抵:");
     SetParamValue("VCardSystem", "V1");
+    SetParamValue("BillNoMode", "C");
     LoadShopOptions();
+    EXPECT_EQ(gShop.gvBillNoMode, "C");
     EXPECT_EQ(gShop.gvUseCardType, "Y");
     EXPECT_EQ(gShop.gvDeductCap, QStringLiteral("儲值扣抵:"));
     EXPECT_EQ(gShop.gsVCardSystem, "V1");

@@ -49,6 +49,7 @@
 #include "platform/PrintDoc.h"
 #include "platform/PrintView.h"
 #include "platform/PrinterCatalog.h"
+#include "platform/RawPrinter.h"
 #include "platform/Prompt.h"
 #include "platform/UserSettings.h"
 #include "receipt/EscListing.h"
@@ -105,6 +106,9 @@ int usage()
                  "  PrintCheckS1INV Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
                  "  PrintCheckS1INV_S Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
                  "  PrintCheckS1_NF Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE]\n"
+                 "  TM_LPTCheck Port CheckNo [ChangeMsg [RePrintFlag]]\n"
+                 "  PrintCheckKoruS Printer CheckNo   (the bytes the printer driver would pass on)\n"
+                 "  PrintMKTQRCode                    (on the printer CPrinter)\n"
                  "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
                  "  WP4X8.PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
@@ -183,6 +187,9 @@ int main(int argc, char *argv[])
         printers.paper.insert(n, roll);
     // The bill printer of the 4 x 8 inch slip window.
     printers.names << QStringLiteral("Demo Slip 4x8");
+    // The receipt printer the QR slip goes to; its raw jobs are listed, not sent.
+    if (!printers.names.contains(QStringLiteral("CPrinter")))
+        printers.names << QStringLiteral("CPrinter");
     PrinterCatalog::setOverride(printers);
     const QString method = args[0];
     // The reprint and the check list always print: without a PDF file their job is previewed.
@@ -226,6 +233,10 @@ int main(int argc, char *argv[])
     w.vsp.setPreview(preview);
     QVariant result;
     QString port;
+    RawCapture rawJobs;
+    const bool rawMethod = method == QLatin1String("PrintCheckKoruS") || method == QLatin1String("PrintMKTQRCode");
+    if (rawMethod)
+        RawPrinter::setCapture(&rawJobs);
     if (method == QLatin1String("TM_LPTorder") && args.size() >= 4) {
         port = args[3];
         result = w.TM_LPTorder(arg(1), arg(2), arg(3), arg(4), arg(5));
@@ -276,6 +287,14 @@ int main(int argc, char *argv[])
         result = w.PrintCheckS1INV_S(arg(1), arg(2), preview, arg(3), arg(4));
     } else if (method == QLatin1String("PrintCheckS1_NF") && args.size() >= 3) {
         result = w.PrintCheckS1_NF(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("TM_LPTCheck") && args.size() >= 3) {
+        port = args[1];
+        result = w.TM_LPTCheck(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheckKoruS") && args.size() >= 3) {
+        result = w.PrintCheckKoruS(BillCall {arg(1), arg(2), false, QVariant(), QString()});
+    } else if (method == QLatin1String("PrintMKTQRCode")) {
+        w.PrintMKTQRCode();
+        result = !rawJobs.sentBytes().isEmpty();
     } else if (method == QLatin1String("PrintCheck") && args.size() >= 3) {
         result = w.PrintCheck(arg(1), arg(2), preview);
     } else {
@@ -291,6 +310,15 @@ int main(int argc, char *argv[])
                         device.toUtf8().constData(), frmTM88II::fvTicketNo.toUtf8().constData(),
                         escListing(bytes).toUtf8().constData(), hexDump(bytes).toLatin1().constData());
         }
+    }
+    if (rawMethod) {
+        const QByteArray bytes = rawJobs.sentBytes();
+        int blocks = 0;
+        for (const RawJobEvent &e : rawJobs.events)
+            blocks += e.kind == RawJobEvent::Write;
+        std::printf("%lld bytes in %d pass-through blocks\n\n%s\n\n%s", qlonglong(bytes.size()), blocks,
+                    escListing(bytes).toUtf8().constData(), hexDump(bytes).toLatin1().constData());
+        RawPrinter::setCapture(nullptr);
     }
     if (frmTM88II::isLoaded())
         frmTM88II::unload();

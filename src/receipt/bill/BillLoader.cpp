@@ -35,6 +35,8 @@ BillRecord BillRecord::fromRow(const DbRow &r)
     b.payAmt[2] = billNumber(r, "PayAmt3");
     b.payAmt[3] = billNumber(r, "PayAmt4");
     b.payType = billText(r, "PayType");
+    b.fileDate = billText(r, "FileDate");
+    b.custTotalText = billText(r, "CustTotal");
     return b;
 }
 
@@ -86,6 +88,10 @@ QString itemQuerySql(ItemQuery form, const QString &checkNo)
         return billsql::itemsPortSummed(checkNo);
     case ItemQuery::ClassicSummed:
         return billsql::itemsClassicSummed(checkNo);
+    case ItemQuery::EscPlain:
+        return billsql::itemsEscPlain(checkNo);
+    case ItemQuery::EscSummed:
+        return billsql::itemsEscSummed(checkNo);
     case ItemQuery::OpenPlain:
         return billsql::itemsPlain(checkNo, true);
     case ItemQuery::Plain:
@@ -135,6 +141,14 @@ void firstOrder(const QList<DbRow> &items, const QString &checkNo, QString &tblN
     // A bill with neither rows nor heads names no table, rather than the previous bill's.
     const QList<DbRow> heads = readRows(billsql::orderHeads(checkNo));
     tblName = heads.isEmpty() ? QString() : billText(heads.first(), "OrderPID");
+}
+
+DbRow firstOrderRow(const QList<DbRow> &items, const QString &checkNo)
+{
+    if (!items.isEmpty())
+        return items.first();
+    const QList<DbRow> heads = readRows(billsql::orderHeadsEsc(checkNo));
+    return heads.isEmpty() ? DbRow() : heads.first();
 }
 
 QString shortTableName(const QString &tblName)

@@ -29,6 +29,7 @@ struct BillRecord {
     double checkAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, deductAmt = 0, custTotal = 0,
            cashAmt = 0;
     double payAmt[4] = {0, 0, 0, 0};
+    QString fileDate, custTotalText; // as stored
     static BillRecord fromRow(const DbRow &row);
 };
 
@@ -55,7 +56,7 @@ QString cardTail(const QString &remark);
 // The card types behind a credit-card caption when the shop asks for them.
 QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType);
 
-enum class ItemQuery { Summed, SummedWithRemark, Plain, PortSummed, ClassicSummed, OpenPlain };
+enum class ItemQuery { Summed, SummedWithRemark, Plain, PortSummed, ClassicSummed, OpenPlain, EscSummed, EscPlain };
 QString itemQuerySql(ItemQuery form, const QString &checkNo);
 
 // What a form reads.
@@ -83,6 +84,10 @@ bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, Bil
 // The order id of the first item row, else of the first order head; a bill
 // with neither empties tblName.
 void firstOrder(const QList<DbRow> &items, const QString &checkNo, QString &tblName);
+
+// The first order's row: the first item row, else the first order head
+// (read only then), else an empty row.
+DbRow firstOrderRow(const QList<DbRow> &items, const QString &checkNo);
 
 // The table name before its first "-" (the whole name when it has none or starts with one).
 QString shortTableName(const QString &tblName);

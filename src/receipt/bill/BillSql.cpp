@@ -51,6 +51,41 @@ QString itemsPortSummed(const QString &checkNo)
            + QStringLiteral(" ORDER BY i.OrderPID, i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ");
 }
 
+QString itemsEscPlain(const QString &checkNo)
+{
+    return QStringLiteral("SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" WHERE RefCheckNo = ") + q(checkNo)
+           + QStringLiteral(" order by OrderPID, OrderTime, ListNo");
+}
+
+QString itemsEscSummed(const QString &checkNo)
+{
+    return QStringLiteral("SELECT i.OrderPID, i.TblName, i.TblSeq, i.TypeNo ") + QStringLiteral("   , i.ItemType, i.ItemName ")
+           + QStringLiteral("   , i.PriceType, i.PriceCap, i.ServType, i.Price, i.RefKPType ")
+           + QStringLiteral("   , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
+           + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo)
+           + QStringLiteral("   AND Not (i.Price <> 0 AND i.Amt = 0 ) ")
+           + QStringLiteral(" GROUP BY i.OrderPID, i.TblName, i.TblSeq ") + QStringLiteral("   , i.TypeNo, i.ItemName")
+           + QStringLiteral("   , i.ItemType, i.PriceType, i.PriceCap, i.ServType, i.Price, i.RefKPType ")
+           + QStringLiteral(" ORDER BY i.OrderPID, i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ");
+}
+
+QString itemQtySum(const QString &checkNo)
+{
+    return QStringLiteral("SELECT sum(i.Qty) as Qty ") + QStringLiteral(" FROM ORDERI i ")
+           + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo) + QStringLiteral("   AND i.Price >= 0 ");
+}
+
+QString voucherNumbersOfStore(const QString &billDate, const QString &checkNo, const QString &storeId)
+{
+    return QStringLiteral("Select * ") + QStringLiteral(" From TK_I ") + QStringLiteral(" WHERE TKDateS = ") + q(billDate)
+           + QStringLiteral("   AND TKRemark = ") + q(checkNo) + QStringLiteral("   AND STOREID  = ") + q(storeId);
+}
+
+QString qrSlipParam()
+{
+    return QStringLiteral("Select * from xxparam ") + QStringLiteral(" where paramid = ") + q(QStringLiteral("PrintMKTQRCode"));
+}
+
 QString itemsPlain(const QString &checkNo, bool openOnly)
 {
     if (openOnly)
@@ -77,6 +112,12 @@ QString orderHeads(const QString &checkNo)
 {
     return QStringLiteral("SELECT *") + QStringLiteral(" FROM ORDERH h ") + QStringLiteral(" WHERE CheckNo = ") + q(checkNo)
            + QStringLiteral(" order by OrderPID");
+}
+
+QString orderHeadsEsc(const QString &checkNo)
+{
+    return QStringLiteral("SELECT *") + QStringLiteral(" FROM ORDERH h ") + QStringLiteral(" WHERE CheckNo = ") + q(checkNo)
+           + QStringLiteral(" order by OrderPID ");
 }
 
 QString orderHeadsByTime(const QString &checkNo)
@@ -140,6 +181,23 @@ QString freeItems(const QString &checkNo, bool withRemark)
                          : QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price "))
            + (withRemark ? QStringLiteral(" ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, i.ServType, i.Remark")
                          : QStringLiteral(" ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, i.ServType"));
+}
+
+QString freeItemsEsc(const QString &checkNo)
+{
+    return QStringLiteral("SELECT i.OrderPID ") + QStringLiteral("   , i.ItemName")
+           + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
+           + QStringLiteral("   , Sum(Qty) as Qty, Sum(Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
+           + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo) + QStringLiteral("   AND (i.Price <> 0 AND i.Amt = 0 ) ")
+           + QStringLiteral(" GROUP BY i.OrderPID") + QStringLiteral("   , i.ItemName")
+           + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
+           + QStringLiteral(" ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, i.ServType");
+}
+
+QString memberEsc(const QString &vipNo)
+{
+    return QStringLiteral("select CustNo, CustName, TBonusAmt, TPoint ") + QStringLiteral(" From CUST ")
+           + QStringLiteral(" Where CustNo = ") + q(vipNo);
 }
 
 QString freeItemsClassic(const QString &checkNo)

@@ -15,12 +15,24 @@ QString invoices(const QString &checkNo);
 QString itemsSummed(const QString &checkNo, bool withRemark);
 // Item rows summed per order, table and item (port bills).
 QString itemsPortSummed(const QString &checkNo);
+// Every item row of the bill (ESC/POS bills' wording).
+QString itemsEscPlain(const QString &checkNo);
+// Item rows summed per order, table and item with their advance-collection kind (ESC/POS bills).
+QString itemsEscSummed(const QString &checkNo);
+// The ESC/POS customer bill's count of the bill's priced order lines.
+QString itemQtySum(const QString &checkNo);
+// The voucher numbers of a store's bill.
+QString voucherNumbersOfStore(const QString &billDate, const QString &checkNo, const QString &storeId);
+// The QR slip's parameter row.
+QString qrSlipParam();
 // Every item row of the bill (openOnly: of a day not closed yet).
 QString itemsPlain(const QString &checkNo, bool openOnly = false);
 // Item rows joined to their order heads and summed, complimentary rows left out (classic bill).
 QString itemsClassicSummed(const QString &checkNo);
 // The bill's order heads by order id (first order, order remark).
 QString orderHeads(const QString &checkNo);
+// The same with the ESC/POS bills' wording.
+QString orderHeadsEsc(const QString &checkNo);
 // The bill's order heads by seating time.
 QString orderHeadsByTime(const QString &checkNo);
 // The guests of an open order (4x8 bill).
@@ -29,6 +41,8 @@ QString openOrderGuests(const QString &orderPID);
 QString orderGuests(const QString &checkNo, const QString &orderPID);
 // The member as the head block reads it.
 QString memberHead(const QString &vipNo);
+// The member as the ESC/POS bills read it.
+QString memberEsc(const QString &vipNo);
 // The member as the footer reads it.
 QString memberRow(const QString &vipNo);
 // A set item's menu price.
@@ -39,6 +53,8 @@ QString deductRemarks(const QString &checkNo, const QString &orderPID, const QSt
 QString deductRemarksClassic(const QString &checkNo, const QString &orderPID, const QString &itemName);
 // Complimentary items summed (withRemark: per remark too).
 QString freeItems(const QString &checkNo, bool withRemark);
+// Complimentary items summed (ESC/POS bills).
+QString freeItemsEsc(const QString &checkNo);
 // Complimentary items of the classic bill.
 QString freeItemsClassic(const QString &checkNo);
 // Gift vouchers on the bill, and their numbers.

@@ -174,7 +174,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 break;
             case ItemClass::AddOn:
                 if (skipY)
-                    skip = amt == 0 || caret;
+                    skip = amt == 0 || (p.addOnCaret && caret);
                 else if (modeS)
                     skip = !split() && (amt == 0 || itemName.startsWith(u'^'));
                 else if (modeF)
@@ -196,11 +196,31 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             continue;
         }
         if (cls == ItemClass::AddOn)
-            name = QStringLiteral(" (") + name + QStringLiteral(") ");
+            name = QStringLiteral(" (") + name + p.addOnClose;
 
         QString remark;
         if (p.deduct == WalkPolicy::Deduct::None) {
             // the form lists deduction rows as they stand
+        } else if (price < 0 && p.deduct == WalkPolicy::Deduct::KindsOnly) {
+            const bool kind = p.deductKinds.contains(itemType) && itemName != QStringLiteral("支出");
+            if (p.noDeductDetail && refKP.isEmpty() && !itemName.startsWith(QStringLiteral("支出"))) {
+                out.sums.deduct += amt;
+                out.lines.append(skipped);
+                continue;
+            }
+            if (p.summed) {
+                for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
+                    if (kind)
+                        out.sums.deduct += a;
+                    remark += text;
+                }
+            } else {
+                if (kind)
+                    out.sums.deduct += amt;
+                remark = billText(r, "Remark");
+            }
+            if (!remark.isEmpty())
+                name += u'[' + remark + u']';
         } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
                 // The row's own name finds its remark rows, whatever marks it prints with.
@@ -244,7 +264,8 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     name += u'[' + remark + u']';
             }
         } else {
-            if (p.couponSum && (refKP == QLatin1String("NI") || itemName.startsWith(QStringLiteral("禮券"))))
+            if (p.couponSum
+                && (refKP == QLatin1String("NI") || (!p.couponNIOnly && itemName.startsWith(QStringLiteral("禮券")))))
                 out.sums.coupon += amt;
             if (p.printRemark) {
                 if (p.summed && p.pricedRemarkRows) {
@@ -271,6 +292,12 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
         line.qty = qty;
         line.amt = amt;
         line.price = price;
+        if (p.freeLines && price != 0 && amt == 0) {
+            line.free = true;
+            line.freeText = itemName + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x") + plainNumber(qty);
+            if (!p.noFreeValue)
+                line.freeText += u'(' + plainNumber(price * qty) + u')';
+        }
         out.lines.append(line);
     }
     out.lastOrder = order;

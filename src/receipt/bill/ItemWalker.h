@@ -24,7 +24,9 @@ struct ItemClassTable {
 
 struct WalkPolicy {
     enum class Skip { PageModes, ZeroAmountParts }; // the page bill's mode table, or the classic "Y" rule
-    enum class Deduct { ByKind, RemarkRows, None }; // kinds and RefKPType, the sum of the remark rows, or none
+    // kinds and RefKPType, the sum of the remark rows, none, or the kinds alone
+    // (the remark rows' amounts when summed; a bare "支出" row never)
+    enum class Deduct { ByKind, RemarkRows, None, KindsOnly };
     enum class ZeroQty { Always, InSkipY, Never };  // when a row of quantity 0 is left out
     ItemClassTable classes;
     QStringList deductKinds = {QStringLiteral("IA"), QStringLiteral("NS"), QStringLiteral("SN"), QStringLiteral("SX")};
@@ -48,6 +50,11 @@ struct WalkPolicy {
     bool deductFromRemarkRows = false;  // summed rows: a counted deduction adds its remark rows' amounts
     bool dropSummedDeductRows = false;  // summed rows: deduction rows are summed, not printed
     bool pricedRemarkRows = false;      // summed rows: a priced row's remark from its remark rows
+    QString addOnClose = QStringLiteral(") "); // behind an add-on's name
+    bool addOnCaret = true;             // "Y": an add-on named "^…" with a price is left out too
+    bool couponNIOnly = false;          // only "NI" rows go to the coupon sum
+    bool freeLines = false;             // complimentary rows (a price, no amount) marked as such
+    bool noFreeValue = false;           // complimentary text without "(value)"
 };
 
 // A line record: a printed item, the marker of a further order, or a row
@@ -59,6 +66,9 @@ struct BillLine {
     double custTotal = 0;   // Marker: the further order's guests
     QString text;           // Item: the first cell (name, marks, remark, caption)
     double qty = 0, amt = 0, price = 0;
+    // Complimentary row (policy freeLines): the name, caption, quantity and value.
+    bool free = false;
+    QString freeText;
 };
 
 struct WalkSums {

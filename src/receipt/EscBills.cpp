@@ -1,0 +1,216 @@
+// The bills of the receipt window written as ESC/POS bytes: the port bill, the
+// customer bill through the driver pass-through and the QR slip. The bill core
+// builds the bytes; here are the checks, the channel and the error path.
+#include "frmTM88II.h"
+
+#include "PortTickets.h"
+#include "bill/BillEsc.h"
+#include "bill/BillSql.h"
+
+#include "core/Formats.h"
+#include "core/basADODB.h"
+#include "core/basBase.h"
+#include "core/fdQV3.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/RawPrinter.h"
+
+#include <QCoreApplication>
+
+namespace qv {
+
+namespace {
+
+bool isY(const QString &v) { return v == QLatin1String("Y"); }
+
+// One bill at a time: a call that arrives while a bill is written (from the
+// events it lets run) is refused.
+class EscBillGuard {
+public:
+    EscBillGuard(bool &busy, const QString &proc) : m_busy(busy), m_taken(!busy)
+    {
+        if (m_taken)
+            m_busy = true;
+        else
+            LogError(proc, Failure {errInvalidCall, QStringLiteral("帳單列印中, 未受理")});
+    }
+    ~EscBillGuard()
+    {
+        if (m_taken)
+            m_busy = false;
+    }
+    bool taken() const { return m_taken; }
+
+private:
+    bool &m_busy;
+    bool m_taken;
+};
+
+BillLoadProfile escProfile(const TM88Settings &s)
+{
+    BillLoadProfile p;
+    p.payCap = kPayCapPage;
+    p.invoices = isY(s.fvChkCheckInvNo);
+    p.cardTypeCaption = isY(gShop.gvUseCardType);
+    p.items = isY(gShop.gvSumOrderItems) ? ItemQuery::EscSummed : ItemQuery::EscPlain;
+    p.firstOrderFromHeads = false; // the first order's row is read with its table
+    return p;
+}
+
+QVariant handOver(const PortBillVariant &v, const char *name, const QVariant &port, const QVariant &checkNo,
+                  const QVariant &changeMsg, const QString &rePrint)
+{
+    if (!v) {
+        LogError(QStringLiteral("frmTM88II_") + QLatin1String(name),
+                 Failure {errInvalidCall, QStringLiteral("此帳單格式尚未提供: ") + QLatin1String(name)});
+        return false;
+    }
+    return v(port, checkNo, changeMsg, rePrint);
+}
+
+} // namespace
+
+QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
+                                const QVariant &pvRePrintFlag)
+{
+    const QString proc = QStringLiteral("TM_lptCheck");
+    EscBillGuard guard(m_escBillBusy, proc);
+    if (!guard.taken())
+        return false;
+    const QString port = pvLPTport.toString();
+    PortRun run({proc, false});
+    if (!run.check(port))
+        return false;
+    const QString rePrint = pvRePrintFlag.isValid() ? pvRePrintFlag.toString() : QString();
+    if (isY(fvPrintCheckENG))
+        return handOver(portBillVariants.TM_LPTCheckENG, "TM_LPTCheckENG", pvLPTport, pvCheckNo, pvChangeMsg, rePrint);
+    if (isY(fvPrintCheckINV))
+        return handOver(portBillVariants.TM_LPTCheckINV, "TM_LPTCheckINV", pvLPTport, pvCheckNo, pvChangeMsg, rePrint);
+    try {
+        run.open(port);
+        run.init();
+        const QString checkNo = pvCheckNo.toString();
+        EscOut o(EscOut::Channel::Port);
+        o.cmd({27, 97, 0});
+        BillData d;
+        const bool found = loadBill(escProfile(*this), checkNo, d, fvBill);
+        if (found) {
+            EscBillRun r {*this, fvBill, d, checkNo, rePrint,
+                          pvChangeMsg.isValid() ? std::optional<QString>(pvChangeMsg.toString()) : std::nullopt,
+                          Clock::now(), firstOrderRow(d.items, checkNo)};
+            portBillHead(o, r);
+            escBillItems(o, r, kPortBillItems, true);
+            portBillTotals(o, r);
+            o.cmd({28, 83, 0, 0});
+            o.cmd({27, 100, 4});
+            o.cmd({27, 105, 1});
+        }
+        if (!o.unmappable().isEmpty())
+            logUnmappable(proc, o.unmappable());
+        PortSink sink;
+        for (const QByteArray &piece : o.pieces())
+            sink.raw(piece);
+        run.send(sink);
+        return found;
+    } catch (const std::exception &e) {
+        run.fail(e);
+        return false;
+    }
+}
+
+QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
+{
+    const QString proc = QStringLiteral("frmTM88II_PrintCheckKoruS");
+    EscBillGuard guard(m_escBillBusy, proc);
+    if (!guard.taken())
+        return false;
+    QString setting;
+    if (!getParamValue(QStringLiteral("KoruBarCode"), setting))
+        setting.clear();
+    setting = setting.toUpper();
+    const QString kind = setting.left(3), code = setting.mid(4);
+
+    const QString printer = call.printer.toString();
+    if (!IsPrinterInstalled(printer).toBool()) {
+        gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
+        Prompt::msgBox(gADO.gvMsg, vbExclamation);
+        return false;
+    }
+    try {
+        vsp.setDevice(printer);
+        vsp.setPreview(false);
+        StartDoc();
+        const int h = hDC();
+        QCoreApplication::processEvents();
+        EscOut o(EscOut::Channel::Driver);
+        o.cmd({27, 64});
+        o.cmd({27, 97, isY(fvChkPrintCheck58R) ? 2 : 0});
+        const QString checkNo = call.checkNo.toString();
+        BillData d;
+        if (!loadBill(escProfile(*this), checkNo, d, fvBill)) {
+            // Nothing of an unfound bill is printed: the job is dropped.
+            KillDoc();
+            return false;
+        }
+        EscBillRun r {*this, fvBill, d, checkNo, call.rePrintFlag, std::nullopt, Clock::now(),
+                      firstOrderRow(d.items, checkNo)};
+        customerBillHead(o, r);
+        escBillItems(o, r, kCustomerBillItems, false);
+        customerBillTotals(o, r);
+        customerBillBarcodes(o, r, kind, code, [&checkNo] {
+            const QList<DbRow> rows = readRows(billsql::itemQtySum(checkNo));
+            return rows.isEmpty() ? 1.0 : billNumber(rows.first(), "Qty");
+        });
+        customerBillPayments(o, r);
+        if (isY(fvChkPrintCheck455Cut))
+            o.cmd({29, 86, 1});
+        if (!o.unmappable().isEmpty())
+            logUnmappable(proc, o.unmappable());
+        RawPrinter *job = RawPrinter::byHandle(h);
+        if (!job)
+            throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+        for (const QByteArray &piece : o.pieces())
+            job->write(piece);
+        const bool sent = EndDoc();
+        QCoreApplication::processEvents();
+        return sent;
+    } catch (const std::exception &e) {
+        KillDoc();
+        ShowError(proc, e);
+        return false;
+    }
+}
+
+void frmTM88II::PrintMKTQRCode()
+{
+    const QString proc = QStringLiteral("frmTM88II_PrintMKTQRCode");
+    frmTM88II &w = instance(); // the loaded window prints, whichever was called
+    try {
+        const QList<DbRow> rows = readRows(billsql::qrSlipParam());
+        if (rows.isEmpty())
+            return;
+        const QString caption = billText(rows.first(), "ParamName");
+        const QString value = billText(rows.first(), "ParamValue");
+        const QString printer = QStringLiteral("CPrinter");
+        if (!w.IsPrinterInstalled(printer).toBool())
+            throw AppError(errFileIO, QStringLiteral("沒有安裝印表機:") + printer);
+        w.vsp.setDevice(printer);
+        w.vsp.setPreview(false);
+        w.StartDoc();
+        RawPrinter *job = RawPrinter::byHandle(w.hDC());
+        if (!job)
+            throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+        EscOut o(EscOut::Channel::Driver);
+        qrSlip(o, caption, value);
+        if (!o.unmappable().isEmpty())
+            logUnmappable(proc, o.unmappable());
+        for (const QByteArray &piece : o.pieces())
+            job->write(piece);
+        w.EndDoc();
+    } catch (const std::exception &e) {
+        w.KillDoc();
+        ShowError(proc, e);
+    }
+}
+
+} // namespace qv

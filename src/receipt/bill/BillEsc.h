@@ -1,0 +1,125 @@
+#pragma once
+// The byte emitter of the bills: the port bill (38-byte lines ending CR LF,
+// written to a port) and the customer bill (32-byte lines, one pass-through
+// block per piece, lines ending LF) built as ESC/POS pieces from the bill
+// core's records. The layouts are data; the frame (port check, document,
+// error path) belongs to the receipt window.
+
+#include "BillLoader.h"
+#include "ItemWalker.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+struct TM88Settings;
+
+// Where a bill's pieces go. Port: each piece is its bytes, a line its text
+// and CR LF. Driver: each piece one pass-through block, a line its text and LF
+// (an empty text piece sends nothing, an empty line the single LF).
+class EscOut {
+public:
+    enum class Channel { Port, Driver };
+    explicit EscOut(Channel c) : m_channel(c) {}
+    Channel channel() const { return m_channel; }
+    void cmd(std::initializer_list<int> bytes);
+    void raw(const QByteArray &bytes);
+    void line(const QString &text);
+    void text(const QString &text);
+    const QList<QByteArray> &pieces() const { return m_pieces; }
+    QByteArray bytes() const;
+    const QString &unmappable() const { return m_unmappable; }
+
+private:
+    Channel m_channel;
+    QList<QByteArray> m_pieces;
+    QString m_unmappable;
+};
+
+// The item section's layout of one bill form.
+struct EscItemLayout {
+    QString rule, heading;
+    int textField = 30;      // item text, then a blank and the amount
+    int amtField = 7;
+    bool splitLong = false;  // a longer text split at a character (else whole, amount below)
+    int freeLoopField = 32;  // complimentary line in the loop
+    int freeAfterField = 32; // complimentary line after the loop
+    bool markerFeed = false; // ESC d 1 behind a merged-order line
+};
+extern const EscItemLayout kPortBillItems;
+extern const EscItemLayout kCustomerBillItems;
+
+// An item line (or two) in the layout's fields.
+QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt);
+// A complimentary line (or two): the text in field bytes, "招待" in 5; a longer
+// text continues on a second line after two blanks, never inside a character.
+QStringList escFreeLines(const QString &text, int field);
+// An amount in the amount format right-aligned in 8 characters (a longer one whole).
+QString escAmount8(double v, const QString &fmt);
+// The bill number's "C" form (character 8 "C", or "-C" before the last two).
+QString checkNoCForm(const QString &checkNo);
+// The card number, masked to its last four characters for a long card on a paid bill.
+QString maskedCard(const QString &custNo, const QString &payType);
+
+// One ESC/POS bill being built: its inputs and what a stage hands the next.
+struct EscBillRun {
+    const TM88Settings &s;
+    BillWork &work;
+    const BillData &d;
+    QString checkNo;
+    QString rePrintFlag;
+    std::optional<QString> changeMsg;
+    QDateTime now;
+    DbRow firstOrder;
+    // handed on
+    double bonusAmt = 0;
+    WalkSums sums {};
+    double orderAmt = 0; // less the advance collection once it is printed
+};
+
+// The walk policy of the ESC/POS bills (port: the advance-collection sum too).
+WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool port);
+
+void portBillHead(EscOut &o, EscBillRun &r);
+void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port);
+void portBillTotals(EscOut &o, EscBillRun &r);
+
+void customerBillHead(EscOut &o, EscBillRun &r);
+void customerBillTotals(EscOut &o, EscBillRun &r);
+void customerBillPayments(EscOut &o, EscBillRun &r);
+
+// The customer bill's bar codes: one row per kind, the settings commands, the
+// symbols composed by the barcode composer and the sequence they go out in.
+struct EscBarcodeStep {
+    enum Kind { Settings, Symbol, LineFeed, Width1, Quantity } kind;
+    int symbol = 0; // Symbol: which composed symbol
+};
+struct EscBarcodeKind {
+    QString kind;
+    int height = 80, width = 2;
+    bool font = true;        // GS f 49
+    int symbology = 4;       // GS k m: 4 CODE39, 5 ITF, 73 CODE128
+    int lengthByte = 0;      // CODE128: the length the bill sends
+    double amountBelow = 0;  // > 0: no bar code from this amount up
+    std::vector<EscBarcodeStep> steps;
+};
+const std::vector<EscBarcodeKind> &customerBillBarcodeKinds();
+// The count-and-total line and the bar codes of the customer bill's kind.
+// qtyLookup gives the priced order lines' quantity (kind CS8).
+void customerBillBarcodes(EscOut &o, EscBillRun &r, const QString &kind, const QString &code,
+                          const std::function<double()> &qtyLookup);
+// The weighted check digit: odd places once, even places three times, to the next ten.
+QChar weightedCheckDigit(QStringView data);
+
+// The QR slip: the caption centred, the data stored in the printer and printed.
+void qrSlip(EscOut &o, const QString &caption, const QString &data);
+
+} // namespace qv
