@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace qv {
 
@@ -49,6 +50,21 @@ const QString kApp = QStringLiteral("QV71");
 
 // The wait actually used, in seconds.
 void saveTrySec(int tenths) { SaveSetting(kApp, ProgramInfo::name(), QStringLiteral("TrySec"), waitSecondsText(tenths)); }
+
+// One round over the stores, unless one is already running (false then, and
+// nothing done); a fault is shown and the caller still tidies up after it.
+bool runRound(fmQV71SQ &f, const QString &proc, const std::function<void()> &round)
+{
+    if (f.fbQryRunning())
+        return false;
+    try {
+        round();
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+    }
+    return true;
+}
+
 } // namespace
 
 LiveStatusPage::LiveStatusPage(fmQV71SQ &form)
@@ -224,13 +240,8 @@ void LiveStatusPage::cmdQry_Click()
 {
     ++m_queryRuns;
     fmQV71SQ &f = form();
-    if (f.fbQryRunning())
+    if (!runRound(f, QStringLiteral("fmQV71SQ_cmdQry_Click"), [this] { runQuery(); }))
         return;
-    try {
-        runQuery();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdQry_Click"), e);
-    }
     cmdCancel->setVisible(false);
     cmdQry->setEnabled(true);
     f.setQryRunning(false);
@@ -500,13 +511,8 @@ void LiveStatusPage::cmdUDP_Click()
 void LiveStatusPage::cmdSendMsg1_Click()
 {
     fmQV71SQ &f = form();
-    if (f.fbQryRunning())
+    if (!runRound(f, QStringLiteral("fmQV71SQ_cmdSendMsg1_Click"), [this] { runMessages(); }))
         return;
-    try {
-        runMessages();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdSendMsg1_Click"), e);
-    }
     cmdCancel->setVisible(false);
     cmdQry->setVisible(!chkAutoQuery->isChecked());
     f.setQryRunning(false);
