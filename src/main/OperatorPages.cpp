@@ -327,17 +327,26 @@ int confirmedUserRow(const FlexGrid &group, const FlexGrid &user, const QString 
 }
 } // namespace
 
-void OperatorPages::cmdDeleteUser_Click()
+void OperatorPages::changeChosenOperator(const QString &proc, const QString &mode,
+                                         const std::function<void(const QString &, int, const QString &)> &change)
 {
-    changeOperators(QStringLiteral("fmQV71SQ_cmdDeleteUser_Click"), [&](const std::function<void()> &wait) {
-        fmQV71SQ &f = form();
-        FlexGrid &user = fgUser->grid();
+    changeOperators(proc, [&](const std::function<void()> &wait) {
         const QString grp = fgUserTag();
         QString pwd;
-        const int r = confirmedUserRow(fgGroup->grid(), user, grp, f.elaMsg(), QStringLiteral("D"), pwd);
+        const int r = confirmedUserRow(fgGroup->grid(), fgUser->grid(), grp, form().elaMsg(), mode, pwd);
         if (r < 1)
             return;
         wait();
+        change(grp, r, pwd);
+    });
+}
+
+void OperatorPages::cmdDeleteUser_Click()
+{
+    changeChosenOperator(QStringLiteral("fmQV71SQ_cmdDeleteUser_Click"), QStringLiteral("D"),
+                         [&](const QString &grp, int r, const QString &) {
+        fmQV71SQ &f = form();
+        FlexGrid &user = fgUser->grid();
         if (UpdateData(f.fvAPID, OperatorSql::remove(grp, user.textMatrix(r, 2)), {}, f.link(), kOperatorCode)) {
             user.removeItem(r);
             DispElaMsg(f.elaMsg(), QStringLiteral("成功刪除作業人員"));
@@ -349,19 +358,14 @@ void OperatorPages::cmdDeleteUser_Click()
 
 void OperatorPages::cmdSetPassword_Click()
 {
-    changeOperators(QStringLiteral("fmQV71SQ_cmdSetPassword_Click"), [&](const std::function<void()> &wait) {
+    changeChosenOperator(QStringLiteral("fmQV71SQ_cmdSetPassword_Click"), QStringLiteral("P"),
+                         [&](const QString &grp, int r, const QString &pwd) {
         fmQV71SQ &f = form();
-        FlexGrid &user = fgUser->grid();
-        const QString grp = fgUserTag();
-        QString pwd;
-        const int r = confirmedUserRow(fgGroup->grid(), user, grp, f.elaMsg(), QStringLiteral("P"), pwd);
-        if (r < 1)
-            return;
-        wait();
+        const QString id = fgUser->grid().textMatrix(r, 2);
         if (pwd.size() > OperatorSql::kMaxPasswordChars) {
             DispElaMsg(f.elaMsg(), QStringLiteral("密碼長度不可超過10個字元"));
-        } else if (UpdateData(f.fvAPID, OperatorSql::setPassword(pwd, gBase.gsDBNow, grp, user.textMatrix(r, 2)), {},
-                              f.link(), kOperatorCode)) {
+        } else if (UpdateData(f.fvAPID, OperatorSql::setPassword(pwd, gBase.gsDBNow, grp, id), {}, f.link(),
+                              kOperatorCode)) {
             txtPassword->setText(pwd);
             DispElaMsg(f.elaMsg(), QStringLiteral("成功設定密碼"));
         } else {
