@@ -480,6 +480,23 @@ def demo_store(idx):
         if d.day % 7 == 3:
             tki.append(("TK%s%03d" % (d.strftime("%m%d"), 1), ds(d), checks[-1][4] if checks else "", sid, "餐券",
                         1, 500, ts(d, 12, 0)))
+    if idx == 0:
+        # A few closed days before the open one were billed at a second register,
+        # "WS01", which the entertainment-tax and room-charge statements cover:
+        # its card invoices carry the "C/N:" remark and one invoice a day is voided.
+        ws_days = set(ds(d) for d in days[-5:-1])
+        k_day = {}
+        for n, inv in enumerate(invoices):
+            if inv[0] not in ws_days:
+                continue
+            k = k_day[inv[0]] = k_day.get(inv[0], 0) + 1
+            row = list(inv)
+            row[12] = "WS01"
+            if row[10].startswith("C/") and row[10] != "複式付款":
+                row[10] = "C/N:" + row[10][2:]
+            if k == 3:
+                row[13] = "X"
+            invoices[n] = tuple(row)
     if idx == 1:
         # The central store recounted its last count (flag "D"), so the stock page
         # shows a count whose time label is hidden. No random draw: the other rows stay.

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
+#include "platform/Prompt.h"
 
 #include <cmath>
 
@@ -71,6 +72,20 @@ qint64 entDayBase(double amount) { return roundEvenDiv(2 * hundredths(amount), 2
 
 // x × 0.025 = h / 4000.
 qint64 entDayTax(double base) { return floorDiv(hundredths(base), 4000); }
+
+RoomSplit roomSplit(double amount, double roomCharge)
+{
+    double food = amount - roomCharge;
+    if (food < 0) {
+        roomCharge = amount;
+        food = 0;
+    }
+    RoomSplit r;
+    r.foodNet = netHalfUp(food);
+    r.roomNet = netHalfUp(roomCharge);
+    r.tax = amount - double(r.foodNet) - double(r.roomNet);
+    return r;
+}
 
 QString rocMonthsText(const QVariant &dateB, const QVariant &dateE)
 {
@@ -245,6 +260,41 @@ void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString 
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_PrintINVdetail_Head"), e);
     }
+}
+
+QString invNoFault(const QString &no)
+{
+    if (no.size() != 10)
+        return QStringLiteral("發票號碼長度應該要10碼");
+    for (int i = 0; i < 2; ++i)
+        if (no[i].unicode() < 65 || no[i].unicode() > 90)
+            return QStringLiteral("發票號碼前2碼必需是A-Z");
+    return {};
+}
+
+bool checkInvNoRange(const QString &first, const QString &last)
+{
+    for (const QString &no : {first, last}) {
+        const QString fault = invNoFault(no);
+        if (!fault.isEmpty()) {
+            gADO.gvMsg = fault;
+            Prompt::msgBox(fault, vbExclamation | vbOKOnly);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString openDayWhere(const QString &day, OpenDayForm form)
+{
+    const QString col = form == OpenDayForm::Orders ? QStringLiteral("h.OPDate") : QStringLiteral("OPDate");
+    if (day != gBase.gsToday)
+        return QStringLiteral(" Where ") + col + QStringLiteral(" = ") + QuotDateHQ(day);
+    const QString either = col + QStringLiteral(" is NULL ") + QStringLiteral("     OR ") + col + QStringLiteral("  = ")
+                           + QuotDateHQ(day);
+    if (form == OpenDayForm::Bare)
+        return QStringLiteral(" Where ") + either;
+    return QStringLiteral(" Where ( ") + either + QStringLiteral(" ) ");
 }
 
 QString invoiceLookupSql(const QString &typed)

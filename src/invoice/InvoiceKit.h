@@ -50,6 +50,16 @@ qint64 entDayBase(double amount);
 // Daily entertainment tax: Int(base × 0.025).
 qint64 entDayTax(double base);
 
+// An amount (tax included) split into food fee and room charge, both net of
+// the 5 % tax: the room charge never exceeds the amount, the food fee is never
+// below 0, and food + room + tax give the amount back.
+struct RoomSplit {
+    qint64 foodNet = 0;
+    qint64 roomNet = 0;
+    double tax = 0;
+};
+RoomSplit roomSplit(double amount, double roomCharge);
+
 // How a report cuts the seller values from xxPARAM.
 enum class SellerCut {
     // Trim, cut a leading ".", trim again; a "NO:" in the business number moves
@@ -108,6 +118,22 @@ Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA
 // "fmQV0214_PrintINVdetail_Head" and ends the head early.
 void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString &title, const SellerHead &seller,
                          int page, const QVariant &dateB, const QVariant &dateE = QVariant());
+
+// The invoice-number check of a roll's two numbers: the message of the first
+// test a number fails, "" when it passes (10 characters, two capitals A-Z first).
+QString invNoFault(const QString &no);
+// The first number, then the last: a failure goes to gvMsg and to a message box
+// with the exclamation icon, and the range is refused. Order and tracks are free.
+bool checkInvNoRange(const QString &first, const QString &last);
+
+// The selection of one business day d ("YYYY/MM/DD"): when d is the start date
+// gsToday, rows whose business date is still empty belong to it too.
+enum class OpenDayForm {
+    Bare,    // " Where OPDate is NULL OR OPDate = d": nothing is appended after it
+    Grouped, // " Where ( OPDate is NULL OR OPDate = d ) ", further conditions may follow
+    Orders,  // the grouped form on the order head alias h.
+};
+QString openDayWhere(const QString &day, OpenDayForm form);
 
 // The prefix lookup of invoice numbers.
 QString invoiceLookupSql(const QString &typed);

@@ -669,26 +669,17 @@ bool FeeDayList::run(const QString &opDateText)
         m_rows << QStringList{QStringLiteral("發票號碼"), QStringLiteral("客戶統編"), QStringLiteral("帳單號碼"),
                               QStringLiteral("餐飲費"), QStringLiteral("包廂費"), QStringLiteral("稅額"),
                               QStringLiteral("發票金額"), QStringLiteral("作廢"), QStringLiteral("備註"), QString()};
-        const QString cond = opDate == gBase.gsToday
-            ? QStringLiteral(" Where OPDate is NULL ") + QStringLiteral("     OR OPDate  = ") + QuotDateHQ(opDate)
-            : QStringLiteral(" Where OPDate = ") + QuotDateHQ(opDate);
+        const QString cond = openDayWhere(opDate, OpenDayForm::Bare);
         for (Recordset rs = gADO.gcnHQ.query(QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
                                              + QStringLiteral(" DelMark,  Remark, SCharge ") + QStringLiteral("  From INVOICE ")
                                              + cond + QStringLiteral("  Order By InvNo "));
              !rs.eof(); rs.moveNext()) {
             const double amount = Val(rs.text(QStringLiteral("InvAmt")));
-            double room = Val(rs.text(QStringLiteral("SCharge")));
-            double food = amount - room;
-            if (food < 0) {
-                room = amount;
-                food = 0;
-            }
-            const qint64 foodNet = netOfTotal(food), roomNet = netOfTotal(room);
-            const double tax = amount - double(foodNet) - double(roomNet);
+            const RoomSplit split = roomSplit(amount, Val(rs.text(QStringLiteral("SCharge"))));
             const QString remark = rs.text(QStringLiteral("Remark"));
             m_rows << QStringList{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                                  rs.text(QStringLiteral("CheckNo")), FormatAmt(double(foodNet)),
-                                  FormatAmt(double(roomNet)), FormatAmt(tax), FormatAmt(amount),
+                                  rs.text(QStringLiteral("CheckNo")), FormatAmt(double(split.foodNet)),
+                                  FormatAmt(double(split.roomNet)), FormatAmt(split.tax), FormatAmt(amount),
                                   rs.text(QStringLiteral("DelMark")) == QStringLiteral("X") ? QStringLiteral("作廢") : QString(),
                                   remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? remark : QString(),
                                   QString()};

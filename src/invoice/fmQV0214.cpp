@@ -9,6 +9,7 @@
 #include "SalesDeclaration.h"
 #include "InvPeriodStatements.h"
 #include "InvStatements.h"
+#include "InvStationStatements.h"
 
 #include "core/AppError.h"
 #include "core/Formats.h"
@@ -312,6 +313,7 @@ void fmQV0214::build()
     addButton(p0, QStringLiteral("cmdPrintTM"), QStringLiteral("彙總表 (TM88列印)"));
     addButton(p0, QStringLiteral("cmdPrintTM_S"), QStringLiteral("TM88簡式彙總"));
     connect(cmdPrint, &QPushButton::clicked, this, &fmQV0214::cmdPrint_Click);
+    connect(cmdInvListA, &QPushButton::clicked, this, &fmQV0214::cmdInvListA_Click);
     connect(qry, &QPushButton::clicked, this, &fmQV0214::cmdQryInvNo_Click);
     connect(cmdInvELogRpt, &QPushButton::clicked, this, &fmQV0214::cmdInvELogRpt_Click);
     connect(cmdKTVSaveCSV, &QPushButton::clicked, this, &fmQV0214::cmdKTVSaveCSV_Click);
@@ -349,7 +351,8 @@ void fmQV0214::build()
     connect(cmdSumList3, &QPushButton::clicked, this, &fmQV0214::cmdSumList3_Click);
     connect(cmdINVDetailRptList3, &QPushButton::clicked, this, &fmQV0214::cmdINVDetailRptList3_Click);
     connect(cmdPrintMonthCheck, &QPushButton::clicked, this, &fmQV0214::cmdPrintMonthCheck_Click);
-    addButton(p1, QStringLiteral("cmdSogoMonthRpt"), QStringLiteral("SG發票明細表"));
+    cmdSogoMonthRpt = addButton(p1, QStringLiteral("cmdSogoMonthRpt"), QStringLiteral("SG發票明細表"));
+    connect(cmdSogoMonthRpt, &QPushButton::clicked, this, &fmQV0214::cmdSogoMonthRpt_Click);
     addButton(p1, QStringLiteral("cmdTM88MonthRpt"), QStringLiteral("月發票明細表(TM88格式)"));
     addButton(p1, QStringLiteral("cmdVoidList"), QStringLiteral("作廢明細表 (TM88格式)"));
     addButton(p1, QStringLiteral("cmdInvNoCheck"), QStringLiteral("發票重號檢查"));
@@ -372,7 +375,8 @@ void fmQV0214::build()
     addButton(p2, QStringLiteral("cmdSumInv2"), QStringLiteral("分卷發票彙總表(TM88列印)"));
     addButton(p2, QStringLiteral("cmdSumInv3"), QStringLiteral("三聯式明細表(TM88列印50筆)"));
     addButton(p2, QStringLiteral("cmdNextBatch"), QStringLiteral("下一卷號碼"));
-    addButton(p2, QStringLiteral("cmdSumInv4"), QStringLiteral("三聯式明細表  (A4列印50筆)"));
+    cmdSumInv4 = addButton(p2, QStringLiteral("cmdSumInv4"), QStringLiteral("三聯式明細表  (A4列印50筆)"));
+    connect(cmdSumInv4, &QPushButton::clicked, this, &fmQV0214::cmdSumInv4_Click);
 
     // Page 3: the blank-invoice grid and other options.
     QWidget *p3 = pages[3];
@@ -402,7 +406,8 @@ void fmQV0214::build()
     fgCount->hide();
     cmdCardTypeSum = addButton(p3, QStringLiteral("cmdCardTypeSum"), QStringLiteral("卡別統計表"));
     connect(cmdCardTypeSum, &QPushButton::clicked, this, &fmQV0214::cmdCardTypeSum_Click);
-    addButton(p3, QStringLiteral("cmdMonthRpt2"), QStringLiteral("月發票明細表(娛樂稅)"));
+    cmdMonthRpt2 = addButton(p3, QStringLiteral("cmdMonthRpt2"), QStringLiteral("月發票明細表(娛樂稅)"));
+    connect(cmdMonthRpt2, &QPushButton::clicked, this, &fmQV0214::cmdMonthRpt2_Click);
     addButton(p3, QStringLiteral("cmdPrintTblType"), QStringLiteral("日彙總表依桌號類別統計(TM88列印)"));
     connect(load, &QPushButton::clicked, this, &fmQV0214::cmdLoadBlankInv_Click);
     connect(save, &QPushButton::clicked, this, &fmQV0214::cmdSaveBlankInv_Click);
@@ -1342,6 +1347,161 @@ void fmQV0214::cmdSumList3_Click()
             }
         },
         false);
+}
+
+// --- Roll, station and store statements ------------------------------------------------------
+
+void fmQV0214::cmdSumInv4_Click()
+{
+    const QString first = txtInvNoB->text(), last = txtInvNoE->text();
+    if (!inv::checkInvNoRange(first, last))
+        return;
+    auto *w = new frmVSPBlank;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmVSPBlank> alive(w);
+    try {
+        w->ResetPage(30);
+        const QDateTime period = InputDate(txtDateB->text());
+        if (!period.isValid())
+            throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
+        inv::RollA4Inputs in;
+        in.first = first;
+        in.last = last;
+        in.period = period.date();
+        in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
+        inv::InvRollListA4(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); }).build(in);
+        w->Show(1);
+        if (alive)
+            alive->close();
+    } catch (const std::exception &e) {
+        if (alive)
+            delete alive.data();
+        ShowError(QStringLiteral("fmQV0214_cmdSumInv4_Click"), e);
+    }
+}
+
+void fmQV0214::cmdMonthRpt2_Click()
+{
+    printPeriod(QStringLiteral("fmQV0214_cmdMonthRpt2_Click"), [this](const QVariant &start, const QVariant &end) {
+        auto *w = new frmVSPBlank;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmVSPBlank> alive(w);
+        try {
+            inv::EntApplicationInputs in;
+            in.dateB = start.toDate();
+            in.dateE = end.toDate();
+            in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
+            const FlexGrid &g = fgBlankInv->grid();
+            for (int r = 1; r < g.rows(); ++r)
+                in.blank.append({g.textMatrix(r, 0), g.textMatrix(r, 1)});
+            inv::InvEntApplication(inv::hq(), w->vsp()).build(in);
+        } catch (...) {
+            delete w;
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        w->Show(1);
+        if (alive)
+            alive->close();
+    });
+}
+
+void fmQV0214::cmdInvListA_Click()
+{
+    try {
+        const QString day = storedDate(txtOpDate->text());
+        if (day.isEmpty()) {
+            showMsg(QStringLiteral("請選擇營業日期"));
+            return;
+        }
+        auto *w = new frmPrint;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        try {
+            w->fvHeader = QStringLiteral("發票明細表");
+            w->fvProgID = QStringLiteral("QV0214");
+            inv::InvEntDayReport(inv::hq(), w->vsp()).build(day, chkWithCheckNo->isChecked());
+        } catch (...) {
+            delete w;
+            throw;
+        }
+        w->Show();
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdInvListA_Click"), e);
+    }
+}
+
+frmPrint *fmQV0214::PrintKTVMonthList(const QVariant &pvDateB, const QVariant &pvDateE)
+{
+    auto *w = new frmPrint;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        w->fvHeader = QStringLiteral("月發票明細表");
+        w->fvProgID = QStringLiteral("QV0214KB");
+        inv::InvRoomMonthList(inv::hq(), w->vsp()).build(pvDateB, pvDateE);
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("PrintKTVMonthList"), e);
+        return nullptr;
+    }
+}
+
+frmPrint *fmQV0214::PrintKTVdetail(const QVariant &pvOPDate)
+{
+    auto *w = new frmPrint;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        w->fvHeader = QStringLiteral("發票明細表");
+        w->fvProgID = QStringLiteral("QV0214KA");
+        inv::InvRoomDayList(inv::hq(), w->vsp()).build(pvOPDate);
+        w->Show();
+        return w;
+    } catch (const std::exception &e) {
+        delete w;
+        ShowError(QStringLiteral("PrintKTVdetail"), e);
+        return nullptr;
+    }
+}
+
+void fmQV0214::cmdSogoMonthRpt_Click()
+{
+    // The window stays disabled while the list is built, and comes back on every way out.
+    const auto enable = qScopeGuard([this] {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    });
+    try {
+        const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
+        if (end.toDate() < start.toDate()) {
+            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setEnabled(false);
+        inv::StoreListInputs in;
+        in.dateB = start.toDate();
+        in.dateE = end.toDate();
+        in.posId = gShop.gsPOSID;
+        in.storeNo = GetSetting(kQV3, kIP, QStringLiteral("StoreNo"));
+        auto *w = new frmVSPBlank;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmVSPBlank> alive(w);
+        try {
+            w->ResetPage(11);
+            inv::InvStoreList(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); }).build(in);
+        } catch (...) {
+            delete w;
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        w->Show(1);
+        if (alive)
+            alive->close();
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("fmQV0214_cmdSogoMonthRpt_Click"), e);
+    }
 }
 
 } // namespace qv

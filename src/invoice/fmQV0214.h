@@ -58,6 +58,10 @@ public:
     // The triplicate detail list of the business days pvDateB..pvDateE ("YYYY/MM/DD");
     // nullptr when the period has no invoice ("沒有資料") or the list failed.
     frmVSPBlank *PrintINVDetailList3(const QVariant &pvDateB, const QVariant &pvDateE);
+    // The food and room-charge lists: per station and business day over a period,
+    // and per invoice of one business day. Modeless; nullptr when the list failed.
+    frmPrint *PrintKTVMonthList(const QVariant &pvDateB, const QVariant &pvDateE);
+    frmPrint *PrintKTVdetail(const QVariant &pvOPDate);
     // One page head of that list on ofPrint.
     void INVDetailList3_RH(const QVariant &pvDateB, const QVariant &pvDateE, frmVSPBlank &ofPrint, int pvPage);
 
@@ -80,6 +84,14 @@ public:
     void cmdINVDetailRptList3_Click();
     void cmdSumList3_Click();
     void cmdQryInvNo_Click();
+    // The triplicate list of the number range, A4 in two columns (modal).
+    void cmdSumInv4_Click();
+    // The entertainment-tax application of station WS01 (modal).
+    void cmdMonthRpt2_Click();
+    // The daily report with entertainment tax (modeless).
+    void cmdInvListA_Click();
+    // The department store's invoice list of this station (modal).
+    void cmdSogoMonthRpt_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
     // E-invoice buttons: the log file of the period (sent by FTP) or, in void
@@ -125,6 +137,7 @@ public:
     QPushButton *cmdMonthRpt = nullptr, *cmdPrintDetail = nullptr, *cmdPrintInv = nullptr;
     QPushButton *cmdMonthList = nullptr, *cmdSumList3 = nullptr, *cmdINVDetailRptList3 = nullptr;
     QPushButton *cmdPrintMonthCheck = nullptr;
+    QPushButton *cmdSumInv4 = nullptr, *cmdMonthRpt2 = nullptr, *cmdSogoMonthRpt = nullptr;
 
     QString fvWriteInvoice;
     QString fvShiftReportByPOSID;

@@ -4,8 +4,16 @@
 // With --barcode SETTING AMOUNT [BILLNO [FONTSIZE]] it shows the payment barcode
 // screen for one bill instead (for instance --barcode CS4-123456789 350 261115-0042)
 // and ends with 0 when the cashier chose to print the bill, 1 otherwise.
+//
+// With --invoice-lists it opens the head-office demo month in a temporary
+// database and shows the invoice window's two food and room-charge lists: the
+// monthly list of the whole month and the daily list of the last day billed at
+// register WS01. It ends when both previews are closed.
 
 #include "core/Globals.h"
+#include "core/basADODB.h"
+#include "invoice/fmQV0214.h"
+#include "platform/Database.h"
 #include "core/fdQV3.h"
 #include "preview/SampleReport.h"
 #include "preview/frmPrint.h"
@@ -13,6 +21,47 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+int invoiceLists(QApplication &app)
+{
+    QTemporaryDir dir;
+    qv::DbParams p;
+    p.kind = qv::DbKind::SQLite;
+    p.file = dir.filePath(QStringLiteral("QV71HQ.DB"));
+    if (!dir.isValid() || !qv::OpenHQWith(p, true, true)) {
+        std::fprintf(stderr, "qv71-reportdemo: the demo database could not be opened\n");
+        return 1;
+    }
+    qv::Recordset rs = qv::gADO.gcnHQ.query(QStringLiteral(
+        "SELECT Min(OPDate) AS B, Max(OPDate) AS E, "
+        "(SELECT Max(OPDate) FROM INVOICE WHERE POSID = 'WS01') AS D FROM INVOICE"));
+    const QString b = rs.text(QStringLiteral("B")).left(10), e = rs.text(QStringLiteral("E")).left(10);
+    const QString d = rs.text(QStringLiteral("D")).left(10);
+    rs.close();
+    qv::gBase.gsToday = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    qv::fmQV0214 &w = qv::fmQV0214::instance();
+    int open = 0;
+    for (QWidget *preview : {static_cast<QWidget *>(w.PrintKTVMonthList(b, e)), static_cast<QWidget *>(w.PrintKTVdetail(d))}) {
+        if (!preview)
+            continue;
+        ++open;
+        QObject::connect(preview, &QObject::destroyed, &app, [&open, &app] {
+            if (--open == 0)
+                app.quit();
+        });
+    }
+    const int rc = open ? app.exec() : 1;
+    qv::fmQV0214::dropInstance();
+    qv::CloseHQ();
+    return rc;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +75,8 @@ int main(int argc, char *argv[])
         const bool print = qv::frmBarcodeScreen::instance().ShowBarcode(size, args[2].toUpper(), args[3].toDouble(), checkNo);
         return print ? 0 : 1;
     }
+    if (args.size() >= 2 && args[1] == QLatin1String("--invoice-lists"))
+        return invoiceLists(app);
     qv::frmPrint *w = qv::ShowSampleReport();
     w->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(w, &QObject::destroyed, &app, &QApplication::quit);

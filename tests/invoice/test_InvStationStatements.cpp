@@ -1,0 +1,710 @@
+// The roll, station and store statements of the invoice window and the
+// kit under them: the invoice-number check, the open-day forms, the room
+// split and the entertainment-tax figures, the roll list's lines and totals,
+// the closing block's place; then each report on SQLite and PostgreSQL with
+// golden page dumps, its statements as written and its button's checks.
+
+#include "InvoiceFixture.h"
+
+#include "core/Globals.h"
+#include "core/basBaseSql.h"
+#include "core/fdQV3.h"
+#include "invoice/InvStationStatements.h"
+#include "invoice/InvStatements.h"
+#include "platform/Big5.h"
+#include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
+#include "platform/StatusPanel.h"
+#include "platform/TextMetrics.h"
+#include "platform/UserSettings.h"
+#include "preview/frmPrint.h"
+#include "preview/frmVSPBlank.h"
+#include "support/PrintGolden.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qvtest::Inv;
+
+// --- Kit ---------------------------------------------------------------------------------
+
+TEST(InvoiceReportKitII, InvoiceNumberCheckFirstThenLast)
+{
+    const QString len = QStringLiteral("發票號碼長度應該要10碼"), az = QStringLiteral("發票號碼前2碼必需是A-Z");
+    struct Case {
+        const char *first, *last;
+        QString message; // "" when the range passes
+    };
+    const Case cases[] = {
+        {"AB12345000", "AB12345249", {}},
+        {"AB12345249", "AB12345000", {}}, // order and tracks are not checked
+        {"AB12345000", "CD00000001", {}},
+        {"AB1234500", "AB12345249", len},
+        {"AB123450000", "AB12345249", len},
+        {"ab12345000", "AB12345249", az},
+        {"1234567890", "AB12345249", az},
+        {"A112345000", "AB12345249", az},
+        {"發票12345000", "AB12345249", az},
+        // The last number is checked only after the first passed all tests.
+        {"AB1234500", "a", len},
+        {"ab12345000", "a", az},
+        {"AB12345000", "A", len},
+        {"AB12345000", "A012345000", az},
+    };
+    for (const Case &c : cases) {
+        qvtest::ScriptedPrompt prompts;
+        gADO.gvMsg.clear();
+        const bool ok = inv::checkInvNoRange(QString::fromUtf8(c.first), QString::fromUtf8(c.last));
+        EXPECT_EQ(ok, c.message.isEmpty()) << c.first << " " << c.last;
+        const auto asked = prompts.messages();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(asked.isEmpty()) << c.first;
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1) << c.first;
+        EXPECT_EQ(asked[0].text, c.message) << c.first << " " << c.last;
+        EXPECT_EQ(asked[0].style, vbExclamation | vbOKOnly);
+        EXPECT_EQ(gADO.gvMsg, c.message);
+    }
+}
+
+TEST(InvoiceReportKitII, OpenDayConditionInItsThreeForms)
+{
+    gBase.gsToday = QStringLiteral("2026/11/30");
+    const QString lit = QStringLiteral("'2026/11/30 00:00:00'"), other = QStringLiteral("'2026/11/29 00:00:00'");
+    struct Case {
+        const char *day;
+        inv::OpenDayForm form;
+        QString where;
+    };
+    const Case cases[] = {
+        {"2026/11/30", inv::OpenDayForm::Bare, QStringLiteral(" Where OPDate is NULL      OR OPDate  = ") + lit},
+        {"2026/11/30", inv::OpenDayForm::Grouped,
+         QStringLiteral(" Where ( OPDate is NULL      OR OPDate  = ") + lit + QStringLiteral(" ) ")},
+        {"2026/11/30", inv::OpenDayForm::Orders,
+         QStringLiteral(" Where ( h.OPDate is NULL      OR h.OPDate  = ") + lit + QStringLiteral(" ) ")},
+        {"2026/11/29", inv::OpenDayForm::Bare, QStringLiteral(" Where OPDate = ") + other},
+        {"2026/11/29", inv::OpenDayForm::Grouped, QStringLiteral(" Where OPDate = ") + other},
+        {"2026/11/29", inv::OpenDayForm::Orders, QStringLiteral(" Where h.OPDate = ") + other},
+        // Compared as text: the same day written otherwise is not the open day.
+        {"2026/11/30 00:00:00", inv::OpenDayForm::Bare, QStringLiteral(" Where OPDate = ") + lit},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(inv::openDayWhere(QString::fromUtf8(c.day), c.form), c.where) << c.day << " " << int(c.form);
+}
+
+TEST(InvoiceReportKitII, WorkedFiguresOfTheStatements)
+{
+    // Entertainment-tax application: 11,000 of net sales.
+    const qint64 base = inv::entTaxBase(11000), collected = inv::entTaxCollected(double(base));
+    const qint64 reward = inv::entTaxReward(double(collected));
+    EXPECT_EQ(base, 10000);
+    EXPECT_EQ(collected, 500);
+    EXPECT_EQ(reward, 5);
+    EXPECT_EQ(collected - reward, 495);
+    EXPECT_EQ(inv::entTaxReward(450), 5);
+    EXPECT_EQ(inv::entTaxReward(449), 4);
+    // Daily report: amount -> base, tax, net.
+    struct Day {
+        double amount;
+        qint64 base, tax, net;
+    } days[] = {{1075, 1000, 25, 1050}, {100, 93, 2, 98}, {1000, 930, 23, 977}};
+    for (const Day &d : days) {
+        const qint64 b = inv::entDayBase(d.amount), t = inv::entDayTax(double(b));
+        EXPECT_EQ(b, d.base) << d.amount;
+        EXPECT_EQ(t, d.tax) << d.amount;
+        EXPECT_EQ(qint64(d.amount) - t, d.net) << d.amount;
+    }
+    // Room split: food, room and tax always give the amount back.
+    struct Room {
+        double amount, room;
+        qint64 food, roomNet;
+        double tax;
+    } rooms[] = {
+        {105, 0, 100, 0, 5},
+        {-105, 0, 0, -100, -5},   // a negative food fee goes to the room charge
+        {105, 210, 0, 100, 5},    // a room charge above the amount takes the whole amount
+        {210, 105, 100, 100, 10},
+        {1.05, 0.525, 1, 1, -0.95}, // halves up on each part
+    };
+    for (const Room &r : rooms) {
+        const inv::RoomSplit s = inv::roomSplit(r.amount, r.room);
+        EXPECT_EQ(s.foodNet, r.food) << r.amount << "/" << r.room;
+        EXPECT_EQ(s.roomNet, r.roomNet) << r.amount << "/" << r.room;
+        EXPECT_DOUBLE_EQ(s.tax, r.tax) << r.amount << "/" << r.room;
+    }
+    // One invoice's split of the roll list: 100 -> 95 and 5.
+    EXPECT_EQ(inv::splitNet(100), 95);
+    // Department-store net: halves up.
+    EXPECT_EQ(inv::netHalfUp(100), 95);
+}
+
+TEST(InvoiceReportKitII, RollLinesOfEachKindAndTheirCounters)
+{
+    struct Case {
+        inv::RollInvoice inv;
+        QString line;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("AB12345001"), QStringLiteral("12345678"), 1050, {}}, QStringLiteral("001|12345678|1,000|50;")},
+        {{QStringLiteral("AB12345002"), {}, 1050, {}}, QStringLiteral("002||1,050|0;")},
+        {{QStringLiteral("AB12345003"), QStringLiteral("12345678"), 1050, QStringLiteral("X")},
+         QStringLiteral("003|||作廢;")},
+        // Only a capital X voids.
+        {{QStringLiteral("AB12345004"), {}, 100, QStringLiteral("x")}, QStringLiteral("004||100|0;")},
+        {{QStringLiteral("AB12345005"), QStringLiteral("1"), 100, {}}, QStringLiteral("005|1|95|5;")},
+        {{QStringLiteral("AB12345006"), QStringLiteral("1"), 21000, {}}, QStringLiteral("006|1|20,000|1000;")},
+    };
+    inv::RollCounters page;
+    for (const Case &c : cases)
+        EXPECT_EQ(inv::RollList::line(c.inv, page), c.line);
+    EXPECT_EQ(page.triCount, 3);
+    EXPECT_EQ(page.triSales, 1000 + 95 + 20000);
+    EXPECT_EQ(page.triTax, 50 + 5 + 1000);
+    EXPECT_EQ(page.dupCount, 2);
+    EXPECT_EQ(page.dupSales, 1150);
+    EXPECT_EQ(page.voids, 1);
+}
+
+TEST(InvoiceReportKitII, RollSummariesAndGrandTotals)
+{
+    // Two duplicate invoices of 1,050: page 2, 2,100, 0; the A4 total splits them into 2,000 and 100.
+    inv::RollCounters page;
+    inv::RollList::line({QStringLiteral("AB00000001"), {}, 1050, {}}, page);
+    inv::RollList::line({QStringLiteral("AB00000002"), {}, 1050, {}}, page);
+    inv::RollList::line({QStringLiteral("AB00000003"), QStringLiteral("12345678"), 1050, {}}, page);
+    inv::RollList::line({QStringLiteral("AB00000004"), {}, 1050, QStringLiteral("X")}, page);
+    EXPECT_EQ(inv::RollList::pageSummary(page),
+              (QStringList{QStringLiteral("三聯式|張數|銷售額|稅 額"), QStringLiteral("|1|1,000|50;"),
+                           QStringLiteral("二聯式|張數|銷售額|稅 額"), QStringLiteral("|2|2,100|0;")}));
+    inv::RollCounters run;
+    run.add(page);
+    run.add(page);
+    EXPECT_EQ(inv::RollList::grandTotal(run, true),
+              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|2|2,000|100;"),
+                           QStringLiteral("二聯式|4|4,000|200;"), QStringLiteral("合   計|6|6,000|300;")}));
+    EXPECT_EQ(inv::RollList::grandTotal(run, false),
+              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|2|2,000|100;"),
+                           QStringLiteral("二聯式|4|4,200|0;")}));
+    EXPECT_EQ(inv::RollList::voidLine(run.voids), QStringLiteral("  作廢: 2張;"));
+    EXPECT_EQ(inv::RollList::grandTotal(inv::RollCounters{}, true).value(3), QStringLiteral("合   計|0|0|0;"));
+    EXPECT_EQ(inv::RollList::statRow(QStringLiteral("AB12345000"), QStringLiteral("AB12345249")),
+              QStringLiteral("統計號碼|起:AB12345\r\n迄:AB12345;"));
+    EXPECT_EQ(inv::RollProfile::a4().linesPerPage, 50);
+    EXPECT_EQ(inv::RollProfile::oldFormat().linesPerPage, 50);
+}
+
+TEST(InvoiceReportKitII, ClosingBlockStandsAboveTheBottomMargin)
+{
+    // A4 portrait: 16838 twips high; bottom margin 1000 puts the block's top at 13238.
+    struct Case {
+        int lastY;
+        int pages, top;
+    } cases[] = {{2000, 1, 13238}, {12338, 1, 13238}, {12339, 2, 13238}, {14000, 2, 13238}};
+    for (const Case &c : cases) {
+        PrintDoc vsp;
+        vsp.setMetrics(TextMetrics::fixed());
+        vsp.setPaperSize(QPageSize(QPageSize::A4));
+        vsp.setMarginBottom(1000);
+        vsp.startDoc();
+        vsp.setCurrentY(c.lastY);
+        EXPECT_EQ(inv::placeClosingBlock(vsp), c.top) << c.lastY;
+        EXPECT_EQ(vsp.currentY(), c.top) << c.lastY;
+        EXPECT_EQ(vsp.pageCount(), c.pages) << c.lastY;
+        vsp.endDoc();
+    }
+}
+
+// --- Reports on the databases ----------------------------------------------------------------
+
+class StationStatements : public qvtest::InvoiceTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sellerParams();
+        SetParamValue(QStringLiteral("InvHead1"), QStringLiteral(".12345678"));
+        gBase.gsCustName = QStringLiteral("總公司");
+    }
+    void TearDown() override
+    {
+        gBase.gsCustName.clear();
+        gShop.gsPOSID.clear();
+        QApplication::restoreOverrideCursor();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<PreviewWindow *>(w) && w != &frmPrint::instance())
+                w->close();
+        InvoiceTest::TearDown();
+    }
+    void inv(const QString &no, double amt, const QString &bno = {}, const QString &del = {},
+             const QString &pos = QStringLiteral("WS01"), const QVariant &day = QStringLiteral("2026/11/05"),
+             const QString &remark = {}, const QString &checkNo = {})
+    {
+        Inv i;
+        i.invNo = no, i.amt = amt, i.bno = bno, i.remark = remark, i.delMark = del, i.posId = pos;
+        i.checkNo = checkNo.isEmpty() ? no : checkNo;
+        i.invDate = day.isNull() ? QStringLiteral("2026/11/30") : day.toString();
+        i.opDate = day;
+        addInvoice(i);
+    }
+    void room(const QString &no, double charge)
+    {
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET SCharge = ? WHERE InvNo = ?"), {charge, no});
+    }
+    void nt(const QString &day, const QString &orderPid, const QString &pos, double amt)
+    {
+        gADO.gcnHQ.execute("INSERT INTO ORDERH (OPDate, OrderPID, POSID) VALUES (?,?,?)", {day, orderPid, pos});
+        gADO.gcnHQ.execute("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES (?,?,'NT',?)",
+                           {day, orderPid, amt});
+    }
+    void billLine(const QString &checkNo, double price, double amt, const QVariant &kpType = QStringLiteral(""))
+    {
+        gADO.gcnHQ.execute("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Price, Amt, RefKPType) VALUES "
+                           "('2026/11/05',?,'FD',?,?,?)",
+                           {checkNo, price, amt, kpType});
+    }
+    void bill(const QString &checkNo, const QString &payType, const QString &custNo)
+    {
+        gADO.gcnHQ.execute("INSERT INTO OCHECK (OPDate, CheckNo, PayType, CustNo, CheckAmt) VALUES ('2026/11/05',?,?,?,0)",
+                           {checkNo, payType, custNo});
+    }
+    template <class W> W *fixed(W *w)
+    {
+        w->vsp().setMetrics(TextMetrics::fixed());
+        w->vsp().setPaperSize(QPageSize(QPageSize::A4));
+        return w;
+    }
+    QString dumpOf(PreviewWindow *w, bool csv = true)
+    {
+        QString out = w->vsp().dump();
+        if (csv) {
+            QFile::remove(dir->file(QStringLiteral("out.CSV")));
+            w->SaveCSV(dir->path(), QStringLiteral("out"));
+            out += QStringLiteral("--- CSV ---\n") + Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
+        }
+        return out;
+    }
+    static QStringList mirrorRows(const FlexGrid &g, int cols)
+    {
+        QStringList rows;
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < cols; ++c)
+                cells << g.textMatrix(r, c);
+            while (!cells.isEmpty() && cells.last().isEmpty())
+                cells.removeLast();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    QStringList recorded(const std::function<void()> &run)
+    {
+        QStringList sql;
+        gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) {
+            if (!s.contains(QLatin1String("xxPARAM"), Qt::CaseInsensitive))
+                sql << s;
+        });
+        run();
+        gADO.gcnHQ.setRecorder({});
+        return sql;
+    }
+    // Builds the A4 roll list of first..last on a fresh preview.
+    frmVSPBlank *roll(const QString &first, const QString &last)
+    {
+        auto *w = fixed(new frmVSPBlank);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->ResetPage(30);
+        inv::RollA4Inputs in;
+        in.first = first;
+        in.last = last;
+        in.period = QDate(2024, 5, 31);
+        in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
+        inv::InvRollListA4(gADO.gcnHQ, w->vsp(), [w](const QString &l) { w->AddFGLine(l); }).build(in);
+        return w;
+    }
+    // Closes modal previews as soon as they show.
+    struct ModalCloser {
+        QTimer timer;
+        ModalCloser()
+        {
+            QObject::connect(&timer, &QTimer::timeout, [] {
+                if (QWidget *m = QApplication::activeModalWidget())
+                    m->close();
+            });
+            timer.start(10);
+        }
+    };
+};
+
+TEST_P(StationStatements, RollListA4PagesOf50With120Invoices)
+{
+    for (int k = 0; k < 120; ++k)
+        inv(QStringLiteral("AB12345%1").arg(k, 3, 10, QLatin1Char('0')), 1050,
+            k % 3 == 0 ? QStringLiteral("12345678") : QString(), k == 7 || k == 60 ? QStringLiteral("X") : QString());
+    // Outside the roll, or dated before 2000/01/02: not listed.
+    inv(QStringLiteral("AB12345120"), 1);
+    Inv old;
+    old.invNo = QStringLiteral("AB12345050");
+    old.invDate = QStringLiteral("2000/01/01");
+    old.amt = 999;
+    addInvoice(old);
+    frmVSPBlank *w = roll(QStringLiteral("AB12345000"), QStringLiteral("AB12345119"));
+    EXPECT_EQ(w->vsp().pageCount(), 3);
+    const QStringList rows = mirrorRows(w->fgList(), 4);
+    // Each page repeats the head; the empty line of the head is mirrored on the first page only.
+    EXPECT_EQ(rows.count(QStringLiteral("營業人使用三聯式收銀機發票明細表")), 3);
+    EXPECT_EQ(rows.count(QStringLiteral("中華民國113年5月份")), 3);
+    EXPECT_EQ(rows.count(QStringLiteral("號碼|統編|銷售額|稅額")), 3);
+    EXPECT_EQ(rows.count(QStringLiteral("申報單位")), 3);
+    EXPECT_EQ(rows.count(QStringLiteral("三聯式|張數|銷售額|稅 額")), 3);
+    EXPECT_EQ(rows.count(QString()), 1);
+    EXPECT_EQ(rows.mid(rows.indexOf(QStringLiteral("總   計|張數|銷售額 |稅 額")), 5),
+              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|39|39,000|1,950"),
+                           QStringLiteral("二聯式|79|79,000|3,950"), QStringLiteral("合   計|118|118,000|5,900"),
+                           QStringLiteral("  作廢: 2張")}));
+    EXPECT_EQ(rows.value(6), QStringLiteral("統計號碼|起:AB12345\r\n迄:AB12345"));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("roll_a4_120"), dumpOf(w));
+}
+
+TEST_P(StationStatements, RollListA4OfAnEmptyRange)
+{
+    inv(QStringLiteral("AB12345000"), 1050);
+    frmVSPBlank *w = roll(QStringLiteral("AB12345249"), QStringLiteral("AB12345000"));
+    EXPECT_EQ(w->vsp().pageCount(), 1);
+    const QStringList rows = mirrorRows(w->fgList(), 4);
+    EXPECT_FALSE(rows.contains(QStringLiteral("三聯式|張數|銷售額|稅 額")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("  作廢: 0張")));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("roll_a4_empty"), dumpOf(w));
+}
+
+// The bill printer's old form on the same core: filler rows close every summary, the last
+// page's too, and the grand total neither splits nor combines.
+TEST_P(StationStatements, RollListOldFormClosesEachSummaryWithFillers)
+{
+    for (int k = 0; k < 51; ++k)
+        inv(QStringLiteral("QK12345%1").arg(k, 3, 10, QLatin1Char('0')), 1050,
+            k == 0 ? QStringLiteral("12345678") : QString());
+    PrintDoc vsp;
+    vsp.setMetrics(TextMetrics::fixed());
+    vsp.startDoc();
+    QStringList rows;
+    int heads = 0;
+    inv::RollList(gADO.gcnHQ, vsp, [&rows](const QString &l) { rows << l; }, inv::RollProfile::oldFormat())
+        .build(QStringLiteral("QK12345000"), QStringLiteral("QK12345249"), [&](bool first) {
+            ++heads;
+            EXPECT_EQ(first, heads == 1);
+        });
+    EXPECT_EQ(heads, 2);
+    EXPECT_EQ(rows.count(QStringLiteral(".")), 3 * 7);
+    const qsizetype last = rows.lastIndexOf(QStringLiteral("總   計|張數|銷售額 |稅 額"));
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(rows.mid(last - 13, 13),
+              (QStringList{QStringLiteral("050||1,050|0;"), QStringLiteral("三聯式|張數|銷售額|稅 額"),
+                           QStringLiteral("|0|0|0;"), QStringLiteral("二聯式|張數|銷售額|稅 額"),
+                           QStringLiteral("|1|1,050|0;"), QStringLiteral("  作廢: 0張;"), QStringLiteral("."),
+                           QStringLiteral("."), QStringLiteral("."), QStringLiteral("."), QStringLiteral("."),
+                           QStringLiteral("."), QStringLiteral(".")}));
+    EXPECT_EQ(rows.mid(last, 4),
+              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|1|1,000|50;"),
+                           QStringLiteral("二聯式|50|52,500|0;"), QStringLiteral("  作廢: 0張;")}));
+    EXPECT_EQ(rows.size(), last + 4 + 7);
+    EXPECT_FALSE(rows.contains(QStringLiteral("申報單位")));
+}
+
+TEST_P(StationStatements, EntertainmentApplicationWithTwoBlankRanges)
+{
+    // Day 5: 11,000 of sales with a void of 500 and 'NT' items of 300; day 6: one invoice.
+    inv(QStringLiteral("AB00000001"), 10000);
+    inv(QStringLiteral("AB00000002"), 1300);
+    inv(QStringLiteral("AB00000003"), 500, {}, QStringLiteral("X"));
+    inv(QStringLiteral("AB00000007"), 200, {}, QStringLiteral("X"));
+    inv(QStringLiteral("AB00000008"), 1100, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/06"));
+    inv(QStringLiteral("AC00000001"), 9999, {}, {}, QStringLiteral("WS02")); // another station: not shown
+    inv(QStringLiteral("AB00000009"), 77, {}, {}, QStringLiteral("WS01"), QVariant()); // no business date: not shown
+    nt(QStringLiteral("2026/11/05"), QStringLiteral("P1"), QStringLiteral("WS01"), 300);
+    frmVSPBlank *w = fixed(new frmVSPBlank);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    inv::EntApplicationInputs in;
+    in.dateB = QDate(2026, 11, 1);
+    in.dateE = QDate(2026, 11, 30);
+    in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
+    in.blank = {{QStringLiteral("AB00000101"), QStringLiteral("AB00000150")},
+                {QStringLiteral("AB00000201"), QString()},
+                {QStringLiteral("AB00000301"), QStringLiteral("AB00000400")}};
+    inv::InvEntApplication(gADO.gcnHQ, w->vsp()).build(in);
+    // Day 5: 12,000 − 700 voided − 300 tax-free = 11,000 → base 10,000; day 6: 1,100 → 1,000.
+    const QString dump = dumpOf(w, false);
+    EXPECT_TRUE(dump.contains(QStringLiteral("AB00000003.AB00000007."))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("11,000"))) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("WS02")));
+    EXPECT_EQ(inv::InvEntApplication::blankRow(QStringLiteral("AB00000101"), QStringLiteral("AB00000150")),
+              QStringLiteral("空白發票#AB00000101 - AB00000150#張數#50;"));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("ent_application"), dump);
+}
+
+TEST_P(StationStatements, EntertainmentDayReportTwoStationsTotalsOnANewPage)
+{
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    for (int k = 1; k <= 40; ++k)
+        inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), k == 2 ? 1075 : 1000, {},
+            k == 2 ? QStringLiteral("X") : QString(), QStringLiteral("WS01"), QStringLiteral("2026/11/05"),
+            k == 3 ? QStringLiteral("C/N:5678") : k == 4 ? QStringLiteral("C/N:") : QString(),
+            QStringLiteral("K%1").arg(k));
+    bill(QStringLiteral("K3"), QStringLiteral("1"), QStringLiteral("9999"));
+    bill(QStringLiteral("K4"), QStringLiteral("1"), QStringLiteral("1234"));
+    bill(QStringLiteral("K5"), QStringLiteral("2"), QStringLiteral("4321"));
+    for (int k = 1; k <= 40; ++k)
+        inv(QStringLiteral("AC%1").arg(k, 8, 10, QLatin1Char('0')), 100, QStringLiteral("12345678"), {},
+            QStringLiteral("WS02"), k == 3 ? QVariant() : QVariant(QStringLiteral("2026/11/05")));
+    frmPrint *w = fixed(new frmPrint);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->fvHeader = QStringLiteral("發票明細表");
+    w->fvProgID = QStringLiteral("QV0214");
+    inv::InvEntDayReport(gADO.gcnHQ, w->vsp()).build(QStringLiteral("2026/11/05"), true);
+    const QString dump = dumpOf(w, false);
+    // 39 valid at 1,000 and 40 at 100, the undated one of the open day among them; the
+    // void's tax (25) stays out of the total like its amount.
+    EXPECT_TRUE(dump.contains(QStringLiteral("43,000"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("977"))) << dump.toStdString(); // 39 × 23 + 40 × 2
+    EXPECT_TRUE(dump.contains(QStringLiteral("卡號:1234")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("C/N:5678")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("卡號:9999")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("4321")));
+    EXPECT_EQ(w->vsp().pageCount(), 3);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("ent_day_two_stations"), dump);
+    // Without 列印單號 the third column is headed as the table number and stays empty.
+    PrintDoc plain;
+    plain.setTableSeparators(QStringLiteral("#;")); // the preview's separators
+    inv::InvEntDayReport(gADO.gcnHQ, plain).build(QStringLiteral("2026/11/05"), false);
+    const QString bare = plain.dump();
+    EXPECT_TRUE(bare.contains(QStringLiteral("<1350 \"  桌  號\""))) << bare.toStdString();
+    EXPECT_FALSE(bare.contains(QStringLiteral("\"K5\"")));
+}
+
+TEST_P(StationStatements, RoomChargeMonthListSkipsNullVoidMarks)
+{
+    inv(QStringLiteral("AB00000001"), 1050);
+    room(QStringLiteral("AB00000001"), 525);
+    inv(QStringLiteral("AB00000002"), -105);
+    inv(QStringLiteral("AB00000003"), 300, {}, QStringLiteral("X"));
+    inv(QStringLiteral("AB00000004"), 105);
+    room(QStringLiteral("AB00000004"), 210);
+    inv(QStringLiteral("AB00000005"), 999);
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET DelMark = NULL WHERE InvNo = 'AB00000005'"));
+    inv(QStringLiteral("AB00000006"), 210, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/06"));
+    inv(QStringLiteral("AC00000001"), 105, {}, {}, QStringLiteral("WS02"));
+    frmPrint *w = fixed(new frmPrint);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->fvHeader = QStringLiteral("月發票明細表");
+    w->fvProgID = QStringLiteral("QV0214KB");
+    inv::InvRoomMonthList(gADO.gcnHQ, w->vsp()).build(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
+    const QString dump = dumpOf(w, false);
+    EXPECT_FALSE(dump.contains(QStringLiteral("AB00000005"))) << dump.toStdString();
+    EXPECT_EQ(w->vsp().pageCount(), 2);
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("room_month"), dump);
+}
+
+TEST_P(StationStatements, RoomChargeDayListSumsOnlyValidInvoices)
+{
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    inv(QStringLiteral("AB00000001"), 105, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/05"),
+        QStringLiteral("C/N:"));
+    inv(QStringLiteral("AB00000002"), 1050, QStringLiteral("12345678"), QStringLiteral("X"), QStringLiteral("WS01"),
+        QStringLiteral("2026/11/05"), QStringLiteral("C/N:4321"));
+    room(QStringLiteral("AB00000002"), 525);
+    inv(QStringLiteral("AB00000003"), 210, {}, {}, QStringLiteral("WS01"), QVariant(), QStringLiteral("現金"));
+    room(QStringLiteral("AB00000003"), 105);
+    inv(QStringLiteral("AB00000004"), 500, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/04"));
+    frmPrint *w = fixed(new frmPrint);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->fvHeader = QStringLiteral("發票明細表");
+    w->fvProgID = QStringLiteral("QV0214KA");
+    inv::InvRoomDayList(gADO.gcnHQ, w->vsp()).build(QStringLiteral("2026/11/05"));
+    const QString dump = dumpOf(w, false);
+    EXPECT_FALSE(dump.contains(QStringLiteral("AB00000004")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("AB00000003"))); // the open day takes the undated invoice
+    EXPECT_TRUE(dump.contains(QStringLiteral("C/N:4321")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("現金")));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("room_day"), dump);
+}
+
+TEST_P(StationStatements, StoreListWithALetterLedSerial)
+{
+    gShop.gsPOSID = QStringLiteral("WS01");
+    inv(QStringLiteral("AB00000001"), 1000, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/05"), {},
+        QStringLiteral("S01-05A0012"));
+    inv(QStringLiteral("AB00000002"), 210, QStringLiteral("1234"), {}, QStringLiteral("WS01"),
+        QStringLiteral("2026/11/06"), {}, QStringLiteral("S01-0612345"));
+    inv(QStringLiteral("AB00000003"), 99, {}, QStringLiteral("X"));
+    inv(QStringLiteral("AB00000004"), 99);
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET DelMark = NULL WHERE InvNo = 'AB00000004'"));
+    inv(QStringLiteral("AB00000005"), 99, {}, {}, QStringLiteral("WS02"));
+    billLine(QStringLiteral("S01-05A0012"), 500, 500);
+    billLine(QStringLiteral("S01-05A0012"), 600, 600);
+    billLine(QStringLiteral("S01-05A0012"), -100, -100);
+    billLine(QStringLiteral("S01-05A0012"), -50, -50, QStringLiteral("K1")); // a kitchen line: no discount
+    frmVSPBlank *w = fixed(new frmVSPBlank);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->ResetPage(11);
+    inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), QStringLiteral("T123")};
+    inv::InvStoreList(gADO.gcnHQ, w->vsp(), [w](const QString &l) { w->AddFGLine(l); }).build(in);
+    EXPECT_EQ(w->vsp().docName(), QStringLiteral("發票明細表"));
+    EXPECT_EQ(mirrorRows(w->fgList(), 11),
+              (QStringList{QStringLiteral("SG發票明細表"), QStringLiteral("營業日:2026/11/01 - 2026/11/30"), QString(),
+                           QStringLiteral("營業日期|實體機號|交易序號|發票號碼|統一編號|交易筆數|銷售金額|折扣金額|發票金額|未稅金額|稅金"),
+                           QStringLiteral("2026/11/05|T123|50012|AB00000001|00000000|4|1,100|100|1,000|952|48"),
+                           QStringLiteral("2026/11/06|T123|612345|AB00000002|00001234|0|210|0|210|200|10"),
+                           QStringLiteral("總計|||||4|1,310|100|1,210|1,152|58")}));
+    qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("store_list"), dumpOf(w));
+}
+
+TEST_P(StationStatements, EveryStatementText)
+{
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    inv(QStringLiteral("AB00000001"), 1000, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/05"), {},
+        QStringLiteral("S01-0500012"));
+    const QString d5 = QStringLiteral("'2026/11/05 00:00:00'");
+    PrintDoc vsp;
+    struct Case {
+        const char *report;
+        std::function<void()> run;
+        QStringList sql;
+    };
+    const Case cases[] = {
+        {"roll", [&] {
+             inv::RollA4Inputs in{QStringLiteral("AB00000001"), QStringLiteral("AB00000009"), QDate(2026, 11, 5), {}};
+             inv::InvRollListA4(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
+         },
+         {QStringLiteral("select * From INVOICE  Where InvNo >= 'AB00000001'   and InvNo <= 'AB00000009'   and InvDate > "
+                         "'2000/01/01 00:00:00' order by invno ")}},
+        {"entertainment day", [&] { inv::InvEntDayReport(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/05"), false); },
+         {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
+                         "Where OPDate is NULL      OR OPDate  = ")
+              + d5 + QStringLiteral("  Order By POSID , InvNo "),
+          QStringLiteral("Select * FROM VIEWOCHECK WHERE CheckNo = 'S01-0500012'")}},
+        {"room day", [&] { inv::InvRoomDayList(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/04")); },
+         {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark, SCharge   From "
+                         "INVOICE  Where OPDate = '2026/11/04 00:00:00'  Order By InvNo ")}},
+        {"room month", [&] { inv::InvRoomMonthList(gADO.gcnHQ, vsp).build(QDate(2026, 11, 1), QDate(2026, 11, 30)); },
+         {inv::StationDaySql::grouped(inv::StationDayProfile::roomCharge(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
+          QStringLiteral("Select InvNo From INVOICE WHERE InvDate = ") + d5
+              + QStringLiteral("   AND POSID = 'WS01'   AND DelMark <> '' ")}},
+        {"entertainment month", [&] {
+             inv::EntApplicationInputs in;
+             in.dateB = QDate(2026, 11, 1);
+             in.dateE = QDate(2026, 11, 30);
+             inv::InvEntApplication(gADO.gcnHQ, vsp).build(in);
+         },
+         {inv::StationDaySql::grouped(inv::StationDayProfile::entertainment(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
+          QStringLiteral("Select InvNo, InvAmt From INVOICE WHERE InvDate = ") + d5
+              + QStringLiteral("   AND POSID = 'WS01'   AND DelMark <> '' "),
+          inv::StationDaySql::taxFree(QStringLiteral("2026/11/05"), QStringLiteral("WS01")),
+          inv::StationDaySql::count(QStringLiteral("2026/11/05"), QStringLiteral("WS01"))}},
+        {"store", [&] {
+             inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("W'1"), {}};
+             inv::InvStoreList(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
+         },
+         {QStringLiteral("select * from invoice  where opdate >='2026/11/01 00:00:00'   and opdate <='2026/11/30 00:00:00'   "
+                         "and delmark <> 'X'    and posid = 'W''1' order by invno ")}},
+        {"store lookups", [&] {
+             inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), {}};
+             inv::InvStoreList(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
+         },
+         {inv::InvStoreList::listSql({QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), {}}),
+          QStringLiteral("select count(*) as TxnCount from orderi  where refcheckno = 'S01-0500012'"),
+          QStringLiteral("select sum(amt) as sumAmt from orderi  where refcheckno = 'S01-0500012'   and refkptype = ''  "
+                         "  and price < 0 ")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(recorded(c.run), c.sql) << c.report;
+}
+
+TEST_P(StationStatements, ButtonsCheckTheirInputs)
+{
+    qvtest::ScriptedPrompt prompts;
+    inv(QStringLiteral("AB00000001"), 1000);
+    fmQV0214 &f = fmQV0214::instance();
+    ModalCloser closer;
+    struct Case {
+        QPushButton *button;
+        const char *invB, *invE, *dateB, *dateE, *opDate;
+        const char *message;
+        bool statusPanel;
+    };
+    const Case cases[] = {
+        {f.cmdSumInv4, "ab00000001", "AB00000009", "2026/11/05", "", "", "發票號碼前2碼必需是A-Z", false},
+        {f.cmdSumInv4, "AB00000001", "AB0000009", "2026/11/05", "", "", "發票號碼長度應該要10碼", false},
+        {f.cmdSumInv4, "AB00000001", "AB00000009", "2026/11/05", "", "", nullptr, false},
+        {f.cmdMonthRpt2, "", "", "2026/11/06", "2026/11/05", "", "結束日期比開始日期大, 請檢查", true},
+        {f.cmdMonthRpt2, "", "", "2026/11/05", "2026/11/05", "", nullptr, true},
+        {f.cmdSogoMonthRpt, "", "", "2026/11/06", "2026/11/05", "", "結束日期比開始日期大, 請檢查", true},
+        {f.cmdSogoMonthRpt, "", "", "2026/11/01", "2026/11/30", "", nullptr, true},
+        {f.cmdInvListA, "", "", "", "", "", "請選擇營業日期", true},
+        {f.cmdInvListA, "", "", "", "", "2026/11/05", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        f.txtInvNoB->setText(QString::fromUtf8(c.invB));
+        f.txtInvNoE->setText(QString::fromUtf8(c.invE));
+        f.txtDateB->setText(QString::fromUtf8(c.dateB));
+        f.txtDateE->setText(QString::fromUtf8(c.dateE));
+        f.txtOpDate->setText(QString::fromUtf8(c.opDate));
+        f.elaMsg->setCaption(QString());
+        prompts.clear();
+        const QStringList sql = recorded([&] { c.button->click(); });
+        const std::string where = c.button->objectName().toStdString() + " " + c.invB + c.dateB + c.opDate;
+        if (c.message) {
+            if (c.statusPanel)
+                EXPECT_EQ(f.elaMsg->caption(), QString::fromUtf8(c.message)) << where;
+            else
+                EXPECT_EQ(prompts.messages().value(0).text, QString::fromUtf8(c.message)) << where;
+            EXPECT_TRUE(sql.filter(QStringLiteral("INVOICE"), Qt::CaseInsensitive).isEmpty()) << where;
+        } else {
+            EXPECT_FALSE(sql.filter(QStringLiteral("INVOICE"), Qt::CaseInsensitive).isEmpty()) << where;
+            EXPECT_TRUE(prompts.messages().isEmpty()) << where;
+        }
+        EXPECT_TRUE(f.isEnabled()) << where;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << where;
+        EXPECT_EQ(errText(), QString()) << where;
+    }
+}
+
+TEST_P(StationStatements, PublicListsAndAFailingStoreList)
+{
+    qvtest::ScriptedPrompt prompts;
+    inv(QStringLiteral("AB00000001"), 1000);
+    fmQV0214 &f = fmQV0214::instance();
+    frmPrint *m = f.PrintKTVMonthList(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->fvHeader, QStringLiteral("月發票明細表"));
+    EXPECT_EQ(m->fvProgID, QStringLiteral("QV0214KB"));
+    frmPrint *d = f.PrintKTVdetail(QStringLiteral("2026/11/05"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->fvProgID, QStringLiteral("QV0214KA"));
+    // A failure is reported under the handler's name; the window comes back.
+    gADO.gcnHQ.execute(QStringLiteral("ALTER TABLE INVOICE RENAME TO INVOICE_GONE"));
+    f.txtDateB->setText(QStringLiteral("2026/11/01"));
+    f.txtDateE->setText(QStringLiteral("2026/11/30"));
+    f.cmdSogoMonthRpt->click();
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdSogoMonthRpt_Click")));
+    EXPECT_EQ(f.PrintKTVdetail(QStringLiteral("2026/11/05")), nullptr);
+    // A roll whose title month is no date: reported, nothing shown.
+    f.txtInvNoB->setText(QStringLiteral("AB00000001"));
+    f.txtInvNoE->setText(QStringLiteral("AB00000009"));
+    f.txtDateB->setText(QStringLiteral("abc"));
+    f.cmdSumInv4->click();
+    EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdSumInv4_Click")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("PrintKTVdetail")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StationStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
