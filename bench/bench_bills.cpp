@@ -4,7 +4,7 @@
 // up (QV_TEST_PGHOST), on PostgreSQL; and the invoice bill of 300 summed rows
 // with remarks on, so that every row makes its own look-up, on SQLite. The
 // document goes to a capturing sink.
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 
 #include "core/basADODB.h"
 #include "core/basBase.h"
@@ -23,27 +23,30 @@ using namespace qv;
 
 namespace {
 
-bool openBenchDb(bool pg, QTemporaryDir &dir)
+// The test cluster's maintenance database, from which the bench database is made and dropped.
+DbParams adminParams()
 {
-    DbParams p;
-    if (!pg) {
-        p.kind = DbKind::SQLite;
-        p.file = dir.filePath("hq.db");
-        return OpenHQWith(p, true, false);
-    }
-    const QString name = QStringLiteral("qvbench_bills_%1").arg(QCoreApplication::applicationPid());
     DbParams admin;
     admin.kind = DbKind::PostgreSQL;
     admin.host = qEnvironmentVariable("QV_TEST_PGHOST");
     admin.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
     admin.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
     admin.name = QStringLiteral("postgres");
+    return admin;
+}
+
+bool openBenchDb(bool pg, const QTemporaryDir &dir)
+{
+    if (!pg)
+        return OpenHQWith(qvbench::sqliteFile(dir.filePath("hq.db")), true, false);
+    const QString name = QStringLiteral("qvbench_bills_%1").arg(QCoreApplication::applicationPid());
+    const DbParams admin = adminParams();
     Database a;
     if (!a.open(admin))
         return false;
     a.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     a.execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
-    p = admin;
+    DbParams p = admin;
     p.name = name;
     return OpenHQWith(p, true, false);
 }
@@ -53,12 +56,7 @@ void dropBenchDb(bool pg)
     CloseHQ();
     if (!pg)
         return;
-    DbParams admin;
-    admin.kind = DbKind::PostgreSQL;
-    admin.host = qEnvironmentVariable("QV_TEST_PGHOST");
-    admin.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
-    admin.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
-    admin.name = QStringLiteral("postgres");
+    const DbParams admin = adminParams();
     Database a;
     if (a.open(admin))
         a.execute(QStringLiteral("DROP DATABASE IF EXISTS qvbench_bills_%1 WITH (FORCE)")
@@ -101,13 +99,8 @@ void runBill(benchmark::State &state, bool pg, bool invoice = false)
         state.SkipWithError("no PostgreSQL test cluster (QV_TEST_PGHOST)");
         return;
     }
-    QTemporaryDir dir;
-    qvbench::NoPrompt quiet;
-    Prompt::setHandler(&quiet);
-    gBase.gsIniFile = dir.filePath("QV71SQ.INI");
-    gBase.gsErrFile = dir.filePath("QV71SQ.ERR");
-    gBase.gsLogFile = dir.filePath("QV71SQ.LOG");
-    UserSettings::setFilePath(dir.filePath("registry.ini"));
+    qvbench::TempProgram prog;
+    const QTemporaryDir &dir = prog.dir;
     SaveSetting("QV3", "WS", "chkCountItem", "Y");
     if (invoice)
         SaveSetting("QV3", "KP", "chkCheckPrintRemark", "Y");
@@ -139,8 +132,6 @@ void runBill(benchmark::State &state, bool pg, bool invoice = false)
     PrinterCatalog::setOverride(std::nullopt);
     dropBenchDb(pg);
     resetShopOptions();
-    UserSettings::setFilePath({});
-    Prompt::setHandler(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Loading 100,000 rows x 10 columns from SQLite into a grid (FGLoadRST) and
 // writing the same grid as CSV (SaveFG2CSV): time and peak memory. Run one
 // at a time (--benchmark_filter) for a clean peak-memory figure.
+#include "BenchFixtures.h"
 #include "core/basADOFG.h"
 #include "core/basADOFGLoad.h"
 #include "platform/Database.h"
@@ -10,30 +11,18 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 using namespace qv;
 
 namespace {
 
 constexpr int kRows = 100000;
 
-double peakRssMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
 struct Source {
     QTemporaryDir dir;
     Database db;
     Source()
     {
-        DbParams p;
-        p.kind = DbKind::SQLite;
-        p.file = dir.filePath(QStringLiteral("big.db"));
-        db.open(p);
+        db.open(qvbench::sqliteFile(dir.filePath(QStringLiteral("big.db"))));
         db.execute(QStringLiteral("CREATE TABLE big (c0 TEXT, c1 TEXT, c2 INTEGER, c3 REAL, c4 TEXT, c5 TEXT, c6 INTEGER, c7 TEXT, c8 TEXT, c9 TEXT)"));
         db.begin(true);
         for (int i = 0; i < kRows; ++i)
@@ -56,7 +45,7 @@ Source &source()
 static void BM_FGLoadRST_100k(benchmark::State &state)
 {
     Source &s = source();
-    const double before = peakRssMB();
+    const double before = qvbench::peakRssMb();
     for (auto _ : state) {
         FlexGrid fg(1, 1);
         Recordset rs = s.db.query(QStringLiteral("SELECT * FROM big"));
@@ -65,8 +54,8 @@ static void BM_FGLoadRST_100k(benchmark::State &state)
         benchmark::DoNotOptimize(n);
     }
     state.counters["rows"] = kRows;
-    state.counters["peak_rss_growth_MB"] = peakRssMB() - before;
-    state.counters["peak_rss_MB"] = peakRssMB();
+    state.counters["peak_rss_growth_MB"] = qvbench::peakRssMb() - before;
+    state.counters["peak_rss_MB"] = qvbench::peakRssMb();
 }
 BENCHMARK(BM_FGLoadRST_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -93,14 +82,14 @@ static void BM_SaveFG2CSV_100k(benchmark::State &state)
     FlexGrid fg(1, 1);
     Recordset rs = s.db.query(QStringLiteral("SELECT * FROM big"));
     FGLoadRST(fg, rs);
-    const double before = peakRssMB();
+    const double before = qvbench::peakRssMb();
     const QString file = s.dir.filePath(QStringLiteral("big.csv"));
     for (auto _ : state) {
         QFile::remove(file);
         benchmark::DoNotOptimize(SaveFG2CSV(fg, file));
     }
     state.counters["bytes"] = double(QFile(file).size());
-    state.counters["peak_rss_growth_MB"] = peakRssMB() - before;
-    state.counters["peak_rss_MB"] = peakRssMB();
+    state.counters["peak_rss_growth_MB"] = qvbench::peakRssMb() - before;
+    state.counters["peak_rss_MB"] = qvbench::peakRssMb();
 }
 BENCHMARK(BM_SaveFG2CSV_100k)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,6 @@
 // The e-invoice log file: cleaning, selecting and writing InvELog rows of a
 // period (200,000 rows by default) into the fixed-layout Big5 file.
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 #include "core/basADODB.h"
 #include "invoice/InvELog.h"
 #include "platform/Database.h"
@@ -11,16 +11,23 @@
 
 using namespace qv;
 
+namespace {
+
+// A fresh HQ database on SQLite in dir, without demo data.
+void openEmptyHq(Database &db, const QTemporaryDir &dir)
+{
+    db.open(qvbench::sqliteFile(dir.filePath(QStringLiteral("hq.db"))));
+    InitHQDatabase(db, false);
+}
+
+} // namespace
+
 static void BM_InvELogFile(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     QTemporaryDir dir;
     Database db;
-    DbParams p;
-    p.kind = DbKind::SQLite;
-    p.file = dir.filePath(QStringLiteral("hq.db"));
-    db.open(p);
-    InitHQDatabase(db, false);
+    openEmptyHq(db, dir);
     // The POS logs in time order, so the rows of a day lie together.
     db.begin();
     for (int i = 0; i < rows; ++i)
@@ -47,11 +54,7 @@ static void BM_InvELogClean(benchmark::State &state)
     const int rows = int(state.range(0));
     QTemporaryDir dir;
     Database db;
-    DbParams p;
-    p.kind = DbKind::SQLite;
-    p.file = dir.filePath(QStringLiteral("hq.db"));
-    db.open(p);
-    InitHQDatabase(db, false);
+    openEmptyHq(db, dir);
     db.begin();
     for (int i = 0; i < rows; ++i)
         db.execute(QStringLiteral("INSERT INTO InvELog (LogDate, LineText) VALUES ('2024/03/01', ?)"),

@@ -1,20 +1,14 @@
 // The cash-register invoice detail list over a month of 20,000 invoices on
 // SQLite, from the button to the shown preview (every invoice runs its check,
 // item and sibling lookups), and the peak memory.
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 
 #include "core/Globals.h"
 #include "core/basADODB.h"
 #include "invoice/fmQV0214.h"
-#include "platform/ProgramInfo.h"
-#include "platform/UserSettings.h"
 #include "preview/frmVSPBlank.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 using namespace qv;
 
@@ -22,28 +16,9 @@ namespace {
 
 constexpr int kInvoices = 20000;
 
-double peakRssMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-struct Month {
-    QTemporaryDir dir;
-    qvbench::NoPrompt quiet;
-    Month()
+struct Month : qvbench::SqliteHq {
+    Month() : SqliteHq(QStringLiteral("2026/12/01"))
     {
-        Prompt::setHandler(&quiet);
-        QDir(dir.path()).mkpath(QStringLiteral("prog"));
-        ProgramInfo::setOverride(dir.filePath(QStringLiteral("prog")), QStringLiteral("QV71SQ"));
-        UserSettings::setFilePath(dir.filePath(QStringLiteral("settings.ini")));
-        gBase.gsErrFile = dir.filePath(QStringLiteral("QV71SQ.ERR"));
-        gBase.gsToday = QStringLiteral("2026/12/01");
-        DbParams p;
-        p.kind = DbKind::SQLite;
-        p.file = dir.filePath(QStringLiteral("hq.db"));
-        OpenHQWith(p, true, false);
         Database &db = gADO.gcnHQ;
         db.begin(true);
         for (int i = 0; i < kInvoices; ++i) {
@@ -83,17 +58,7 @@ static void BM_PrintINVDetail_Month20k(benchmark::State &state)
 {
     month();
     fmQV0214 &w = fmQV0214::instance();
-    int pages = 0;
-    for (auto _ : state) {
-        frmVSPBlank *p = w.PrintINVDetail(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
-        if (!p) {
-            state.SkipWithError("report failed");
-            break;
-        }
-        pages = p->vsp().pageCount();
-        delete p;
-    }
-    state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peakRssMB();
+    qvbench::runPreviewReport(state, [&] { return w.PrintINVDetail(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")); });
+    state.counters["peak_MB"] = qvbench::peakRssMb();
 }
 BENCHMARK(BM_PrintINVDetail_Month20k)->Unit(benchmark::kMillisecond)->Iterations(1);

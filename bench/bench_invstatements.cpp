@@ -1,18 +1,14 @@
 // The monthly two-part invoice statement over a month of 20,000 invoices at 4
 // stations, and the daily invoice report over a day of 2,000 invoices, each on
 // SQLite from the call to the shown preview (every invoice runs its lookups).
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 
 #include "core/Globals.h"
 #include "core/basADODB.h"
 #include "invoice/fmQV0214.h"
-#include "platform/ProgramInfo.h"
-#include "platform/UserSettings.h"
 #include "preview/frmVSPBlank.h"
 
 #include <QDate>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace qv;
@@ -22,21 +18,9 @@ namespace {
 constexpr int kMonthInvoices = 20000;
 constexpr int kDayInvoices = 2000;
 
-struct Data {
-    QTemporaryDir dir;
-    qvbench::NoPrompt quiet;
-    Data()
+struct Data : qvbench::SqliteHq {
+    Data() : SqliteHq(QStringLiteral("2026/12/01"))
     {
-        Prompt::setHandler(&quiet);
-        QDir(dir.path()).mkpath(QStringLiteral("prog"));
-        ProgramInfo::setOverride(dir.filePath(QStringLiteral("prog")), QStringLiteral("QV71SQ"));
-        UserSettings::setFilePath(dir.filePath(QStringLiteral("settings.ini")));
-        gBase.gsErrFile = dir.filePath(QStringLiteral("QV71SQ.ERR"));
-        gBase.gsToday = QStringLiteral("2026/12/01");
-        DbParams p;
-        p.kind = DbKind::SQLite;
-        p.file = dir.filePath(QStringLiteral("hq.db"));
-        OpenHQWith(p, true, false);
         Database &db = gADO.gcnHQ;
         db.begin(true);
         int serial[4] = {0, 0, 0, 0};
@@ -80,17 +64,7 @@ static void BM_PrintMonthRPT_Month20k4Stations(benchmark::State &state)
 {
     data();
     fmQV0214 &w = fmQV0214::instance();
-    int pages = 0;
-    for (auto _ : state) {
-        frmVSPBlank *p = w.PrintMonthRPT(QDate(2026, 11, 1), QDate(2026, 11, 30));
-        if (!p) {
-            state.SkipWithError("report failed");
-            break;
-        }
-        pages = p->vsp().pageCount();
-        delete p;
-    }
-    state.counters["pages"] = pages;
+    qvbench::runPreviewReport(state, [&] { return w.PrintMonthRPT(QDate(2026, 11, 1), QDate(2026, 11, 30)); });
 }
 BENCHMARK(BM_PrintMonthRPT_Month20k4Stations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -98,16 +72,6 @@ static void BM_PrintINVDetail2_Day2k(benchmark::State &state)
 {
     data();
     fmQV0214 &w = fmQV0214::instance();
-    int pages = 0;
-    for (auto _ : state) {
-        frmVSPBlank *p = w.PrintINVDetail2(QStringLiteral("2026/12/05"));
-        if (!p) {
-            state.SkipWithError("report failed");
-            break;
-        }
-        pages = p->vsp().pageCount();
-        delete p;
-    }
-    state.counters["pages"] = pages;
+    qvbench::runPreviewReport(state, [&] { return w.PrintINVDetail2(QStringLiteral("2026/12/05")); });
 }
 BENCHMARK(BM_PrintINVDetail2_Day2k)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,18 +2,14 @@
 // bill lookup each), and the department store's list over a month of 20,000
 // invoices (two bill-line lookups each), on SQLite from the first statement to
 // the ended document.
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 
 #include "core/Globals.h"
 #include "core/basADODB.h"
 #include "invoice/InvStationStatements.h"
-#include "platform/ProgramInfo.h"
-#include "platform/UserSettings.h"
 #include "preview/frmPrint.h"
 #include "preview/frmVSPBlank.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace qv;
@@ -23,21 +19,9 @@ namespace {
 constexpr int kDayInvoices = 3000;
 constexpr int kMonthInvoices = 20000;
 
-struct Data {
-    QTemporaryDir dir;
-    qvbench::NoPrompt quiet;
-    Data()
+struct Data : qvbench::SqliteHq {
+    Data() : SqliteHq(QStringLiteral("2026/12/01"))
     {
-        Prompt::setHandler(&quiet);
-        QDir(dir.path()).mkpath(QStringLiteral("prog"));
-        ProgramInfo::setOverride(dir.filePath(QStringLiteral("prog")), QStringLiteral("QV71SQ"));
-        UserSettings::setFilePath(dir.filePath(QStringLiteral("settings.ini")));
-        gBase.gsErrFile = dir.filePath(QStringLiteral("QV71SQ.ERR"));
-        gBase.gsToday = QStringLiteral("2026/12/01");
-        DbParams p;
-        p.kind = DbKind::SQLite;
-        p.file = dir.filePath(QStringLiteral("hq.db"));
-        OpenHQWith(p, true, false);
         Database &db = gADO.gcnHQ;
         db.begin(true);
         const QString insertInv = QStringLiteral(

@@ -1,7 +1,7 @@
 // An order ticket of a large open order (500 item lines, every fifth an
 // add-on) in the sorted listing with the service-charge block, from SQLite
 // into a captured port, so the half-second pause after ESC @ is not slept.
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 
 #include "core/basADODB.h"
 #include "core/basBase.h"
@@ -18,20 +18,12 @@ using namespace qv;
 
 static void BM_OrderTicketSorted500(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    qvbench::NoPrompt quiet;
-    Prompt::setHandler(&quiet);
-    gBase.gsIniFile = dir.filePath("QV71SQ.INI");
-    gBase.gsErrFile = dir.filePath("QV71SQ.ERR");
-    gBase.gsLogFile = dir.filePath("QV71SQ.LOG");
-    UserSettings::setFilePath(dir.filePath("registry.ini"));
+    qvbench::TempProgram prog;
+    const QTemporaryDir &dir = prog.dir;
     SaveSetting("QV3", "KP", "ChkOrderSort", "Y");
     SaveSetting("QV3", "KP", "chkPrintOrderTotal", "Y");
     SaveSetting("QV3", "KP", "chkPrintOrderSVC", "Y");
-    DbParams p;
-    p.kind = DbKind::SQLite;
-    p.file = dir.filePath("hq.db");
-    if (!OpenHQWith(p, true, false)) {
+    if (!OpenHQWith(qvbench::sqliteFile(dir.filePath("hq.db")), true, false)) {
         state.SkipWithError("no database");
         return;
     }
@@ -66,7 +58,5 @@ static void BM_OrderTicketSorted500(benchmark::State &state)
     state.counters["peak_MB"] = qvbench::peakRssMb();
     frmTM88II::unload();
     CloseHQ();
-    UserSettings::setFilePath({});
-    Prompt::setHandler(nullptr);
 }
 BENCHMARK(BM_OrderTicketSorted500)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // qv71-storesim process listens on 200 consecutive four-digit ports (one per
 // store of the store list), with a menu of 300 items and a day's figures for
 // each. Reports the whole run and the time per store.
-#include "BenchUtil.h"
+#include "BenchFixtures.h"
 #include "core/Globals.h"
 #include "dialogs/fmQryProdNow.h"
 #include "main/LiveStatusPage.h"
@@ -31,35 +31,11 @@
 #include <vector>
 
 using namespace qv;
-using qvbench::NoPrompt;
-using qvbench::storesimProgram;
 
 namespace {
 
 constexpr int kStores = 200;
 constexpr int kItems = 300;
-
-quint16 startStores(QProcess &sim, const QStringList &initFiles)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const quint16 base = quint16(QRandomGenerator::global()->bounded(2000, 9999 - kStores));
-        QStringList args{"--port", QString::number(base), "--ports", QString::number(kStores), "--password", "8527"};
-        for (const QString &f : initFiles)
-            args << "--init-sql" << f;
-        sim.start(storesimProgram(), args);
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && sim.state() != QProcess::NotRunning) {
-            sim.waitForReadyRead(200);
-            out += sim.readAllStandardOutput();
-            if (out.contains("PORTS ") && out.endsWith('\n'))
-                return base;
-        }
-        sim.kill();
-        sim.waitForFinished();
-    }
-    return 0;
-}
 
 // A menu of kItems items with today's sales, production and transfers and yesterday's count.
 QString storeData()
@@ -84,15 +60,8 @@ QString storeData()
 // Starts the stores and the window, then times the query run by run.
 void runOver200Stores(benchmark::State &state, const std::function<bool(fmQV71SQ &)> &query)
 {
-    NoPrompt quiet;
-    Prompt::setHandler(&quiet);
-    QTemporaryDir dir;
-    ProgramInfo::setOverride(dir.path(), QStringLiteral("QV71SQ"));
-    resetBaseSettings();
-    gBase.gsErrFile = dir.filePath("QV71SQ.ERR");
-    gBase.gsLogFile = dir.filePath("QV71SQ.LOG");
-    gBase.gsIniFile = dir.filePath("QV71SQ.INI");
-    UserSettings::setFilePath(dir.filePath("registry.ini"));
+    qvbench::TempProgram prog(true);
+    const QTemporaryDir &dir = prog.dir;
 
     const QString data = dir.filePath("stock.sql");
     {
@@ -101,22 +70,12 @@ void runOver200Stores(benchmark::State &state, const std::function<bool(fmQV71SQ
         f.write(storeData().toUtf8());
     }
     QProcess sim;
-    const quint16 base = startStores(sim, {QStringLiteral(QV_SOURCE_DIR) + "/db/schema_sqlite.sql", data});
+    const quint16 base = qvbench::startStoresim(sim, kStores, {QStringLiteral(QV_SOURCE_DIR) + "/db/schema_sqlite.sql", data});
     if (!base) {
         state.SkipWithError("qv71-storesim did not start on 200 ports");
         return;
     }
-    QString list = QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n");
-    for (int i = 0; i < kStores; ++i)
-        list += QStringLiteral("分店%1,127.0.0.1,8527,,,%2\r\n").arg(i + 1, 3, 10, QChar(u'0')).arg(base + i);
-    {
-        QFile f(dir.filePath("ip.txt"));
-        f.open(QIODevice::WriteOnly);
-        f.write(Big5::encode(list));
-        QFile ini(gBase.gsIniFile);
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[PARAM]\r\nConnectTimeOut=10\r\n");
-    }
+    qvbench::writeStoreList(dir, base, kStores);
     {
         fmQV71SQ w;
         w.liveStatus().txtTrySec->setText("3");
@@ -133,18 +92,10 @@ void runOver200Stores(benchmark::State &state, const std::function<bool(fmQV71SQ
                 break;
             }
         }
-        if (!runs.empty()) {
-            std::sort(runs.begin(), runs.end());
-            const double median = runs[runs.size() / 2];
-            state.counters["run_ms"] = median;
-            state.counters["ms_per_store"] = median / kStores;
-        }
+        qvbench::reportMedianRun(state, runs, kStores);
     }
     sim.kill();
     sim.waitForFinished();
-    UserSettings::setFilePath({});
-    ProgramInfo::setOverride({}, {});
-    Prompt::setHandler(nullptr);
 }
 
 // Every store's current stock of a 300-item menu (the result window is not shown).

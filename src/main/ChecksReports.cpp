@@ -5,6 +5,7 @@
 #include "core/basBaseText.h"
 #include "platform/FlexGrid.h"
 #include "platform/ProgramInfo.h"
+#include "preview/MonthReport.h"
 #include "preview/PreviewWindow.h"
 #include "preview/ReportCells.h"
 
@@ -154,18 +155,8 @@ void buildDailyReport(PreviewWindow &w, const FlexGrid &fg1, const QString &day,
 
 void buildMonthReport(PreviewWindow &w, const FlexGrid &fg3, const QString &storeName)
 {
-    w.ResetPage(15);
-    w.fvHeader = QStringLiteral("月營收金額報表");
-    w.fvProgID = ProgramInfo::name();
+    StartMonthReport(w, storeName);
     PrintDoc &v = w.vsp();
-    v.setTableSeparators(QStringLiteral("|;"));
-    v.startDoc();
-    v.setCurrentY(v.currentY() + 200);
-    v.setFontSize(10);
-    const QString store = QStringLiteral("店別 : ") + storeName;
-    v.paragraph(store);
-    w.AddFGLine(store);
-    v.setTextAlign(7);
 
     // The pay-type heads are the month grid's own, so each stands over its figures.
     const QStringList heads{QStringLiteral("營業日期"), QStringLiteral("客/單數"), QStringLiteral("營業淨額"),

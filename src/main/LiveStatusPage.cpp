@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace qv {
 
@@ -49,6 +50,35 @@ const QString kApp = QStringLiteral("QV71");
 
 // The wait actually used, in seconds.
 void saveTrySec(int tenths) { SaveSetting(kApp, ProgramInfo::name(), QStringLiteral("TrySec"), waitSecondsText(tenths)); }
+
+// A round starts: the login wait read and kept, cancel offered, the run time
+// and the count of stores not reached cleared; the wait in tenths.
+int startRound(LiveStatusPage &p, fmQV71SQ &f)
+{
+    const int w = LoginWaitTenths(p.txtTrySec->text());
+    saveTrySec(w);
+    f.fbQryCancel = false;
+    f.setQryRunning(true);
+    p.txtQryTime->clear();
+    p.cmdCancel->setVisible(true);
+    p.txtDisconnectCnt->setText(QStringLiteral("0"));
+    return w;
+}
+
+// One round over the stores, unless one is already running (false then, and
+// nothing done); a fault is shown and the caller still tidies up after it.
+bool runRound(fmQV71SQ &f, const QString &proc, const std::function<void()> &round)
+{
+    if (f.fbQryRunning())
+        return false;
+    try {
+        round();
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+    }
+    return true;
+}
+
 } // namespace
 
 LiveStatusPage::LiveStatusPage(fmQV71SQ &form)
@@ -224,13 +254,8 @@ void LiveStatusPage::cmdQry_Click()
 {
     ++m_queryRuns;
     fmQV71SQ &f = form();
-    if (f.fbQryRunning())
+    if (!runRound(f, QStringLiteral("fmQV71SQ_cmdQry_Click"), [this] { runQuery(); }))
         return;
-    try {
-        runQuery();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdQry_Click"), e);
-    }
     cmdCancel->setVisible(false);
     cmdQry->setEnabled(true);
     f.setQryRunning(false);
@@ -243,15 +268,8 @@ void LiveStatusPage::runQuery()
     const bool skipMonth = chkdNotCalcMonthAmt->isChecked();
     list.setColHidden(ColMonth, skipMonth);
     form().readCommonPassword();
-    const int w = LoginWaitTenths(txtTrySec->text());
-    saveTrySec(w);
-
-    f.fbQryCancel = false;
-    f.setQryRunning(true);
-    txtQryTime->clear();
-    cmdCancel->setVisible(true);
+    const int w = startRound(*this, f);
     cmdQry->setEnabled(false);
-    txtDisconnectCnt->setText(QStringLiteral("0"));
 
     if (!fillStoreLines())
         return;
@@ -500,13 +518,8 @@ void LiveStatusPage::cmdUDP_Click()
 void LiveStatusPage::cmdSendMsg1_Click()
 {
     fmQV71SQ &f = form();
-    if (f.fbQryRunning())
+    if (!runRound(f, QStringLiteral("fmQV71SQ_cmdSendMsg1_Click"), [this] { runMessages(); }))
         return;
-    try {
-        runMessages();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV71SQ_cmdSendMsg1_Click"), e);
-    }
     cmdCancel->setVisible(false);
     cmdQry->setVisible(!chkAutoQuery->isChecked());
     f.setQryRunning(false);
@@ -525,15 +538,9 @@ void LiveStatusPage::runMessages()
         DispElaMsg(f.elaMsg(), QStringLiteral("無要傳送的訊息"));
         return;
     }
-    const int w = LoginWaitTenths(txtTrySec->text());
-    saveTrySec(w);
-    f.fbQryCancel = false;
-    f.setQryRunning(true);
-    txtQryTime->clear();
-    cmdCancel->setVisible(true);
+    const int w = startRound(*this, f);
     cmdQry->setVisible(false);
     cmdSendMsg1->setVisible(false);
-    txtDisconnectCnt->setText(QStringLiteral("0"));
     form().readCommonPassword();
     if (!fillStoreLines())
         return;

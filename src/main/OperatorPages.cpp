@@ -313,53 +313,63 @@ int chosenUserRow(const FlexGrid &group, const FlexGrid &user, const QString &gr
     DispElaMsg(panel, refused);
     return -1;
 }
+
+// The chosen operator, confirmed in the operator box of mode ("D" delete,
+// "P" new password, which comes back in pwd); -1 when refused or cancelled.
+int confirmedUserRow(const FlexGrid &group, const FlexGrid &user, const QString &grp, StatusPanel *panel,
+                     const QString &mode, QString &pwd)
+{
+    const int r = chosenUserRow(group, user, grp, panel);
+    if (r < 1)
+        return -1;
+    QString id = user.textMatrix(r, 2), name = user.textMatrix(r, 3);
+    return fmUser::instance().ShowInput(mode, id, name, pwd) ? r : -1;
+}
 } // namespace
+
+void OperatorPages::changeChosenOperator(const QString &proc, const QString &mode,
+                                         const std::function<void(const QString &, int, const QString &)> &change)
+{
+    changeOperators(proc, [&](const std::function<void()> &wait) {
+        const QString grp = fgUserTag();
+        QString pwd;
+        const int r = confirmedUserRow(fgGroup->grid(), fgUser->grid(), grp, form().elaMsg(), mode, pwd);
+        if (r < 1)
+            return;
+        wait();
+        change(grp, r, pwd);
+    });
+}
 
 void OperatorPages::cmdDeleteUser_Click()
 {
-    changeOperators(QStringLiteral("fmQV71SQ_cmdDeleteUser_Click"), [&](const std::function<void()> &wait) {
+    changeChosenOperator(QStringLiteral("fmQV71SQ_cmdDeleteUser_Click"), QStringLiteral("D"),
+                         [&](const QString &grp, int r, const QString &) {
         fmQV71SQ &f = form();
         FlexGrid &user = fgUser->grid();
-        const QString grp = fgUserTag();
-        const int r = chosenUserRow(fgGroup->grid(), user, grp, f.elaMsg());
-        if (r >= 1) {
-            const QString key = user.textMatrix(r, 2);
-            QString id = key, name = user.textMatrix(r, 3), pwd;
-            if (fmUser::instance().ShowInput(QStringLiteral("D"), id, name, pwd)) {
-                wait();
-                if (UpdateData(f.fvAPID, OperatorSql::remove(grp, key), {}, f.link(), kOperatorCode)) {
-                    user.removeItem(r);
-                    DispElaMsg(f.elaMsg(), QStringLiteral("成功刪除作業人員"));
-                } else {
-                    DispElaMsg(f.elaMsg(), QStringLiteral("刪除作業人員失敗"));
-                }
-            }
+        if (UpdateData(f.fvAPID, OperatorSql::remove(grp, user.textMatrix(r, 2)), {}, f.link(), kOperatorCode)) {
+            user.removeItem(r);
+            DispElaMsg(f.elaMsg(), QStringLiteral("成功刪除作業人員"));
+        } else {
+            DispElaMsg(f.elaMsg(), QStringLiteral("刪除作業人員失敗"));
         }
     });
 }
 
 void OperatorPages::cmdSetPassword_Click()
 {
-    changeOperators(QStringLiteral("fmQV71SQ_cmdSetPassword_Click"), [&](const std::function<void()> &wait) {
+    changeChosenOperator(QStringLiteral("fmQV71SQ_cmdSetPassword_Click"), QStringLiteral("P"),
+                         [&](const QString &grp, int r, const QString &pwd) {
         fmQV71SQ &f = form();
-        FlexGrid &user = fgUser->grid();
-        const QString grp = fgUserTag();
-        const int r = chosenUserRow(fgGroup->grid(), user, grp, f.elaMsg());
-        if (r >= 1) {
-            QString id = user.textMatrix(r, 2), name = user.textMatrix(r, 3), pwd;
-            if (fmUser::instance().ShowInput(QStringLiteral("P"), id, name, pwd)) {
-                wait();
-                if (pwd.size() > OperatorSql::kMaxPasswordChars) {
-                    DispElaMsg(f.elaMsg(), QStringLiteral("密碼長度不可超過10個字元"));
-                } else if (UpdateData(f.fvAPID,
-                                      OperatorSql::setPassword(pwd, gBase.gsDBNow, grp, user.textMatrix(r, 2)), {},
-                                      f.link(), kOperatorCode)) {
-                    txtPassword->setText(pwd);
-                    DispElaMsg(f.elaMsg(), QStringLiteral("成功設定密碼"));
-                } else {
-                    DispElaMsg(f.elaMsg(), QStringLiteral("無法設定密碼"));
-                }
-            }
+        const QString id = fgUser->grid().textMatrix(r, 2);
+        if (pwd.size() > OperatorSql::kMaxPasswordChars) {
+            DispElaMsg(f.elaMsg(), QStringLiteral("密碼長度不可超過10個字元"));
+        } else if (UpdateData(f.fvAPID, OperatorSql::setPassword(pwd, gBase.gsDBNow, grp, id), {}, f.link(),
+                              kOperatorCode)) {
+            txtPassword->setText(pwd);
+            DispElaMsg(f.elaMsg(), QStringLiteral("成功設定密碼"));
+        } else {
+            DispElaMsg(f.elaMsg(), QStringLiteral("無法設定密碼"));
         }
     });
 }

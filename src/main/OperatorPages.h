@@ -55,6 +55,10 @@ private:
     void setUserRow(int row, const QString &plain);
     void busy(bool on);
     void changeOperators(const QString &proc, const std::function<void(const std::function<void()> &)> &body);
+    // A change to the operator chosen in fgUser, once the operator box of mode
+    // ("D", "P") confirmed it: change gets the group, the row and the box's password.
+    void changeChosenOperator(const QString &proc, const QString &mode,
+                              const std::function<void(const QString &grp, int row, const QString &pwd)> &change);
     // The two passes over the stores and the settings write; true when the
     // program is to end afterwards.
     bool changeAtStores(const QString &oldPwd, const QString &newPwd);

@@ -1,7 +1,7 @@
 #include "preview/SampleReport.h"
 
 #include "core/Formats.h"
-#include "platform/ProgramInfo.h"
+#include "preview/MonthReport.h"
 #include "preview/frmPrint.h"
 
 #include <QDate>
@@ -11,18 +11,8 @@ namespace qv {
 
 void BuildSampleReport(frmPrint &w, int days)
 {
-    w.ResetPage(15);
-    w.fvHeader = QStringLiteral("月營收金額報表");
-    w.fvProgID = ProgramInfo::name();
+    StartMonthReport(w, QStringLiteral("範例店"));
     PrintDoc &v = w.vsp();
-    v.setTableSeparators(QStringLiteral("|;"));
-    v.startDoc();
-    v.setCurrentY(v.currentY() + 200);
-    v.setFontSize(10);
-    const QString store = QStringLiteral("店別 : 範例店");
-    v.paragraph(store);
-    w.AddFGLine(store);
-    v.setTextAlign(7);
     const QString head = QStringLiteral("營業日期|客/單數|營業淨額|POS收支合計|現金金額|信用卡|簽帳|公司招待|其它金額|備註");
     w.AddFGLine(head);
     TableOptions opt;

@@ -20,6 +20,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 namespace qv {
 
 namespace {
@@ -682,6 +685,71 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
     return sum;
 }
 
+// Says msg in a box of the given style and keeps it in gvMsg for the caller;
+// false, for the print method to return.
+static bool refuse(const QString &msg, int style)
+{
+    gADO.gvMsg = msg;
+    Prompt::msgBox(gADO.gvMsg, style);
+    return false;
+}
+
+// A printer the system does not know is refused before the document starts.
+static bool printerInstalled(frmTM88II &w, const QString &printer)
+{
+    return w.IsPrinterInstalled(printer).toBool() || refuse(QStringLiteral("沒有安裝印表機:") + printer, vbExclamation);
+}
+
+// The document goes to printer; one the print control cannot open is its error event.
+static bool usePrinterOrReport(frmTM88II &w, PageRun &run, const QString &printer)
+{
+    if (run.usePrinter(printer))
+        return true;
+    w.vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
+    return false;
+}
+
+// The head of an order still open (not yet closed into a day).
+static QList<DbRow> openOrderHeads(const QVariant &orderPID)
+{
+    return readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH") + QStringLiteral(" Where OPDate Is Null")
+                    + QStringLiteral("   AND OrderPID = ") + QuotStr(orderPID));
+}
+
+// The opening steps of the order and kitchen tickets: the preview asked for,
+// the ticket's printer (notSet says when none is set) and the open order's
+// head; nothing after the message.
+static std::optional<OrderHeadRec> startTicket(frmTM88II &w, PageRun &run, const QVariant &preview,
+                                               const QString &printer, const QString &notSet,
+                                               const QVariant &orderPID)
+{
+    if (preview.toBool())
+        w.vsp.setPreview(true);
+    if (printer.isEmpty()) {
+        refuse(notSet, vbInformation);
+        return std::nullopt;
+    }
+    if (!usePrinterOrReport(w, run, printer))
+        return std::nullopt;
+    const QList<DbRow> heads = openOrderHeads(orderPID);
+    if (heads.isEmpty()) {
+        refuse(KXMSG(QStringLiteral("ErrorGetOrderH")), vbCritical);
+        return std::nullopt;
+    }
+    return OrderHeadRec::fromRow(heads.first());
+}
+
+// The ticket drawn whole before it goes out (or is previewed), then the printer put back.
+static void finishTicket(frmTM88II &w, PageRun &run, const QVariant &orderTime, const QString &doneMsg,
+                         const std::function<void()> &draw)
+{
+    w.fvOrderTimeHM = orderTime.toString().left(5);
+    run.hold();
+    draw();
+    run.output(w.elaMsg, doneMsg);
+    run.restorePrinter();
+}
+
 // ---------------------------------------------------------------------------
 // The window's page methods
 
@@ -690,44 +758,22 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
 {
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintOrder"), [this] { ShowPreview(); });
     try {
-        if (pvPreview.toBool())
-            vsp.setPreview(true);
-        const QString printer = regKP(QStringLiteral("OPrinter"));
-        if (printer.isEmpty()) {
-            gADO.gvMsg = QStringLiteral("未設定點單印表機, 無法列印");
-            Prompt::msgBox(gADO.gvMsg, vbInformation);
+        const std::optional<OrderHeadRec> head =
+            startTicket(*this, run, pvPreview, regKP(QStringLiteral("OPrinter")),
+                        QStringLiteral("未設定點單印表機, 無法列印"), pvOrderPID);
+        if (!head)
             return false;
-        }
-        if (!run.usePrinter(printer)) {
-            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
-            return false;
-        }
-        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
-                                            + QStringLiteral(" Where OPDate Is Null")
-                                            + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
-        if (heads.isEmpty()) {
-            gADO.gvMsg = KXMSG(QStringLiteral("ErrorGetOrderH"));
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
-        const OrderHeadRec head = OrderHeadRec::fromRow(heads.first());
         const QList<DbRow> items = readRows(
             QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OPDate Is Null")
             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID) + QStringLiteral("   AND OrderTime = ")
             + QuotStr(pvOrderTime) + QStringLiteral("   ORDER BY ListNO, RNo "));
-        if (items.isEmpty()) {
-            gADO.gvMsg = KXMSG(QStringLiteral("ErrorGetOrderI"));
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
+        if (items.isEmpty())
+            return refuse(KXMSG(QStringLiteral("ErrorGetOrderI")), vbCritical);
         if (pvCopy.toString() != QLatin1String("Y")) {
             fvTicketNo = orderTicketNo(nextOrderSlipNo(QStringLiteral("點單自動跳號錯誤:")));
         }
-        fvOrderTimeHM = pvOrderTime.toString().left(5);
-        run.hold();
-        drawOrderTicket(vsp, layoutOf(*this), head, items);
-        run.output(elaMsg, QStringLiteral("印表完成.."));
-        run.restorePrinter();
+        finishTicket(*this, run, pvOrderTime, QStringLiteral("印表完成.."),
+                     [&] { drawOrderTicket(vsp, layoutOf(*this), *head, items); });
         return true;
     } catch (const std::exception &e) {
         run.fail(e);
@@ -740,29 +786,14 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
 {
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintKB"), [this] { ShowPreview(); });
     try {
-        if (pvPreview.toBool())
-            vsp.setPreview(true);
         const QString kport = pvKPort.toString();
         const bool bar = kport == QLatin1String("PB");
-        const QString printer = regKP(bar ? QStringLiteral("BPrinter") : QStringLiteral("KPrinter"));
-        if (printer.isEmpty()) {
-            gADO.gvMsg = bar ? QStringLiteral("未設定吧檯印表機, 無法列印") : QStringLiteral("未設定廚房印表機, 無法列印");
-            Prompt::msgBox(gADO.gvMsg, vbInformation);
+        const std::optional<OrderHeadRec> head =
+            startTicket(*this, run, pvPreview, regKP(bar ? QStringLiteral("BPrinter") : QStringLiteral("KPrinter")),
+                        bar ? QStringLiteral("未設定吧檯印表機, 無法列印") : QStringLiteral("未設定廚房印表機, 無法列印"),
+                        pvOrderPID);
+        if (!head)
             return false;
-        }
-        if (!run.usePrinter(printer)) {
-            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
-            return false;
-        }
-        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
-                                            + QStringLiteral(" Where OPDate Is Null")
-                                            + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
-        if (heads.isEmpty()) {
-            gADO.gvMsg = KXMSG(QStringLiteral("ErrorGetOrderH"));
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
-        const OrderHeadRec head = OrderHeadRec::fromRow(heads.first());
         QString sortBy;
         if (getParamValue(QStringLiteral("KPSortByType"), sortBy))
             sortBy = sortBy.toUpper();
@@ -778,17 +809,11 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
         }
         qint64 no = 0;
         QString noText;
-        if (!getXXNo(kport, gShop.gvKPNoCode, no, noText)) {
-            gADO.gvMsg = KXMSG(QStringLiteral("自動編號程序錯誤") + QStringLiteral("GetNextXXNo"));
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
+        if (!getXXNo(kport, gShop.gvKPNoCode, no, noText))
+            return refuse(KXMSG(QStringLiteral("自動編號程序錯誤") + QStringLiteral("GetNextXXNo")), vbCritical);
         fvTicketNo = kitchenTicketNo(kport, no);
-        fvOrderTimeHM = pvOrderTime.toString().left(5);
-        run.hold();
-        drawKitchenTicket(vsp, layoutOf(*this), head, items);
-        run.output(elaMsg, LocalMsg(QStringLiteral("PrintKB_OK")));
-        run.restorePrinter();
+        finishTicket(*this, run, pvOrderTime, LocalMsg(QStringLiteral("PrintKB_OK")),
+                     [&] { drawKitchenTicket(vsp, layoutOf(*this), *head, items); });
         return true;
     } catch (const std::exception &e) {
         run.fail(e);
@@ -804,23 +829,15 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
         const bool detail = pvItemSum.isValid() && !pvItemSum.isNull() && pvItemSum.toString() == QLatin1String("N");
         const QString split = pvSplitRemark.toString();
         const QString printer = regKP(QStringLiteral("OPrinter"));
-        if (!IsPrinterInstalled(printer).toBool()) {
-            gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
-            Prompt::msgBox(gADO.gvMsg, vbExclamation);
+        if (!printerInstalled(*this, printer))
             return false;
-        }
-        if (!run.usePrinter(printer)) {
-            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
+        if (!usePrinterOrReport(*this, run, printer))
             return false;
-        }
         const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
                                             + QStringLiteral(" Where OrderDate = ") + QuotDate(pvOrderDate)
                                             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
-        if (heads.isEmpty()) {
-            gADO.gvMsg = QStringLiteral("無法讀取點單資料");
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
+        if (heads.isEmpty())
+            return refuse(QStringLiteral("無法讀取點單資料"), vbCritical);
         const OrderHeadRec head = OrderHeadRec::fromRow(heads.first());
         QString sql;
         if (detail) {
@@ -838,11 +855,8 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
                   + QStringLiteral("   ORDER BY TypeNo, ItemName, PriceCap, ServType");
         }
         const QList<DbRow> items = readRows(sql);
-        if (items.isEmpty()) {
-            gADO.gvMsg = QStringLiteral("無法讀取點單明細資料");
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
+        if (items.isEmpty())
+            return refuse(QStringLiteral("無法讀取點單明細資料"), vbCritical);
         fvTicketNo = pvOrderPID.toString() + (split.isEmpty() ? QStringLiteral(" 點單彙總") : QStringLiteral(" 轉入點單"));
         const bool tblMode = gShop.gvTicketTblMode == QLatin1String("Y");
         ReprintInfo info;
@@ -893,15 +907,10 @@ QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvI
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintTblList"), [this] { ShowPreview(); });
     try {
         const QString printer = pvCPrinter.toString();
-        if (!IsPrinterInstalled(printer).toBool()) {
-            gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
-            Prompt::msgBox(gADO.gvMsg, vbExclamation);
+        if (!printerInstalled(*this, printer))
             return false;
-        }
-        if (!run.usePrinter(printer)) {
-            vsp_Error(QStringLiteral("沒有安裝印表機:") + printer);
+        if (!usePrinterOrReport(*this, run, printer))
             return false;
-        }
         // The list always goes to the printer, whatever preview mode an earlier call left.
         vsp.setPreview(false);
         run.hold();
@@ -952,14 +961,9 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
         if (pvPreview.toBool())
             vsp.setPreview(true);
 
-        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
-                                            + QStringLiteral(" Where OPDate Is Null")
-                                            + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID));
-        if (heads.isEmpty()) {
-            gADO.gvMsg = QStringLiteral("無法讀取點單資料");
-            Prompt::msgBox(gADO.gvMsg, vbCritical);
-            return false;
-        }
+        const QList<DbRow> heads = openOrderHeads(pvOrderPID);
+        if (heads.isEmpty())
+            return refuse(QStringLiteral("無法讀取點單資料"), vbCritical);
         OrderSheetData d;
         d.head = heads.first();
         d.orderPID = pvOrderPID.toString();

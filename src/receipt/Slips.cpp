@@ -18,6 +18,7 @@
 #include "platform/UserSettings.h"
 
 #include <cmath>
+#include <functional>
 
 namespace qv {
 
@@ -390,6 +391,38 @@ void packSlipBytes(PortSink &k, const TM88Settings &s, const PackSlip &d, const 
     k.cmd({27, 105, 1});
 }
 
+// A pack slip with no order head says so; one with no items prints nothing.
+static bool packSlipFound(const PackSlip &d)
+{
+    if (d.status == PackSlip::NoHead) {
+        gADO.gvMsg = QStringLiteral("無法讀取點單資料") + d.key;
+        Prompt::msgBox(gADO.gvMsg, vbOKOnly, QStringLiteral("訊息視窗"));
+        return false;
+    }
+    return d.status != PackSlip::NoItems;
+}
+
+// A slip on a printer port: the port is checked and opened, build fills the
+// bytes (false prints nothing), then the printer is reset and sent them.
+static bool slipToPort(const QString &procName, const QString &port, const std::function<bool(PortSink &)> &build)
+{
+    PortRun run({procName, true});
+    if (!run.check(port))
+        return false;
+    try {
+        run.open(port);
+        PortSink k;
+        if (!build(k))
+            return false;
+        run.init();
+        run.send(k);
+        return true;
+    } catch (const std::exception &e) {
+        run.fail(e);
+        return false;
+    }
+}
+
 void toGoSlipBytes(PortSink &k, const QString &tblName, const QString &tblSeq, const QString &orderTime,
                    bool seqRule)
 {
@@ -467,22 +500,11 @@ QVariant frmTM88II::PrintSeatNote(const QVariant &pvTblName, const QVariant &, c
 QVariant frmTM88II::TM_LPTtogo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
                                const QVariant &pvLPTport)
 {
-    const QString port = pvLPTport.toString();
-    PortRun run({QStringLiteral("frmTM88II_TM_LPTtogo"), true});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
-        PortSink k;
+    return slipToPort(QStringLiteral("frmTM88II_TM_LPTtogo"), pvLPTport.toString(), [&](PortSink &k) {
         toGoSlipBytes(k, pvTblName.toString(), pvTblSeq.toString(), pvOrderTime.toString(),
                       slipTableInsteadOfSeq(*this));
-        run.init();
-        run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 QVariant frmTM88II::PrintToGo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
@@ -539,12 +561,7 @@ QVariant frmTM88II::PrintPack(const QVariant &pvTblName, const QVariant &pvTblSe
         p.deptSums = isY(fvPackSumKPTYPE);
         p.delivery = isY(addr.toUpper());
         const PackSlip d = loadPackSlip(p, tblName, tblSeq, orderTime);
-        if (d.status == PackSlip::NoHead) {
-            gADO.gvMsg = QStringLiteral("無法讀取點單資料") + d.key;
-            Prompt::msgBox(gADO.gvMsg, vbOKOnly, QStringLiteral("訊息視窗"));
-            return false;
-        }
-        if (d.status == PackSlip::NoItems)
+        if (!packSlipFound(d))
             return false;
         vsp.setPreview(isTrue(pvPreview) && ProgramInfo::name() == QLatin1String("QV0001"));
         slip.start(regKP(QStringLiteral("PackPrinter")));
@@ -560,12 +577,7 @@ QVariant frmTM88II::PrintPack(const QVariant &pvTblName, const QVariant &pvTblSe
 QVariant frmTM88II::TM_LPTpack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
                                const QVariant &pvLPTport)
 {
-    const QString port = pvLPTport.toString();
-    PortRun run({QStringLiteral("frmTM88II_TM_LPTpack"), true});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
+    return slipToPort(QStringLiteral("frmTM88II_TM_LPTpack"), pvLPTport.toString(), [&](PortSink &k) {
         const QString tblName = pvTblName.toString(), tblSeq = pvTblSeq.toString();
         const QString orderTime = pvOrderTime.toString();
         PackSlipProfile p;
@@ -575,23 +587,12 @@ QVariant frmTM88II::TM_LPTpack(const QVariant &pvTblName, const QVariant &pvTblS
         p.addr1 = QStringLiteral(" _______ 路/街") + kCrLf;
         p.addr2 = QStringLiteral("              號") + kCrLf + QStringLiteral("               樓");
         const PackSlip d = loadPackSlip(p, tblName, tblSeq, orderTime);
-        if (d.status == PackSlip::NoHead) {
-            gADO.gvMsg = QStringLiteral("無法讀取點單資料") + d.key;
-            Prompt::msgBox(gADO.gvMsg, vbOKOnly, QStringLiteral("訊息視窗"));
+        if (!packSlipFound(d))
             return false;
-        }
-        if (d.status == PackSlip::NoItems)
-            return false;
-        PortSink k;
         packSlipBytes(k, *this, d, tblName, tblSeq, orderTime, isY(regKP(QStringLiteral("chkPrintOrderTotal"))),
                       slipTableInsteadOfSeq(*this));
-        run.init();
-        run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 } // namespace qv

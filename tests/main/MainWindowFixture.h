@@ -11,20 +11,50 @@
 #include "platform/FlexGridView.h"
 #include "platform/UserSettings.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StoreSimProcess.h"
 #include "support/TestFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace qvtest {
+
+// A file of the source tree (the demo and schema scripts), as text.
+inline QString sourceText(const QString &relative)
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR) + u'/' + relative);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Starts the store service on a free four-digit port below `below`, as a
+// store's port must be to stand in the Remark column of ip.txt; false when
+// none would do.
+inline bool startOnFourDigitPort(StoreSimProcess &sim, const QStringList &args, int below = 10000)
+{
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const quint16 port = quint16(QRandomGenerator::global()->bounded(2000, below));
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, port))
+            continue;
+        probe.close();
+        if (sim.start(args + QStringList{"--port", QString::number(port)}) && sim.port() == port)
+            return true;
+        sim.stop();
+    }
+    return false;
+}
 
 // Thrown by the caught program end; no std::exception, so no handler swallows it.
 struct ProgramEnded {

@@ -18,12 +18,6 @@
 
 namespace qvtest {
 
-inline QString sourceText(const QString &relative)
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR) + u'/' + relative);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // The request as it travels: application id, command, code, Big5 data, ETX.
 inline QByteArray wire(const char *appId, const char *cmd, const char *code, const QString &data)
 {

@@ -32,11 +32,7 @@ namespace {
 
 const QString kOpDate = QStringLiteral("2026/11/30");
 
-QString sourceText(const QString &relative)
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR) + u'/' + relative);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using qvtest::sourceText;
 
 // A demo store's database: schema, base seed, its month of records, its
 // business date, and whatever the test adds.
@@ -83,22 +79,6 @@ Expected expectedFigures(const QString &sql)
     return e;
 }
 
-// A store list's port is a four-digit Remark, so the store service gets one.
-bool startOnFourDigitPort(qvtest::StoreSimProcess &sim, const QStringList &args)
-{
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        const quint16 p = quint16(QRandomGenerator::global()->bounded(2000, 9900));
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, p))
-            continue;
-        probe.close();
-        if (sim.start(QStringList(args) << "--port" << QString::number(p)) && sim.port() == p)
-            return true;
-        sim.stop();
-    }
-    return false;
-}
-
 quint16 closedFourDigitPort()
 {
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -139,7 +119,8 @@ protected:
         } else {
             s->sim = std::make_unique<qvtest::StoreSimProcess>();
             s->sim->setInitSql(s->sql);
-            EXPECT_TRUE(startOnFourDigitPort(*s->sim, QStringList{"--password", "8527", "--tag", code} + args));
+            EXPECT_TRUE(
+                qvtest::startOnFourDigitPort(*s->sim, QStringList{"--password", "8527", "--tag", code} + args, 9900));
             s->port = s->sim->port();
         }
         stores.push_back(std::move(s));
@@ -510,7 +491,7 @@ TEST_F(LiveStatusTest, OneServiceServesSeveralStorePorts)
 {
     qvtest::StoreSimProcess sim;
     sim.setInitSql(storeSql("S02"));
-    ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "8527", "--ports", "3"}));
+    ASSERT_TRUE(qvtest::startOnFourDigitPort(sim, {"--password", "8527", "--ports", "3"}, 9900));
     ASSERT_EQ(sim.ports().size(), 3);
     QStringList rows;
     for (int i = 0; i < 3; ++i) {

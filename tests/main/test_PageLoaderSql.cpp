@@ -1,5 +1,7 @@
 // The statements of the page loaders, compared with their exact text (every
 // blank counts) for both date dialects.
+#include "DateDialectTest.h"
+
 #include "core/AppError.h"
 #include "core/Globals.h"
 #include "main/PageLoaderSql.h"
@@ -10,20 +12,7 @@ using namespace qv;
 
 namespace {
 
-class LoaderSqlTest : public ::testing::TestWithParam<const char *> {
-protected:
-    void SetUp() override
-    {
-        m_oldQuote = gBase.gsDateQuote;
-        gBase.gsDateQuote = QString::fromLatin1(GetParam());
-    }
-    void TearDown() override { gBase.gsDateQuote = m_oldQuote; }
-    // A date literal in the dialect under test.
-    static QString d(const char *text) { return gBase.gsDateQuote + QString::fromLatin1(text) + gBase.gsDateQuote; }
-
-private:
-    QString m_oldQuote;
-};
+using LoaderSqlTest = qvtest::DateDialectTest;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The stock queries that visit every store: their statements word for word,
 // their arithmetic on small grids, and the three handlers against store
 // services with known figures (today is 2026/12/12 in these tests).
+#include "DateDialectTest.h"
 #include "StoreRoundFixture.h"
 
 #include "core/Globals.h"
@@ -23,19 +24,7 @@ namespace {
 
 // --- Statements ------------------------------------------------------------------------------
 
-class StockSqlTest : public ::testing::TestWithParam<const char *> {
-protected:
-    void SetUp() override
-    {
-        m_oldQuote = gBase.gsDateQuote;
-        gBase.gsDateQuote = QString::fromLatin1(GetParam());
-    }
-    void TearDown() override { gBase.gsDateQuote = m_oldQuote; }
-    static QString d(const char *text) { return gBase.gsDateQuote + QString::fromLatin1(text) + gBase.gsDateQuote; }
-
-private:
-    QString m_oldQuote;
-};
+using StockSqlTest = qvtest::DateDialectTest;
 
 } // namespace
 

@@ -23,21 +23,7 @@ using qvtest::MainWindowTest;
 
 namespace {
 
-// A store's port must be four digits to stand in the Remark column.
-bool startOnFourDigitPort(qvtest::StoreSimProcess &sim, QStringList args)
-{
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        const quint16 port = quint16(QRandomGenerator::global()->bounded(2000, 10000));
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, port))
-            continue;
-        probe.close();
-        if (sim.start(args + QStringList{"--port", QString::number(port)}) && sim.port() == port)
-            return true;
-        sim.stop();
-    }
-    return false;
-}
+using qvtest::startOnFourDigitPort;
 
 class Connect : public MainWindowTest {
 protected:

@@ -18,11 +18,7 @@ using namespace qv;
 
 namespace {
 
-QString sourceText(const QString &relative)
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR) + u'/' + relative);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using qvtest::sourceText;
 
 class Screenshot : public qvtest::MainWindowTest {};
 
@@ -37,19 +33,8 @@ TEST_F(Screenshot, MainWindowConnectedToADemoStore)
     init += sourceText("db/seed_base.sql") + sourceText("db/demo_S01.sql");
     qvtest::StoreSimProcess sim;
     sim.setInitSql(init);
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 30 && !port; ++attempt) {
-        const quint16 p = quint16(QRandomGenerator::global()->bounded(2000, 10000));
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, p))
-            continue;
-        probe.close();
-        if (sim.start({"--password", "8527", "--tag", "S01", "--port", QString::number(p)}) && sim.port() == p)
-            port = p;
-        else
-            sim.stop();
-    }
-    ASSERT_NE(port, 0);
+    ASSERT_TRUE(qvtest::startOnFourDigitPort(sim, {"--password", "8527", "--tag", "S01"}));
+    const quint16 port = sim.port();
 
     dir->writeIni({QStringLiteral("CustName=示範餐飲股份有限公司"), "TAB_INV=Y", "FontSize=11"});
     writeStoreList({QStringLiteral("台北信義店,127.0.0.1,8527,02-2722-8801,,%1").arg(port),

@@ -1,7 +1,7 @@
 // The page loaders against a store service (qv71-storesim with the demo
 // store's data or a small data set of its own): the exact requests the store
 // received and what the grids and labels show afterwards.
-#include "MainWindowFixture.h"
+#include "OneStoreFixture.h"
 
 #include "core/StoreLink.h"
 #include "core/StoreProtocol.h"
@@ -37,11 +37,7 @@ using namespace qv;
 
 namespace {
 
-QString sourceText(const QString &relative)
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR) + u'/' + relative);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using qvtest::sourceText;
 
 QString demoStore() { return sourceText("db/schema_sqlite.sql") + sourceText("db/seed_base.sql") + sourceText("db/demo_S01.sql"); }
 
@@ -59,51 +55,14 @@ QStringList headers(const FlexGrid &g)
     return out;
 }
 
-class Loaders : public qvtest::MainWindowTest {
+class Loaders : public qvtest::OneStoreTest {
 protected:
-    // A store on a four-digit port (it stands in the Remark column of ip.txt).
-    void startStore(const QString &initSql, QStringList args = {})
-    {
-        sim.setInitSql(initSql);
-        args << "--password" << "8527";
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const quint16 port = quint16(QRandomGenerator::global()->bounded(2000, 10000));
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, port))
-                continue;
-            probe.close();
-            if (sim.start(args + QStringList{"--port", QString::number(port)}) && sim.port() == port)
-                break;
-            sim.stop();
-        }
-        ASSERT_NE(sim.port(), 0);
-        dir->writeIni(QStringList{"APID=QX99", "TAB_INV=Y"} + extraIni);
-        writeStoreList({QStringLiteral("台北信義店,127.0.0.1,8527,,,%1").arg(sim.port())});
-        open();
-        prompt.clear();
-        grid("fgIP").setRow(1);
-        find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
-    }
     void openPage(int page)
     {
         ASSERT_TRUE(w->selectPage(page));
         ASSERT_EQ(w->currentPage(), page);
     }
-    // Requests after the login, each with its ETX.
-    QList<QByteArray> requests() const
-    {
-        QList<QByteArray> out;
-        for (const QByteArray &r : sim.requestLog().split('\x03')) {
-            if (r.isEmpty() || r.mid(4, 6) == "TCPCNT")
-                continue;
-            out << r + '\x03';
-        }
-        return out;
-    }
     QByteArray select(const QString &sql, const char *code = "00") const { return wire("QX99", "SELECT", code, sql); }
-
-    qvtest::StoreSimProcess sim;
-    QStringList extraIni; // further settings lines for the next startStore
 };
 
 // Both dialects: the "JET" store gets #dates#, the server-style store 'dates'.

@@ -1,7 +1,7 @@
 // Page 12's stock query, sort and reports, and the table click of the seat
 // map: the figures as plain functions, the report pages against golden dumps,
 // and the exact requests against a store service (qv71-storesim).
-#include "MainWindowFixture.h"
+#include "OneStoreFixture.h"
 
 #include "core/StoreLink.h"
 #include "core/basSOCKET.h"
@@ -30,11 +30,7 @@ using qvtest::TestFolder;
 
 namespace {
 
-QString sourceText(const QString &relative)
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR) + u'/' + relative);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+using qvtest::sourceText;
 QString schema() { return sourceText("db/schema_sqlite.sql"); }
 
 const QString kItemHeader = QStringLiteral("類別|品項名稱|昨存|生產|生產客訂|銷售|客戶提貨|現存|SF|SortKey");
@@ -255,48 +251,10 @@ QByteArray wire(const char *appId, const char *cmd, const char *code, const QStr
     return QByteArray(appId) + cmd + code + Big5::encode(data) + '\x03';
 }
 
-class StoreFixture : public qvtest::MainWindowTest {
+class StoreFixture : public qvtest::OneStoreTest {
 protected:
-    void startStore(const QString &initSql, QStringList args = {}, const QString &password = QStringLiteral("8527"))
-    {
-        sim.setInitSql(initSql);
-        args << "--password" << "8527";
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const quint16 port = quint16(QRandomGenerator::global()->bounded(2000, 10000));
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, port))
-                continue;
-            probe.close();
-            if (sim.start(args + QStringList{"--port", QString::number(port)}) && sim.port() == port)
-                break;
-            sim.stop();
-        }
-        ASSERT_NE(sim.port(), 0);
-        openWith(QStringLiteral("台北信義店,127.0.0.1,%1,,,%2").arg(password).arg(sim.port()));
-    }
-    void openWith(const QString &storeRow)
-    {
-        dir->writeIni({"APID=QX99", "TAB_INV=Y"});
-        writeStoreList({storeRow});
-        open();
-        prompt.clear();
-        grid("fgIP").setRow(1);
-        find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
-    }
-    QList<QByteArray> requests() const
-    {
-        QList<QByteArray> out;
-        for (const QByteArray &r : sim.requestLog().split('\x03')) {
-            if (r.isEmpty() || r.mid(4, 6) == "TCPCNT")
-                continue;
-            out << r + '\x03';
-        }
-        return out;
-    }
     QByteArray select(const QString &sql) const { return wire("QX99", "SELECT", "00", sql); }
     QString status() const { return w->elaMsg()->caption(); }
-
-    qvtest::StoreSimProcess sim;
 };
 
 class StockQuery : public StoreFixture, public ::testing::WithParamInterface<const char *> {

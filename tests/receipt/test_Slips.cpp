@@ -58,6 +58,15 @@ protected:
         return f;
     }
     void golden(const QString &name) { qvtest::expectBytesGolden(name, port.bytes()); }
+    // Closes the window as soon as the next call shows it; shown says whether it was visible.
+    void closeOnceShown(bool &shown)
+    {
+        QTimer::singleShot(0, [this, &shown] {
+            shown = frmTM88II::isLoaded() && w().isVisible();
+            if (frmTM88II::isLoaded())
+                w().close();
+        });
+    }
     void pageGolden(const QString &name)
     {
         ASSERT_EQ(printed.size(), 1) << printed.join("\n=====\n").toStdString();
@@ -149,11 +158,7 @@ TEST_P(Slip, ToGoPageBothRulesAndPreviewShownModally)
     printed.clear();
     win().vsp.setPreview(true);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        shown = frmTM88II::isLoaded() && w().isVisible();
-        if (frmTM88II::isLoaded())
-            w().close();
-    });
+    closeOnceShown(shown);
     ASSERT_TRUE(win().PrintToGo("外帶03", "17", "", false).toBool());
     EXPECT_TRUE(shown);
     EXPECT_TRUE(printed.isEmpty());
@@ -174,11 +179,7 @@ TEST_P(Slip, SeatingSlipPrintsAndIsShownInPreview)
     // A preview left on by an earlier document: the slip is shown, not printed.
     win().vsp.setPreview(true);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        shown = frmTM88II::isLoaded() && w().isVisible();
-        if (frmTM88II::isLoaded())
-            w().close();
-    });
+    closeOnceShown(shown);
     ASSERT_TRUE(win().PrintSeatNote("A5", "2", "", "", "", "").toBool());
     EXPECT_TRUE(shown);
     EXPECT_TRUE(printed.isEmpty());
