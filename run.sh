@@ -123,6 +123,36 @@ printf '%s,%s,InvETest01.txt\r\n%s,%s,InvETest02.txt\r\n' \
   "$(date -d '-7 day' +%Y/%m/%d)" "$(date -d '-1 day' +%Y/%m/%d)" \
   "$(date -d '-20 day' +%Y/%m/%d)" "$(date -d '-14 day' +%Y/%m/%d)" >"$DEMO/InvELogTest.txt"
 
+# The bill printer of the invoice window's bill-printer reports (per-user
+# setting QV3/KP/CPrinter): the default CUPS queue when none is named yet.
+DEFAULT_QUEUE="$(LC_ALL=C lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p' || true)"
+if [ -n "$DEFAULT_QUEUE" ]; then
+  python3 - "${XDG_CONFIG_HOME:-$HOME/.config}/QV71SQ/registry.ini" "$DEFAULT_QUEUE" <<'PY'
+import os, sys
+path, queue = sys.argv[1], sys.argv[2]
+lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+section, at = None, None
+for i, line in enumerate(lines):
+    t = line.strip()
+    if t.startswith("[") and t.endswith("]"):
+        section = t[1:-1].lower()
+        if section == "qv3/kp":
+            at = i + 1
+    elif section == "qv3/kp":
+        if "=" in t and t.split("=", 1)[0].strip().lower() == "cprinter":
+            sys.exit(0)
+        at = i + 1
+if at is None:
+    lines += ["[QV3/KP]", "CPrinter=" + queue]
+else:
+    lines.insert(at, "CPrinter=" + queue)
+os.makedirs(os.path.dirname(path), exist_ok=True)
+with open(path + ".new", "w", encoding="utf-8") as f:
+    f.write("\n".join(lines) + "\n")
+os.replace(path + ".new", path)
+PY
+fi
+
 cd "$DEMO"
 ./QV71SQ &
 app=$!

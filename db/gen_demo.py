@@ -97,6 +97,8 @@ INDEXES = [
     ("M_CHECK", ["OPDate"]), ("InvELog", ["LogDate"]),
     # the invoice reports look up each invoice's check, its items and its sibling invoices
     ("ORDERI", ["RefCheckNo", "ItemType"]), ("OCHECK", ["OPDate", "CheckNo"]), ("INVOICE", ["OPDate", "CheckNo"]),
+    # the bill check and the day by table type look up each bill's invoices and orders
+    ("INVOICE", ["CheckNo"]), ("ORDERH", ["CheckNo"]),
 ]
 
 SQLITE_TYPES = {"T": "TEXT", "D": "TEXT COLLATE QVDATE", "S": "TEXT COLLATE QVDATE", "I": "INTEGER", "N": "REAL", "K": "INTEGER PRIMARY KEY AUTOINCREMENT"}
@@ -314,7 +316,8 @@ def seed_base():
         for i in range(count):
             tname = ("A%02d" % (i + 1)) if a == 1 else (("包廂%d" % (i + 1)) if a == 2 else "外帶%d" % (i + 1))
             seats = 4 if a == 1 else (10 if a == 2 else 0)
-            ttype = "" if a == 1 else ("DS" if a == 2 else "NS")
+            # The day summary by table type adds the day's invoices up per type.
+            ttype = "一般" if a == 1 else ("DS" if a == 2 else "NS")
             # SeqCount is the table's state (0 free); each store's data sets its open tables.
             tables.append((no, a, tname, ttype, 300 + (i // 4) * 900, 480 + (i % 4) * 1600, 0, seats, ""))
             no += 1

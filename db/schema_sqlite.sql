@@ -381,4 +381,6 @@ CREATE INDEX ix_invelog_9 ON InvELog (LogDate);
 CREATE INDEX ix_orderi_10 ON ORDERI (RefCheckNo, ItemType);
 CREATE INDEX ix_ocheck_11 ON OCHECK (OPDate, CheckNo);
 CREATE INDEX ix_invoice_12 ON INVOICE (OPDate, CheckNo);
+CREATE INDEX ix_invoice_13 ON INVOICE (CheckNo);
+CREATE INDEX ix_orderh_14 ON ORDERH (CheckNo);
 CREATE VIEW VIEWOCHECK AS SELECT c.RNo, c.OPDate, c.CheckDate, c.CheckNo, c.BillTime, c.CustTotal, c.CheckAmt, c.PayType, x.Dscp, c.CustNo, c.VIPNo, c.UserID, c.POSID, c.Remark, c.FileDate FROM OCHECK c LEFT JOIN xxCODE x ON x.CodeType = 'PayType' AND x.Code = c.PayType;

@@ -1,4 +1,5 @@
 #include "InvECheckList.h"
+#include "BillReports.h"
 #include "InvoiceKit.h"
 
 #include "core/Formats.h"
@@ -36,9 +37,9 @@ QString countStatement(const QString &dayText, const QString &invNo)
 bool setBillPrinter(PrintDoc &vsp)
 {
     GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QStringLiteral("PrintCheck"));
-    const QString printer = GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QStringLiteral("CPrinter"));
-    if (printer.isEmpty() || !vsp.setDevice(printer)) {
-        Prompt::msgBox(QStringLiteral("帳單印表機未安裝:") + printer, vbInformation);
+    const QString printer = BillFrame::billPrinterName();
+    if (!BillFrame::IsPrinterInstalled(printer) || !vsp.setDevice(printer)) {
+        Prompt::msgBox(BillFrame::notInstalledText(printer), vbInformation);
         return false;
     }
     return true;

@@ -410,6 +410,7 @@ void fmQV0214::build()
     connect(cmdMonthRpt2, &QPushButton::clicked, this, &fmQV0214::cmdMonthRpt2_Click);
     addButton(p3, QStringLiteral("cmdPrintTblType"), QStringLiteral("日彙總表依桌號類別統計(TM88列印)"));
     connect(load, &QPushButton::clicked, this, &fmQV0214::cmdLoadBlankInv_Click);
+    connectBillReports();
     connect(save, &QPushButton::clicked, this, &fmQV0214::cmdSaveBlankInv_Click);
 
     // Page 4: e-invoice test jobs.

@@ -5,6 +5,7 @@
 // One default instance, created hidden on first use; every statement runs on
 // the shared head-office database.
 
+#include "BillReports.h"
 #include "InvDetailReport.h"
 
 #include <QDate>
@@ -62,6 +63,8 @@ public:
     // and per invoice of one business day. Modeless; nullptr when the list failed.
     frmPrint *PrintKTVMonthList(const QVariant &pvDateB, const QVariant &pvDateE);
     frmPrint *PrintKTVdetail(const QVariant &pvOPDate);
+    // The roll's triplicate list in the old bill-printer form (modal).
+    void Inv3Lmonth();
     // One page head of that list on ofPrint.
     void INVDetailList3_RH(const QVariant &pvDateB, const QVariant &pvDateE, frmVSPBlank &ofPrint, int pvPage);
 
@@ -92,6 +95,18 @@ public:
     void cmdInvListA_Click();
     // The department store's invoice list of this station (modal).
     void cmdSogoMonthRpt_Click();
+    // Bill-printer reports (modal previews on the CPrinter queue): the day
+    // summary full and short, the day's invoice list, repeated numbers of a
+    // period, the roll's list, bills against invoices, the day by table type.
+    void cmdPrintTM_Click();
+    void cmdPrintTM_S_Click();
+    void cmdDayListT88_Click();
+    void cmdInvNoCheck_Click();
+    void cmdSumInv_Click();
+    void cmdInvCheck_Click();
+    void cmdPrintTblType_Click();
+    // Proposes the next roll of 250 numbers in txtInvNoB..txtInvNoE.
+    void cmdNextBatch_Click();
     void cmdLoadBlankInv_Click();
     void cmdSaveBlankInv_Click();
     // E-invoice buttons: the log file of the period (sent by FTP) or, in void
@@ -156,6 +171,11 @@ private:
     void printBusinessDay(const QString &proc, const std::function<void(const QString &day)> &print);
     fmQV0214();
     void build();
+    void connectBillReports();
+    // One bill-printer report run: the frame's checks and messages, a new
+    // blank preview on the printer, the body, the modal preview.
+    void runBill(const QString &proc, const inv::BillFrame &frame,
+                 const std::function<void(frmVSPBlank &, const inv::BillStart &)> &draw);
     frmVSPBlank *runDetail(const inv::InvDetailProfile &profile, const QVariant &dateB, const QVariant &dateE);
     void showMsg(const QString &text);
     QPushButton *addButton(QWidget *page, const QString &name, const QString &caption);
