@@ -47,10 +47,7 @@ bool setBillPrinter(PrintDoc &vsp)
 
 void draw(PrintDoc &vsp, Database &db, const QString &storeName, const QString &dayText)
 {
-    vsp.setMarginLeft(500);
-    vsp.setMarginTop(700);
-    vsp.startDoc();
-    vsp.setTableSeparators(QStringLiteral("#;"));
+    BillFrame::eInvoiceCheck().startPage(vsp);
     vsp.setFontBold(false);
     vsp.setFontSize(11);
     vsp.setTextAlign(7);
