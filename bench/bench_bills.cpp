@@ -1,7 +1,9 @@
 // The page bill of a large settled check: 400 summed item rows over two
 // orders, 50 of them deductions (each with its remark look-up), from the
 // bill row to the ended document, on SQLite and, when the test cluster is
-// up (QV_TEST_PGHOST), on PostgreSQL. The document goes to a capturing sink.
+// up (QV_TEST_PGHOST), on PostgreSQL; and the invoice bill of 300 summed rows
+// with remarks on, so that every row makes its own look-up, on SQLite. The
+// document goes to a capturing sink.
 #include "BenchUtil.h"
 
 #include "core/basADODB.h"
@@ -63,7 +65,7 @@ void dropBenchDb(bool pg)
                       .arg(QCoreApplication::applicationPid()));
 }
 
-void fillBill()
+void fillBill(int items = 400)
 {
     Database &db = gADO.gcnHQ;
     db.execute("INSERT INTO OCHECK (CheckDate, CheckNo, BillTime, CustTotal, OrderAmt, Service, Tax, Discount, "
@@ -75,9 +77,9 @@ void fillBill()
                                   "VALUES ('2026/11/30', '%1', 'T', 'B-1', 4, '2026/11/30 19:00:00')")
                        .arg(QLatin1String(o)));
     db.begin();
-    for (int i = 0; i < 400; ++i) {
-        const bool deduct = i % 8 == 7; // 50 of 400
-        const QString order = i < 200 ? QStringLiteral("T1-1") : QStringLiteral("T2-1");
+    for (int i = 0; i < items; ++i) {
+        const bool deduct = i % 8 == 7; // one in eight
+        const QString order = i < items / 2 ? QStringLiteral("T1-1") : QStringLiteral("T2-1");
         const double price = deduct ? -20 : 100;
         // two order lines per summed row
         for (int k = 0; k < 2; ++k)
@@ -92,7 +94,8 @@ void fillBill()
     db.commit();
 }
 
-void runBill(benchmark::State &state, bool pg)
+// invoice: the invoice bill of 300 summed rows with remarks on (a look-up per row).
+void runBill(benchmark::State &state, bool pg, bool invoice = false)
 {
     if (pg && qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
         state.SkipWithError("no PostgreSQL test cluster (QV_TEST_PGHOST)");
@@ -106,11 +109,13 @@ void runBill(benchmark::State &state, bool pg)
     gBase.gsLogFile = dir.filePath("QV71SQ.LOG");
     UserSettings::setFilePath(dir.filePath("registry.ini"));
     SaveSetting("QV3", "WS", "chkCountItem", "Y");
+    if (invoice)
+        SaveSetting("QV3", "KP", "chkCheckPrintRemark", "Y");
     if (!openBenchDb(pg, dir)) {
         state.SkipWithError("no database");
         return;
     }
-    fillBill();
+    fillBill(invoice ? 300 : 400);
     resetShopOptions();
     gShop.gvSumOrderItems = "Y";
     PrinterCatalog::setOverride(PrinterSet {{"Bench Bill"}, "Bench Bill", {}});
@@ -122,7 +127,9 @@ void runBill(benchmark::State &state, bool pg)
     frmTM88II &w = frmTM88II::instance();
     w.vsp.setMetrics(TextMetrics::fixed());
     for (auto _ : state) {
-        if (!w.PrintCheckS1("Bench Bill", "B-1", false).toBool())
+        const QVariant ok = invoice ? w.PrintCheckS1INV("Bench Bill", "B-1", false)
+                                    : w.PrintCheckS1("Bench Bill", "B-1", false);
+        if (!ok.toBool())
             state.SkipWithError("bill failed");
     }
     state.counters["pages"] = pages;
@@ -142,3 +149,5 @@ static void BM_PageBill400SummedRows_SQLite(benchmark::State &state) { runBill(s
 static void BM_PageBill400SummedRows_PG(benchmark::State &state) { runBill(state, true); }
 BENCHMARK(BM_PageBill400SummedRows_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageBill400SummedRows_PG)->Unit(benchmark::kMillisecond);
+static void BM_InvoiceBill300SummedRowsWithRemarks_SQLite(benchmark::State &state) { runBill(state, false, true); }
+BENCHMARK(BM_InvoiceBill300SummedRowsWithRemarks_SQLite)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,8 @@ QString *member(ShopOptions &o, int i)
                     &o.gvPrintServID, &o.gvPrintTimeMark, &o.gvOrderTicketFlag, &o.gvKPPrintPrice, &o.gvKPNoCode,
                     &o.gvAmtRoundMode, &o.gvTaxFreeSum, &o.gvInvEOption, &o.gvInvEPage,
                     &o.gvTicketTblMode, &o.gvHideOrderAmt, &o.gvSeqNoMode,
-                    &o.gvUseCardType, &o.gvDeductCap, &o.gsVCardSystem};
+                    &o.gvUseCardType, &o.gvDeductCap, &o.gsVCardSystem,
+                    &o.gvHideVCardLog};
     return m[i];
 }
 
@@ -34,7 +35,8 @@ QStringList ShopOptions::keys()
             QStringLiteral("KPNoCode"),      QStringLiteral("AmtRoundMode"), QStringLiteral("TaxFreeSum"),
             QStringLiteral("InvEOption"),    QStringLiteral("InvEPage"),
             QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt"), QStringLiteral("SeqNoMode"),
-            QStringLiteral("UseCardType"),   QStringLiteral("DeductCap"),    QStringLiteral("VCardSystem")};
+            QStringLiteral("UseCardType"),   QStringLiteral("DeductCap"),    QStringLiteral("VCardSystem"),
+            QStringLiteral("HideVCardLog")};
 }
 
 void resetShopOptions() { gShop = ShopOptions(); }

@@ -37,6 +37,7 @@ struct ShopOptions {
     QString gvUseCardType;     // UseCardType "Y": invoice card types behind a credit-card pay caption
     QString gvDeductCap;       // DeductCap: caption of the bill's deduction-amount row
     QString gsVCardSystem;     // VCardSystem: not empty, bills print the bill's stored-value card transaction
+    QString gvHideVCardLog;    // HideVCardLog "Y": the invoice bill prints no card transaction
 
     // The xxPARAM keys, in the order of the members above.
     static QStringList keys();

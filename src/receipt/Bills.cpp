@@ -50,6 +50,12 @@ QVariant callVariant(const BillVariant &v, const char *name, const BillCall &cal
     return v(call);
 }
 
+// The invoice bills take their slots before the first bill is asked for.
+const bool kInvoiceSlots = [] {
+    frmTM88II::fillInvoiceBillSlots(frmTM88II::billVariants);
+    return true;
+}();
+
 } // namespace
 
 double koruBarcodeFontSize(bool found, const QString &value)

@@ -26,6 +26,7 @@ template <class W>
 class LoadedWindow;
 
 class ElasticPanel;
+struct InvoiceBillVariant;
 struct OrderSheetProfile;
 class PrintView;
 
@@ -77,6 +78,14 @@ public:
                           const QVariant &pvChangeMsg = QVariant(), const QVariant &pvRePrintFlag = QVariant());
     // The classic multi-page bill.
     QVariant PrintCheck(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview);
+    // The invoice bills (InvoiceBills.cpp); the first two fill the dispatcher's slots.
+    QVariant PrintCheckS1INV(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
+                             const QVariant &pvChangeMsg = QVariant(), const QVariant &pvRePrintFlag = QVariant());
+    QVariant PrintCheckS1INV_S(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
+                               const QVariant &pvChangeMsg = QVariant(), const QVariant &pvRePrintFlag = QVariant());
+    QVariant PrintCheckS1_NF(const QVariant &pvCPrinter, const QVariant &pvCheckNo,
+                             const QVariant &pvChangeMsg = QVariant(), const QVariant &pvRePrintFlag = QVariant());
+    static void fillInvoiceBillSlots(BillVariants &v);
     void Check_HeadS1();
     void Check_Head();
     void Check_Tail();
@@ -148,6 +157,8 @@ private:
                         const QVariant &pvPreview, const QVariant &pvCopy, const QVariant &pvOrderDate,
                         const QVariant &pvPrinter);
     void Form_Load();
+    QVariant invoiceBill(const InvoiceBillVariant &v, const QVariant &pvCPrinter, const QVariant &pvCheckNo,
+                         const QVariant &pvPreview, const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag);
 
     PrintView *m_view = nullptr;
     QEventLoop *m_closeLoop = nullptr;

@@ -23,6 +23,9 @@
 //   qv71-receiptdemo PrintPack A5 2 18:05:30 --pdf pack.pdf
 //   qv71-receiptdemo PrintCheckS1 "Demo Bill 80mm" 261130-9001 [change [reprint]] --pdf bill.pdf
 //   qv71-receiptdemo PrintCheck "Demo Bill 80mm" 261130-9003 --preview
+//   qv71-receiptdemo PrintCheckS1INV "Demo Bill 80mm" 261130-9001 [change [reprint]] --pdf inv.pdf
+//   qv71-receiptdemo PrintCheckS1INV_S "Demo Bill 80mm" 261130-9001 [change [reprint]] --preview
+//   qv71-receiptdemo PrintCheckS1_NF "Demo Bill 80mm" 2611309002 [change [reprint]] --pdf nf.pdf
 //
 // The bills read the demo bills (261130-9001, 2611309002, 261130-9003,
 // 261130-9004); --preview shows them in the receipt window, --pdf writes them
@@ -99,6 +102,9 @@ int usage()
                  "  PrintPack TblName TblSeq OrderTime [--pdf FILE]\n"
                  "  PrintCheckS1 Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
                  "  PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
+                 "  PrintCheckS1INV Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
+                 "  PrintCheckS1INV_S Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
+                 "  PrintCheckS1_NF Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE]\n"
                  "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
                  "  WP4X8.PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
                  "Ports: LPT1 and COM1 write to files in the demo folder.\n");
@@ -264,6 +270,12 @@ int main(int argc, char *argv[])
         result = w.PrintPack(arg(1), arg(2), arg(3), false);
     } else if (method == QLatin1String("PrintCheckS1") && args.size() >= 3) {
         result = w.PrintCheckS1(arg(1), arg(2), preview, arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheckS1INV") && args.size() >= 3) {
+        result = w.PrintCheckS1INV(arg(1), arg(2), preview, arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheckS1INV_S") && args.size() >= 3) {
+        result = w.PrintCheckS1INV_S(arg(1), arg(2), preview, arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheckS1_NF") && args.size() >= 3) {
+        result = w.PrintCheckS1_NF(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintCheck") && args.size() >= 3) {
         result = w.PrintCheck(arg(1), arg(2), preview);
     } else {

@@ -132,9 +132,9 @@ void firstOrder(const QList<DbRow> &items, const QString &checkNo, QString &tblN
         tblName = billText(items.first(), "OrderPID");
         return;
     }
+    // A bill with neither rows nor heads names no table, rather than the previous bill's.
     const QList<DbRow> heads = readRows(billsql::orderHeads(checkNo));
-    if (!heads.isEmpty())
-        tblName = billText(heads.first(), "OrderPID");
+    tblName = heads.isEmpty() ? QString() : billText(heads.first(), "OrderPID");
 }
 
 QString shortTableName(const QString &tblName)

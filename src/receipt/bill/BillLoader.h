@@ -81,7 +81,7 @@ struct BillData {
 bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, BillWork &work);
 
 // The order id of the first item row, else of the first order head; a bill
-// with neither leaves tblName as it was.
+// with neither empties tblName.
 void firstOrder(const QList<DbRow> &items, const QString &checkNo, QString &tblName);
 
 // The table name before its first "-" (the whole name when it has none or starts with one).

@@ -170,4 +170,37 @@ QString billAmount(const QString &checkNo)
     return QStringLiteral("select checkamt from ocheck where checkno = ") + q(checkNo);
 }
 
+QString memberHeadInvoice(const QString &vipNo)
+{
+    return QStringLiteral("Select CustNo, CustName, TBonusAMt, Tel1, BillAddr1, BillAddr2 ") + QStringLiteral(" From Cust")
+           + QStringLiteral(" Where CustNo = ") + q(vipNo);
+}
+
+QString itemRemarks(const QString &checkNo, const QString &orderPID, const QString &itemName, double price,
+                    bool qtyPositive)
+{
+    return QStringLiteral("Select Remark, Amt ") + QStringLiteral(" From ORDERI") + QStringLiteral(" WHERE RefCheckNo = ")
+           + q(checkNo) + QStringLiteral("   AND OrderPID = ") + q(orderPID) + QStringLiteral("   AND ItemName = ")
+           + q(itemName) + QStringLiteral("   AND Price = ") + plainNumber(price)
+           + (qtyPositive ? QStringLiteral("   AND Qty > 0 ") : QString()) + QStringLiteral(" order by OrderTime");
+}
+
+QString itemCount(const QString &checkNo)
+{
+    return QStringLiteral("SELECT SUM(QTY) AS SUMQTY  ") + QStringLiteral(" From ORDERI")
+           + QStringLiteral(" WHERE RefCheckNo = ") + q(checkNo) + QStringLiteral("   AND REFKPTYPE <> 'DO' ")
+           + QStringLiteral("   AND REFKPTYPE <> 'NI' ");
+}
+
+QString freeItemsInvoice(const QString &checkNo)
+{
+    return QStringLiteral("SELECT i.OrderPID ") + QStringLiteral("   , i.ItemName")
+           + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
+           + QStringLiteral("   , Sum(Qty) as Qty, Sum(Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
+           + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo) + QStringLiteral("   AND (i.Price <> 0 AND i.Amt = 0 ) ")
+           + QStringLiteral(" GROUP BY i.OrderPID") + QStringLiteral("   , i.ItemName")
+           + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
+           + QStringLiteral(" ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, i.ServType");
+}
+
 } // namespace qv::billsql

@@ -47,4 +47,15 @@ QString voucherNumbers(const QString &billDate, const QString &checkNo);
 // The bill amount the payment barcode screen shows.
 QString billAmount(const QString &checkNo);
 
+// The invoice bills' statements.
+// The member as the invoice bill's head reads it.
+QString memberHeadInvoice(const QString &vipNo);
+// The remark rows of an item (qtyPositive: only rows of a positive quantity lend their remarks).
+QString itemRemarks(const QString &checkNo, const QString &orderPID, const QString &itemName, double price,
+                    bool qtyPositive);
+// The quantity the count line shows: every row but deposits and advance collections.
+QString itemCount(const QString &checkNo);
+// Complimentary items summed, as the invoice bills list them.
+QString freeItemsInvoice(const QString &checkNo);
+
 } // namespace qv::billsql

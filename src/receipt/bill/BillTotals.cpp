@@ -23,7 +23,8 @@ QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in)
         orderAmt -= in.couponSum;
     }
     const double less = in.deductSum + in.depositSum;
-    rows.append({QStringLiteral("消費額:"), less != 0 ? orderAmt - in.deductSum - in.depositSum : orderAmt});
+    if (in.consumption)
+        rows.append({QStringLiteral("消費額:"), less != 0 ? orderAmt - in.deductSum - in.depositSum : orderAmt});
     if (in.service > 0)
         rows.append({QStringLiteral("服務費:"), in.service});
     if (in.discount > 0)
@@ -84,16 +85,16 @@ QString totalsRowBody(const TotalsRow &row, const QString &amtFmt)
            + QStringLiteral("元;");
 }
 
-bool paymentLineDue(const QString &payType, double cashAmt)
+bool paymentLineDue(const QString &payType, double cashAmt, bool cashPositive)
 {
-    return payType == QLatin1String("X") || (!payType.isEmpty() && cashAmt != 0);
+    return payType == QLatin1String("X") || (!payType.isEmpty() && (cashPositive ? cashAmt > 0 : cashAmt != 0));
 }
 
-QString paymentLine(double cashAmt, const double payAmt[4], const QString caps[4])
+QString paymentLine(double cashAmt, const double payAmt[4], const QString caps[4], bool cashPositive)
 {
     const QString fmt = QStringLiteral("#,##0");
     QString t = QStringLiteral("(");
-    if (cashAmt != 0)
+    if (cashPositive ? cashAmt > 0 : cashAmt != 0)
         t += QStringLiteral("現金:") + Format(cashAmt, fmt) + u' ';
     for (int i = 0; i < 3; ++i)
         if (payAmt[i] > 0)

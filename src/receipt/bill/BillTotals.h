@@ -27,6 +27,7 @@ struct PageTotalsInput {
     QString shortTblName; // "會員加值": a top-up bill
     bool noDiscountNote = false;
     bool salesTotal = false;
+    bool consumption = true; // the "消費額:" row
 };
 QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in);
 QString discountCaption(const QString &remark, bool noDiscountNote);
@@ -45,9 +46,10 @@ QList<TotalsRow> slip4x8TotalsRows(double orderAmt, double service, double disco
 QString totalsRowBody(const TotalsRow &row, const QString &amtFmt);
 
 // The page bill's payment line: printed for pay type "X", or any pay type with cash.
-bool paymentLineDue(const QString &payType, double cashAmt);
+// cashPositive: only cash above 0 counts (else any cash but 0).
+bool paymentLineDue(const QString &payType, double cashAmt, bool cashPositive = false);
 // caps: captions of pay types 1 to 4.
-QString paymentLine(double cashAmt, const double payAmt[4], const QString caps[4]);
+QString paymentLine(double cashAmt, const double payAmt[4], const QString caps[4], bool cashPositive = false);
 // The tax-free line.
 QString taxFreeLine(double taxFreeSum, double checkAmt);
 

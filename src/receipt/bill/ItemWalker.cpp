@@ -132,7 +132,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             }
         } else {
             const QString &m = p.skipMode;
-            const bool modeS = m == QLatin1String("S"), modeF = m == QLatin1String("F");
+            const bool modeS = m == QLatin1String("S"), modeF = p.skipModeF && m == QLatin1String("F");
             const bool caret = price > 0 && itemName.startsWith(u'^');
             const auto split = [&] {
                 if (!starSplit(itemName, before, starPrice))
@@ -210,7 +210,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 }
                 name += u'[' + remark + u']';
             } else {
-                const bool kind = p.deductKinds.contains(itemType) || refKP.isEmpty();
+                const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
                 const bool expense = itemName == QStringLiteral("支出");
                 if (p.depositSum && itemName == QStringLiteral("訂金抵扣")) {
                     out.sums.deposit += amt;
@@ -222,13 +222,21 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     out.lines.append(skipped);
                     continue;
                 }
-                if (!expense && kind)
+                const bool fromRows = p.summed && p.deductFromRemarkRows;
+                if (!expense && kind && !fromRows)
                     out.sums.deduct += amt;
                 if (p.summed) {
-                    for (const auto &row : look.remarkRows(orderPID, itemName, price))
+                    for (const auto &row : look.remarkRows(orderPID, itemName, price)) {
                         remark += row.first;
+                        if (!expense && kind && fromRows)
+                            out.sums.deduct += row.second;
+                    }
                     if (p.remarkCut > 0)
                         remark = remark.left(p.remarkCut);
+                    if (p.dropSummedDeductRows) {
+                        out.lines.append(skipped);
+                        continue;
+                    }
                 } else {
                     remark = billText(r, "Remark");
                 }
@@ -239,7 +247,13 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             if (p.couponSum && (refKP == QLatin1String("NI") || itemName.startsWith(QStringLiteral("禮券"))))
                 out.sums.coupon += amt;
             if (p.printRemark) {
-                remark = billText(r, "Remark");
+                if (p.summed && p.pricedRemarkRows) {
+                    const auto &rows = look.pricedRemarkRows ? look.pricedRemarkRows : look.remarkRows;
+                    for (const auto &row : rows(orderPID, itemName, price))
+                        remark += row.first;
+                } else {
+                    remark = billText(r, "Remark");
+                }
                 if (!remark.isEmpty())
                     name += u'[' + remark + u']';
             }

@@ -43,6 +43,11 @@ struct WalkPolicy {
     bool printRemark = false;           // remarks of rows priced 0 and up
     int remarkCut = 20;                 // remark rows joined, cut to this many characters (0: whole)
     bool marketPrice = true;            // "時價": "(" + price + ")" in place of "-" + caption
+    bool skipModeF = true;              // the page modes know "F" (zero amounts left out)
+    bool emptyRefKPSummable = true;     // a deduction row of another kind counts when its RefKPType is empty
+    bool deductFromRemarkRows = false;  // summed rows: a counted deduction adds its remark rows' amounts
+    bool dropSummedDeductRows = false;  // summed rows: deduction rows are summed, not printed
+    bool pricedRemarkRows = false;      // summed rows: a priced row's remark from its remark rows
 };
 
 // A line record: a printed item, the marker of a further order, or a row
@@ -75,6 +80,9 @@ struct WalkLookups {
         remarkRows;
     // Guests of a further order whose row carries none.
     std::function<double(const QString &orderPID)> orderGuests;
+    // Remark rows of a row priced 0 and up (unset: those of remarkRows).
+    std::function<QList<QPair<QString, double>>(const QString &orderPID, const QString &itemName, double price)>
+        pricedRemarkRows;
 };
 // Look-ups on the shared connection for one bill of a form.
 enum class LookupForm { Page, Classic, Slip4x8 };
