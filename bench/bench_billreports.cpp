@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/basADODB.h"
 #include "invoice/BillReports.h"
+#include "invoice/BillRollReports.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
 #include "platform/ProgramInfo.h"
@@ -113,3 +114,54 @@ static void BM_TableTypes_Day2000Invoices(benchmark::State &state)
     state.counters["typed"] = typed;
 }
 BENCHMARK(BM_TableTypes_Day2000Invoices)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The monthly two-part detail: a month of 4 stations × 400 invoices a day,
+// every 50th voided, a gap and a repeat a day on one station.
+namespace {
+struct MonthData {
+    QTemporaryDir dir;
+    qvbench::NoPrompt quiet;
+    MonthData()
+    {
+        data(); // the same program folder and settings; this opens its own file
+        DbParams p;
+        p.kind = DbKind::SQLite;
+        p.file = dir.filePath(QStringLiteral("month.db"));
+        OpenHQWith(p, true, false);
+        Database &db = gADO.gcnHQ;
+        db.begin(true);
+        for (int day = 1; day <= 30; ++day) {
+            const QString d = QStringLiteral("2026/09/%1").arg(day, 2, 10, QLatin1Char('0'));
+            for (int pos = 0; pos < 4; ++pos) {
+                const QString track = QStringLiteral("M%1").arg(QChar(u'A' + pos));
+                for (int i = 0; i < 400; ++i) {
+                    int n = day * 1000 + i;
+                    if (pos == 0 && i == 200)
+                        n += 1; // a gap
+                    if (pos == 0 && i == 201)
+                        n = day * 1000 + 201; // and the number after it twice
+                    db.execute(QStringLiteral("INSERT INTO INVOICE (OPDate, InvDate, InvNo, POSID, InvAmt, DelMark) "
+                                              "VALUES (?, ?, ?, ?, ?, ?)"),
+                               {d, d, track + QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')),
+                                QStringLiteral("WS%1").arg(pos + 1, 2, 10, QLatin1Char('0')), 50 + i % 700,
+                                i % 50 == 0 ? QStringLiteral("X") : QStringLiteral("")});
+                }
+            }
+        }
+        db.commit();
+    }
+};
+} // namespace
+
+static void BM_MonthDetail_4Stations400ADay(benchmark::State &state)
+{
+    static MonthData m;
+    int pages = 0;
+    for (auto _ : state) {
+        PrintDoc doc;
+        inv::MonthDetail::draw(doc, gADO.gcnHQ, inv::SellerHead{}, QDate(2026, 9, 1), QDate(2026, 9, 30));
+        pages = doc.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_MonthDetail_4Stations400ADay)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -120,6 +120,45 @@ const BillFrame &BillFrame::eInvoiceCheck()
     return f;
 }
 
+const BillFrame &BillFrame::posSummary()
+{
+    static const BillFrame f = [] {
+        BillFrame b = make(Input::NumberRange, 350, false);
+        b.headingAlign = 7;
+        return b;
+    }();
+    return f;
+}
+
+const BillFrame &BillFrame::triplicate()
+{
+    static const BillFrame f = make(Input::NumberRange, 350, false);
+    return f;
+}
+
+const BillFrame &BillFrame::monthDetail()
+{
+    static const BillFrame f = [] {
+        BillFrame b = make(Input::Period, 300, true);
+        b.rightMargin = 300;
+        b.topMargin = 500;
+        b.printerFirst = true;
+        return b;
+    }();
+    return f;
+}
+
+const BillFrame &BillFrame::voidList()
+{
+    static const BillFrame f = [] {
+        BillFrame b = make(Input::Period, 350, false);
+        b.printer = Printer::BillOrOwn;
+        b.noticeOnPanel = true;
+        return b;
+    }();
+    return f;
+}
+
 QString BillFrame::billPrinterName()
 {
     return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QStringLiteral("CPrinter"));
@@ -132,51 +171,74 @@ QString BillFrame::notInstalledText(const QString &name) { return QStringLiteral
 BillStart BillFrame::check(const BillInputs &in) const
 {
     BillStart s;
-    switch (input) {
-    case Input::BusinessDate:
-        s.day = storedDay(in.opDate);
-        if (s.day.isEmpty()) {
-            s.stop = BillStart::Stop::StatusPanel;
-            s.message = QStringLiteral("請選擇營業日期");
-            return s;
+    // False when the inputs stop the run.
+    auto inputs = [&]() -> bool {
+        switch (input) {
+        case Input::BusinessDate:
+            s.day = storedDay(in.opDate);
+            if (s.day.isEmpty()) {
+                s.stop = BillStart::Stop::StatusPanel;
+                s.message = QStringLiteral("請選擇營業日期");
+                return false;
+            }
+            break;
+        case Input::Period: {
+            const QDateTime b = InputDate(in.dateB), e = InputDate(in.dateE);
+            if (!b.isValid() || !e.isValid())
+                throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
+            s.start = b.date();
+            s.end = e.date();
+            if (s.end < s.start) {
+                s.stop = BillStart::Stop::StatusPanel;
+                s.message = QStringLiteral("結束日期比開始日期大, 請檢查");
+                return false;
+            }
+            break;
         }
-        break;
-    case Input::Period: {
-        const QDateTime b = InputDate(in.dateB), e = InputDate(in.dateE);
-        if (!b.isValid() || !e.isValid())
-            throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
-        s.start = b.date();
-        s.end = e.date();
-        if (s.end < s.start) {
-            s.stop = BillStart::Stop::StatusPanel;
-            s.message = QStringLiteral("結束日期比開始日期大, 請檢查");
-            return s;
+        case Input::NumberRange:
+            for (const QString &no : {in.invNoB, in.invNoE}) {
+                const QString fault = invNoFault(no);
+                if (!fault.isEmpty()) {
+                    s.stop = BillStart::Stop::MessageBox;
+                    s.message = fault;
+                    s.icon = vbExclamation;
+                    return false;
+                }
+            }
+            break;
         }
-        break;
-    }
-    case Input::NumberRange:
-        for (const QString &no : {in.invNoB, in.invNoE}) {
-            const QString fault = invNoFault(no);
-            if (!fault.isEmpty()) {
+        return true;
+    };
+    // False when the printer stops the run.
+    auto lookup = [&]() -> bool {
+        if (printer == Printer::Operator)
+            return true;
+        s.printer = billPrinterName();
+        s.installed = IsPrinterInstalled(s.printer);
+        if (!s.installed) {
+            s.message = notInstalledText(s.printer);
+            s.icon = vbInformation;
+            // A report that goes on shows the message and keeps its own printer.
+            if (printer == Printer::Bill) {
                 s.stop = BillStart::Stop::MessageBox;
-                s.message = fault;
-                s.icon = vbExclamation;
-                return s;
+                return false;
             }
         }
-        break;
-    }
-    if (printer == Printer::Operator)
+        return true;
+    };
+    if (printerFirst) {
+        if (!lookup())
+            return s;
+        const QString notice = s.message;
+        const int icon = s.icon;
+        if (!inputs())
+            return s;
+        s.message = notice;
+        s.icon = icon;
         return s;
-    s.printer = billPrinterName();
-    s.installed = IsPrinterInstalled(s.printer);
-    if (!s.installed) {
-        s.message = notInstalledText(s.printer);
-        s.icon = vbInformation;
-        // A report that goes on shows the message and keeps its own printer.
-        if (printer == Printer::Bill)
-            s.stop = BillStart::Stop::MessageBox;
     }
+    if (inputs())
+        lookup();
     return s;
 }
 
@@ -184,7 +246,7 @@ void BillFrame::startPage(PrintDoc &vsp) const
 {
     vsp.setMarginLeft(leftMargin);
     vsp.setMarginRight(rightMargin);
-    vsp.setMarginTop(700);
+    vsp.setMarginTop(topMargin);
     vsp.startDoc();
     vsp.setTableSeparators(separators);
 }
@@ -201,16 +263,16 @@ void BillFrame::heading(PrintDoc &vsp, const QString &title, const QString &stor
     moveDown(vsp, 50);
 }
 
-namespace {
-
-void sellerBlock(PrintDoc &vsp, const SellerHead &s)
+void sellerBlock(PrintDoc &vsp, const SellerHead &s, const QString &nameLabel, int align)
 {
     const QString fmt = QStringLiteral("<1200|<2400;");
-    vsp.setTextAlign(7);
+    vsp.setTextAlign(align);
     vsp.addTable(fmt, QString(), QStringLiteral("統一編號|") + s.unifiedNo + u';');
-    vsp.addTable(fmt, QString(), QStringLiteral("營業人|") + s.name + u';');
+    vsp.addTable(fmt, QString(), nameLabel + u'|' + s.name + u';');
     vsp.addTable(fmt, QString(), QStringLiteral("稅籍編號|") + s.taxNo + u';');
 }
+
+namespace {
 
 struct DayFigures {
     QString count, minNo, maxNo;

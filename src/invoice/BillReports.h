@@ -60,6 +60,9 @@ public:
     QString separators = QStringLiteral("|;");
     Printer printer = Printer::Bill;
     bool hourglass = false;
+    int topMargin = 700;
+    bool printerFirst = false;  // the printer is looked up before the inputs are read
+    bool noticeOnPanel = false; // a report that goes on names the missing printer on the status panel
 
     // The reports' frames.
     static const BillFrame &daySummary();      // full day summary
@@ -71,6 +74,10 @@ public:
     static const BillFrame &billCheck();       // bills against their invoices
     static const BillFrame &tableTypes();      // day summary by table type
     static const BillFrame &eInvoiceCheck();   // e-invoice log lines per invoice
+    static const BillFrame &posSummary();      // one roll summed per station
+    static const BillFrame &triplicate();      // one roll's triplicate lines in blocks of 50
+    static const BillFrame &monthDetail();     // two-part invoices of a period per station and day
+    static const BillFrame &voidList();        // voided invoices of a period
 
     // The bill printer's queue name: [QV3/KP] CPrinter, read afresh each time.
     static QString billPrinterName();
@@ -91,6 +98,10 @@ public:
 };
 
 void moveDown(PrintDoc &vsp, int twips);
+
+// The seller's three one-row tables ("<1200|<2400;") under the given alignment.
+void sellerBlock(PrintDoc &vsp, const SellerHead &s, const QString &nameLabel = QStringLiteral("營業人"),
+                 int align = 7);
 
 // --- The day summary -------------------------------------------------------------------
 

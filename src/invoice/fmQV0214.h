@@ -105,6 +105,13 @@ public:
     void cmdSumInv_Click();
     void cmdInvCheck_Click();
     void cmdPrintTblType_Click();
+    // The roll summed per station, the roll's triplicate lines (or the old
+    // form when chkInv3Lmonth is ticked), the period's two-part invoices per
+    // station and day, the period's voided invoices (savable from the preview).
+    void cmdSumInv2_Click();
+    void cmdSumInv3_Click();
+    void cmdTM88MonthRpt_Click();
+    void cmdVoidList_Click();
     // Proposes the next roll of 250 numbers in txtInvNoB..txtInvNoE.
     void cmdNextBatch_Click();
     void cmdLoadBlankInv_Click();

@@ -3,6 +3,7 @@
 #include "fmQV0214.h"
 
 #include "BillReports.h"
+#include "BillRollReports.h"
 
 #include "core/AppError.h"
 #include "core/Globals.h"
@@ -19,6 +20,7 @@
 #include "preview/frmVSPBlank.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -54,6 +56,10 @@ void fmQV0214::connectBillReports()
         {"cmdNextBatch", &fmQV0214::cmdNextBatch_Click},
         {"cmdInvCheck", &fmQV0214::cmdInvCheck_Click},
         {"cmdPrintTblType", &fmQV0214::cmdPrintTblType_Click},
+        {"cmdSumInv2", &fmQV0214::cmdSumInv2_Click},
+        {"cmdSumInv3", &fmQV0214::cmdSumInv3_Click},
+        {"cmdTM88MonthRpt", &fmQV0214::cmdTM88MonthRpt_Click},
+        {"cmdVoidList", &fmQV0214::cmdVoidList_Click},
     };
     for (const auto &[name, slot] : buttons)
         if (auto *b = qobject_cast<QPushButton *>(control(QString::fromLatin1(name))))
@@ -82,10 +88,14 @@ void fmQV0214::runBill(const QString &proc, const inv::BillFrame &frame,
         if (s.installed) {
             w.vsp().setDevice(s.printer);
         } else {
-            // This report goes on with the preview's own printer.
-            busy.reset();
+            // This report goes on with the preview's own printer, but says so.
             gADO.gvMsg = s.message;
-            Prompt::msgBox(s.message, s.icon);
+            if (frame.noticeOnPanel) {
+                showMsg(s.message);
+            } else {
+                busy.reset();
+                Prompt::msgBox(s.message, s.icon);
+            }
         }
         draw(w, s);
         busy.reset();
@@ -226,6 +236,44 @@ void fmQV0214::cmdPrintTblType_Click()
             [this](frmVSPBlank &w, const inv::BillStart &s) {
                 inv::TableTypes::draw(w.vsp(), inv::hq(), fgCount->grid(), gShop.gsStoreName, s.day,
                                       [] { QApplication::processEvents(); });
+            });
+}
+
+void fmQV0214::cmdSumInv2_Click()
+{
+    const QString first = txtInvNoB->text(), last = txtInvNoE->text();
+    runBill(QStringLiteral("fmQV0214_cmdSumInv2_Click"), inv::BillFrame::posSummary(),
+            [&](frmVSPBlank &w, const inv::BillStart &) {
+                inv::PosSummary::draw(w.vsp(), inv::hq(), gShop.gsStoreName,
+                                      inv::SellerHead::read(inv::SellerCut::CutThenTrim), first, last);
+            });
+}
+
+void fmQV0214::cmdSumInv3_Click()
+{
+    // The old form makes its own checks.
+    if (chkInv3Lmonth->isChecked()) {
+        Inv3Lmonth();
+        return;
+    }
+    const QString first = txtInvNoB->text(), last = txtInvNoE->text();
+    runBill(QStringLiteral("fmQV0214_cmdSumInv3_Click"), inv::BillFrame::triplicate(),
+            [&](frmVSPBlank &w, const inv::BillStart &) { inv::Triplicate::draw(w.vsp(), inv::hq(), first, last); });
+}
+
+void fmQV0214::cmdTM88MonthRpt_Click()
+{
+    runBill(QStringLiteral("fmQV0214_cmdTM88MonthRpt_Click"), inv::BillFrame::monthDetail(),
+            [](frmVSPBlank &w, const inv::BillStart &s) {
+                inv::MonthDetail::draw(w.vsp(), inv::hq(), inv::SellerHead::read(), s.start, s.end);
+            });
+}
+
+void fmQV0214::cmdVoidList_Click()
+{
+    runBill(QStringLiteral("fmQV0214_cmdVoidList_Click"), inv::BillFrame::voidList(),
+            [](frmVSPBlank &w, const inv::BillStart &s) {
+                inv::VoidList::draw(w, inv::hq(), gShop.gsStoreName, s.start, s.end);
             });
 }
 
