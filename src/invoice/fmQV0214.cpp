@@ -887,12 +887,10 @@ frmVSPBlank *fmQV0214::PrintINVDetailD(const QVariant &pvOPDate, const QVariant 
 void fmQV0214::InvListDetail_Click()
 {
     try {
-        const QString start = storedDate(txtDateB->text());
-        const QString end = storedDate(txtDateE->text());
-        if (end < start) {
-            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+        const auto period = storedPeriod();
+        if (!period)
             return;
-        }
+        const auto &[start, end] = *period;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         PrintINVDetail(start, end);
         QApplication::restoreOverrideCursor();
@@ -1057,6 +1055,26 @@ std::pair<QVariant, QVariant> periodDates(const QString &b, const QString &e)
 
 } // namespace
 
+std::optional<std::pair<QVariant, QVariant>> fmQV0214::datedPeriod()
+{
+    auto period = periodDates(txtDateB->text(), txtDateE->text());
+    if (period.second.toDate() < period.first.toDate()) {
+        showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+        return std::nullopt;
+    }
+    return period;
+}
+
+std::optional<std::pair<QString, QString>> fmQV0214::storedPeriod()
+{
+    const QString start = storedDate(txtDateB->text()), end = storedDate(txtDateE->text());
+    if (end < start) {
+        showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+        return std::nullopt;
+    }
+    return std::pair{start, end};
+}
+
 frmVSPBlank *fmQV0214::PrintINVDetail2(const QVariant &pvOPDate, const QVariant &pvDateE)
 {
     auto *w = new frmVSPBlank;
@@ -1220,11 +1238,10 @@ void fmQV0214::printPeriod(const QString &proc, const std::function<void(const Q
                            bool hourglass)
 {
     try {
-        const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
-        if (end.toDate() < start.toDate()) {
-            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+        const auto period = datedPeriod();
+        if (!period)
             return;
-        }
+        const auto &[start, end] = *period;
         std::optional<WaitPointer> wait;
         if (hourglass)
             wait.emplace();
@@ -1286,12 +1303,10 @@ void fmQV0214::cmdPrintMonthCheck_Click()
 void fmQV0214::cmdINVDetailRptList3_Click()
 {
     try {
-        const QString start = storedDate(txtDateB->text());
-        const QString end = storedDate(txtDateE->text());
-        if (end < start) {
-            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+        const auto period = storedPeriod();
+        if (!period)
             return;
-        }
+        const auto &[start, end] = *period;
         WaitPointer wait;
         PrintINVDetailList3(start, end);
     } catch (const std::exception &e) {
@@ -1474,11 +1489,10 @@ void fmQV0214::cmdSogoMonthRpt_Click()
         setEnabled(true);
     });
     try {
-        const auto [start, end] = periodDates(txtDateB->text(), txtDateE->text());
-        if (end.toDate() < start.toDate()) {
-            showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+        const auto period = datedPeriod();
+        if (!period)
             return;
-        }
+        const auto &[start, end] = *period;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         setEnabled(false);
         inv::StoreListInputs in;

@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -185,6 +187,10 @@ private:
                  const std::function<void(frmVSPBlank &, const inv::BillStart &)> &draw);
     frmVSPBlank *runDetail(const inv::InvDetailProfile &profile, const QVariant &dateB, const QVariant &dateE);
     void showMsg(const QString &text);
+    // The period boxes, stored form or as dates; empty, with the message on
+    // the panel, when the end lies before the start.
+    std::optional<std::pair<QString, QString>> storedPeriod();
+    std::optional<std::pair<QVariant, QVariant>> datedPeriod();
     QPushButton *addButton(QWidget *page, const QString &name, const QString &caption);
     QCheckBox *addCheck(QWidget *page, const QString &name, const QString &caption);
     QLineEdit *addBox(QWidget *page, const QString &name, const QString &text = {});

@@ -273,24 +273,9 @@ void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
     vsp.setTextAlign(6);
     const QString fmt = wide() ? QStringLiteral(">1800|>2000;") : QStringLiteral(">1800|>1700;");
 
-    PageTotalsInput in;
-    in.orderAmt = b.orderAmt;
-    in.service = b.service;
-    in.discount = b.discount;
-    in.tax = b.tax;
-    in.deductAmt = b.deductAmt;
-    in.checkAmt = b.checkAmt;
-    in.deductSum = r.sums.deduct;
-    in.couponSum = r.sums.coupon;
+    PageTotalsInput in = pageTotalsInput(b, r.sums, r.memberBalance, r.shortTbl, s.fvTaxCap,
+                                         isY(regKP("chkNoDiscountNote")), isY(regKP("chkPrintSalesTotal")));
     in.depositSum = r.sums.deposit;
-    in.memberBalance = r.memberBalance;
-    in.remark = b.remark;
-    in.taxCap = s.fvTaxCap;
-    in.deductCap = gShop.gvDeductCap;
-    in.vcardType = gShop.gvVCardType;
-    in.shortTblName = r.shortTbl;
-    in.noDiscountNote = isY(regKP("chkNoDiscountNote"));
-    in.salesTotal = isY(regKP("chkPrintSalesTotal"));
     for (const TotalsRow &row : pageTotalsRows(in)) {
         if (row.ruled)
             vsp.setTableBorder(2);

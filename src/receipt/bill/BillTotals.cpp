@@ -1,6 +1,10 @@
 #include "BillTotals.h"
 
+#include "BillLoader.h"
+#include "ItemWalker.h"
+
 #include "core/Formats.h"
+#include "core/fdQV3.h"
 #include "receipt/PortTickets.h"
 
 namespace qv {
@@ -12,6 +16,29 @@ QString discountCaption(const QString &remark, bool noDiscountNote)
     if (remark.size() > 3)
         return u'(' + remark + u')';
     return QStringLiteral("折扣(") + remark + u')';
+}
+
+PageTotalsInput pageTotalsInput(const BillRecord &b, const WalkSums &sums, double memberBalance, const QString &shortTbl,
+                                const QString &taxCap, bool noDiscountNote, bool salesTotal)
+{
+    PageTotalsInput in;
+    in.orderAmt = b.orderAmt;
+    in.service = b.service;
+    in.discount = b.discount;
+    in.tax = b.tax;
+    in.deductAmt = b.deductAmt;
+    in.checkAmt = b.checkAmt;
+    in.deductSum = sums.deduct;
+    in.couponSum = sums.coupon;
+    in.memberBalance = memberBalance;
+    in.remark = b.remark;
+    in.taxCap = taxCap;
+    in.deductCap = gShop.gvDeductCap;
+    in.vcardType = gShop.gvVCardType;
+    in.shortTblName = shortTbl;
+    in.noDiscountNote = noDiscountNote;
+    in.salesTotal = salesTotal;
+    return in;
 }
 
 QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in)

@@ -8,6 +8,9 @@
 
 namespace qv {
 
+struct BillRecord;
+struct WalkSums;
+
 struct TotalsRow {
     QString caption;
     double amount = 0;
@@ -30,6 +33,9 @@ struct PageTotalsInput {
     bool consumption = true; // the "消費額:" row
 };
 QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in);
+// The totals input as every page bill fills it from its bill row and item walk.
+PageTotalsInput pageTotalsInput(const BillRecord &b, const WalkSums &sums, double memberBalance, const QString &shortTbl,
+                                const QString &taxCap, bool noDiscountNote, bool salesTotal);
 QString discountCaption(const QString &remark, bool noDiscountNote);
 
 // The classic bill's totals.

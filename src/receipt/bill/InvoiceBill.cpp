@@ -382,23 +382,9 @@ void drawTotals(PrintDoc &vsp, InvoiceBillRun &r)
     const QString fmt = !v.totalsFormat.isEmpty() ? v.totalsFormat
                         : is7J40()                ? QStringLiteral(">1800|>2000;")
                                                   : QStringLiteral(">1800|>1700;");
-    PageTotalsInput in;
-    in.orderAmt = b.orderAmt;
-    in.service = b.service;
-    in.discount = b.discount;
-    in.tax = b.tax;
-    in.deductAmt = b.deductAmt;
-    in.checkAmt = b.checkAmt;
-    in.deductSum = r.sums.deduct;
-    in.couponSum = r.sums.coupon;
-    in.memberBalance = r.memberBalance;
-    in.remark = b.remark;
-    in.taxCap = s.fvTaxCap;
-    in.deductCap = gShop.gvDeductCap;
-    in.vcardType = gShop.gvVCardType;
-    in.shortTblName = r.shortTbl;
-    in.noDiscountNote = isY(regKP("chkNoDiscountNote"));
-    in.salesTotal = v.salesTotal && isY(regKP("chkPrintSalesTotal"));
+    PageTotalsInput in = pageTotalsInput(b, r.sums, r.memberBalance, r.shortTbl, s.fvTaxCap,
+                                         isY(regKP("chkNoDiscountNote")),
+                                         v.salesTotal && isY(regKP("chkPrintSalesTotal")));
     in.consumption = v.consumption;
     const QList<TotalsRow> rows = pageTotalsRows(in);
     for (const TotalsRow &row : rows) {
