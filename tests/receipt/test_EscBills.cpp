@@ -10,6 +10,8 @@
 #include "receipt/bill/BillEsc.h"
 #include "receipt/bill/BillSql.h"
 
+#include <QTimer>
+
 using namespace qv;
 using qvtest::ReceiptTest;
 
@@ -211,7 +213,6 @@ protected:
     }
     void TearDown() override
     {
-        frmTM88II::portBillVariants = PortBillVariants();
         frmTM88II::billVariants = BillVariants();
         frmTM88II::fvBill = BillWork();
         PrinterCatalog::setOverride(std::nullopt);
@@ -342,11 +343,6 @@ TEST_P(EscBill, PortBillWaysOut)
 
     // a port that is not LPTn / COMn: not ready, nothing opened, no hand-over
     port.clear();
-    int handed = 0;
-    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &, const QVariant &, const QVariant &, const QString &) {
-        ++handed;
-        return QVariant(true);
-    };
     param("PrintCheckENG", "Y");
     unloadWindow();
     EXPECT_FALSE(w().TM_LPTCheck("/tmp/bill.prn", "261130-9001").toBool());
@@ -354,30 +350,19 @@ TEST_P(EscBill, PortBillWaysOut)
     EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("連接埠無法使用:/tmp/bill.prn"));
     EXPECT_EQ(prompt.messages()[0].style & 0x70, 0); // no icon
     EXPECT_TRUE(port.events.isEmpty());
-    EXPECT_EQ(handed, 0);
 
-    // both settings "Y": the English bill gets the call as it came
+    // both settings "Y": the English bill; "INV" alone: the invoice bill
+    prompt.clear();
     param("PrintCheckINV", "Y");
     unloadWindow();
-    QVariant gotChange = "x";
-    QString gotReprint = "x";
-    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &p, const QVariant &n, const QVariant &c,
-                                                     const QString &r) {
-        ++handed;
-        gotChange = c;
-        gotReprint = r;
-        return QVariant(p.toString() == "LPT1" && n.toString() == "261130-9001");
-    };
     EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
-    EXPECT_EQ(handed, 1);
-    EXPECT_FALSE(gotChange.isValid()); // an omitted change message stays omitted
-    EXPECT_EQ(gotReprint, "");
-    EXPECT_TRUE(port.events.isEmpty());
-    // the invoice bill's slot is empty: False, logged
+    EXPECT_TRUE(port.bytes().contains("C/K No: 9001"));
+    port.clear();
     param("PrintCheckENG", "N");
     unloadWindow();
-    EXPECT_FALSE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
-    EXPECT_TRUE(errText().contains("TM_LPTCheckINV"));
+    EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
+    EXPECT_TRUE(port.bytes().contains(b5(QStringLiteral("[帳單] "))));
+    EXPECT_FALSE(port.bytes().contains("C/K No: "));
     param("PrintCheckINV", "N");
     unloadWindow();
 
@@ -494,16 +479,13 @@ TEST_P(EscBill, PortFileIsEmptiedAndOneBillAtATime)
     EXPECT_FALSE(written.contains('Z'));
     PrinterPort::setCapture(&port);
 
-    // a bill asked for while one is written is refused and logged
-    QVariant inner;
-    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &, const QVariant &, const QVariant &, const QString &) {
-        inner = w().TM_LPTCheck("LPT1", "261130-9004");
-        return QVariant(true);
-    };
-    param("PrintCheckENG", "Y");
-    unloadWindow();
+    // a bill asked for while one is written (from the events it lets run) is refused and logged
+    port.clear();
+    QVariant inner = "unset";
+    QTimer::singleShot(0, [&] { inner = w().TM_LPTCheckINV("LPT1", "261130-9004"); });
     EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
     EXPECT_FALSE(inner.toBool());
     EXPECT_TRUE(errText().contains(QStringLiteral("帳單列印中")));
-    EXPECT_TRUE(port.events.isEmpty());
+    EXPECT_EQ(std::count_if(port.events.begin(), port.events.end(), [](const PortEvent &e) { return e.kind == PortEvent::Open; }),
+              1);
 }
