@@ -11,6 +11,8 @@
 #include "platform/UserSettings.h"
 #include "receipt/TM88Settings.h"
 
+#include <QTime>
+
 namespace qv {
 
 namespace {
@@ -145,7 +147,18 @@ QString portBillNoText(const QString &checkNo)
 
 QString portTimeMark(const QString &billTime, const QString &noText)
 {
-    const QString hhmm = IsDate(billTime) ? Format(billTime, QStringLiteral("hhmm")) : QString();
+    // Bills store a time of day; a date and time is read too. Anything else is no time.
+    const QString t = billTime.trimmed();
+    QString hhmm;
+    for (const char *f : {"H:mm:ss", "H:mm"}) {
+        const QTime time = QTime::fromString(t, QLatin1String(f));
+        if (time.isValid()) {
+            hhmm = time.toString(QStringLiteral("HHmm"));
+            break;
+        }
+    }
+    if (hhmm.isEmpty() && t.contains(u' ') && IsDate(t))
+        hhmm = Format(t, QStringLiteral("hhmm"));
     return hhmm + noText.right(1);
 }
 
