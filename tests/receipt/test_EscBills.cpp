@@ -9,6 +9,7 @@
 #include "receipt/BarcodeComposer.h"
 #include "receipt/bill/BillEsc.h"
 #include "receipt/bill/BillSql.h"
+#include "receipt/bill/PortBill.h"
 
 #include <QTimer>
 
@@ -786,3 +787,49 @@ TEST_P(PortBill, Statements)
 
 INSTANTIATE_TEST_SUITE_P(DB, PortBill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);
+
+TEST(PortBillFields, LinesNumbersTimeMarksAndHeads)
+{
+    const struct {
+        const char *what;
+        QString text;
+        int field;
+        QString cell;
+        int cellWidth;
+        QStringList lines;
+    } lines[] = {
+        {"30 bytes: one line", QString(30, 'a'), 30, "120", 7, {QString(30, 'a') + "     120"}},
+        {"31 bytes: byte 31 continues", QString(31, 'a'), 30, "120", 7, {QString(30, 'a') + "     120", "  a"}},
+        {"a character across the cut: a blank, then whole", QString(29, 'a') + QStringLiteral("牛肉"), 30, "120", 7,
+         {QString(29, 'a') + "      120", QStringLiteral("  牛肉")}},
+        {"an amount wider than its cell prints whole", "x", 30, "12345678", 7, {"x" + QString(29, ' ') + " 12345678"}},
+        {"32 bytes complimentary", QString(32, 'c'), 32, "FREE", 5, {QString(32, 'c') + "  FREE"}},
+        {"33 bytes complimentary", QString(33, 'c'), 32, QStringLiteral("招待"), 5,
+         {QString(32, 'c') + QStringLiteral("  招待"), "  c"}},
+    };
+    for (const auto &c : lines)
+        EXPECT_EQ(portItemLines(c.text, c.field, c.cell, c.cellWidth), c.lines) << c.what;
+
+    const struct {
+        const char *checkNo, *text;
+    } numbers[] = {{"261130-012", "012"}, {"261130P1012", "012"}, {"261130012", "012"}, {"2611", ""}};
+    for (const auto &c : numbers)
+        EXPECT_EQ(portBillNoText(c.checkNo), c.text) << c.checkNo;
+
+    const struct {
+        const char *billTime, *text, *mark;
+    } marks[] = {{"13:05:22", "012", "13052"},
+                 {"13:05:22", "13052", "13052"},
+                 {"9:05", "7", "09057"},
+                 {"2026/11/30 21:40:00", "012", "21402"},
+                 {"", "012", "2"},
+                 {"later", "012", "2"},
+                 {"25:61:00", "012", "2"}};
+    for (const auto &c : marks)
+        EXPECT_EQ(portTimeMark(c.billTime, c.text), c.mark) << c.billTime << " " << c.text;
+
+    EXPECT_EQ(centredHead(QString(10, 'h'), 40), QString(15, ' ') + QString(10, 'h'));
+    EXPECT_EQ(centredHead(QString(41, 'h'), 40), QString(41, 'h'));
+    EXPECT_EQ(centredHead(QString(12, QChar(0x4E2D)), 40), QString(14, ' ') + QString(12, QChar(0x4E2D)));
+    EXPECT_EQ(centredHead({}, 40), QString(20, ' '));
+}
