@@ -57,8 +57,7 @@ void EscOut::text(const QString &t)
 {
     const Big5Result r = Big5::encodeChecked(t);
     m_unmappable += r.unmappable;
-    if (r.bytes.isEmpty() && m_channel == Channel::Driver)
-        return; // an empty pass-through block reaches no printer
+    // Driver: an empty text is still a block of its own (the count 0 0); no byte reaches the printer.
     m_pieces.append(r.bytes);
 }
 

@@ -24,7 +24,7 @@ struct TM88Settings;
 
 // Where a bill's pieces go. Port: each piece is its bytes, a line its text
 // and CR LF. Driver: each piece one pass-through block, a line its text and LF
-// (an empty text piece sends nothing, an empty line the single LF).
+// (an empty text piece is the block 0 0, an empty line 1 0 10).
 class EscOut {
 public:
     enum class Channel { Port, Driver };
