@@ -256,6 +256,16 @@ const BarcodeComposer &BarcodeComposer::koruDriverBill()
     return table;
 }
 
+const BarcodeComposer &BarcodeComposer::koruDriverHeading()
+{
+    static const BarcodeComposer table([] {
+        BarcodeKind csb = mallRow("CSB");
+        csb.print.steps.erase(csb.print.steps.begin()); // it stands in place of the title line: no LF before it
+        return std::vector<BarcodeKind> {csb};
+    }());
+    return table;
+}
+
 const BarcodeComposer &BarcodeComposer::koruCustomerBill()
 {
     static const BarcodeComposer table(

@@ -119,6 +119,9 @@ public:
     // The customer variant's payment barcodes on its driver bill: five rows
     // of the mall table, CS6, CS3, CS2, "Y" (nothing) and a CODE39 fallback.
     static const BarcodeComposer &koruDriverBill();
+    // The amount barcode of the customer variant's driver bill heading: CSB
+    // without the leading LF.
+    static const BarcodeComposer &koruDriverHeading();
     // The same on the customer bill: CSB, CSA and CS9 too, an ITF fallback.
     static const BarcodeComposer &koruCustomerBill();
 

@@ -7,6 +7,7 @@
 #include "bill/BillSql.h"
 
 #include "core/Formats.h"
+#include "core/basADODB.h"
 #include "core/Globals.h"
 #include "core/basBase.h"
 #include "core/fdQV3.h"
@@ -109,6 +110,52 @@ BarcodeSent EscBarCode(EscOut &o, const QString &kind, const QString &code, cons
     if (sent.outcome == BarcodeSent::QueryFailed)
         ShowError(proc, sent.failure);
     return sent;
+}
+
+void mallBillBarcodes(EscOut &o, const QString &setting, const QString &ntAmt, double amount, double taxFree,
+                      const QString &checkNo, const QuantityLookup &quantity)
+{
+    QString kind, code;
+    if (!setting.isEmpty())
+        BarcodeComposer::splitSetting(setting, kind, code);
+    if (ntAmt == QLatin1String("Y")) {
+        QString ntCode;
+        if (!getParamValue(QStringLiteral("StoreCodeNT"), ntCode))
+            ntCode.clear();
+        o.line({});
+        if (ntCode.isEmpty()) {
+            EscBarCode(o, kind, code, amount, checkNo, quantity);
+        } else {
+            const double taxable = amount - taxFree;
+            o.line(QStringLiteral("   [應稅金額: ") + plainNumber(taxable) + u']');
+            EscBarCode(o, kind, code, taxable, checkNo, quantity);
+            o.line(QStringLiteral("   [免稅金額: ") + plainNumber(taxFree) + u']');
+            EscBarCode(o, kind, ntCode, taxFree, checkNo, quantity);
+        }
+    } else {
+        EscBarCode(o, kind, code, amount, checkNo, quantity);
+    }
+    o.line({});
+}
+
+BarcodeSent koruBillBarcodes(EscOut &o, const QString &kind, const QString &code, double amount,
+                             const QString &checkNo, const QuantityLookup &quantity)
+{
+    if (gShop.gvCustVariant != QLatin1String("KORU"))
+        return {};
+    const BarcodeValues values {code, amount, checkNo, gBase.gsToday, gShop.gsPOSID, {}};
+    return sendBarcode(o, BarcodeComposer::koruDriverBill(), kind, values,
+                       quantity ? quantity : QuantityLookup([&checkNo] { return billItemQuantity(checkNo); }),
+                       QStringLiteral("frmTM88II_PrintCheckVSPDC"));
+}
+
+BarcodeSent koruHeadingBarcode(EscOut &o, const QString &kind, double amount)
+{
+    if (kind != QLatin1String("CSB"))
+        return {};
+    const BarcodeValues values {{}, amount, {}, gBase.gsToday, gShop.gsPOSID, {}};
+    return sendBarcode(o, BarcodeComposer::koruDriverHeading(), kind, values, {},
+                       QStringLiteral("frmTM88II_PrintCheckVSPDC"));
 }
 
 } // namespace qv

@@ -45,4 +45,22 @@ QVariant billItemQuantity(const QString &checkNo);
 BarcodeSent EscBarCode(EscOut &o, const QString &kind, const QString &code, const QVariant &amount,
                        const QString &checkNo, const QuantityLookup &quantity = {});
 
+// The payment barcodes of the mall-barcode bill, between its total lines and
+// its payment lines. setting is the bill's copy of the barcode setting
+// ("KKK-CODE"); ntAmt the tax-free split option: "Y" reads the tax-free
+// counter code (parameter StoreCodeNT) and, when there is one, prints the
+// taxable and the tax-free part each under its caption. Ends with one LF.
+// A failing parameter read throws; the mall barcode absorbs its own failures.
+void mallBillBarcodes(EscOut &o, const QString &setting, const QString &ntAmt, double amount, double taxFree,
+                      const QString &checkNo, const QuantityLookup &quantity = {});
+
+// The customer variant's payment barcodes on its driver bill (nothing for
+// another customer code). QueryFailed ends that bill: the caller reports it.
+BarcodeSent koruBillBarcodes(EscOut &o, const QString &kind, const QString &code, double amount,
+                             const QString &checkNo, const QuantityLookup &quantity = {});
+
+// The customer variant's amount barcode in the driver bill's heading (kind
+// CSB: the mall CSB without its leading LF). Sent reports whether it printed.
+BarcodeSent koruHeadingBarcode(EscOut &o, const QString &kind, double amount);
+
 } // namespace qv

@@ -2,6 +2,7 @@
 // kinds as exact blocks, the quantity query on both databases, the driver
 // sink's blocks and buffers.
 #include "ReceiptFixture.h"
+#include "support/QStringPrinter.h"
 #include "support/TestFolder.h"
 
 #include "platform/Big5.h"
@@ -9,6 +10,7 @@
 #include "receipt/EscSink.h"
 #include "receipt/bill/BillEsc.h"
 #include "receipt/bill/BillSql.h"
+#include "core/fdQV3.h"
 
 using namespace qv;
 using qvtest::ReceiptTest;
@@ -265,6 +267,55 @@ TEST_P(BarcodeQuery, AFailingQueryIsAbsorbedByTheMallBarcodeAndHandedToTheBill)
     EXPECT_EQ(koru.outcome, BarcodeSent::QueryFailed);
     EXPECT_FALSE(koru.failure.description.isEmpty());
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_P(BarcodeQuery, MallBillSplitsTaxableAndTaxFree)
+{
+    const QString taxable = QStringLiteral("T:   [應稅金額: "), taxFree = QStringLiteral("T:   [免稅金額: ");
+    const struct {
+        const char *what, *setting, *ntAmt, *storeCodeNT;
+        double amount, free;
+        QString expected;
+    } cases[] = {
+        {"split", "SCB-A1", "Y", "T01", 1200, 200,
+         "LF " + taxable + "1000] h80 w2 H2 f49 C39:A1001000 " + taxFree + "200] h80 w2 H2 f49 C39:T01000200 LF"},
+        {"no tax-free code", "SCB-A1", "Y", "", 1200, 200, "LF h80 w2 H2 f49 C39:A1001200 LF"},
+        {"no split", "SCB-A1", "N", "T01", 1200, 200, "h80 w2 H2 f49 C39:A1001200 LF"},
+        {"nothing tax-free", "SCB-A1", "Y", "T01", 1200, 0,
+         "LF " + taxable + "1200] h80 w2 H2 f49 C39:A1001200 " + taxFree + "0] h80 w2 H2 f49 C39:T01000000 LF"},
+        {"decimals", "SCB-A1", "Y", "T01", 1200.5, 200.25,
+         "LF " + taxable + "1000.25] " + kNotice + " " + taxFree + "200.25] h80 w2 H2 f49 C39:T01200.25 LF"},
+        {"a kind outside the table", "XX-A1", "Y", "T01", 1200, 200, "LF " + taxable + "1000] " + taxFree + "200] LF"},
+        {"no setting", "", "N", "", 1200, 200, "LF"},
+    };
+    for (const auto &c : cases) {
+        param("StoreCodeNT", c.storeCodeNT);
+        EscOut o(EscOut::Channel::Driver);
+        mallBillBarcodes(o, c.setting, c.ntAmt, c.amount, c.free, "261130-9001");
+        EXPECT_EQ(words(o.pieces()), c.expected) << c.what;
+    }
+}
+
+TEST_P(BarcodeQuery, CustomerVariantSectionAndHeading)
+{
+    const auto section = [](const QString &kind, double amount) {
+        EscOut o(EscOut::Channel::Driver);
+        koruBillBarcodes(o, kind, "", amount, "261130-9001");
+        return words(o.pieces());
+    };
+    const auto heading = [](const QString &kind, double amount) {
+        EscOut o(EscOut::Channel::Driver);
+        koruHeadingBarcode(o, kind, amount);
+        return words(o.pieces());
+    };
+    gShop.gvCustVariant = "KORU";
+    EXPECT_EQ(section("", 850), "h99 w2 H2 f49 C39:1234567890850");
+    EXPECT_EQ(section("CS8", 350), "h80 w2 H2 C128:{A0350<CR>014 LF"); // the mall barcode's query
+    EXPECT_EQ(heading("CSB", 850), "h80 w2 H2 C128:{A0850 LF");
+    EXPECT_EQ(heading("CSB", 12345), "h80 w2 H2 C128:{A12345 LF");
+    EXPECT_EQ(heading("CS8", 850), "");
+    gShop.gvCustVariant = "WOQ";
+    EXPECT_EQ(section("", 850), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DB, BarcodeQuery, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
