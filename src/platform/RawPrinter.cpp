@@ -31,6 +31,19 @@ QByteArray RawCapture::sentBytes() const
     return all;
 }
 
+QList<QByteArray> RawCapture::buffers() const
+{
+    QList<QByteArray> out;
+    for (const RawJobEvent &e : events) {
+        if (e.kind != RawJobEvent::Write)
+            continue;
+        QByteArray b;
+        b.append(char(e.bytes.size() & 0xff)).append(char((e.bytes.size() >> 8) & 0xff));
+        out << b + e.bytes;
+    }
+    return out;
+}
+
 void RawPrinter::setCapture(RawCapture *capture) { g_capture = capture; }
 RawCapture *RawPrinter::capture() { return g_capture; }
 

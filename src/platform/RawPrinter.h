@@ -24,6 +24,9 @@ public:
     bool refuse = false; // the queue refuses the next job when it is sent
     // Every byte of the jobs that ended (sent), in order.
     QByteArray sentBytes() const;
+    // Each write as the pass-through buffer that carried it: its count (low
+    // byte, high byte), then its bytes. The printer got the bytes alone.
+    QList<QByteArray> buffers() const;
     void clear() { events.clear(); }
 };
 

@@ -88,6 +88,25 @@ bool DriverSink::send(int hDC, const QString &text, bool lineFeed, const QString
     return true;
 }
 
+bool DriverSink::sendPieces(int hDC, const QList<QByteArray> &pieces, const QString &procName)
+{
+    RawPrinter *job = RawPrinter::byHandle(hDC);
+    if (!job) {
+        ShowError(procName, Failure {errInvalidCall, QStringLiteral("印表機文件未開始 (hDC %1)").arg(hDC)});
+        return false;
+    }
+    bool all = true;
+    for (const QByteArray &p : pieces) {
+        if (p.size() > kEscBlockMax) {
+            ShowError(procName, Failure {errOverflow, QStringLiteral("溢位 (%1 bytes)").arg(p.size())});
+            all = false;
+            continue;
+        }
+        job->write(p);
+    }
+    return all;
+}
+
 void logUnmappable(const QString &procName, const QString &chars)
 {
     // The log is Big5 too, so the characters are named by their code points.

@@ -60,6 +60,10 @@ public:
     // text, an unknown hDC (no started document) is reported through
     // ShowError under procName and sends nothing; false then.
     static bool send(int hDC, const QString &text, bool lineFeed, const QString &procName);
+    // Each piece (a command, a text, a line) as one block into the job of hDC,
+    // in order. A piece over the block limit is reported and left out; false
+    // when one was, or when hDC has no started document (nothing sent then).
+    static bool sendPieces(int hDC, const QList<QByteArray> &pieces, const QString &procName);
 };
 
 // Writes a line to the activity log about characters without a Big5 form.

@@ -1,6 +1,7 @@
 #include "BillEsc.h"
 
 #include "BillSql.h"
+#include "PortBill.h"
 
 #include "core/Formats.h"
 #include "core/Globals.h"
@@ -10,7 +11,7 @@
 #include "platform/Big5.h"
 #include "platform/UserSettings.h"
 #include "receipt/BarcodeComposer.h"
-#include "receipt/PaymentBarcodePage.h"
+#include "receipt/EscBarcodes.h"
 #include "receipt/TM88Settings.h"
 
 namespace qv {
@@ -57,8 +58,7 @@ void EscOut::text(const QString &t)
 {
     const Big5Result r = Big5::encodeChecked(t);
     m_unmappable += r.unmappable;
-    if (r.bytes.isEmpty() && m_channel == Channel::Driver)
-        return; // an empty pass-through block reaches no printer
+    // Driver: an empty text is still a block of its own (the count 0 0); no byte reaches the printer.
     m_pieces.append(r.bytes);
 }
 
@@ -95,16 +95,7 @@ QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt
     return {PadRightB(head, l.textField) + u' ' + amount, text.mid(head.size())};
 }
 
-QStringList escFreeLines(const QString &text, int field)
-{
-    const QString mark = PadLeftB(QStringLiteral("招待"), 5);
-    if (Big5::byteLength(text) <= field)
-        return {PadRightB(text, field) + u' ' + mark};
-    // The cut falls between characters: a double-byte character at the field's
-    // edge starts the second line whole.
-    const QString head = Big5::leftBytes(text, field);
-    return {PadRightB(head, field) + u' ' + mark, QStringLiteral("  ") + text.mid(head.size())};
-}
+QStringList escFreeLines(const QString &text, int field) { return portItemLines(text, field, QStringLiteral("招待"), 5); }
 
 QString escAmount8(double v, const QString &fmt) { return right8(Format(v, fmt)); }
 
@@ -543,75 +534,6 @@ void customerBillPayments(EscOut &o, EscBillRun &r)
 
 // ---- bar codes ----
 
-QChar weightedCheckDigit(QStringView data)
-{
-    int sum = 0;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const int v = data[i].isDigit() ? data[i].digitValue() : 0;
-        sum += (i % 2 == 0) ? v : 3 * v;
-    }
-    const int d = (10 - sum % 10) % 10;
-    return QChar(u'0' + d);
-}
-
-namespace {
-
-using F = BarcodeField;
-using S = EscBarcodeStep;
-
-const BarcodeComposer &customerComposer()
-{
-    constexpr auto c39 = BarcodeSymbology::Code39; // the printer draws; the composer only joins the text
-    const BarcodeRecipe dateField {c39, {F::dateStation(8)}, nullptr};
-    const BarcodeRecipe checked9 {
-        c39, {F::code(9), F::literal(QStringLiteral("01")), F::amount(6), F::literal(QStringLiteral("00"))},
-        differenceCheckDigit};
-    static const BarcodeComposer table({
-        {QStringLiteral("CSC"), {{c39, {F::literal(QStringLiteral("AMT")), F::amountRounded(4)}}}},
-        {QStringLiteral("CSB"), {{c39, {F::literal(QStringLiteral("{A")), F::amountRounded(4)}}}},
-        {QStringLiteral("CSA"),
-         {{c39, {F::codeRight(6), F::literal(QStringLiteral("00")), F::amount(4), F::literal(QStringLiteral("0"))}}}},
-        {QStringLiteral("CS9"), {{c39, {F::amountRounded(7)}}}},
-        {QStringLiteral("CS8"), {{c39, {F::literal(QStringLiteral("{A")), F::amountRounded(4), F::literal(QStringLiteral("\r"))}}}},
-        {QStringLiteral("CS7"), {{c39, {F::literal(QStringLiteral("2")), F::code(5), F::amount(6)}, weightedCheckDigit}}},
-        {QStringLiteral("CS6"),
-         {{c39, {F::literal(QStringLiteral("A+")), F::code(5), F::literal(QStringLiteral("0")), F::amount(7),
-                 F::literal(QStringLiteral("0001"))}}}},
-        {QStringLiteral("CS5"), {{c39, {F::amountRounded(4)}}}},
-        {QStringLiteral("CS4"), {checked9, dateField}},
-        {QStringLiteral("CS3"),
-         {{c39, {F::code(4), F::literal(QStringLiteral("01")), F::amount(6), F::literal(QStringLiteral("00"))},
-           differenceCheckDigit},
-          dateField}},
-        {QStringLiteral("CS2"), {checked9, dateField}},
-        {QString(), {{c39, {F::literal(QStringLiteral("1234567890")), F::amountRounded(3)}}}},
-    });
-    return table;
-}
-
-} // namespace
-
-const std::vector<EscBarcodeKind> &customerBillBarcodeKinds()
-{
-    static const std::vector<EscBarcodeKind> kinds = {
-        {QStringLiteral("CSC"), 80, 2, true, 4, 0, 10000, {{S::Settings}, {S::Symbol, 0}}},
-        {QStringLiteral("CSB"), 80, 2, false, 73, 6, 0, {{S::LineFeed}, {S::Settings}, {S::Symbol, 0}, {S::LineFeed}}},
-        {QStringLiteral("CSA"), 80, 1, true, 4, 0, 0, {{S::Settings}, {S::Symbol, 0}}},
-        {QStringLiteral("CS9"), 80, 2, true, 4, 0, 0, {{S::Settings}, {S::Symbol, 0}}},
-        {QStringLiteral("CS8"), 80, 2, false, 73, 10, 0, {{S::Settings}, {S::Quantity}, {S::Symbol, 0}, {S::LineFeed}}},
-        {QStringLiteral("CS7"), 80, 1, true, 4, 0, 0, {{S::Settings}, {S::Symbol, 0}}},
-        {QStringLiteral("CS6"), 80, 1, true, 4, 0, 0, {{S::Settings}, {S::Symbol, 0}, {S::LineFeed}}},
-        {QStringLiteral("CS5"), 80, 2, true, 4, 0, 0, {{S::Settings}, {S::Symbol, 0}}},
-        {QStringLiteral("CS4"), 80, 1, true, 4, 0, 0, {{S::Settings}, {S::Symbol, 0}, {S::LineFeed}, {S::Symbol, 1}}},
-        {QStringLiteral("CS3"), 80, 1, true, 4, 0, 0,
-         {{S::Settings}, {S::Symbol, 0}, {S::LineFeed}, {S::Width1}, {S::Symbol, 1}}},
-        {QStringLiteral("CS2"), 80, 2, true, 5, 0, 0, {{S::Settings}, {S::Symbol, 0}, {S::LineFeed}, {S::Symbol, 1}}},
-        {QStringLiteral("Y"), 0, 0, false, 0, 0, 0, {}},
-        {QString(), 99, 2, true, 5, 0, 1000, {{S::Settings}, {S::Symbol, 0}}},
-    };
-    return kinds;
-}
-
 void customerBillBarcodes(EscOut &o, EscBillRun &r, const QString &kind, const QString &code,
                           const std::function<double()> &qtyLookup)
 {
@@ -621,56 +543,12 @@ void customerBillBarcodes(EscOut &o, EscBillRun &r, const QString &kind, const Q
                     32));
     if (gShop.gvCustVariant != QLatin1String("KORU"))
         return;
-    const std::vector<EscBarcodeKind> &kinds = customerBillBarcodeKinds();
-    const EscBarcodeKind *k = &kinds.back(); // any kind outside the table: the fallback
-    for (const EscBarcodeKind &x : kinds)
-        if (x.kind == kind && !kind.isEmpty())
-            k = &x;
-    if (k->steps.empty() || (k->amountBelow > 0 && amount >= k->amountBelow))
-        return;
-    const BarcodeValues values {code, amount, r.checkNo, gBase.gsToday, gShop.gsPOSID};
-    const std::vector<ComposedBarcode> symbols = customerComposer().compose(k->kind, values);
-    for (const ComposedBarcode &c : symbols) {
-        if (c.amountTooLong) {
-            // A cut amount would ask the cashier for another sum: no bar code.
-            o.line(PaymentBarcodePage::amountTooLongText());
-            return;
-        }
-    }
-    QString qtyText;
-    for (const EscBarcodeStep &step : k->steps) {
-        switch (step.kind) {
-        case S::Settings:
-            o.cmd({29, 104, k->height});
-            o.cmd({29, 119, k->width});
-            o.cmd({29, 72, 2});
-            if (k->font)
-                o.cmd({29, 102, 49});
-            break;
-        case S::LineFeed:
-            o.line({});
-            break;
-        case S::Width1:
-            o.cmd({29, 119, 1});
-            break;
-        case S::Quantity:
-            qtyText = Format(qtyLookup ? qtyLookup() : 1.0, QStringLiteral("000"));
-            break;
-        case S::Symbol: {
-            const QByteArray data = Big5::encode(symbols[size_t(step.symbol)].data + qtyText);
-            QByteArray b;
-            b.append(char(29)).append(char(107)).append(char(k->symbology));
-            if (k->symbology == 73) {
-                // The length byte is the data's own, so no digit is left over to print as text.
-                b.append(char(data.size())).append(data);
-            } else {
-                b.append(data).append(char(0));
-            }
-            o.raw(b);
-            break;
-        }
-        }
-    }
+    const BarcodeValues values {code, amount, r.checkNo, gBase.gsToday, gShop.gsPOSID, {}};
+    const BarcodeSent sent = sendBarcode(
+        o, BarcodeComposer::koruCustomerBill(), kind, values,
+        [&qtyLookup]() -> QVariant { return qtyLookup ? qtyLookup() : 1.0; }, QStringLiteral("frmTM88II_PrintCheckKoruS"));
+    if (sent.outcome == BarcodeSent::QueryFailed)
+        throw AppError(sent.failure.number, sent.failure.description);
 }
 
 // ---- the QR slip ----

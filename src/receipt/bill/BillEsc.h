@@ -24,7 +24,7 @@ struct TM88Settings;
 
 // Where a bill's pieces go. Port: each piece is its bytes, a line its text
 // and CR LF. Driver: each piece one pass-through block, a line its text and LF
-// (an empty text piece sends nothing, an empty line the single LF).
+// (an empty text piece is the block 0 0, an empty line 1 0 10).
 class EscOut {
 public:
     enum class Channel { Port, Driver };
@@ -96,28 +96,11 @@ void customerBillHead(EscOut &o, EscBillRun &r);
 void customerBillTotals(EscOut &o, EscBillRun &r);
 void customerBillPayments(EscOut &o, EscBillRun &r);
 
-// The customer bill's bar codes: one row per kind, the settings commands, the
-// symbols composed by the barcode composer and the sequence they go out in.
-struct EscBarcodeStep {
-    enum Kind { Settings, Symbol, LineFeed, Width1, Quantity } kind;
-    int symbol = 0; // Symbol: which composed symbol
-};
-struct EscBarcodeKind {
-    QString kind;
-    int height = 80, width = 2;
-    bool font = true;        // GS f 49
-    int symbology = 4;       // GS k m: 4 CODE39, 5 ITF, 73 CODE128
-    int lengthByte = 0;      // CODE128: the length the bill sends
-    double amountBelow = 0;  // > 0: no bar code from this amount up
-    std::vector<EscBarcodeStep> steps;
-};
-const std::vector<EscBarcodeKind> &customerBillBarcodeKinds();
-// The count-and-total line and the bar codes of the customer bill's kind.
-// qtyLookup gives the priced order lines' quantity (kind CS8).
+// The count-and-total line and the bar codes of the customer bill's kind
+// (the customer bill's barcode table). qtyLookup gives the priced order
+// lines' quantity; a failing one throws.
 void customerBillBarcodes(EscOut &o, EscBillRun &r, const QString &kind, const QString &code,
                           const std::function<double()> &qtyLookup);
-// The weighted check digit: odd places once, even places three times, to the next ten.
-QChar weightedCheckDigit(QStringView data);
 
 // The QR slip: the caption centred, the data stored in the printer and printed.
 void qrSlip(EscOut &o, const QString &caption, const QString &data);
