@@ -6,7 +6,9 @@
 #include "PortTickets.h"
 #include "bill/BillEsc.h"
 #include "bill/BillSql.h"
+#include "bill/DriverBill.h"
 #include "bill/PortBill.h"
+#include "BarcodeComposer.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
@@ -226,6 +228,90 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
     } catch (const std::exception &e) {
         KillDoc();
         ShowError(proc, e);
+        return false;
+    }
+}
+
+QVariant frmTM88II::PrintCheckVSPDC(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
+                                    const QVariant &pvRePrintFlag)
+{
+    Q_UNUSED(pvChangeMsg) // the driver bills print no change message
+    return driverBill(kDriverBillVSPDC, pvCPrinter.toString(), pvCheckNo.toString(), reprintText(pvRePrintFlag));
+}
+
+QVariant frmTM88II::PrintCheckBarCode(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
+                                      const QVariant &pvRePrintFlag)
+{
+    Q_UNUSED(pvChangeMsg)
+    return driverBill(kDriverBillBarCode, pvCPrinter.toString(), pvCheckNo.toString(), reprintText(pvRePrintFlag));
+}
+
+bool frmTM88II::driverBill(const DriverBillProfile &p, const QString &printer, const QString &checkNo,
+                           const QString &rePrint)
+{
+    EscBillGuard guard(m_escBillBusy, p.procName);
+    if (!guard.taken())
+        return false;
+    if (m_raw.isStarted()) {
+        // Another document is open on the print control: its job is not ours to end.
+        LogError(p.procName, Failure {errInvalidCall, QStringLiteral("列印文件開啟中, 未受理")});
+        return false;
+    }
+    QString setting;
+    if (p.barcodes == DriverBillProfile::Barcodes::Koru) {
+        if (!getParamValue(QStringLiteral("KoruBarCode"), setting))
+            setting.clear();
+        setting = setting.toUpper();
+    } else {
+        setting = fvPrintCheckBarCode;
+    }
+    QString kind, code;
+    if (!setting.isEmpty())
+        BarcodeComposer::splitSetting(setting, kind, code);
+
+    if (!IsPrinterInstalled(printer).toBool()) {
+        gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
+        Prompt::msgBox(gADO.gvMsg, vbExclamation);
+        return false;
+    }
+    try {
+        vsp.setDevice(printer);
+        vsp.setPreview(false);
+        StartDoc();
+        RawPrinter *job = RawPrinter::byHandle(hDC());
+        if (!job)
+            throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+        QCoreApplication::processEvents();
+        EscOut o(EscOut::Channel::Driver);
+        o.cmd({27, 64});
+        o.cmd({27, 97, 0});
+        BillData d;
+        const bool found = loadBill(escProfile(*this), checkNo, d, fvBill);
+        if (found) {
+            EscBillRun r {*this, fvBill, d, checkNo, rePrint, std::nullopt, Clock::now(), firstOrderRow(d.items, checkNo)};
+            DriverBillRun b {p, r, setting, kind, code};
+            driverHead(o, b);
+            driverItems(o, b);
+            driverTotals(o, b);
+            driverBarcodes(o, b);
+            driverPayments(o, b);
+            driverClosing(o, b);
+        }
+        if (!o.unmappable().isEmpty())
+            logUnmappable(p.procName, o.unmappable());
+        // The whole bill is known: its blocks go into the job, which is one raw job on the queue.
+        for (const QByteArray &piece : o.pieces())
+            job->write(piece);
+        vsp.endDoc();
+        if (!m_raw.end()) {
+            ShowError(p.procName, Failure {errFileIO, m_raw.error()});
+            return false;
+        }
+        QCoreApplication::processEvents();
+        return found;
+    } catch (const std::exception &e) {
+        KillDoc();
+        ShowError(p.procName, e);
         return false;
     }
 }

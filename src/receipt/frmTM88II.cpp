@@ -32,6 +32,14 @@ frmTM88II::frmTM88II()
     setObjectName(QStringLiteral("frmTM88II"));
     if (!billVariants.PrintCheckKoruS)
         billVariants.PrintCheckKoruS = [](const BillCall &c) { return instance().PrintCheckKoruS(c); };
+    if (!billVariants.PrintCheckVSPDC)
+        billVariants.PrintCheckVSPDC = [](const BillCall &c) {
+            return instance().PrintCheckVSPDC(c.printer, c.checkNo, c.changeMsg, c.rePrintFlag);
+        };
+    if (!billVariants.PrintCheckBarCode)
+        billVariants.PrintCheckBarCode = [](const BillCall &c) {
+            return instance().PrintCheckBarCode(c.printer, c.checkNo, c.changeMsg, c.rePrintFlag);
+        };
     setWindowTitle(QStringLiteral("TM88列印預覽視窗"));
     vsp.setObjectName(QStringLiteral("vsp"));
     auto *lay = new QVBoxLayout(this);

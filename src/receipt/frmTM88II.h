@@ -45,6 +45,7 @@ struct BillVariants {
 };
 
 struct PortBillProfile;
+struct DriverBillProfile;
 
 // The barcode screen's font size from the KoruBarCodeFontSize parameter (found:
 // the parameter had a value): its leading number, 25 outside 7 to 50.
@@ -103,6 +104,12 @@ public:
                             const QVariant &pvRePrintFlag = QVariant());
     // The customer bill through the driver pass-through (the dispatcher's KORU slot).
     QVariant PrintCheckKoruS(const BillCall &call);
+    // The customer variant's bill with its payment barcodes, and the bill with
+    // mall barcodes, through the driver pass-through (the dispatcher's slots).
+    QVariant PrintCheckVSPDC(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvChangeMsg = QVariant(),
+                             const QVariant &pvRePrintFlag = QVariant());
+    QVariant PrintCheckBarCode(const QVariant &pvCPrinter, const QVariant &pvCheckNo,
+                               const QVariant &pvChangeMsg = QVariant(), const QVariant &pvRePrintFlag = QVariant());
     // Caption and QR data of the parameter row PrintMKTQRCode on the printer "CPrinter".
     void PrintMKTQRCode();
 
@@ -181,6 +188,7 @@ private:
     RawPrinter m_raw;
     bool portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
                   const QString &rePrint);
+    bool driverBill(const DriverBillProfile &p, const QString &printer, const QString &checkNo, const QString &rePrint);
     bool m_escBillBusy = false; // a bill is being written: a second one is refused
 };
 

@@ -83,10 +83,13 @@ const EscItemLayout kPortBillItems {QString(39, u'-'), QStringLiteral("     品�
                                     false, 32, 32, false};
 const EscItemLayout kCustomerBillItems {QString(32, u'-'), QStringLiteral(" 品名 x 數量               金 額"), 24, 7,
                                         true, 26, 27, true};
+const EscItemLayout kDriverBillItems {QString(39, u'-'), QStringLiteral(" 品名 x 數量                     金 額"), 30, 7,
+                                      false, 32, 32, false, true, true, false};
 
 QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt)
 {
-    const QString amount = PadLeftB(plainNumber(amt), l.amtField);
+    // A cut amount would read as another sum: a wider one prints whole.
+    const QString amount = padLeftWhole(plainNumber(amt), l.amtField);
     if (Big5::byteLength(text) <= l.textField)
         return {PadRightB(text, l.textField) + u' ' + amount};
     if (!l.splitLong)
@@ -252,10 +255,15 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port)
     if (port)
         o.cmd({27, 51, 70});
     const QString tbl = billText(r.firstOrder, "TblName");
-    const WalkResult walk = walkItems(r.d.items, escBillPolicy(s, tbl, port), dbWalkLookups(r.checkNo, LookupForm::Page),
-                                      r.work.fvTblName);
+    WalkPolicy policy = escBillPolicy(s, tbl, port);
+    if (l.taxFreeSum)
+        policy.classes.taxFree = {QStringLiteral("NT")};
+    const WalkResult walk = walkItems(r.d.items, policy, dbWalkLookups(r.checkNo, LookupForm::Page), r.work.fvTblName);
     for (const BillLine &line : walk.lines) {
-        if (line.kind == BillLine::Marker) {
+        if (line.kind == BillLine::Marker && l.markerFramed) {
+            o.text(QStringLiteral(" .併單桌:") + line.orderPID + u'.');
+            o.cmd({27, 100, 1});
+        } else if (line.kind == BillLine::Marker) {
             o.line(QStringLiteral(" .併單桌:") + line.orderPID + u'.');
             if (l.markerFeed)
                 o.line(bytesText({27, 100, 1}));
@@ -293,15 +301,15 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port)
         o.cmd({27, 51, 70});
     } else {
         o.line(l.rule);
+        if (l.countLine
+            && GetSetting(QStringLiteral("QV3"), QStringLiteral("WS"), QStringLiteral("chkCountItem")) == QLatin1String("Y"))
+            o.line(QStringLiteral("                  <共計: ") + plainNumber(r.sums.itemCount) + QStringLiteral("份>"));
         o.cmd({27, 51, 35});
     }
 }
 
-namespace {
 
-// Discount, tax, stored-value deduction and top-up lines; lf: the port bill's
-// own LF in the text.
-void middleLines(EscOut &o, EscBillRun &r, bool port)
+void escMiddleLines(EscOut &o, EscBillRun &r, bool port)
 {
     const BillRecord &b = r.d.bill;
     const QString end = port ? QStringLiteral("\n") : QString();
@@ -331,7 +339,7 @@ void middleLines(EscOut &o, EscBillRun &r, bool port)
         out(QStringLiteral("加值後餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0")));
 }
 
-void paymentBreakdown(EscOut &o, const BillRecord &b)
+void escPaymentLine(EscOut &o, const BillRecord &b, bool emptyPiece)
 {
     if (!(b.payType == QLatin1String("X") || (!b.payType.isEmpty() && b.cashAmt != 0)))
         return;
@@ -344,19 +352,17 @@ void paymentBreakdown(EscOut &o, const BillRecord &b)
     for (int i = 0; i < 4; ++i)
         if (b.payAmt[i] > 0)
             parts += caps[i] + u':' + Format(b.payAmt[i], amtFmt()) + (i < 3 ? QStringLiteral(" ") : QString());
-    if (!parts.isEmpty())
+    if (emptyPiece || !parts.isEmpty())
         o.text(parts);
     o.line(QStringLiteral(")"));
 }
 
-void signatureLine(EscOut &o, const EscBillRun &r)
+void escSignatureLine(EscOut &o, const EscBillRun &r)
 {
     const QString &cap = r.work.fvPayCap;
     if (!r.d.bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
         o.line(QStringLiteral(" SIGN:[") + r.d.bill.custNo + QStringLiteral("] "));
 }
-
-} // namespace
 
 void portBillTotals(EscOut &o, EscBillRun &r)
 {
@@ -383,7 +389,7 @@ void portBillTotals(EscOut &o, EscBillRun &r)
     if (deduct != 0)
         o.line((gShop.gvCustVariant == QLatin1String("PELI") ? QStringLiteral("扣點額: ") : QStringLiteral("抵扣額: "))
                + escAmount8(deduct, fmt) + QStringLiteral("元"));
-    middleLines(o, r, true);
+    escMiddleLines(o, r, true);
 
     const QString total = Format(b.checkAmt, fmt);
     if (isY(s.fvChkLPTNoAdjustHS)) {
@@ -398,10 +404,10 @@ void portBillTotals(EscOut &o, EscBillRun &r)
         o.cmd({28, 33, 0});
         o.line({});
     }
-    paymentBreakdown(o, b);
+    escPaymentLine(o, b, false);
     if (isY(s.fvPrintCheckChange) && !b.billTime.isEmpty() && r.changeMsg && !r.changeMsg->isEmpty())
         o.line(*r.changeMsg);
-    signatureLine(o, r);
+    escSignatureLine(o, r);
 
     if (gShop.gvVCardType == QLatin1String("V") || !gShop.gsVCardSystem.isEmpty()) {
         o.line({});
@@ -512,18 +518,18 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
     if (deduct != 0)
         o.line(QStringLiteral("抵扣額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
     // The balance is the member's as the port bill reads it (0 without one).
-    if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty()) {
+    if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty() && !r.bonusRead) {
         const QList<DbRow> rows = readRows(billsql::memberEsc(b.vipNo));
         if (!rows.isEmpty())
             r.bonusAmt = billNumber(rows.first(), "TBonusAmt");
     }
-    middleLines(o, r, false);
+    escMiddleLines(o, r, false);
 }
 
 void customerBillPayments(EscOut &o, EscBillRun &r)
 {
-    paymentBreakdown(o, r.d.bill);
-    signatureLine(o, r);
+    escPaymentLine(o, r.d.bill, false);
+    escSignatureLine(o, r);
     o.line(gShop.gsTailText);
     o.line({});
     const bool r58 = isY(r.s.fvChkPrintCheck58R);

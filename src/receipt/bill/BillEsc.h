@@ -53,11 +53,16 @@ struct EscItemLayout {
     int freeLoopField = 32;  // complimentary line in the loop
     int freeAfterField = 32; // complimentary line after the loop
     bool markerFeed = false; // ESC d 1 behind a merged-order line
+    bool markerFramed = false; // the merged-order text without line end, then ESC d 1 as a command
+    bool countLine = false;  // the item count line between the closing rule and the spacing
+    bool taxFreeSum = false; // "NT" rows summed apart (the mall barcodes split on them)
 };
 extern const EscItemLayout kPortBillItems;
 extern const EscItemLayout kCustomerBillItems;
+extern const EscItemLayout kDriverBillItems;
 
-// An item line (or two) in the layout's fields.
+// An item line (or two) in the layout's fields; an amount wider than its
+// field prints whole.
 QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt);
 // A complimentary line (or two): the text in field bytes, "招待" in 5; a longer
 // text continues on a second line after two blanks, never inside a character.
@@ -81,6 +86,7 @@ struct EscBillRun {
     DbRow firstOrder;
     // handed on
     double bonusAmt = 0;
+    bool bonusRead = false; // the heading read the member's balance
     WalkSums sums {};
     double orderAmt = 0; // less the advance collection once it is printed
 };
@@ -91,6 +97,14 @@ WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool por
 void portBillHead(EscOut &o, EscBillRun &r);
 void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port);
 void portBillTotals(EscOut &o, EscBillRun &r);
+
+// The lines every driver bill shares behind its amounts: discount, tax,
+// stored-value deduction and top-up balance (port: LF inside the text).
+void escMiddleLines(EscOut &o, EscBillRun &r, bool port);
+// The pay-type breakdown "  (" … ")" (emptyPiece: an empty breakdown is still
+// a piece of its own) and the signature line.
+void escPaymentLine(EscOut &o, const BillRecord &b, bool emptyPiece);
+void escSignatureLine(EscOut &o, const EscBillRun &r);
 
 void customerBillHead(EscOut &o, EscBillRun &r);
 void customerBillTotals(EscOut &o, EscBillRun &r);

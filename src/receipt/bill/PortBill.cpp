@@ -431,6 +431,31 @@ void portTotals(EscOut &o, PortBillRun &b)
 
 // ---- closing ----
 
+void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound)
+{
+    o.line({});
+    QString kind, remark, item;
+    double pre = 0, cur = 0;
+    if (!GetTxnLog_VCard(vipNo, checkNo, kind, pre, cur, remark, item)) {
+        o.line(notFound);
+        return;
+    }
+    static const QStringList money = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
+                                      QStringLiteral("加值沖正")};
+    static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
+                                       QStringLiteral("扣點沖正")};
+    o.line(QStringLiteral(" 會員卡號: ") + vipNo);
+    if (money.contains(kind)) {
+        o.line(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
+        o.line(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
+    } else if (points.contains(kind)) {
+        o.line(QStringLiteral(" 本期點數: ") + plainNumber(cur));
+        o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre));
+    } else {
+        o.line(QStringLiteral(" 交易備註: ") + remark);
+    }
+}
+
 void portClosing(EscOut &o, PortBillRun &b)
 {
     const PortBillProfile &p = b.p;
@@ -448,29 +473,8 @@ void portClosing(EscOut &o, PortBillRun &b)
         o.cmd({28, 33, 0});
         o.text(QStringLiteral("\n"));
     } else {
-        if (p.memberCard && !isY(gShop.gvHideVCardLog) && !gShop.gsVCardSystem.isEmpty()) {
-            o.line({});
-            QString kind, remark, item;
-            double pre = 0, cur = 0;
-            if (!GetTxnLog_VCard(bill.vipNo, r.checkNo, kind, pre, cur, remark, item)) {
-                o.line(QStringLiteral("VIP: ") + bill.vipNo);
-            } else {
-                static const QStringList money = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
-                                                  QStringLiteral("加值沖正")};
-                static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
-                                                   QStringLiteral("扣點沖正")};
-                o.line(QStringLiteral(" 會員卡號: ") + bill.vipNo);
-                if (money.contains(kind)) {
-                    o.line(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
-                    o.line(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
-                } else if (points.contains(kind)) {
-                    o.line(QStringLiteral(" 本期點數: ") + plainNumber(cur));
-                    o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre));
-                } else {
-                    o.line(QStringLiteral(" 交易備註: ") + remark);
-                }
-            }
-        }
+        if (p.memberCard && !isY(gShop.gvHideVCardLog) && !gShop.gsVCardSystem.isEmpty())
+            memberCardBlock(o, bill.vipNo, r.checkNo, QStringLiteral("VIP: ") + bill.vipNo);
         QString seated;
         if (p.seatingTime && isY(s.fvPrintCheckEnterTime)) {
             const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));

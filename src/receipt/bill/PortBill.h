@@ -78,6 +78,10 @@ struct PortBillRun {
     bool handFill = false; // the closing text asks for the hand-fill block
 };
 
+// The stored-value card transaction of a bill: an empty line, then the card's
+// lines, or the line notFound when the card has no transaction for the bill.
+void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound);
+
 void portHead(EscOut &o, PortBillRun &b);
 void portItems(EscOut &o, PortBillRun &b);
 void portTotals(EscOut &o, PortBillRun &b);
