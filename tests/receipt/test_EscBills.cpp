@@ -833,3 +833,154 @@ TEST(PortBillFields, LinesNumbersTimeMarksAndHeads)
     EXPECT_EQ(centredHead(QString(12, QChar(0x4E2D)), 40), QString(14, ' ') + QString(12, QChar(0x4E2D)));
     EXPECT_EQ(centredHead({}, 40), QString(20, ' '));
 }
+
+// --- the driver bills: the customer variant's bill and the mall-barcode bill ----------------
+
+class DriverBill : public PortBill {
+protected:
+    QVariant bill(bool mall, const QString &checkNo, const QVariant &reprint = QVariant(), const char *printer = kPrinter)
+    {
+        unloadWindow(); // the settings are read when the window loads
+        raw.clear();
+        return mall ? w().PrintCheckBarCode(printer, checkNo, QStringLiteral("找零 50"), reprint)
+                    : w().PrintCheckVSPDC(printer, checkNo, QStringLiteral("找零 50"), reprint);
+    }
+    // The job's payload bytes as text, for the switch rows.
+    QString printed() const { return Big5::decode(raw.sentBytes()); }
+    void fresh(const char *name)
+    {
+        resetShopOptions();
+        gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+        gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID LIKE 'PrintCheck%' OR ParamID LIKE 'SlipRemark%' "
+                           "OR ParamID LIKE 'Koru%' OR ParamID = 'StoreCodeNT'");
+        UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1.ini").arg(name)));
+    }
+};
+
+TEST_P(DriverBill, WholeBillsMatchTheirGoldenBuffers)
+{
+    const struct {
+        const char *golden;
+        bool mall;
+        const char *checkNo;
+        QVariant reprint;
+        std::function<void()> setup;
+    } cases[] = {
+        // the amount barcode heads the bill; plain listing over two orders, invoices, member name and points, card log
+        {"driverbill_koru_csb_9001", false, "261130-9001", QStringLiteral("[補印]"),
+         [] {
+             gShop.gvCustVariant = "KORU";
+             param("KoruBarCode", "csb");
+             reg("chkCheckInvNo", "Y");
+             reg("chkPrintVIPName", "Y");
+             gShop.gvPointRate = "1";
+             gShop.gvVCardType = "4";
+             gShop.gvDeductCap = QStringLiteral("儲值扣抵");
+             gShop.gsVCardSystem = "V1";
+             param("SlipRemark1", QStringLiteral("統編請洽櫃台"));
+         }},
+        // plain title, the quantity barcode, summed listing with the complimentary list, normal size, the cut
+        {"driverbill_koru_cs8_9004", false, "261130-9004", {},
+         [] {
+             gShop.gvCustVariant = "KORU";
+             param("KoruBarCode", "CS8-001");
+             gShop.gvSumOrderItems = "Y";
+             gShop.gsVCardSystem = "V1";
+             reg("chkLPTNoAdjustHS", "Y");
+             reg("chkCountItem", "Y", "WS");
+             reg("chkPrintCheck455Cut", "Y");
+         }},
+        // menu-priced set heads and skipped parts on an open bill; CS6; no card transaction: the order id
+        {"driverbill_koru_cs6_9002", false, "2611309002", {},
+         [] {
+             gShop.gvCustVariant = "KORU";
+             param("KoruBarCode", "CS6-12");
+             param("PrintCheckSkip", "Y");
+             gShop.gsVCardSystem = "V1";
+         }},
+        // no setting: the default barcode below 1000; deduction detail left out
+        {"driverbill_koru_none_9002", false, "2611309002", {},
+         [] {
+             gShop.gvCustVariant = "KORU";
+             reg("chkNoDeductDetail", "Y");
+         }},
+        {"driverbill_koru_cs2_9001", false, "261130-9001", {},
+         [] {
+             gShop.gvCustVariant = "KORU";
+             param("KoruBarCode", "CS2-123");
+             reg("chkNoDeductDetail", "Y");
+             reg("chkCheckPrintRemark", "Y");
+         }},
+        {"driverbill_koru_cs3_9004", false, "261130-9004", {},
+         [] {
+             gShop.gvCustVariant = "KORU";
+             param("KoruBarCode", "CS3-77");
+             param("PrintCheckNoTime", "Y");
+         }},
+        {"driverbill_koru_y_9005", false, "261130-9005", {},
+         [] {
+             gShop.gvCustVariant = "KORU";
+             param("KoruBarCode", "Y");
+             gShop.gvVCardType = "4";
+             gShop.gvDeductCap = QStringLiteral("儲值扣抵");
+         }},
+        // the tax-free split under two captions; table line, caption and reprint on the bill-number line
+        {"driverbill_mall_split_9001", true, "261130-9001", QStringLiteral("[補印]"),
+         [] {
+             param("PrintCheckBarCode", "scb-a1");
+             param("PrintCheckNTAmt", "Y");
+             param("StoreCodeNT", "T01");
+             reg("chkCheckInvNo", "Y");
+             reg("chkPrintVIPName", "Y");
+             gShop.gsVCardSystem = "V1";
+         }},
+        // summed, deduction detail left out, the kind that always cuts
+        {"driverbill_mall_sk2_9001", true, "261130-9001", {},
+         [] {
+             param("PrintCheckBarCode", "SK2-88");
+             gShop.gvSumOrderItems = "Y";
+             reg("chkNoDeductDetail", "Y");
+             reg("chkNoSeqNo", "Y");
+         }},
+        // customer "WOQ": from the bill-number text straight to the total line
+        {"driverbill_mall_woq_9004", true, "261130-9004", {},
+         [] {
+             gShop.gvCustVariant = "WOQ";
+             param("PrintCheckBarCode", "CSC");
+             gShop.gsVCardSystem = "V1";
+         }},
+        // long texts, amounts and a total wider than their fields print whole; no table line
+        {"driverbill_mall_long_9005", true, "261130-9005", {},
+         [] {
+             param("PrintCheckBarCode", "SCB-A1");
+             param("PrintCheckNoTblName", "Y");
+             gShop.gvVCardType = "4";
+             gShop.gvDeductCap = QStringLiteral("儲值扣抵");
+         }},
+        {"driverbill_mall_long_9005_normal", true, "261130-9005", {},
+         [] {
+             param("PrintCheckBarCode", "TMC");
+             reg("chkLPTNoAdjustHS", "Y");
+             gShop.gvSumOrderItems = "Y";
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        fresh(c.golden);
+        c.setup();
+        prompt.clear();
+        EXPECT_TRUE(bill(c.mall, c.checkNo, c.reprint).toBool());
+        qvtest::expectBytesGolden(c.golden, blocksHex(raw.buffers()));
+        ASSERT_GE(raw.buffers().size(), 2);
+        EXPECT_EQ(raw.buffers()[0], QByteArray("\x02\x00\x1b@", 4));
+        EXPECT_EQ(raw.buffers()[1], QByteArray("\x03\x00\x1b" "a\x00", 5));
+        EXPECT_TRUE(rawEnded());
+        EXPECT_EQ(std::count_if(raw.events.begin(), raw.events.end(), [](const RawJobEvent &e) { return e.kind == RawJobEvent::Start; }),
+                  1);
+        EXPECT_TRUE(prompt.messages().isEmpty());
+        EXPECT_FALSE(printed().contains(QStringLiteral("找零"))); // the change message stays unprinted
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DB, DriverBill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
