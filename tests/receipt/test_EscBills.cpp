@@ -984,3 +984,117 @@ TEST_P(DriverBill, WholeBillsMatchTheirGoldenBuffers)
 
 INSTANTIATE_TEST_SUITE_P(DB, DriverBill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);
+
+TEST_P(DriverBill, WaysOut)
+{
+    for (bool mall : {false, true}) {
+        const QString proc = mall ? "frmTM88II_PrintCheckBarCode" : "frmTM88II_PrintCheckVSPDC";
+        SCOPED_TRACE(proc.toStdString());
+        fresh(mall ? "ways-mall" : "ways-koru");
+        gShop.gvCustVariant = mall ? "" : "KORU";
+        param(mall ? "PrintCheckBarCode" : "KoruBarCode", "CS8");
+
+        // not found: the two set-up buffers in an ended job, no message
+        prompt.clear();
+        EXPECT_FALSE(bill(mall, "NO-SUCH").toBool());
+        QByteArray all;
+        for (const QByteArray &b : raw.buffers())
+            all += b;
+        EXPECT_EQ(all, QByteArray::fromHex("02001B4003001B6100"));
+        EXPECT_TRUE(rawEnded());
+        EXPECT_EQ(raw.sentBytes(), QByteArray::fromHex("1B401B6100"));
+        EXPECT_TRUE(prompt.messages().isEmpty());
+
+        // a printer the system does not list: the message, no job
+        EXPECT_FALSE(bill(mall, "261130-9001", {}, "Nowhere").toBool());
+        ASSERT_EQ(prompt.messages().size(), 1);
+        EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("沒有安裝印表機:Nowhere"));
+        EXPECT_TRUE(raw.events.isEmpty());
+
+        // a statement failing among the item lines: reported once, the job aborted, nothing printed
+        prompt.clear();
+        gShop.gvSumOrderItems = "Y";
+        gADO.gcnHQ.setRecorder([this](const QString &sql, const QVariantList &) {
+            statements << sql;
+            if (sql.startsWith(QLatin1String("Select Remark, Amt")))
+                throw std::runtime_error("remark query failed");
+        });
+        EXPECT_FALSE(bill(mall, "261130-9001").toBool());
+        EXPECT_TRUE(rawAborted());
+        EXPECT_FALSE(rawEnded());
+        EXPECT_TRUE(raw.sentBytes().isEmpty());
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_TRUE(errText().contains(proc));
+        gShop.gvSumOrderItems.clear();
+
+        // the quantity query of CS8 failing: the customer variant's bill ends, the mall bill goes on without it
+        prompt.clear();
+        gADO.gcnHQ.setRecorder([this](const QString &sql, const QVariantList &) {
+            statements << sql;
+            if (sql.startsWith(QLatin1String("SELECT sum(i.Qty)")))
+                throw std::runtime_error("quantity query failed");
+        });
+        const bool printed = bill(mall, "261130-9001").toBool();
+        EXPECT_EQ(printed, mall);
+        EXPECT_EQ(rawEnded(), mall);
+        EXPECT_EQ(raw.sentBytes().isEmpty(), !mall);
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_TRUE(errText().contains(mall ? QStringLiteral("frmTM88II_EscBarCode") : proc));
+        gADO.gcnHQ.setRecorder([this](const QString &sql, const QVariantList &) { statements << sql; });
+
+        // the queue refuses the job when it is sent: reported under the procedure's name, false
+        prompt.clear();
+        raw.clear();
+        raw.refuse = true;
+        unloadWindow();
+        EXPECT_FALSE((mall ? w().PrintCheckBarCode(kPrinter, "261130-9001") : w().PrintCheckVSPDC(kPrinter, "261130-9001"))
+                         .toBool());
+        raw.refuse = false;
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_TRUE(errText().contains(proc));
+        EXPECT_TRUE(raw.sentBytes().isEmpty());
+
+        // a bill asked for while a document is open is refused and logged; the open job is left alone
+        prompt.clear();
+        raw.clear();
+        w().vsp.setDevice(kPrinter);
+        w().vsp.setPreview(false);
+        w().StartDoc();
+        EXPECT_FALSE((mall ? w().PrintCheckBarCode(kPrinter, "261130-9001") : w().PrintCheckVSPDC(kPrinter, "261130-9001"))
+                         .toBool());
+        EXPECT_TRUE(errText().contains(QStringLiteral("列印文件開啟中")));
+        EXPECT_EQ(raw.buffers().size(), 0);
+        EXPECT_FALSE(rawEnded());
+        w().KillDoc();
+    }
+}
+
+TEST_P(DriverBill, OneBillAtATimeAndTheDispatcher)
+{
+    // a bill asked for from the events the first one lets run is refused
+    QVariant inner = "unset";
+    QTimer::singleShot(0, [&] { inner = w().PrintCheckBarCode(kPrinter, "261130-9004"); });
+    EXPECT_TRUE(w().PrintCheckVSPDC(kPrinter, "261130-9001").toBool());
+    EXPECT_FALSE(inner.toBool());
+    EXPECT_TRUE(errText().contains(QStringLiteral("帳單列印中")));
+
+    // the dispatcher: KORU without the other bill procedure prints the customer variant's bill
+    raw.clear();
+    gShop.gvCustVariant = "KORU";
+    unloadWindow();
+    EXPECT_TRUE(w().PrintCheckS1(kPrinter, "261130-9001", false, QStringLiteral("找零 1"), QStringLiteral("[R]")).toBool());
+    EXPECT_TRUE(printed().contains(QStringLiteral("單號: 261130-9001 [R]\n")));
+    EXPECT_TRUE(printed().contains(QStringLiteral("測試餐飲股份有限公司")));
+    // another customer with a bill barcode setting prints the mall-barcode bill
+    raw.clear();
+    gShop.gvCustVariant.clear();
+    param("PrintCheckBarCode", "SCB-A1");
+    unloadWindow();
+    EXPECT_TRUE(w().PrintCheckS1(kPrinter, "261130-9001", false).toBool());
+    EXPECT_TRUE(printed().contains(QStringLiteral("[帳單] A12-3\n")));
+    EXPECT_TRUE(raw.sentBytes().contains(QByteArray("\x1dk\x04" "A1001850", 11)));
+    // the bill's answer is the dispatcher's
+    raw.clear();
+    EXPECT_FALSE(w().PrintCheckS1(kPrinter, "NO-SUCH", false).toBool());
+    EXPECT_EQ(raw.sentBytes(), QByteArray::fromHex("1B401B6100"));
+}
