@@ -1098,3 +1098,99 @@ TEST_P(DriverBill, OneBillAtATimeAndTheDispatcher)
     EXPECT_FALSE(w().PrintCheckS1(kPrinter, "NO-SUCH", false).toBool());
     EXPECT_EQ(raw.sentBytes(), QByteArray::fromHex("1B401B6100"));
 }
+
+TEST_P(DriverBill, Statements)
+{
+    gShop.gvCustVariant = "KORU";
+    param("KoruBarCode", "CS8");
+    reg("chkCheckInvNo", "Y");
+    reg("chkPrintVIPName", "Y");
+    gShop.gvSumOrderItems = "Y";
+    gShop.gsVCardSystem = "V1";
+    statements.clear();
+    ASSERT_TRUE(bill(false, "261130-9001").toBool());
+    QStringList got;
+    for (const QString &s : statements)
+        if (!s.contains("xxPARAM", Qt::CaseInsensitive) && !s.contains("xxCODE", Qt::CaseInsensitive))
+            got << s;
+    const QString n = "'261130-9001'";
+    const QString remarks = "Select Remark, Amt  From ORDERI WHERE RefCheckNo = " + n + "   AND OrderPID = ";
+    const QStringList expected = {
+        "SELECT * From OCHECK WHERE CheckNo = " + n + " ORDER BY CheckNo",
+        "Select * From INVOICE  WHERE CheckNo = " + n + "   AND DelMark = ''  ORDER BY InvNo",
+        "SELECT i.OrderPID, i.TblName, i.TblSeq, i.TypeNo    , i.ItemType, i.ItemName    , i.PriceType, i.PriceCap, "
+        "i.ServType, i.Price, i.RefKPType    , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt  FROM ORDERI i  WHERE i.RefCheckNo = " + n
+            + "   AND Not (i.Price <> 0 AND i.Amt = 0 )  GROUP BY i.OrderPID, i.TblName, i.TblSeq    , i.TypeNo, "
+              "i.ItemName   , i.ItemType, i.PriceType, i.PriceCap, i.ServType, i.Price, i.RefKPType  ORDER BY i.OrderPID, "
+              "i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ",
+        "select CustNo, CustName, TBonusAmt, TPoint  From CUST  Where CustNo = 'V9001'",
+    };
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(got.mid(0, expected.size()), expected);
+    EXPECT_TRUE(got.contains(remarks + "'A12-03'   AND ItemName = '會員折抵'   AND Price = -100 order by OrderTime"));
+    EXPECT_TRUE(got.contains(remarks + "'A12-04'   AND ItemName = '會員折抵'   AND Price = -100 order by OrderTime"));
+    EXPECT_TRUE(got.contains(
+        "SELECT i.OrderPID    , i.ItemName   , PriceType, PriceCap, i.ServType, i.Price    , Sum(Qty) as Qty, Sum(Amt) as Amt "
+        " FROM ORDERI i  WHERE i.RefCheckNo = " + n + "   AND (i.Price <> 0 AND i.Amt = 0 )  GROUP BY i.OrderPID   , "
+        "i.ItemName   , PriceType, PriceCap, i.ServType, i.Price  ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, "
+        "i.ServType"));
+    EXPECT_TRUE(got.contains("SELECT sum(i.Qty) as Qty  FROM ORDERI i  WHERE i.RefCheckNo = " + n + "   AND i.Price >= 0 "));
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const QString &s) {
+        return s.startsWith("Select * from vcardlog ") && s.contains("'V9001'");
+    }));
+    // the balance read by the heading is not read again; the item count needs no query of its own
+    EXPECT_EQ(got.count("select CustNo, CustName, TBonusAmt, TPoint  From CUST  Where CustNo = 'V9001'"), 1);
+    EXPECT_FALSE(std::any_of(got.begin(), got.end(), [](const QString &s) { return s.contains("sumQty"); }));
+
+    // a bill without item rows takes its table from the order heads
+    statements.clear();
+    gADO.gcnHQ.execute("DELETE FROM ORDERI WHERE RefCheckNo = '261130-9004'");
+    ASSERT_TRUE(bill(true, "261130-9004").toBool());
+    EXPECT_TRUE(statements.contains("SELECT * FROM ORDERH h  WHERE CheckNo = '261130-9004' order by OrderPID "));
+}
+
+TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
+{
+    // each row: one bill on 9001 (or as named) under a switch; text it holds, text it must not hold
+    const auto on = [](const char *k) { return [k] { param(k, "Y"); }; };
+    const auto kp = [](const char *k) { return [k] { reg(k, "Y"); }; };
+    const struct {
+        const char *what;
+        bool mall;
+        std::function<void()> setup;
+        QString present, absent;
+        const char *checkNo = "261130-9001";
+    } cases[] = {
+        {"bill number in its C form", false, on("PrintCheckNoTime"), QStringLiteral("單號: 261130-C001\n"), QString()},
+        {"numbering mode P", true, [] { gShop.gvSeqNoMode = "P"; }, QStringLiteral("單號: 261130-C001 ("), QString()},
+        {"time mark", true, on("PrintCheckNoCheckNo"), QStringLiteral("單號: 14351 (信用卡+現金)\n"), QString()},
+        {"open bill: caption, no invoices", true, kp("chkCheckInvNo"), QStringLiteral("單號: 2611309002 (現收)\n"),
+         QStringLiteral("發票號碼"), "2611309002"},
+        {"no guest count below 1", false, [] { gADO.gcnHQ.execute("UPDATE OCHECK SET CustTotal = 0.5"); },
+         QStringLiteral(":10\n"), QStringLiteral("客數")},
+        {"member name without points", true, kp("chkPrintVIPName"), QStringLiteral("會員編號: V9001\n會員: 王大明(V9001)\n"),
+         QStringLiteral(" 點數:")},
+        {"WOQ changes nothing on the customer variant's bill", false, [] { gShop.gvCustVariant = "WOQ"; },
+         QStringLiteral("消費額:"), QString()},
+        {"no discount note", true, kp("chkNoDiscountNote"), QStringLiteral("折扣額:     -100元 \n"), QStringLiteral("<生日>")},
+        {"the hidden card log still prints", false, [] { gShop.gsVCardSystem = "V1"; gShop.gvHideVCardLog = "Y"; },
+         QStringLiteral(" 會員卡號: V9001\n"), QString()},
+        {"hand-fill text is an ordinary closing text", true, [] { gShop.gsTailText = QStringLiteral(".小菜另計"); },
+         QStringLiteral(".小菜另計\n\x1cS"), QStringLiteral("小菜30元")},
+        {"empty closing text is LF alone", true, [] { gShop.gsTailText.clear(); }, QStringLiteral(")\n\n\x1cS"), QString()},
+        {"no deduction: no subtotal", true, [] {}, QStringLiteral("\x1b" "3#服務費:"), QStringLiteral("消費額"),
+         "261130-9003"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh(QString::fromLatin1(c.what).replace(' ', '_').toLatin1().constData());
+        gADO.gcnHQ.runScript(billSql());
+        c.setup();
+        EXPECT_TRUE(bill(c.mall, c.checkNo).toBool());
+        const QString got = printed();
+        if (!c.present.isEmpty())
+            EXPECT_TRUE(got.contains(c.present)) << got.toStdString();
+        if (!c.absent.isEmpty())
+            EXPECT_FALSE(got.contains(c.absent));
+    }
+}
