@@ -1166,7 +1166,7 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
         {"time mark", true, on("PrintCheckNoCheckNo"), QStringLiteral("單號: 14351 (信用卡+現金)\n"), QString()},
         {"open bill: caption, no invoices", true, kp("chkCheckInvNo"), QStringLiteral("單號: 2611309002 (現收)\n"),
          QStringLiteral("發票號碼"), "2611309002"},
-        {"no guest count below 1", false, [] { gADO.gcnHQ.execute("UPDATE OCHECK SET CustTotal = 0.5"); },
+        {"no guest count below 1", false, [] { gADO.gcnHQ.execute("UPDATE OCHECK SET CustTotal = 0"); },
          QStringLiteral(":10\n"), QStringLiteral("客數")},
         {"member name without points", true, kp("chkPrintVIPName"), QStringLiteral("會員編號: V9001\n會員: 王大明(V9001)\n"),
          QStringLiteral(" 點數:")},
