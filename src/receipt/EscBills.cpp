@@ -154,6 +154,7 @@ bool frmTM88II::portBill(const PortBillProfile &p, const QString &port, const QS
             portHead(o, b);
             portItems(o, b);
             portTotals(o, b);
+            portPayments(o, b);
             portClosing(o, b);
         }
         if (!o.unmappable().isEmpty())

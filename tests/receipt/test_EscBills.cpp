@@ -626,6 +626,10 @@ TEST_P(PortBill, WholeBillsMatchTheirGoldenBytes)
         EXPECT_TRUE(bill(c.eng, c.checkNo, c.change, c.reprint).toBool());
         qvtest::expectBytesGolden(c.golden, port.bytes());
         EXPECT_TRUE(port.bytes().startsWith(QByteArray("\x1b@\x1b" "a\x00", 5)));
+        // the half-second pause after ESC @ goes through the port's seam
+        ASSERT_GE(port.events.size(), 3);
+        EXPECT_EQ(port.events[2].kind, PortEvent::Pause);
+        EXPECT_EQ(port.events[2].ms, 500);
         EXPECT_TRUE(port.bytes().endsWith(QByteArray("\x1cS\x00\x00\x1b" "d\x04\x1bi\x01", 10)));
         EXPECT_TRUE(prompt.messages().isEmpty());
         // fresh settings for the next case
@@ -679,6 +683,8 @@ TEST_P(PortBill, HeadingAndTotalsSwitches)
         {"no service type", false, kp("chkNoServType"), QStringLiteral("牛肉麵 x2"), QStringLiteral("[內用]")},
         {"remarks of priced rows", false, kp("chkCheckPrintRemark"), QStringLiteral("牛肉麵[內用][不辣] x2"), QString()},
         {"change message needs its switch", false, [] {}, QString(), QStringLiteral("找零")},
+        {"no card transaction that day", false, [] { gShop.gsVCardSystem = "V1"; gBase.gsToday = "2026/12/01"; },
+         QStringLiteral("\r\nVIP: V9001\r\n"), QStringLiteral(" 會員卡號: ")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -686,6 +692,7 @@ TEST_P(PortBill, HeadingAndTotalsSwitches)
         gShop.gsTailText = QStringLiteral("歡迎再度光臨");
         UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1.ini").arg(QString::fromLatin1(c.what).replace(' ', '_'))));
         gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID LIKE 'PrintCheck%'");
+        gBase.gsToday = "2026/11/30";
         c.setup();
         EXPECT_TRUE(bill(c.eng, "261130-9001", QStringLiteral("找零 50")).toBool());
         const QByteArray got = port.bytes();
@@ -718,6 +725,16 @@ TEST_P(PortBill, WaysOut)
         EXPECT_EQ(prompt.messages().size(), 1);
         EXPECT_TRUE(errText().contains(proc));
         EXPECT_FALSE(QFile::exists(dir->file("bill.prn")));
+
+        // an accepted port name whose device does not open: reported under the procedure's name
+        prompt.clear();
+        unloadWindow();
+        PrinterPort::setCapture(nullptr);
+        dir->writeIni({QStringLiteral("LPT2=") + dir->file(QStringLiteral("no-such-folder/lpt2.prn"))});
+        EXPECT_FALSE((eng ? w().TM_LPTCheckENG("LPT2", "261130-9001") : w().TM_LPTCheckINV("LPT2", "261130-9001")).toBool());
+        EXPECT_EQ(prompt.messages().size(), 1);
+        dir->writeIni({QStringLiteral("LPT1=") + dir->file(QStringLiteral("lpt1.prn"))});
+        PrinterPort::setCapture(&port);
 
         // a statement failing among the item lines: reported once, the port closed, no cut
         prompt.clear();

@@ -347,16 +347,29 @@ void portTotals(EscOut &o, PortBillRun &b)
     const QString fmt = amtFmt();
     const QString yuanBlank = p.yuan + u' ';
     const double deduct = r.sums.deduct;
+    // The lines the port ends with LF alone; on the driver channel every line ends so.
+    const auto lfLine = [&o](const QString &t) {
+        if (o.channel() == EscOut::Channel::Port)
+            o.text(t + u'\n');
+        else
+            o.line(t);
+    };
 
-    const QList<DbRow> counted = readRows(billsql::itemCountPort(r.checkNo));
-    const double count = counted.isEmpty() ? 0 : billNumber(counted.first(), "sumQty");
-    o.line(kRule);
+    double count = r.sums.itemCount;
+    if (p.countQuery) {
+        const QList<DbRow> counted = readRows(billsql::itemCountPort(r.checkNo));
+        count = counted.isEmpty() ? 0 : billNumber(counted.first(), "sumQty");
+        o.line(kRule);
+    }
     if (isY(reg("WS", "chkCountItem")))
         o.line(p.countOpen + plainNumber(count) + p.countClose);
-    o.cmd({27, 51, 70});
-    o.line(p.subtotalCap + escAmount8(bill.orderAmt - deduct, fmt) + p.yuan);
+    o.cmd({27, 51, p.lineSpacing});
+    if (p.deductSubtotalCap.isEmpty() || deduct != 0)
+        o.line(p.subtotalCap + escAmount8(bill.orderAmt - deduct, fmt) + p.yuan);
+    if (!p.deductSubtotalCap.isEmpty() && deduct != 0)
+        o.line(p.deductSubtotalCap + escAmount8(deduct, fmt) + p.yuan);
     if (bill.service > 0)
-        o.text(p.serviceCap + escAmount8(bill.service, fmt) + yuanBlank + u'\n');
+        lfLine(p.serviceCap + escAmount8(bill.service, fmt) + yuanBlank);
     if (p.salesTotal && isY(reg("KP", "chkPrintSalesTotal"))) {
         o.cmd({27, 33, 32});
         o.cmd({28, 33, 4});
@@ -369,50 +382,61 @@ void portTotals(EscOut &o, PortBillRun &b)
         o.line(p.deductCap + escAmount8(deduct, fmt) + p.yuan);
     if (bill.discount > 0) {
         QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;
-        if (!isY(reg("KP", "chkNoDiscountNote")))
+        if (!isY(reg("KP", "chkNoDiscountNote")) && !(p.noteNeedsRemark && bill.remark.isEmpty()))
             t += QStringLiteral(" <") + bill.remark + u'>';
-        o.text(t + u'\n');
+        lfLine(t);
     }
     if (bill.tax > 0)
-        o.text(s.fvTaxCap + u':' + escAmount8(bill.tax, fmt) + yuanBlank + u'\n');
+        lfLine(s.fvTaxCap + u':' + escAmount8(bill.tax, fmt) + yuanBlank);
     const bool balances = gShop.gvVCardType == QLatin1String("4");
     if (p.memberDeduct && bill.deductAmt != 0) {
         QString t = gShop.gvDeductCap + QStringLiteral(": ") + right8(Format(bill.deductAmt, QStringLiteral("#,##0")))
                     + QStringLiteral("元 ");
         if (balances)
             t += QStringLiteral(", 餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0"));
-        o.text(t + u'\n');
+        lfLine(t);
     }
     if (p.memberDeduct && balances && billText(r.firstOrder, "TblName") == QStringLiteral("會員加值"))
-        o.text(QStringLiteral("加值後餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0")) + u'\n');
+        lfLine(QStringLiteral("加值後餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0")));
 
     if (p.handFill && gShop.gsTailText == kHandFill) {
         b.handFill = true;
         return;
     }
     // A total wider than its field prints whole: a cut would show another sum.
-    const QString total = p.totalCap + Format(bill.checkAmt, fmt) + p.yuan;
+    const QString amount = Format(bill.checkAmt, fmt) + p.yuan;
     if (isY(s.fvChkLPTNoAdjustHS)) {
-        o.line(padLeftWhole(total, 38));
+        o.line(padLeftWhole(p.totalCap + amount, 38));
+        if (p.blankAfterSmallTotal)
+            o.line({});
     } else {
-        o.cmd({27, 100, 1});
+        if (p.totalFeed)
+            o.cmd({27, 100, 1});
         o.cmd({27, 33, 48});
         o.cmd({28, 33, 12});
-        o.line(padLeftWhole(total, 19));
+        o.line(padLeftWhole((p.totalCapLarge.isEmpty() ? p.totalCap : p.totalCapLarge) + amount, 19));
         o.cmd({27, 33, 0});
         o.cmd({28, 33, 0});
         o.line({});
     }
     if (p.changeAfterTotal)
         changeLine(o, r);
-    if (!p.paymentLine)
+}
+
+void portPayments(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    const BillRecord &bill = r.d.bill;
+    if (!p.paymentLine || b.handFill)
         return;
-    if (bill.payType == QLatin1String("X") || (!bill.payType.isEmpty() && bill.cashAmt > 0)) {
+    const bool cash = p.payCashNonZero ? bill.cashAmt != 0 : bill.cashAmt > 0;
+    if (bill.payType == QLatin1String("X") || (!bill.payType.isEmpty() && cash)) {
         QString caps[4];
         getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
-        const QString f = QStringLiteral("#,##0");
+        const QString f = p.payAmtFmt ? amtFmt() : QStringLiteral("#,##0");
         QString t;
-        if (bill.cashAmt > 0)
+        if (cash)
             t += QStringLiteral("現金:") + Format(bill.cashAmt, f) + u' ';
         for (int i = 0; i < 4; ++i)
             if (bill.payAmt[i] > 0)

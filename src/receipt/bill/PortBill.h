@@ -42,6 +42,15 @@ struct PortBillProfile {
     bool handFill = true;        // ".小菜另計" replaces the total through the remarks with the hand-fill block
     bool paymentLine = true;     // the pay-type breakdown and the signature line
     bool changeAfterTotal = false; // the change message right behind the total (else before the signature)
+    int lineSpacing = 70;        // ESC 3 n of the item and amount lines
+    bool countQuery = true;      // the item count from its own query (else the walk's count)
+    QString deductSubtotalCap;   // not empty: the subtotal only with a deduction, this line behind it
+    bool noteNeedsRemark = false; // the discount note left out for an empty remark too
+    bool totalFeed = true;       // ESC d 1 before the large total
+    QString totalCapLarge;       // the caption of the large total (empty: totalCap)
+    bool blankAfterSmallTotal = false;
+    bool payCashNonZero = false; // payment line and cash part on cash not 0 (else above 0)
+    bool payAmtFmt = false;      // payment amounts in the shop's amount format (else "#,##0")
 
     // closing
     bool memberCard = true;      // the stored-value card transaction
@@ -84,7 +93,10 @@ void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, co
 
 void portHead(EscOut &o, PortBillRun &b);
 void portItems(EscOut &o, PortBillRun &b);
+// The count and amount lines through the total line.
 void portTotals(EscOut &o, PortBillRun &b);
+// The payment line, the change message and the signature line.
+void portPayments(EscOut &o, PortBillRun &b);
 void portClosing(EscOut &o, PortBillRun &b);
 
 } // namespace qv
