@@ -289,8 +289,10 @@ bool frmTM88II::driverBill(const DriverBillProfile &p, const QString &printer, c
         BillData d;
         const bool found = loadBill(escProfile(*this), checkNo, d, fvBill);
         if (found) {
+            // The driver bills print no change message.
             EscBillRun r {*this, fvBill, d, checkNo, rePrint, std::nullopt, Clock::now(), firstOrderRow(d.items, checkNo)};
-            DriverBillRun b {p, r, setting, kind, code};
+            PortBillRun pb {p.port, r, std::nullopt};
+            DriverBillRun b {p, pb, setting, kind, code};
             driverHead(o, b);
             driverItems(o, b);
             driverTotals(o, b);

@@ -1210,4 +1210,15 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
         if (!c.absent.isEmpty())
             EXPECT_FALSE(got.contains(c.absent));
     }
+
+    // pay type "X" and nothing paid: "  (", an empty block of its own, ")"
+    fresh("empty_payment");
+    gADO.gcnHQ.execute("UPDATE OCHECK SET PayAmt1 = 0, PayAmt2 = 0, PayAmt3 = 0, PayAmt4 = 0 WHERE CheckNo = '261130-9004'");
+    ASSERT_TRUE(bill(true, "261130-9004").toBool());
+    const QList<QByteArray> blocks = raw.buffers();
+    const qsizetype at = blocks.indexOf(QByteArray("\x03\x00  (", 5));
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 2, blocks.size());
+    EXPECT_EQ(blocks[at + 1], QByteArray("\x00\x00", 2));
+    EXPECT_EQ(blocks[at + 2], QByteArray("\x02\x00)\n", 4));
 }

@@ -84,7 +84,7 @@ const EscItemLayout kPortBillItems {QString(39, u'-'), QStringLiteral("     品�
 const EscItemLayout kCustomerBillItems {QString(32, u'-'), QStringLiteral(" 品名 x 數量               金 額"), 24, 7,
                                         true, 26, 27, true};
 const EscItemLayout kDriverBillItems {QString(39, u'-'), QStringLiteral(" 品名 x 數量                     金 額"), 30, 7,
-                                      false, 32, 32, false, true, true, false};
+                                      false, 32, 32, false, true, false, false};
 
 QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt)
 {
@@ -301,15 +301,16 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port)
         o.cmd({27, 51, 70});
     } else {
         o.line(l.rule);
-        if (l.countLine
-            && GetSetting(QStringLiteral("QV3"), QStringLiteral("WS"), QStringLiteral("chkCountItem")) == QLatin1String("Y"))
-            o.line(QStringLiteral("                  <共計: ") + plainNumber(r.sums.itemCount) + QStringLiteral("份>"));
-        o.cmd({27, 51, 35});
+        if (l.spacingAfter)
+            o.cmd({27, 51, 35});
     }
 }
 
+namespace {
 
-void escMiddleLines(EscOut &o, EscBillRun &r, bool port)
+// Discount, tax, stored-value deduction and top-up lines; lf: the port bill's
+// own LF in the text.
+void middleLines(EscOut &o, EscBillRun &r, bool port)
 {
     const BillRecord &b = r.d.bill;
     const QString end = port ? QStringLiteral("\n") : QString();
@@ -339,7 +340,7 @@ void escMiddleLines(EscOut &o, EscBillRun &r, bool port)
         out(QStringLiteral("加值後餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0")));
 }
 
-void escPaymentLine(EscOut &o, const BillRecord &b, bool emptyPiece)
+void paymentBreakdown(EscOut &o, const BillRecord &b)
 {
     if (!(b.payType == QLatin1String("X") || (!b.payType.isEmpty() && b.cashAmt != 0)))
         return;
@@ -352,17 +353,19 @@ void escPaymentLine(EscOut &o, const BillRecord &b, bool emptyPiece)
     for (int i = 0; i < 4; ++i)
         if (b.payAmt[i] > 0)
             parts += caps[i] + u':' + Format(b.payAmt[i], amtFmt()) + (i < 3 ? QStringLiteral(" ") : QString());
-    if (emptyPiece || !parts.isEmpty())
+    if (!parts.isEmpty())
         o.text(parts);
     o.line(QStringLiteral(")"));
 }
 
-void escSignatureLine(EscOut &o, const EscBillRun &r)
+void signatureLine(EscOut &o, const EscBillRun &r)
 {
     const QString &cap = r.work.fvPayCap;
     if (!r.d.bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
         o.line(QStringLiteral(" SIGN:[") + r.d.bill.custNo + QStringLiteral("] "));
 }
+
+} // namespace
 
 void portBillTotals(EscOut &o, EscBillRun &r)
 {
@@ -389,7 +392,7 @@ void portBillTotals(EscOut &o, EscBillRun &r)
     if (deduct != 0)
         o.line((gShop.gvCustVariant == QLatin1String("PELI") ? QStringLiteral("扣點額: ") : QStringLiteral("抵扣額: "))
                + escAmount8(deduct, fmt) + QStringLiteral("元"));
-    escMiddleLines(o, r, true);
+    middleLines(o, r, true);
 
     const QString total = Format(b.checkAmt, fmt);
     if (isY(s.fvChkLPTNoAdjustHS)) {
@@ -404,10 +407,10 @@ void portBillTotals(EscOut &o, EscBillRun &r)
         o.cmd({28, 33, 0});
         o.line({});
     }
-    escPaymentLine(o, b, false);
+    paymentBreakdown(o, b);
     if (isY(s.fvPrintCheckChange) && !b.billTime.isEmpty() && r.changeMsg && !r.changeMsg->isEmpty())
         o.line(*r.changeMsg);
-    escSignatureLine(o, r);
+    signatureLine(o, r);
 
     if (gShop.gvVCardType == QLatin1String("V") || !gShop.gsVCardSystem.isEmpty()) {
         o.line({});
@@ -518,18 +521,18 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
     if (deduct != 0)
         o.line(QStringLiteral("抵扣額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
     // The balance is the member's as the port bill reads it (0 without one).
-    if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty() && !r.bonusRead) {
+    if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty()) {
         const QList<DbRow> rows = readRows(billsql::memberEsc(b.vipNo));
         if (!rows.isEmpty())
             r.bonusAmt = billNumber(rows.first(), "TBonusAmt");
     }
-    escMiddleLines(o, r, false);
+    middleLines(o, r, false);
 }
 
 void customerBillPayments(EscOut &o, EscBillRun &r)
 {
-    escPaymentLine(o, r.d.bill, false);
-    escSignatureLine(o, r);
+    paymentBreakdown(o, r.d.bill);
+    signatureLine(o, r);
     o.line(gShop.gsTailText);
     o.line({});
     const bool r58 = isY(r.s.fvChkPrintCheck58R);

@@ -54,7 +54,7 @@ struct EscItemLayout {
     int freeAfterField = 32; // complimentary line after the loop
     bool markerFeed = false; // ESC d 1 behind a merged-order line
     bool markerFramed = false; // the merged-order text without line end, then ESC d 1 as a command
-    bool countLine = false;  // the item count line between the closing rule and the spacing
+    bool spacingAfter = true;  // driver: ESC 3 35 behind the closing rule (else the totals send count and spacing)
     bool taxFreeSum = false; // "NT" rows summed apart (the mall barcodes split on them)
 };
 extern const EscItemLayout kPortBillItems;
@@ -86,7 +86,6 @@ struct EscBillRun {
     DbRow firstOrder;
     // handed on
     double bonusAmt = 0;
-    bool bonusRead = false; // the heading read the member's balance
     WalkSums sums {};
     double orderAmt = 0; // less the advance collection once it is printed
 };
@@ -97,14 +96,6 @@ WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool por
 void portBillHead(EscOut &o, EscBillRun &r);
 void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port);
 void portBillTotals(EscOut &o, EscBillRun &r);
-
-// The lines every driver bill shares behind its amounts: discount, tax,
-// stored-value deduction and top-up balance (port: LF inside the text).
-void escMiddleLines(EscOut &o, EscBillRun &r, bool port);
-// The pay-type breakdown "  (" … ")" (emptyPiece: an empty breakdown is still
-// a piece of its own) and the signature line.
-void escPaymentLine(EscOut &o, const BillRecord &b, bool emptyPiece);
-void escSignatureLine(EscOut &o, const EscBillRun &r);
 
 void customerBillHead(EscOut &o, EscBillRun &r);
 void customerBillTotals(EscOut &o, EscBillRun &r);

@@ -1,7 +1,6 @@
 #include "DriverBill.h"
 
 #include "BillSql.h"
-#include "PortBill.h"
 
 #include "core/AppError.h"
 #include "core/Formats.h"
@@ -10,7 +9,6 @@
 #include "core/fdQV3.h"
 #include "core/Globals.h"
 #include "receipt/EscBarcodes.h"
-#include "receipt/PortTickets.h"
 #include "receipt/TM88Settings.h"
 
 namespace qv {
@@ -19,7 +17,43 @@ namespace {
 
 bool isY(const QString &v) { return v == QLatin1String("Y"); }
 
-QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
+// The driver bills' row of the port bill routines: LF line ends (the
+// channel), spacing 35, the walk's count in "份>", the subtotal only with a
+// deduction, the shop's amount format and a cash part on cash not 0.
+PortBillProfile driverPortRow(const QString &procName, bool blankBeforeTotal)
+{
+    // Built field by field: another file's rows are not ready while these are made.
+    PortBillProfile p;
+    p.procName = procName;
+    p.payCap = kPayCapPage;
+    p.countOpen = QStringLiteral("                  <共計: ");
+    p.countClose = QStringLiteral("份>");
+    p.yuan = QStringLiteral("元");
+    p.subtotalCap = QStringLiteral("消費額: ");
+    p.serviceCap = QStringLiteral("服務費: ");
+    p.deductCap = QStringLiteral("抵扣額: ");
+    p.discountCap = QStringLiteral("折扣額: ");
+    p.totalCap = QStringLiteral("總金額: ");
+    p.lineSpacing = 35;
+    p.countQuery = false;
+    p.deductSubtotalCap = QStringLiteral("抵扣金額: ");
+    p.noteNeedsRemark = true;
+    p.salesTotal = false;
+    p.handFill = false;
+    p.totalFeed = false;
+    p.totalCapLarge = QStringLiteral("總金額:");
+    p.blankAfterSmallTotal = true;
+    p.blankBeforeTotal = blankBeforeTotal;
+    p.payCashNonZero = true;
+    p.payAmtFmt = true;
+    p.seatingTime = false;
+    p.cardLogSwitch = false;
+    p.cardOrderMark = true;
+    p.plainTail = true;
+    p.feedLines = 5;
+    p.cutCommand = {29, 86, 1};
+    return p;
+}
 
 } // namespace
 
@@ -29,6 +63,7 @@ const DriverBillProfile kDriverBillVSPDC = [] {
     p.barcodes = DriverBillProfile::Barcodes::Koru;
     p.spacing = true;
     p.koruKinds = true;
+    p.port = driverPortRow(p.procName, false);
     return p;
 }();
 
@@ -39,9 +74,9 @@ const DriverBillProfile kDriverBillBarCode = [] {
     p.woqShort = true;
     p.tableLine = true;
     p.payCapOnBillNo = true;
-    p.blankBeforeTotal = true;
     p.taxFreeSum = true;
     p.cutKind = QStringLiteral("SK2");
+    p.port = driverPortRow(p.procName, true);
     return p;
 }();
 
@@ -54,10 +89,10 @@ QString driverBillNoText(const QString &checkNo, const QString &billTime, bool n
 
 // ---- heading ----
 
-void driverHead(EscOut &o, DriverBillRun &b)
+void driverHead(EscOut &o, DriverBillRun &d)
 {
-    const DriverBillProfile &p = b.p;
-    EscBillRun &r = b.r;
+    const DriverBillProfile &p = d.p;
+    EscBillRun &r = d.b.r;
     const TM88Settings &s = r.s;
     const BillRecord &bill = r.d.bill;
     const QString no = driverBillNoText(r.checkNo, bill.billTime, isY(s.fvPrintCheckNoTime), gShop.gvSeqNoMode,
@@ -69,9 +104,9 @@ void driverHead(EscOut &o, DriverBillRun &b)
     const QString &variant = gShop.gvCustVariant;
     if (variant == QLatin1String("KORU")) {
         const QString title = QStringLiteral("    ") + gBase.gsCorpName + QStringLiteral("\r\n");
-        if (p.koruKinds && b.kind == QLatin1String("CSB")) {
-            koruHeadingBarcode(o, b.kind, bill.checkAmt);
-        } else if (p.koruKinds && b.kind == QLatin1String("CS8")) {
+        if (p.koruKinds && d.kind == QLatin1String("CSB")) {
+            koruHeadingBarcode(o, d.kind, bill.checkAmt);
+        } else if (p.koruKinds && d.kind == QLatin1String("CS8")) {
             o.text(title);
         } else {
             o.cmd({27, 33, 48});
@@ -82,7 +117,8 @@ void driverHead(EscOut &o, DriverBillRun &b)
         }
     }
     if (p.woqShort && variant == QLatin1String("WOQ")) {
-        b.shortBill = true;
+        d.shortBill = true;
+        d.b.totalOnly = true;
         return;
     }
     if (p.tableLine && !isY(s.fvPrintCheckNoTblName))
@@ -111,8 +147,7 @@ void driverHead(EscOut &o, DriverBillRun &b)
                 if (Val(gShop.gvPointRate) > 0)
                     v += QStringLiteral(" 點數:") + billText(m, "TPoint");
                 o.line(v);
-                r.bonusAmt = billNumber(m, "TBonusAmt");
-                r.bonusRead = true;
+                d.b.bonus = billNumber(m, "TBonusAmt");
             }
         }
     }
@@ -121,81 +156,38 @@ void driverHead(EscOut &o, DriverBillRun &b)
     o.cmd({27, 33, 0});
 }
 
-// ---- items ----
+// ---- items, totals, barcodes, payments, closing ----
 
-void driverItems(EscOut &o, DriverBillRun &b)
+void driverItems(EscOut &o, DriverBillRun &d)
 {
-    if (b.shortBill)
+    if (d.shortBill)
         return;
     EscItemLayout l = kDriverBillItems;
-    l.taxFreeSum = b.p.taxFreeSum;
-    escBillItems(o, b.r, l, false);
+    l.taxFreeSum = d.p.taxFreeSum;
+    escBillItems(o, d.b.r, l, false);
 }
 
-// ---- totals ----
+void driverTotals(EscOut &o, DriverBillRun &d) { portTotals(o, d.b); }
 
-void driverTotals(EscOut &o, DriverBillRun &b)
+void driverBarcodes(EscOut &o, DriverBillRun &d)
 {
-    EscBillRun &r = b.r;
-    const BillRecord &bill = r.d.bill;
-    const QString fmt = amtFmt();
-    if (!b.shortBill) {
-        // subtotal, deduction, service, discount, tax, member deduction, top-up balance
-        customerBillTotals(o, r);
-        if (b.p.blankBeforeTotal)
-            o.line({});
-    }
-    // A total wider than its field prints whole: a cut would show another sum.
-    const QString amount = Format(bill.checkAmt, fmt) + QStringLiteral("元");
-    if (isY(r.s.fvChkLPTNoAdjustHS)) {
-        o.line(padLeftWhole(QStringLiteral("總金額: ") + amount, 38));
-    } else {
-        o.cmd({27, 33, 48});
-        o.cmd({28, 33, 12});
-        o.line(padLeftWhole(QStringLiteral("總金額:") + amount, 19));
-        o.cmd({27, 33, 0});
-        o.cmd({28, 33, 0});
-    }
-    o.line({});
-}
-
-void driverBarcodes(EscOut &o, DriverBillRun &b)
-{
-    EscBillRun &r = b.r;
+    EscBillRun &r = d.b.r;
     const double amount = r.d.bill.checkAmt;
-    if (b.p.barcodes == DriverBillProfile::Barcodes::Mall) {
-        mallBillBarcodes(o, b.setting, r.s.fvPrintCheckNTAmt, amount,
-                         r.sums.taxFree, r.checkNo);
+    if (d.p.barcodes == DriverBillProfile::Barcodes::Mall) {
+        mallBillBarcodes(o, d.setting, r.s.fvPrintCheckNTAmt, amount, r.sums.taxFree, r.checkNo);
         return;
     }
-    const BarcodeSent sent = koruBillBarcodes(o, b.kind, b.code, amount, r.checkNo);
+    const BarcodeSent sent = koruBillBarcodes(o, d.kind, d.code, amount, r.checkNo);
     if (sent.outcome == BarcodeSent::QueryFailed)
         throw AppError(sent.failure.number, sent.failure.description);
 }
 
-void driverPayments(EscOut &o, DriverBillRun &b)
-{
-    escPaymentLine(o, b.r.d.bill, true);
-    escSignatureLine(o, b.r);
-}
+void driverPayments(EscOut &o, DriverBillRun &d) { portPayments(o, d.b); }
 
-// ---- closing ----
-
-void driverClosing(EscOut &o, DriverBillRun &b)
+void driverClosing(EscOut &o, DriverBillRun &d)
 {
-    EscBillRun &r = b.r;
-    const TM88Settings &s = r.s;
-    const QString &vip = r.d.bill.vipNo;
-    if (!gShop.gsVCardSystem.isEmpty())
-        memberCardBlock(o, vip, r.checkNo, QStringLiteral("VIP: ") + vip + u'/' + r.work.fvTblName);
-    o.line(gShop.gsTailText);
-    for (const QString *rem : {&s.fvSlipRemark1, &s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4})
-        if (!rem->isEmpty())
-            o.line(QStringLiteral("  ") + *rem);
-    o.cmd({28, 83, 0, 0});
-    o.cmd({27, 100, 5});
-    if (isY(s.fvChkPrintCheck455Cut) || (!b.p.cutKind.isEmpty() && b.kind == b.p.cutKind))
-        o.cmd({29, 86, 1});
+    d.b.cut = isY(d.b.r.s.fvChkPrintCheck455Cut) || (!d.p.cutKind.isEmpty() && d.kind == d.p.cutKind);
+    portClosing(o, d.b);
 }
 
 } // namespace qv

@@ -355,6 +355,8 @@ void portTotals(EscOut &o, PortBillRun &b)
             o.line(t);
     };
 
+    if (b.totalOnly)
+        return portTotalLine(o, b);
     double count = r.sums.itemCount;
     if (p.countQuery) {
         const QList<DbRow> counted = readRows(billsql::itemCountPort(r.checkNo));
@@ -403,9 +405,19 @@ void portTotals(EscOut &o, PortBillRun &b)
         b.handFill = true;
         return;
     }
+    if (p.blankBeforeTotal)
+        o.line({});
+    portTotalLine(o, b);
+}
+
+void portTotalLine(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    const QString fmt = amtFmt();
     // A total wider than its field prints whole: a cut would show another sum.
-    const QString amount = Format(bill.checkAmt, fmt) + p.yuan;
-    if (isY(s.fvChkLPTNoAdjustHS)) {
+    const QString amount = Format(r.d.bill.checkAmt, fmt) + p.yuan;
+    if (isY(r.s.fvChkLPTNoAdjustHS)) {
         o.line(padLeftWhole(p.totalCap + amount, 38));
         if (p.blankAfterSmallTotal)
             o.line({});
@@ -442,7 +454,8 @@ void portPayments(EscOut &o, PortBillRun &b)
             if (bill.payAmt[i] > 0)
                 t += caps[i] + u':' + Format(bill.payAmt[i], f) + (i < 3 ? QStringLiteral(" ") : QString());
         o.text(QStringLiteral("  ("));
-        if (!t.isEmpty())
+        // On the driver an empty text is still a block of its own.
+        if (!t.isEmpty() || o.channel() == EscOut::Channel::Driver)
             o.text(t);
         o.line(QStringLiteral(")"));
     }
@@ -497,8 +510,9 @@ void portClosing(EscOut &o, PortBillRun &b)
         o.cmd({28, 33, 0});
         o.text(QStringLiteral("\n"));
     } else {
-        if (p.memberCard && !isY(gShop.gvHideVCardLog) && !gShop.gsVCardSystem.isEmpty())
-            memberCardBlock(o, bill.vipNo, r.checkNo, QStringLiteral("VIP: ") + bill.vipNo);
+        if (p.memberCard && !(p.cardLogSwitch && isY(gShop.gvHideVCardLog)) && !gShop.gsVCardSystem.isEmpty())
+            memberCardBlock(o, bill.vipNo, r.checkNo,
+                            QStringLiteral("VIP: ") + bill.vipNo + (p.cardOrderMark ? u'/' + r.work.fvTblName : QString()));
         QString seated;
         if (p.seatingTime && isY(s.fvPrintCheckEnterTime)) {
             const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
@@ -506,7 +520,9 @@ void portClosing(EscOut &o, PortBillRun &b)
                 seated = QStringLiteral("<入座時間:") + Format(billText(heads.first(), "FileDate"), QStringLiteral("hh:mm"))
                          + u'>';
         }
-        if (isY(s.fvChkLPTRemarkDW)) {
+        if (p.plainTail) {
+            o.line(gShop.gsTailText);
+        } else if (isY(s.fvChkLPTRemarkDW)) {
             o.line({});
             o.line(seated);
             o.cmd({27, 33, 12});
@@ -524,8 +540,13 @@ void portClosing(EscOut &o, PortBillRun &b)
                 o.line(QStringLiteral("  ") + *rem);
     }
     o.cmd({28, 83, 0, 0});
-    o.cmd({27, 100, 4});
-    o.cmd({27, 105, 1});
+    o.cmd({27, 100, p.feedLines});
+    if (b.cut) {
+        QByteArray cut;
+        for (int v : p.cutCommand)
+            cut.append(char(v));
+        o.raw(cut);
+    }
 }
 
 } // namespace qv

@@ -51,10 +51,16 @@ struct PortBillProfile {
     bool blankAfterSmallTotal = false;
     bool payCashNonZero = false; // payment line and cash part on cash not 0 (else above 0)
     bool payAmtFmt = false;      // payment amounts in the shop's amount format (else "#,##0")
+    bool blankBeforeTotal = false; // an empty line right before the total line
 
     // closing
     bool memberCard = true;      // the stored-value card transaction
     bool seatingTime = true;
+    bool cardLogSwitch = true;   // HideVCardLog "Y" leaves the card transaction out
+    bool cardOrderMark = false;  // a card without transaction: "/" and the last order behind its number
+    bool plainTail = false;      // the closing text alone on one line, always (no seating time, no double width)
+    int feedLines = 4;           // ESC d n before the cut
+    QList<int> cutCommand = {27, 105, 1};
 };
 
 extern const PortBillProfile kPortBillINV;
@@ -85,6 +91,8 @@ struct PortBillRun {
     EscBillRun &r;
     std::optional<double> bonus;
     bool handFill = false; // the closing text asks for the hand-fill block
+    bool totalOnly = false; // from the total line on (the amount lines are left out)
+    bool cut = true;        // the closing ends with the cut
 };
 
 // The stored-value card transaction of a bill: an empty line, then the card's
@@ -95,6 +103,8 @@ void portHead(EscOut &o, PortBillRun &b);
 void portItems(EscOut &o, PortBillRun &b);
 // The count and amount lines through the total line.
 void portTotals(EscOut &o, PortBillRun &b);
+// The total line alone (with the change message behind it where the profile puts it).
+void portTotalLine(EscOut &o, PortBillRun &b);
 // The payment line, the change message and the signature line.
 void portPayments(EscOut &o, PortBillRun &b);
 void portClosing(EscOut &o, PortBillRun &b);
