@@ -19,7 +19,7 @@ QString *member(ShopOptions &o, int i)
                     &o.gvAmtRoundMode, &o.gvTaxFreeSum, &o.gvInvEOption, &o.gvInvEPage,
                     &o.gvTicketTblMode, &o.gvHideOrderAmt, &o.gvSeqNoMode,
                     &o.gvUseCardType, &o.gvDeductCap, &o.gsVCardSystem,
-                    &o.gvHideVCardLog, &o.gvBillNoMode};
+                    &o.gvHideVCardLog};
     return m[i];
 }
 
@@ -36,7 +36,7 @@ QStringList ShopOptions::keys()
             QStringLiteral("InvEOption"),    QStringLiteral("InvEPage"),
             QStringLiteral("TicketTblMode"), QStringLiteral("HideOrderAmt"), QStringLiteral("SeqNoMode"),
             QStringLiteral("UseCardType"),   QStringLiteral("DeductCap"),    QStringLiteral("VCardSystem"),
-            QStringLiteral("HideVCardLog"), QStringLiteral("BillNoMode")};
+            QStringLiteral("HideVCardLog")};
 }
 
 void resetShopOptions() { gShop = ShopOptions(); }

@@ -38,7 +38,6 @@ struct ShopOptions {
     QString gvDeductCap;       // DeductCap: caption of the bill's deduction-amount row
     QString gsVCardSystem;     // VCardSystem: not empty, bills print the bill's stored-value card transaction
     QString gvHideVCardLog;    // HideVCardLog "Y": the invoice bill prints no card transaction
-    QString gvBillNoMode;      // BillNoMode: "P" the ESC/POS bills' "C" bill number, "Y" / "C" no bill-number line
 
     // The xxPARAM keys, in the order of the members above.
     static QStringList keys();

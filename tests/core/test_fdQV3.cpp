@@ -50,9 +50,8 @@ TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
     SetParamValue("UseCardType", "Y");
     SetParamValue("DeductCap", "儲值扣抵:");
     SetParamValue("VCardSystem", "V1");
-    SetParamValue("BillNoMode", "C");
     LoadShopOptions();
-    EXPECT_EQ(gShop.gvBillNoMode, "C");
+    EXPECT_EQ(gShop.gvSeqNoMode, "P");
     EXPECT_EQ(gShop.gvUseCardType, "Y");
     EXPECT_EQ(gShop.gvDeductCap, QStringLiteral("儲值扣抵:"));
     EXPECT_EQ(gShop.gsVCardSystem, "V1");

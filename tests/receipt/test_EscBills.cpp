@@ -290,7 +290,7 @@ TEST_P(EscBill, PortBillsMatchTheirGoldenBytes)
     gShop.gvSumOrderItems.clear();
     gShop.gsVCardSystem.clear();
     gShop.gvCustVariant = "GUX";
-    gShop.gvBillNoMode = "P";
+    gShop.gvSeqNoMode = "P";
     param("PrintTakeOutNo", "Y");
     reg("chkLPTNoAdjustHS", "Y");
     reg("chkLPTRemarkDW", "Y");

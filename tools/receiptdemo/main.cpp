@@ -63,6 +63,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -110,10 +111,14 @@ int usage()
                  "  TM_LPTCheckINV Port CheckNo [ChangeMsg [RePrintFlag]]\n"
                  "  TM_LPTCheckENG Port CheckNo [ChangeMsg [RePrintFlag]]\n"
                  "  PrintCheckKoruS Printer CheckNo   (the bytes the printer driver would pass on)\n"
+                 "  PrintCheckVSPDC Printer CheckNo [ChangeMsg [RePrintFlag]]   (driver bytes, as above)\n"
+                 "  PrintCheckBarCode Printer CheckNo [ChangeMsg [RePrintFlag]] (driver bytes, as above)\n"
                  "  PrintMKTQRCode                    (on the printer CPrinter)\n"
                  "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
                  "  WP4X8.PrintCheck Printer CheckNo [--pdf FILE | --preview]\n"
-                 "Ports: LPT1 and COM1 write to files in the demo folder.\n");
+                 "Ports: LPT1 and COM1 write to files in the demo folder.\n"
+                 "--param KEY=VALUE stores a shop parameter in the demo database first (empty VALUE: none).\n"
+                 "--capture FILE writes the driver's pass-through buffers (count, then bytes) to FILE.\n");
     return 2;
 }
 
@@ -145,6 +150,22 @@ int main(int argc, char *argv[])
     }
     if (args.removeAll(QStringLiteral("--preview")) > 0)
         preview = true;
+    // --capture FILE: the driver bills' pass-through buffers as the printer driver would get them.
+    QString capture;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--capture")); at >= 0 && at + 1 < args.size()) {
+        capture = QFileInfo(args[at + 1]).absoluteFilePath();
+        args.remove(at, 2);
+    }
+    // --param KEY=VALUE (repeated): shop parameters stored in the demo database before the run.
+    QList<QPair<QString, QString>> params;
+    for (qsizetype at; (at = args.indexOf(QStringLiteral("--param"))) >= 0 && at + 1 < args.size();) {
+        const QString kv = args[at + 1];
+        const qsizetype eq = kv.indexOf(u'=');
+        if (eq <= 0)
+            return usage();
+        params.append({kv.left(eq), kv.mid(eq + 1)});
+        args.remove(at, 2);
+    }
     if (args.isEmpty())
         return usage();
 
@@ -176,6 +197,11 @@ int main(int argc, char *argv[])
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     if (gADO.gcnHQ.query(QStringLiteral("SELECT CheckNo FROM OCHECK WHERE CheckNo = '261130-9001'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
+    for (const auto &[key, value] : params)
+        if (!SetParamValue(key, value)) {
+            std::fprintf(stderr, "cannot store the parameter %s\n", key.toUtf8().constData());
+            return 1;
+        }
     LoadShopOptions();
     ConsolePrompt prompt;
     Prompt::setHandler(&prompt);
@@ -236,7 +262,8 @@ int main(int argc, char *argv[])
     QVariant result;
     QString port;
     RawCapture rawJobs;
-    const bool rawMethod = method == QLatin1String("PrintCheckKoruS") || method == QLatin1String("PrintMKTQRCode");
+    const bool rawMethod = method == QLatin1String("PrintCheckKoruS") || method == QLatin1String("PrintMKTQRCode")
+                           || method == QLatin1String("PrintCheckVSPDC") || method == QLatin1String("PrintCheckBarCode");
     if (rawMethod)
         RawPrinter::setCapture(&rawJobs);
     if (method == QLatin1String("TM_LPTorder") && args.size() >= 4) {
@@ -300,6 +327,10 @@ int main(int argc, char *argv[])
         result = w.TM_LPTCheckENG(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintCheckKoruS") && args.size() >= 3) {
         result = w.PrintCheckKoruS(BillCall {arg(1), arg(2), false, QVariant(), QString()});
+    } else if (method == QLatin1String("PrintCheckVSPDC") && args.size() >= 3) {
+        result = w.PrintCheckVSPDC(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("PrintCheckBarCode") && args.size() >= 3) {
+        result = w.PrintCheckBarCode(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintMKTQRCode")) {
         w.PrintMKTQRCode();
         result = !rawJobs.sentBytes().isEmpty();
@@ -326,6 +357,15 @@ int main(int argc, char *argv[])
             blocks += e.kind == RawJobEvent::Write;
         std::printf("%lld bytes in %d pass-through blocks\n\n%s\n\n%s", qlonglong(bytes.size()), blocks,
                     escListing(bytes).toUtf8().constData(), hexDump(bytes).toLatin1().constData());
+        if (!capture.isEmpty()) {
+            // Written whole or not at all: an older capture is replaced only by a complete one.
+            QSaveFile f(capture);
+            bool ok = f.open(QIODevice::WriteOnly);
+            for (const QByteArray &b : rawJobs.buffers())
+                ok = ok && f.write(b) == b.size();
+            ok = ok && f.commit();
+            std::printf("\n%s: %s\n", ok ? "buffers written to" : "cannot write", capture.toUtf8().constData());
+        }
         RawPrinter::setCapture(nullptr);
     }
     if (frmTM88II::isLoaded())

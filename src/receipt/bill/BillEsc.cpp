@@ -197,7 +197,7 @@ void portBillHead(EscOut &o, EscBillRun &r)
     }
 
     const bool settled = !b.billTime.isEmpty();
-    const QString mode = gShop.gvBillNoMode;
+    const QString mode = gShop.gvSeqNoMode;
     QString no = isY(s.fvPrintCheckNoTime) || mode == QLatin1String("P") ? checkNoCForm(r.checkNo) : r.checkNo;
     if (isY(s.fvPrintCheckNoCheckNo))
         no = (settled ? Format(b.billTime, QStringLiteral("hhmm")) : QString()) + no.right(1);
