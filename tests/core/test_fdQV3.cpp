@@ -39,7 +39,7 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(gShop.gvInvEPage, "Y");
     EXPECT_EQ(gShop.gsBillNote, "");     // an empty parameter
     EXPECT_EQ(gShop.gvKPNoCode, "");     // a missing parameter
-    EXPECT_EQ(ShopOptions::keys().size(), 28);
+    EXPECT_EQ(ShopOptions::keys().size(), 27);
 }
 
 TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
