@@ -1159,6 +1159,13 @@ TEST_P(DriverBill, Statements)
     EXPECT_EQ(got.count("select CustNo, CustName, TBonusAmt, TPoint  From CUST  Where CustNo = 'V9001'"), 1);
     EXPECT_FALSE(std::any_of(got.begin(), got.end(), [](const QString &s) { return s.contains("sumQty"); }));
 
+    // a set head priced 0 under PrintCheckSkip "Y" reads its menu price
+    statements.clear();
+    param("PrintCheckSkip", "Y");
+    ASSERT_TRUE(bill(true, "2611309002").toBool());
+    EXPECT_TRUE(statements.contains("Select Remark From MenuItem Where ItemName = '商業午餐'   And TypeNo = 3"));
+    EXPECT_TRUE(printed().contains(QStringLiteral("商業午餐 x2                        300\n")));
+
     // a bill without item rows takes its table from the order heads
     statements.clear();
     gADO.gcnHQ.execute("DELETE FROM ORDERI WHERE RefCheckNo = '261130-9004'");
