@@ -17,13 +17,6 @@ const QString kTotalsFmt = QStringLiteral(">1000#>700#>700#>700#>1000#>1000#>100
 const QString kHeadingsTotals = QStringLiteral("#使用#作廢#空白#銷售額#稅額#銷售額#稅額#現金/其它#信用卡");
 constexpr int kLinesPerPage = 50;
 
-TableOptions appended()
-{
-    TableOptions o;
-    o.append = true;
-    return o;
-}
-
 QString num(double v) { return ToText(v); }
 
 } // namespace
@@ -283,7 +276,7 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
                                               r.user.left(6), status},
                                              u'#')
                              + u';';
-        m_vsp.addTable(m_format, QString(), line, appended());
+        m_vsp.addTable(m_format, QString(), line, TableOptions::appending());
         m_mirror(line);
     }
 
@@ -294,7 +287,7 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
         m_vsp.setTableBorder(0);
         const QString empty = QStringLiteral("##########;");
         for (int i = m_lines; i < kLinesPerPage; ++i)
-            m_vsp.addTable(m_format, QString(), empty, appended());
+            m_vsp.addTable(m_format, QString(), empty, TableOptions::appending());
         m_vsp.setTableBorder(7);
     }
     totals(true);

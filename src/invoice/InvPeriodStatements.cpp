@@ -15,13 +15,6 @@ namespace qv::inv {
 
 namespace {
 
-TableOptions appended()
-{
-    TableOptions o;
-    o.append = true;
-    return o;
-}
-
 QString plain(double v) { return ToText(v); }
 
 QString grouped(double v) { return Format(v, QStringLiteral("#,##0")); }
@@ -147,7 +140,7 @@ void InvMonthList::build(const MonthListInputs &in)
         });
         const QString row =
             JoinReportCells({g.day.right(2), range, plain(taxFree), FormatAmt(taxable), voidText}, u'#') + u';';
-        m_vsp.addTable(dayFormat(), titleRow(), row, appended());
+        m_vsp.addTable(dayFormat(), titleRow(), row, TableOptions::appending());
         m_mirror(row);
 
         blockAmount += taxable;
@@ -287,7 +280,7 @@ void InvTaxCheck::build(const TaxCheckInputs &in)
             totals[i] += cells[i];
             row += FormatAmt(cells[i]) + (i < 9 ? u'#' : u';');
         }
-        m_vsp.addTable(fmt, title, row, appended());
+        m_vsp.addTable(fmt, title, row, TableOptions::appending());
         m_mirror(row);
     }
 
@@ -296,7 +289,7 @@ void InvTaxCheck::build(const TaxCheckInputs &in)
     for (int i = 0; i < 10; ++i)
         row += u'#' + FormatAmt(totals[i]);
     row += u';';
-    m_vsp.addTable(fmt, title, row, appended());
+    m_vsp.addTable(fmt, title, row, TableOptions::appending());
     m_mirror(row);
     m_vsp.setFontBold(false);
     m_vsp.endDoc();
@@ -488,7 +481,7 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
                                               card ? QStringLiteral("信用卡") : r.remark, cardNo, r.user, r.delMark},
                                              u'#')
                              + u';';
-        m_vsp.addTable(detailFormat(), captionRow(), line, appended());
+        m_vsp.addTable(detailFormat(), captionRow(), line, TableOptions::appending());
         m_mirror(line);
         ++lines;
         prevPos = r.pos;
@@ -497,7 +490,7 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
     m_vsp.setTableBorder(0);
     const QString filler = QStringLiteral("##########;");
     for (int k = lines; k < 50; ++k) {
-        m_vsp.addTable(detailFormat(), captionRow(), filler, appended());
+        m_vsp.addTable(detailFormat(), captionRow(), filler, TableOptions::appending());
         m_mirror(filler);
     }
     m_vsp.setTableBorder(7);

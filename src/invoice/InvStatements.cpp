@@ -15,13 +15,6 @@ namespace qv::inv {
 
 namespace {
 
-TableOptions appended()
-{
-    TableOptions o;
-    o.append = true;
-    return o;
-}
-
 QString plain(double v) { return ToText(v); }
 
 bool given(const QVariant &v) { return v.isValid() && !v.isNull(); }
@@ -296,7 +289,7 @@ void InvDayReport::build(const DayReportInputs &in)
                                               FormatAmt(amt), mark, r.remark},
                                              u'#')
                              + u';';
-        m_vsp.addTable(m_format, m_headings, line, appended());
+        m_vsp.addTable(m_format, m_headings, line, TableOptions::appending());
         m_mirror(line);
         if (m_vsp.currentY() > m_vsp.pageHeight() - m_vsp.marginBottom() - 600)
             newPage();
@@ -544,7 +537,7 @@ void InvMonthReport::build(const MonthReportInputs &in)
         }, dups);
         const QString row = JoinReportCells({d.dayText.right(2), range, plain(nt), FormatAmt(taxable), voidList}, u'#')
                             + u';';
-        m_vsp.addTable(dayFmt, heading, row, appended());
+        m_vsp.addTable(dayFmt, heading, row, TableOptions::appending());
         m_mirror(row);
 
         sec.issued += issued;
@@ -664,7 +657,7 @@ void InvCardList::build(const CardListInputs &in)
                                              in.remarkColumn ? r.remark : cardText},
                                             u'#')
                             + u';';
-        m_vsp.addTable(fmt, heading, row, appended());
+        m_vsp.addTable(fmt, heading, row, TableOptions::appending());
     }
 
     m_vsp.setTextAlign(1);
@@ -753,12 +746,12 @@ void CardTypeSum::build(const CardTypeInputs &in)
             count += n, amount += a, fees += f, net += a - f;
             const QString row = DBDateDisp(rs.value(QStringLiteral("InvDate"))) + u'#' + plain(n) + u'#' + FormatAmt(a)
                                 + u'#' + FormatAmt(f) + u'#' + FormatAmt(a - f) + u';';
-            m_vsp.addTable(fmt, heading, row, appended());
+            m_vsp.addTable(fmt, heading, row, TableOptions::appending());
         }
         rs.close();
         const QString sub = QStringLiteral("合 計#") + plain(count) + u'#' + FormatAmt(amount) + u'#' + FormatAmt(fees)
                             + u'#' + FormatAmt(net) + u';';
-        m_vsp.addTable(fmt, heading, sub, appended());
+        m_vsp.addTable(fmt, heading, sub, TableOptions::appending());
         m_vsp.setCurrentY(m_vsp.currentY() + 200);
     }
     m_vsp.endDoc();

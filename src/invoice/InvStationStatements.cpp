@@ -14,18 +14,25 @@ namespace qv::inv {
 
 namespace {
 
-TableOptions appended()
-{
-    TableOptions o;
-    o.append = true;
-    return o;
-}
-
 QString F(double v) { return Format(v, QStringLiteral("#,##0")); }
 
 QString plain(double v) { return ToText(v); }
 
 void down(PrintDoc &vsp, int twips) { vsp.setCurrentY(vsp.currentY() + twips); }
+
+// The count and sum block above the bottom margin that closes a station list.
+void closingCounts(PrintDoc &vsp, qint64 issued, qint64 voids, double tax, double amount)
+{
+    placeClosingBlock(vsp);
+    vsp.setTextAlign(7);
+    vsp.setFontSize(14);
+    const QString sumFormat = QStringLiteral("<2100#>1700;");
+    vsp.addTable(sumFormat, QString(), QStringLiteral("  開立張數#") + QString::number(issued) + u';');
+    vsp.addTable(sumFormat, QString(), QStringLiteral("  作廢張數#") + QString::number(voids) + u';');
+    vsp.addTable(sumFormat, QString(), QStringLiteral("  總計張數#") + QString::number(issued + voids) + u';');
+    vsp.addTable(sumFormat, QString(), QStringLiteral("  總計稅額#") + FormatAmt(tax) + u';');
+    vsp.addTable(sumFormat, QString(), QStringLiteral("  總計金額#") + FormatAmt(amount) + u';');
+}
 
 } // namespace
 
@@ -190,7 +197,7 @@ void InvEntApplication::build(const EntApplicationInputs &in)
         const qint64 base = entTaxBase(net);
         const QString row = d.day.right(2) + u'#' + d.minNo + u'-' + d.maxNo.mid(2) + u'#' + QString::number(count) + u'#'
                             + FormatAmt(net) + u'#' + FormatAmt(double(base)) + u'#' + voidNos + u';';
-        m_vsp.addTable(dayFormat(), headings(), row, appended());
+        m_vsp.addTable(dayFormat(), headings(), row, TableOptions::appending());
         stationCount += count;
         stationVoids += voids;
         stationNet += net;
@@ -201,7 +208,7 @@ void InvEntApplication::build(const EntApplicationInputs &in)
         m_vsp.addTable(dayFormat(), headings(),
                        QStringLiteral("合計##") + FormatAmt(double(stationCount)) + u'#' + FormatAmt(netTotal) + u'#'
                            + FormatAmt(baseTotal) + QStringLiteral("##;"),
-                       appended());
+                       TableOptions::appending());
 
     down(m_vsp, 200);
     m_vsp.setTextAlign(7);
@@ -312,18 +319,10 @@ void InvEntDayReport::build(const QString &day, bool withCheckNo)
                             + FormatAmt(double(tax)) + u'#' + FormatAmt(net) + u'#' + FormatAmt(r.amount) + u'#'
                             + (isVoid ? QStringLiteral("作廢") : QString()) + u'#' + cardText(r.remark, dscp, custNo)
                             + u';';
-        m_vsp.addTable(format, heading, row, appended());
+        m_vsp.addTable(format, heading, row, TableOptions::appending());
     }
 
-    placeClosingBlock(m_vsp);
-    m_vsp.setTextAlign(7);
-    m_vsp.setFontSize(14);
-    const QString sumFormat = QStringLiteral("<2100#>1700;");
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  開立張數#") + QString::number(issued) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  作廢張數#") + QString::number(voids) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  總計張數#") + QString::number(voids + issued) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  總計稅額#") + FormatAmt(taxTotal) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  總計金額#") + FormatAmt(amountTotal) + u';');
+    closingCounts(m_vsp, issued, voids, taxTotal, amountTotal);
     m_vsp.endDoc();
 }
 
@@ -360,7 +359,7 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
         m_vsp.addTable(format, heading,
                        u'#' + QStringLiteral("合計:") + u'#' + plain(sec.food) + u'#' + plain(sec.room) + u'#'
                            + plain(sec.amount) + u'#' + u';',
-                       appended());
+                       TableOptions::appending());
         down(m_vsp, 200);
         m_vsp.setTextAlign(7);
         m_vsp.setFontSize(14);
@@ -399,7 +398,7 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
         const QString line = d.day.right(2) + u'#' + d.minNo + u'-' + d.maxNo.mid(2) + u'#'
                              + QString::number(split.foodNet) + u'#' + QString::number(split.roomNet) + u'#'
                              + FormatAmt(d.amount) + u'#' + voidNos + u';';
-        m_vsp.addTable(format, heading, line, appended());
+        m_vsp.addTable(format, heading, line, TableOptions::appending());
         sec.food += double(split.foodNet);
         sec.room += double(split.roomNet);
         sec.amount += d.amount;
@@ -466,23 +465,15 @@ void InvRoomDayList::build(const QVariant &opDate)
                              + FormatAmt(double(s.roomNet)) + u'#' + FormatAmt(s.tax) + u'#' + FormatAmt(a) + u'#'
                              + (isVoid ? QStringLiteral("作廢") : QString()) + u'#'
                              + remarkCell(rs.text(QStringLiteral("Remark"))) + u';';
-        m_vsp.addTable(format, heading, line, appended());
+        m_vsp.addTable(format, heading, line, TableOptions::appending());
     }
     rs.close();
     m_vsp.addTable(format, heading,
                    u'#' + QStringLiteral("總計:#") + u'#' + FormatAmt(food) + u'#' + FormatAmt(room) + u'#'
                        + FormatAmt(tax) + u'#' + FormatAmt(amount) + u'#' + u'#' + u';',
-                   appended());
+                   TableOptions::appending());
 
-    placeClosingBlock(m_vsp);
-    m_vsp.setTextAlign(7);
-    m_vsp.setFontSize(14);
-    const QString sumFormat = QStringLiteral("<2100#>1700;");
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  開立張數#") + QString::number(issued) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  作廢張數#") + QString::number(voids) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  總計張數#") + QString::number(issued + voids) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  總計稅額#") + FormatAmt(tax) + u';');
-    m_vsp.addTable(sumFormat, QString(), QStringLiteral("  總計金額#") + FormatAmt(amount) + u';');
+    closingCounts(m_vsp, issued, voids, tax, amount);
     m_vsp.setFontSize(10);
     m_vsp.endDoc();
 }
@@ -575,7 +566,7 @@ void InvStoreList::build(const StoreListInputs &in)
     m_vsp.setFontSize(9);
     m_vsp.setTextAlign(7);
     m_vsp.setTableBorder(0);
-    m_vsp.addTable(layout(), QString(), headings(), appended());
+    m_vsp.addTable(layout(), QString(), headings(), TableOptions::appending());
     m_mirror(headings());
 
     qint64 lines = 0;
@@ -601,7 +592,7 @@ void InvStoreList::build(const StoreListInputs &in)
         const QString line = r.day + u'|' + in.storeNo + u'|' + r.day.right(1) + serial(r.checkNo) + u'|' + r.invNo + u'|'
                              + PadLeftZeroB(r.bno, 8) + u'|' + QString::number(count) + u'|' + F(s) + u'|' + F(disc)
                              + u'|' + F(r.amount) + u'|' + F(double(n)) + u'|' + F(t) + u';';
-        m_vsp.addTable(layout(), headings(), line, appended());
+        m_vsp.addTable(layout(), headings(), line, TableOptions::appending());
         m_mirror(line);
     }
     const QString total = QStringLiteral("總計") + QStringLiteral("|||||") + QString::number(lines) + u'|' + F(sales) + u'|'

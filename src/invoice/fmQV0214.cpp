@@ -71,6 +71,44 @@ constexpr int kBlankRows = 29;
 
 bool isY(const QString &v) { return v == QLatin1String("Y"); }
 
+// A report window that deletes itself on closing, filled by fill; when filling fails
+// the window goes at once and the failure travels on.
+template <class W, class Fill> W *filledWindow(Fill &&fill)
+{
+    auto *w = new W;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        fill(*w);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    return w;
+}
+
+// A filled report shown beside the window; a failure is reported under proc.
+template <class W, class Fill> W *showReport(const QString &proc, Fill &&fill)
+{
+    try {
+        return filledWindow<W>([&fill](W &w) {
+            fill(w);
+            w.Show();
+        });
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+        return nullptr;
+    }
+}
+
+// A filled report shown modally, closed afterwards unless it closed itself.
+template <class W> void showModal(W *w)
+{
+    QPointer<W> alive(w);
+    w->Show(1);
+    if (alive)
+        alive->close();
+}
+
 // The blank grid's editor commits only what the check accepts.
 class BlankInvDelegate : public QStyledItemDelegate {
 public:
@@ -848,30 +886,22 @@ void fmQV0214::cmdQryInvNo_Click()
 
 frmVSPBlank *fmQV0214::runDetail(const inv::InvDetailProfile &profile, const QVariant &dateB, const QVariant &dateE)
 {
-    auto *w = new frmVSPBlank;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    try {
+    return showReport<frmVSPBlank>(profile.procName, [&](frmVSPBlank &w) {
         inv::InvDetailInputs in;
         in.seller = inv::SellerHead::read();
-        w->fvHeader = in.title;
-        w->fvProgID = QStringLiteral("QV0214");
-        w->ResetPage(profile.fgCols);
+        w.fvHeader = in.title;
+        w.fvProgID = QStringLiteral("QV0214");
+        w.ResetPage(profile.fgCols);
         if (profile.mirrorTitleFirst)
-            w->AddFGLine(w->fvHeader);
+            w.AddFGLine(w.fvHeader);
         in.dateB = dateB;
         in.dateE = dateE;
         in.withCheckNo = chkWithCheckNo->isChecked();
         in.noPageBreak = chkNoPageBreak->isChecked();
         in.blankCount = inv::blankInvoiceCount(fgBlankInv->grid());
-        inv::InvDetailReport report(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        inv::InvDetailReport report(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); });
         report.build(profile, in);
-        w->Show();
-        return w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(profile.procName, e);
-        return nullptr;
-    }
+    });
 }
 
 frmVSPBlank *fmQV0214::PrintINVDetail(const QVariant &pvOPDate, const QVariant &pvDateE)
@@ -996,12 +1026,17 @@ void fmQV0214::cmdMonthTXT_Click()
 
 void fmQV0214::PrintMonthTXT(const QDate &pvDateB, const QDate &pvDateE)
 {
-    QList<inv::BlankRange> ranges;
+    WindowAsker ask(*this);
+    inv::MonthDeclarationFile(ask).run(pvDateB, pvDateE, blankRanges());
+}
+
+QList<QPair<QString, QString>> fmQV0214::blankRanges() const
+{
+    QList<QPair<QString, QString>> ranges;
     const FlexGrid &g = fgBlankInv->grid();
     for (int r = 1; r < g.rows(); ++r)
         ranges.append({g.textMatrix(r, 0), g.textMatrix(r, 1)});
-    WindowAsker ask(*this);
-    inv::MonthDeclarationFile(ask).run(pvDateB, pvDateE, ranges);
+    return ranges;
 }
 
 void fmQV0214::cmdMonthFile_Click()
@@ -1077,27 +1112,19 @@ std::optional<std::pair<QString, QString>> fmQV0214::storedPeriod()
 
 frmVSPBlank *fmQV0214::PrintINVDetail2(const QVariant &pvOPDate, const QVariant &pvDateE)
 {
-    auto *w = new frmVSPBlank;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    try {
+    return showReport<frmVSPBlank>(QStringLiteral("PrintINVDetail2"), [&](frmVSPBlank &w) {
         inv::DayReportInputs in;
         in.seller = inv::SellerHead::read();
         in.opDate = pvOPDate;
         in.dateE = pvDateE;
         in.withCheckNo = chkWithCheckNo->isChecked();
         in.noPageBreak = chkNoPageBreak->isChecked();
-        w->fvHeader = inv::InvDayReport::title(pvOPDate, pvDateE);
-        w->fvProgID = QStringLiteral("QV0214");
-        w->ResetPage(11);
-        inv::InvDayReport report(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        w.fvHeader = inv::InvDayReport::title(pvOPDate, pvDateE);
+        w.fvProgID = QStringLiteral("QV0214");
+        w.ResetPage(11);
+        inv::InvDayReport report(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); });
         report.build(in);
-        w->Show();
-        return w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(QStringLiteral("PrintINVDetail2"), e);
-        return nullptr;
-    }
+    });
 }
 
 frmVSPBlank *fmQV0214::PrintMonthRPT(const QVariant &pvDateB, const QVariant &pvDateE)
@@ -1114,30 +1141,20 @@ frmVSPBlank *fmQV0214::PrintMonthRPT(const QVariant &pvDateB, const QVariant &pv
             disabled << b;
         }
     }
-    auto *w = new frmVSPBlank;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    frmVSPBlank *shown = nullptr;
-    try {
-        w->ResetPage(10);
+    frmVSPBlank *shown = showReport<frmVSPBlank>(QStringLiteral("fmQV0214_PrintMonthRPT"), [&](frmVSPBlank &w) {
+        w.ResetPage(10);
         inv::MonthReportInputs in;
         in.dateB = pvDateB;
         in.dateE = pvDateE;
         in.seller = inv::SellerHead::read();
-        const FlexGrid &g = fgBlankInv->grid();
-        for (int r = 1; r < g.rows(); ++r)
-            in.blank.append({g.textMatrix(r, 0), g.textMatrix(r, 1)});
+        in.blank = blankRanges();
         in.status = [this](const QString &text) {
             elaMsg->setCaption(text);
             QCoreApplication::processEvents();
         };
-        inv::InvMonthReport report(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); });
+        inv::InvMonthReport report(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); });
         report.build(in);
-        w->Show();
-        shown = w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(QStringLiteral("fmQV0214_PrintMonthRPT"), e);
-    }
+    });
     elaMsg->setCaption(QString());
     for (const QPointer<QPushButton> &b : disabled)
         if (b)
@@ -1148,31 +1165,20 @@ frmVSPBlank *fmQV0214::PrintMonthRPT(const QVariant &pvDateB, const QVariant &pv
 
 frmPrint *fmQV0214::PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pvDateE)
 {
-    auto *w = new frmPrint;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        w->fvHeader = QStringLiteral("發票卡別明細表");
-        w->fvProgID = QStringLiteral("QV0214B");
+    return showReport<frmPrint>(QStringLiteral("fmQV0214_PrintCardTypeSum"), [&](frmPrint &w) {
+        w.fvHeader = QStringLiteral("發票卡別明細表");
+        w.fvProgID = QStringLiteral("QV0214B");
         inv::CardTypeInputs in;
         in.dateB = pvDateB;
         in.dateE = pvDateE;
         in.byPos = chkByPOSID->isChecked();
         in.posId = txtPOSID->text();
-        inv::CardTypeSum(inv::hq(), w->vsp()).build(in);
-        w->Show();
-        return w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(QStringLiteral("fmQV0214_PrintCardTypeSum"), e);
-        return nullptr;
-    }
+        inv::CardTypeSum(inv::hq(), w.vsp()).build(in);
+    });
 }
 
 bool fmQV0214::PrintInvList(const QString &pvOPDate)
 {
-    auto *w = new frmPrint;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<frmPrint> alive(w);
     try {
         QString head;
         if (!getParamValue(QStringLiteral("InvHead0"), head))
@@ -1182,20 +1188,18 @@ bool fmQV0214::PrintInvList(const QString &pvOPDate)
             head = head.mid(1).trimmed();
         // The preview frame prints gsCustName: the invoice heading while the list is open.
         inv::CustNameGuard title(head);
-        w->fvHeader = QStringLiteral("發票日報表");
-        w->fvProgID = QStringLiteral("QV0214C");
-        inv::CardListInputs in;
-        in.opDate = pvOPDate;
-        in.remarkColumn = gShop.gvCardTypeSum == QLatin1String("Y");
-        inv::InvCardList(inv::hq(), w->vsp()).build(in);
+        auto *w = filledWindow<frmPrint>([&](frmPrint &w) {
+            w.fvHeader = QStringLiteral("發票日報表");
+            w.fvProgID = QStringLiteral("QV0214C");
+            inv::CardListInputs in;
+            in.opDate = pvOPDate;
+            in.remarkColumn = gShop.gvCardTypeSum == QLatin1String("Y");
+            inv::InvCardList(inv::hq(), w.vsp()).build(in);
+        });
         QApplication::restoreOverrideCursor();
-        w->Show(1);
-        if (alive)
-            alive->close();
+        showModal(w);
         return true;
     } catch (const std::exception &e) {
-        if (alive)
-            delete alive.data();
         ShowError(QStringLiteral("PrintInvList"), e);
         return false;
     }
@@ -1259,24 +1263,16 @@ void fmQV0214::cmdMonthList_Click()
 
 frmPrint *fmQV0214::PrintMonthList(const QVariant &pvDateB, const QVariant &pvDateE)
 {
-    auto *w = new frmPrint;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        w->ResetPage(6);
-        w->fvHeader = QStringLiteral("月發票明細表");
-        w->fvProgID = QStringLiteral("QV0214A");
+    return showReport<frmPrint>(QStringLiteral("PrintMonthList"), [&](frmPrint &w) {
+        w.ResetPage(6);
+        w.fvHeader = QStringLiteral("月發票明細表");
+        w.fvProgID = QStringLiteral("QV0214A");
         inv::MonthListInputs in;
         in.dateB = pvDateB;
         in.dateE = pvDateE;
         in.taxFreeSum = gShop.gvTaxFreeSum == QLatin1String("Y");
-        inv::InvMonthList(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); }).build(in);
-        w->Show();
-        return w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(QStringLiteral("PrintMonthList"), e);
-        return nullptr;
-    }
+        inv::InvMonthList(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); }).build(in);
+    });
 }
 
 void fmQV0214::cmdPrintMonthCheck_Click()
@@ -1347,20 +1343,15 @@ void fmQV0214::cmdSumList3_Click()
     printPeriod(
         QStringLiteral("fmQV0214_cmdSumList3_Click"),
         [this](const QVariant &start, const QVariant &end) {
-            auto *w = new frmPrint;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            try {
+            filledWindow<frmPrint>([&](frmPrint &w) {
                 inv::SumList3Inputs in;
                 in.dateB = start.toDate();
                 in.dateE = end.toDate();
                 in.typedB = txtDateB->text();
                 in.typedE = txtDateE->text();
-                inv::InvSumList3(inv::hq(), w->vsp()).build(in);
-                w->Show();
-            } catch (...) {
-                delete w;
-                throw;
-            }
+                inv::InvSumList3(inv::hq(), w.vsp()).build(in);
+                w.Show();
+            });
         },
         false);
 }
@@ -1372,26 +1363,20 @@ void fmQV0214::cmdSumInv4_Click()
     const QString first = txtInvNoB->text(), last = txtInvNoE->text();
     if (!inv::checkInvNoRange(first, last))
         return;
-    auto *w = new frmVSPBlank;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<frmVSPBlank> alive(w);
     try {
-        w->ResetPage(30);
-        const QDateTime period = InputDate(txtDateB->text());
-        if (!period.isValid())
-            throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
-        inv::RollA4Inputs in;
-        in.first = first;
-        in.last = last;
-        in.period = period.date();
-        in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
-        inv::InvRollListA4(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); }).build(in);
-        w->Show(1);
-        if (alive)
-            alive->close();
+        showModal(filledWindow<frmVSPBlank>([&](frmVSPBlank &w) {
+            w.ResetPage(30);
+            const QDateTime period = InputDate(txtDateB->text());
+            if (!period.isValid())
+                throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
+            inv::RollA4Inputs in;
+            in.first = first;
+            in.last = last;
+            in.period = period.date();
+            in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
+            inv::InvRollListA4(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); }).build(in);
+        }));
     } catch (const std::exception &e) {
-        if (alive)
-            delete alive.data();
         ShowError(QStringLiteral("fmQV0214_cmdSumInv4_Click"), e);
     }
 }
@@ -1399,26 +1384,16 @@ void fmQV0214::cmdSumInv4_Click()
 void fmQV0214::cmdMonthRpt2_Click()
 {
     printPeriod(QStringLiteral("fmQV0214_cmdMonthRpt2_Click"), [this](const QVariant &start, const QVariant &end) {
-        auto *w = new frmVSPBlank;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<frmVSPBlank> alive(w);
-        try {
+        auto *w = filledWindow<frmVSPBlank>([&](frmVSPBlank &w) {
             inv::EntApplicationInputs in;
             in.dateB = start.toDate();
             in.dateE = end.toDate();
             in.seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
-            const FlexGrid &g = fgBlankInv->grid();
-            for (int r = 1; r < g.rows(); ++r)
-                in.blank.append({g.textMatrix(r, 0), g.textMatrix(r, 1)});
-            inv::InvEntApplication(inv::hq(), w->vsp()).build(in);
-        } catch (...) {
-            delete w;
-            throw;
-        }
+            in.blank = blankRanges();
+            inv::InvEntApplication(inv::hq(), w.vsp()).build(in);
+        });
         QApplication::restoreOverrideCursor();
-        w->Show(1);
-        if (alive)
-            alive->close();
+        showModal(w);
     });
 }
 
@@ -1430,16 +1405,11 @@ void fmQV0214::cmdInvListA_Click()
             showMsg(QStringLiteral("請選擇營業日期"));
             return;
         }
-        auto *w = new frmPrint;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        try {
-            w->fvHeader = QStringLiteral("發票明細表");
-            w->fvProgID = QStringLiteral("QV0214");
-            inv::InvEntDayReport(inv::hq(), w->vsp()).build(day, chkWithCheckNo->isChecked());
-        } catch (...) {
-            delete w;
-            throw;
-        }
+        auto *w = filledWindow<frmPrint>([&](frmPrint &w) {
+            w.fvHeader = QStringLiteral("發票明細表");
+            w.fvProgID = QStringLiteral("QV0214");
+            inv::InvEntDayReport(inv::hq(), w.vsp()).build(day, chkWithCheckNo->isChecked());
+        });
         w->Show();
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_cmdInvListA_Click"), e);
@@ -1448,36 +1418,20 @@ void fmQV0214::cmdInvListA_Click()
 
 frmPrint *fmQV0214::PrintKTVMonthList(const QVariant &pvDateB, const QVariant &pvDateE)
 {
-    auto *w = new frmPrint;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        w->fvHeader = QStringLiteral("月發票明細表");
-        w->fvProgID = QStringLiteral("QV0214KB");
-        inv::InvRoomMonthList(inv::hq(), w->vsp()).build(pvDateB, pvDateE);
-        w->Show();
-        return w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(QStringLiteral("PrintKTVMonthList"), e);
-        return nullptr;
-    }
+    return showReport<frmPrint>(QStringLiteral("PrintKTVMonthList"), [&](frmPrint &w) {
+        w.fvHeader = QStringLiteral("月發票明細表");
+        w.fvProgID = QStringLiteral("QV0214KB");
+        inv::InvRoomMonthList(inv::hq(), w.vsp()).build(pvDateB, pvDateE);
+    });
 }
 
 frmPrint *fmQV0214::PrintKTVdetail(const QVariant &pvOPDate)
 {
-    auto *w = new frmPrint;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        w->fvHeader = QStringLiteral("發票明細表");
-        w->fvProgID = QStringLiteral("QV0214KA");
-        inv::InvRoomDayList(inv::hq(), w->vsp()).build(pvOPDate);
-        w->Show();
-        return w;
-    } catch (const std::exception &e) {
-        delete w;
-        ShowError(QStringLiteral("PrintKTVdetail"), e);
-        return nullptr;
-    }
+    return showReport<frmPrint>(QStringLiteral("PrintKTVdetail"), [&](frmPrint &w) {
+        w.fvHeader = QStringLiteral("發票明細表");
+        w.fvProgID = QStringLiteral("QV0214KA");
+        inv::InvRoomDayList(inv::hq(), w.vsp()).build(pvOPDate);
+    });
 }
 
 void fmQV0214::cmdSogoMonthRpt_Click()
@@ -1500,20 +1454,12 @@ void fmQV0214::cmdSogoMonthRpt_Click()
         in.dateE = end.toDate();
         in.posId = gShop.gsPOSID;
         in.storeNo = GetSetting(kQV3, kIP, QStringLiteral("StoreNo"));
-        auto *w = new frmVSPBlank;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<frmVSPBlank> alive(w);
-        try {
-            w->ResetPage(11);
-            inv::InvStoreList(inv::hq(), w->vsp(), [w](const QString &line) { w->AddFGLine(line); }).build(in);
-        } catch (...) {
-            delete w;
-            throw;
-        }
+        auto *w = filledWindow<frmVSPBlank>([&](frmVSPBlank &w) {
+            w.ResetPage(11);
+            inv::InvStoreList(inv::hq(), w.vsp(), [&w](const QString &line) { w.AddFGLine(line); }).build(in);
+        });
         QApplication::restoreOverrideCursor();
-        w->Show(1);
-        if (alive)
-            alive->close();
+        showModal(w);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_cmdSogoMonthRpt_Click"), e);
     }

@@ -191,6 +191,8 @@ private:
     // the panel, when the end lies before the start.
     std::optional<std::pair<QString, QString>> storedPeriod();
     std::optional<std::pair<QVariant, QVariant>> datedPeriod();
+    // The blank-invoice grid's data rows (first and last number).
+    QList<QPair<QString, QString>> blankRanges() const;
     QPushButton *addButton(QWidget *page, const QString &name, const QString &caption);
     QCheckBox *addCheck(QWidget *page, const QString &name, const QString &caption);
     QLineEdit *addBox(QWidget *page, const QString &name, const QString &text = {});

@@ -132,6 +132,14 @@ struct TableOptions {
     std::optional<QColor> headerShade;
     std::optional<QColor> bodyShade;
     bool append = false; // the body rows continue the table added last
+
+    // Rows that continue the table added last.
+    static TableOptions appending()
+    {
+        TableOptions o;
+        o.append = true;
+        return o;
+    }
 };
 
 class PrintDoc : public QObject {

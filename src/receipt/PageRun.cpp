@@ -5,6 +5,7 @@
 #include "platform/PrintDoc.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace qv {
 
@@ -81,6 +82,19 @@ void drawPiece(const QString &name, const std::function<void()> &draw)
     } catch (const std::exception &e) {
         ShowError(name, e);
     }
+}
+
+void showModalPreview(QWidget &window, QEventLoop *&loopSlot)
+{
+    window.setWindowModality(Qt::ApplicationModal);
+    QPointer<QWidget> alive(&window);
+    QEventLoop loop;
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loopSlot = &loop;
+    window.show();
+    loop.exec();
+    if (alive)
+        loopSlot = nullptr;
 }
 
 } // namespace qv

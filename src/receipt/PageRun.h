@@ -11,6 +11,8 @@
 #include <exception>
 #include <functional>
 
+class QEventLoop;
+
 namespace qv {
 
 class PrintDoc;
@@ -63,5 +65,9 @@ private:
 // A failure inside a page head or tail is reported under the piece's own name;
 // the document goes on with its next step.
 void drawPiece(const QString &name, const std::function<void()> &draw);
+
+// Shows a print window application-modal and returns when it closes (its
+// closeEvent quits *loopSlot) or is destroyed.
+void showModalPreview(QWidget &window, QEventLoop *&loopSlot);
 
 } // namespace qv

@@ -1,4 +1,6 @@
 #include "frmTM88II.h"
+
+#include "PageRun.h"
 #include "LoadedWindow.h"
 
 #include "EscSink.h"
@@ -163,15 +165,7 @@ QVariant frmTM88II::TM_LptKLIST(const QVariant &pvOrderPID, const QVariant &pvOr
 
 void frmTM88II::ShowPreview()
 {
-    setWindowModality(Qt::ApplicationModal);
-    QPointer<frmTM88II> alive(this);
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    m_closeLoop = &loop;
-    show();
-    loop.exec();
-    if (alive)
-        m_closeLoop = nullptr;
+    showModalPreview(*this, m_closeLoop);
 }
 
 void frmTM88II::closeEvent(QCloseEvent *e)

@@ -219,15 +219,7 @@ QVariant frmWP4X8::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChec
 
 void frmWP4X8::ShowPreview()
 {
-    setWindowModality(Qt::ApplicationModal);
-    QPointer<frmWP4X8> alive(this);
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    m_closeLoop = &loop;
-    show();
-    loop.exec();
-    if (alive)
-        m_closeLoop = nullptr;
+    showModalPreview(*this, m_closeLoop);
 }
 
 void frmWP4X8::closeEvent(QCloseEvent *e)

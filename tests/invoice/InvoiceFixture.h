@@ -6,10 +6,19 @@
 #include "core/basADODB.h"
 #include "core/fdQV3.h"
 #include "invoice/fmQV0214.h"
+#include "platform/Big5.h"
+#include "platform/PrintDoc.h"
 #include "platform/ProgramInfo.h"
+#include "platform/TextMetrics.h"
 #include "platform/UserSettings.h"
+#include "preview/PreviewWindow.h"
+#include "preview/frmVSPBlank.h"
 
 #include <QDir>
+#include <QCheckBox>
+#include <QFile>
+
+#include <functional>
 
 namespace qvtest {
 
@@ -73,6 +82,49 @@ protected:
         qv::gADO.gcnHQ.execute(
             QStringLiteral("INSERT INTO OCHECK (OPDate, CheckNo, PayType, PayAmt1, CheckAmt) VALUES (%1, %2, 'X', %3, %4)")
                 .arg(lit(opDate), lit(checkNo), QString::number(payAmt1), QString::number(checkAmt)));
+    }
+    // The statements run on gcnHQ while run() goes, parameter reads left out when asked.
+    static QStringList recorded(const std::function<void()> &run, bool withoutParams = false)
+    {
+        QStringList sql;
+        qv::gADO.gcnHQ.setRecorder([&sql, withoutParams](const QString &s, const QVariantList &) {
+            if (!withoutParams || !s.contains(QLatin1String("xxPARAM"), Qt::CaseInsensitive))
+                sql << s;
+        });
+        run();
+        qv::gADO.gcnHQ.setRecorder({});
+        return sql;
+    }
+    // Draws on a blank preview's control with the fixed metrics, on that printer.
+    static QString drawn(const std::function<void(qv::PrintDoc &)> &draw,
+                         const QString &device = QStringLiteral("BILL80"))
+    {
+        qv::frmVSPBlank w;
+        w.vsp().setMetrics(qv::TextMetrics::fixed());
+        EXPECT_TRUE(w.vsp().setDevice(device));
+        draw(w.vsp());
+        return w.vsp().dump();
+    }
+    // A preview's pages and, when asked, its CSV export as the operator saves it.
+    QString previewDump(qv::PreviewWindow *w, bool csv = true)
+    {
+        if (!w)
+            return QStringLiteral("<no preview>");
+        QString out = w->vsp().dump();
+        if (csv) {
+            QFile::remove(dir->file(QStringLiteral("out.CSV")));
+            w->SaveCSV(dir->path(), QStringLiteral("out"));
+            out += QStringLiteral("--- CSV ---\n") + qv::Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
+        }
+        return out;
+    }
+    // The invoice window with its two list switches set.
+    static qv::fmQV0214 &window(bool withCheckNo = false, bool noPageBreak = false)
+    {
+        qv::fmQV0214 &f = qv::fmQV0214::instance();
+        f.chkWithCheckNo->setChecked(withCheckNo);
+        f.chkNoPageBreak->setChecked(noPageBreak);
+        return f;
     }
     void sellerParams()
     {

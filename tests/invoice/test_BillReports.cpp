@@ -232,23 +232,6 @@ protected:
     {
         gADO.gcnHQ.execute("UPDATE INVOICE SET DelMark = NULL WHERE InvNo = " + QuotStr(no));
     }
-    QStringList recorded(const std::function<void()> &run)
-    {
-        QStringList sql;
-        gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
-        run();
-        gADO.gcnHQ.setRecorder({});
-        return sql;
-    }
-    // Draws on a blank preview's control with the fixed metrics, on that printer.
-    QString drawn(const std::function<void(PrintDoc &)> &draw, const QString &device = QStringLiteral("BILL80"))
-    {
-        frmVSPBlank w;
-        w.vsp().setMetrics(TextMetrics::fixed());
-        EXPECT_TRUE(w.vsp().setDevice(device));
-        draw(w.vsp());
-        return w.vsp().dump();
-    }
     // The day of mixed invoices: two tracks, a void, a lower-case x, a NULL mark.
     void dayMix()
     {

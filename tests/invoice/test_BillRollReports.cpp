@@ -188,22 +188,6 @@ protected:
     void sql(const QString &s) { gADO.gcnHQ.execute(s); }
     // A NULL station sorts first on SQLite and last on PostgreSQL: a golden each.
     QString pgName(const QString &name) const { return isPg() ? name + QStringLiteral("_pg") : name; }
-    QStringList recorded(const std::function<void()> &run)
-    {
-        QStringList out;
-        gADO.gcnHQ.setRecorder([&out](const QString &s, const QVariantList &) { out << s; });
-        run();
-        gADO.gcnHQ.setRecorder({});
-        return out;
-    }
-    QString drawn(const std::function<void(PrintDoc &)> &draw, const QString &device = QStringLiteral("BILL80"))
-    {
-        frmVSPBlank w;
-        w.vsp().setMetrics(TextMetrics::fixed());
-        EXPECT_TRUE(w.vsp().setDevice(device));
-        draw(w.vsp());
-        return w.vsp().dump();
-    }
     // Two stations and one without POSID over November, with voids (also a
     // NULL and a lower-case mark), buyers with and without numbers, a gap, a
     // repeat, both on one day, 'NT' items, and an invoice without business date.

@@ -121,22 +121,10 @@ protected:
     }
     QString dumpOf(frmVSPBlank *w)
     {
-        if (!w)
-            return QStringLiteral("<no preview>");
-        // The preview's own CSV export, as the operator saves it.
-        QFile::remove(dir->file(QStringLiteral("out.CSV")));
-        w->SaveCSV(dir->path(), QStringLiteral("out"));
-        const QString csv = Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
-        const QString out = w->vsp().dump() + QStringLiteral("--- CSV ---\n") + csv;
-        w->close();
+        const QString out = previewDump(w);
+        if (w)
+            w->close();
         return out;
-    }
-    fmQV0214 &window(bool withCheckNo = false, bool noPageBreak = false)
-    {
-        fmQV0214 &f = fmQV0214::instance();
-        f.chkWithCheckNo->setChecked(withCheckNo);
-        f.chkNoPageBreak->setChecked(noPageBreak);
-        return f;
     }
     void blankRange(const QString &b, const QString &e, int row = 1)
     {

@@ -290,26 +290,7 @@ protected:
         check(QStringLiteral("2026/11/05"), 80, 0, 0, 0, 0, 80, settled, none);
         check(QStringLiteral("2026/11/06"), 0, 52, 0, 0, 0, 52, settled, valid);
     }
-    QString dumpOf(PreviewWindow *w, bool csv = true)
-    {
-        if (!w)
-            return QStringLiteral("<no preview>");
-        QString out = w->vsp().dump();
-        if (csv) {
-            QFile::remove(dir->file(QStringLiteral("out.CSV")));
-            w->SaveCSV(dir->path(), QStringLiteral("out"));
-            out += QStringLiteral("--- CSV ---\n") + Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
-        }
-        return out;
-    }
-    QStringList recorded(const std::function<void()> &run)
-    {
-        QStringList sql;
-        gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
-        run();
-        gADO.gcnHQ.setRecorder({});
-        return sql;
-    }
+    QString dumpOf(PreviewWindow *w, bool csv = true) { return previewDump(w, csv); }
     fmQV0214 &window(const QString &b = QStringLiteral("2026/11/01"), const QString &e = QStringLiteral("2026/11/30"))
     {
         fmQV0214 &f = fmQV0214::instance();

@@ -129,23 +129,10 @@ protected:
     }
     QString dumpOf(PreviewWindow *w, bool csv = true)
     {
-        if (!w)
-            return QStringLiteral("<no preview>");
-        QString out = w->vsp().dump();
-        if (csv) {
-            QFile::remove(dir->file(QStringLiteral("out.CSV")));
-            w->SaveCSV(dir->path(), QStringLiteral("out"));
-            out += QStringLiteral("--- CSV ---\n") + Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
-        }
-        w->close();
+        const QString out = previewDump(w, csv);
+        if (w)
+            w->close();
         return out;
-    }
-    fmQV0214 &window(bool withCheckNo = false, bool noPageBreak = false)
-    {
-        fmQV0214 &f = fmQV0214::instance();
-        f.chkWithCheckNo->setChecked(withCheckNo);
-        f.chkNoPageBreak->setChecked(noPageBreak);
-        return f;
     }
     void inv(const QString &no, double amt, const QString &bno = {}, const QString &check = {},
              const QString &remark = {}, const QString &del = {}, const QString &pos = QStringLiteral("WS01"),

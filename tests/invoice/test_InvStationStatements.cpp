@@ -282,16 +282,7 @@ protected:
         w->vsp().setPaperSize(QPageSize(QPageSize::A4));
         return w;
     }
-    QString dumpOf(PreviewWindow *w, bool csv = true)
-    {
-        QString out = w->vsp().dump();
-        if (csv) {
-            QFile::remove(dir->file(QStringLiteral("out.CSV")));
-            w->SaveCSV(dir->path(), QStringLiteral("out"));
-            out += QStringLiteral("--- CSV ---\n") + Big5::decode(dir->readBytes(QStringLiteral("out.CSV")));
-        }
-        return out;
-    }
+    QString dumpOf(PreviewWindow *w, bool csv = true) { return previewDump(w, csv); }
     static QStringList mirrorRows(const FlexGrid &g, int cols)
     {
         QStringList rows;
@@ -305,17 +296,7 @@ protected:
         }
         return rows;
     }
-    QStringList recorded(const std::function<void()> &run)
-    {
-        QStringList sql;
-        gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) {
-            if (!s.contains(QLatin1String("xxPARAM"), Qt::CaseInsensitive))
-                sql << s;
-        });
-        run();
-        gADO.gcnHQ.setRecorder({});
-        return sql;
-    }
+    static QStringList recorded(const std::function<void()> &run) { return InvoiceTest::recorded(run, true); }
     // Builds the A4 roll list of first..last on a fresh preview.
     frmVSPBlank *roll(const QString &first, const QString &last)
     {

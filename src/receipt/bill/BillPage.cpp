@@ -315,7 +315,6 @@ void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r)
 {
     const TM88Settings &s = r.s;
     const BillLayout &l = r.layout;
-    const QString &vip = r.work.fvVIPNo;
     vsp.setFontSize(11);
     if (!s.fvSlipRemark1.isEmpty()) {
         vsp.setCurrentY(vsp.currentY() + 100);
@@ -327,14 +326,21 @@ void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r)
     vsp.setCurrentY(vsp.currentY() + 100);
     vsp.setFontSize(10);
 
+    drawPageBillTail(vsp, PageTailOptions {}, s, l.left, r.work, r.d, r.checkNo);
+}
+
+void drawPageBillTail(PrintDoc &vsp, const PageTailOptions &o, const TM88Settings &s, int left, const BillWork &w,
+                      const BillData &d, const QString &checkNo)
+{
+    const QString &vip = w.fvVIPNo;
     QString seated;
-    if (isY(s.fvPrintCheckEnterTime)) {
-        const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
+    if (o.seatTime && isY(s.fvPrintCheckEnterTime)) {
+        const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(checkNo));
         if (!heads.isEmpty())
             seated = QStringLiteral("<入座時間:") + Format(billText(heads.first(), "FileDate"), QStringLiteral("hh:mm"))
                      + u'>';
     }
-    vsp.setCurrentX(l.left + 50);
+    vsp.setCurrentX(left + 50);
     vsp.setFontBold(false);
     vsp.setFontSize(10);
     vsp.paragraph(seated + u' ' + gShop.gsTailText);
@@ -344,25 +350,26 @@ void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r)
         vsp.setFontBold(false);
         vsp.setFontSize(11);
     };
-    if (!gShop.gsVCardSystem.isEmpty()) {
+    if (!gShop.gsVCardSystem.isEmpty() && !(o.hideCardOption && isY(gShop.gvHideVCardLog))) {
         block();
         QString kind, remark, item;
         double pre = 0, cur = 0;
-        if (!GetTxnLog_VCard(vip, r.checkNo, kind, pre, cur, remark, item)) {
-            vsp.paragraph(QStringLiteral("VIP: ") + vip + u'/' + r.work.fvTblName);
+        if (!GetTxnLog_VCard(vip, checkNo, kind, pre, cur, remark, item)) {
+            vsp.paragraph(QStringLiteral("VIP: ") + vip + (o.tableOnNoTxn ? u'/' + w.fvTblName : QString()));
         } else {
             static const QStringList amounts = {QStringLiteral("抵扣"), QStringLiteral("加值"),
                                                 QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
             static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"),
                                                QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
+            const bool withItem = o.remarkItems && !item.trimmed().isEmpty();
             vsp.paragraph(QStringLiteral(" 會員卡號: ") + vip);
             if (amounts.contains(kind)) {
                 vsp.paragraph(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
                 vsp.paragraph(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
-                if (!item.trimmed().isEmpty())
+                if (withItem)
                     vsp.paragraph(item);
             } else if (points.contains(kind)) {
-                if (!item.trimmed().isEmpty())
+                if (withItem)
                     vsp.paragraph(item);
                 vsp.paragraph(QStringLiteral(" 本期點數: ") + plainNumber(cur));
                 vsp.paragraph(QStringLiteral(" 上期點數: ") + plainNumber(pre));
@@ -371,25 +378,26 @@ void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r)
             }
         }
     }
-    if (gShop.gvVCardType == QLatin1String("R") && !vip.isEmpty()) {
+    if (o.memberBlock && gShop.gvVCardType == QLatin1String("R") && !vip.isEmpty()) {
         const QList<DbRow> members = readRows(billsql::memberRow(vip));
         if (!members.isEmpty()) {
             const DbRow &m = members.first();
             block();
             vsp.paragraph(QStringLiteral(" 會員名稱: ") + billText(m, "CustName"));
-            vsp.paragraph(QStringLiteral(" 累積消費: ") + plainNumber(billNumber(m, "TPoint")));
+            vsp.paragraph(QStringLiteral(" 累積消費: ")
+                          + (o.pointsAsNumber ? plainNumber(billNumber(m, "TPoint")) : billText(m, "TPoint")));
             vsp.paragraph(QStringLiteral(" (未含本次結帳金額)"));
             vsp.paragraph(QStringLiteral(" 有效期限: ") + billText(m, "GoodThru"));
         }
     }
-    if (gShop.gvCustVariant == QLatin1String("GUX")) {
-        const QList<DbRow> count = readRows(billsql::voucherCount(r.checkNo));
+    if (o.vouchers && gShop.gvCustVariant == QLatin1String("GUX")) {
+        const QList<DbRow> count = readRows(billsql::voucherCount(checkNo));
         const double n = count.isEmpty() ? 0 : billNumber(count.first(), "Qty");
         if (n != 0) {
             block();
             vsp.paragraph(QStringLiteral(" 贈百元券: ") + plainNumber(n) + QStringLiteral("張"));
             QString list;
-            for (const DbRow &t : readRows(billsql::voucherNumbers(r.d.bill.checkDate, r.checkNo)))
+            for (const DbRow &t : readRows(billsql::voucherNumbers(d.bill.checkDate, checkNo)))
                 list += u'/' + billText(t, "TKNo");
             vsp.paragraph(QStringLiteral(" 券號: ") + list);
         }

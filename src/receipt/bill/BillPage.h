@@ -19,6 +19,20 @@ namespace qv {
 class PrintDoc;
 struct TM88Settings;
 
+// The tail below a page bill's remarks: seating time and closing text, the
+// card transaction, the member and the vouchers handed out.
+struct PageTailOptions {
+    bool seatTime = true;
+    bool hideCardOption = false; // HideVCardLog keeps the card lines off
+    bool tableOnNoTxn = true;    // the table after the card when no transaction was found
+    bool remarkItems = true;     // the transaction's item text
+    bool memberBlock = true;
+    bool pointsAsNumber = true; // accumulated spending as a number (else as stored)
+    bool vouchers = true;       // the GUX voucher lines
+};
+void drawPageBillTail(PrintDoc &vsp, const PageTailOptions &o, const TM88Settings &s, int left, const BillWork &w,
+                      const BillData &d, const QString &checkNo);
+
 // Where the receipt window draws.
 struct BillLayout {
     int left = 90, top = 100, lineWidth = 3680, tailY = 8000;

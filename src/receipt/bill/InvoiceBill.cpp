@@ -75,10 +75,10 @@ InvoiceBillVariant makeINV_S()
     v.signFont10 = false;
     v.remarksAtPrintTime = false;
     v.remarkFont11 = false;
-    v.tableOnNoTxn = true;
-    v.remarkItems = true;
-    v.memberBlock = true;
-    v.hideCardOption = false;
+    v.tail.tableOnNoTxn = true;
+    v.tail.remarkItems = true;
+    v.tail.memberBlock = true;
+    v.tail.hideCardOption = false;
     return v;
 }
 
@@ -114,8 +114,8 @@ InvoiceBillVariant makeNF()
     v.salesTotal = false;
     v.dueBorder = false;
     v.barcode = true;
-    v.seatTime = false;
-    v.hideCardOption = false;
+    v.tail.seatTime = false;
+    v.tail.hideCardOption = false;
     return v;
 }
 
@@ -436,7 +436,6 @@ void drawTail(PrintDoc &vsp, InvoiceBillRun &r)
     const InvoiceBillVariant &v = r.v;
     const TM88Settings &s = r.s;
     const InvoiceBillLayout &l = r.layout;
-    const QString &vip = r.work.fvVIPNo;
 
     for (int i = 1; i <= 4; ++i) {
         QString remark;
@@ -459,62 +458,7 @@ void drawTail(PrintDoc &vsp, InvoiceBillRun &r)
     }
     vsp.setCurrentY(vsp.currentY() + 100);
 
-    QString seated;
-    if (v.seatTime && isY(s.fvPrintCheckEnterTime)) {
-        const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
-        if (!heads.isEmpty())
-            seated = QStringLiteral("<入座時間:") + Format(billText(heads.first(), "FileDate"), QStringLiteral("hh:mm"))
-                     + u'>';
-    }
-    vsp.setCurrentX(l.left + 50);
-    vsp.setFontBold(false);
-    vsp.setFontSize(10);
-    vsp.paragraph(seated + u' ' + gShop.gsTailText);
-
-    const auto block = [&] {
-        vsp.setCurrentY(vsp.currentY() + 100);
-        vsp.setFontBold(false);
-        vsp.setFontSize(11);
-    };
-    if (!gShop.gsVCardSystem.isEmpty() && !(v.hideCardOption && isY(gShop.gvHideVCardLog))) {
-        block();
-        QString kind, remark, item;
-        double pre = 0, cur = 0;
-        if (!GetTxnLog_VCard(vip, r.checkNo, kind, pre, cur, remark, item)) {
-            vsp.paragraph(QStringLiteral("VIP: ") + vip + (v.tableOnNoTxn ? u'/' + r.work.fvTblName : QString()));
-        } else {
-            static const QStringList amounts = {QStringLiteral("抵扣"), QStringLiteral("加值"),
-                                                QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
-            static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"),
-                                               QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
-            const bool withItem = v.remarkItems && !item.trimmed().isEmpty();
-            vsp.paragraph(QStringLiteral(" 會員卡號: ") + vip);
-            if (amounts.contains(kind)) {
-                vsp.paragraph(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
-                vsp.paragraph(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
-                if (withItem)
-                    vsp.paragraph(item);
-            } else if (points.contains(kind)) {
-                if (withItem)
-                    vsp.paragraph(item);
-                vsp.paragraph(QStringLiteral(" 本期點數: ") + plainNumber(cur));
-                vsp.paragraph(QStringLiteral(" 上期點數: ") + plainNumber(pre));
-            } else {
-                vsp.paragraph(QStringLiteral(" 交易備註: ") + remark);
-            }
-        }
-    }
-    if (v.memberBlock && gShop.gvVCardType == QLatin1String("R") && !vip.isEmpty()) {
-        const QList<DbRow> members = readRows(billsql::memberRow(vip));
-        if (!members.isEmpty()) {
-            const DbRow &m = members.first();
-            block();
-            vsp.paragraph(QStringLiteral(" 會員名稱: ") + billText(m, "CustName"));
-            vsp.paragraph(QStringLiteral(" 累積消費: ") + billText(m, "TPoint"));
-            vsp.paragraph(QStringLiteral(" (未含本次結帳金額)"));
-            vsp.paragraph(QStringLiteral(" 有效期限: ") + billText(m, "GoodThru"));
-        }
-    }
+    drawPageBillTail(vsp, v.tail, s, l.left, r.work, r.d, r.checkNo);
 }
 
 } // namespace

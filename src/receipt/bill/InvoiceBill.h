@@ -5,6 +5,7 @@
 // totals rows of the bill core do the reading and the rules.
 
 #include "BillLoader.h"
+#include "BillPage.h"
 #include "ItemWalker.h"
 
 #include <QDateTime>
@@ -69,11 +70,13 @@ struct InvoiceBillVariant {
     // tail
     bool remarksAtPrintTime = true; // slip remarks read when the bill prints (else the window's)
     bool remarkFont11 = true;
-    bool seatTime = true;
-    bool hideCardOption = true; // HideVCardLog keeps the card lines off
-    bool tableOnNoTxn = false;
-    bool remarkItems = false;
-    bool memberBlock = false;
+    PageTailOptions tail {.seatTime = true,
+                          .hideCardOption = true,
+                          .tableOnNoTxn = false,
+                          .remarkItems = false,
+                          .memberBlock = false,
+                          .pointsAsNumber = false,
+                          .vouchers = false};
 };
 
 const InvoiceBillVariant &invoiceBillINV();
