@@ -60,3 +60,54 @@ static void BM_OrderTicketSorted500(benchmark::State &state)
     CloseHQ();
 }
 BENCHMARK(BM_OrderTicketSorted500)->Unit(benchmark::kMillisecond);
+
+// The invoice port bill of a 300-line bill in the summed listing with item
+// remarks on, so every row runs its remark query, into a captured port.
+static void BM_PortBillINVSummed300(benchmark::State &state)
+{
+    qvbench::TempProgram prog;
+    const QTemporaryDir &dir = prog.dir;
+    SaveSetting("QV3", "KP", "chkCheckPrintRemark", "Y");
+    SaveSetting("QV3", "KP", "chkCheckInvNo", "Y");
+    SaveSetting("QV3", "WS", "chkCountItem", "Y");
+    if (!OpenHQWith(qvbench::sqliteFile(dir.filePath("hq.db")), true, false)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    gShop.gvSumOrderItems = "Y";
+    gADO.gcnHQ.execute("INSERT INTO OCHECK (CheckDate, CheckNo, BillTime, CustTotal, OrderAmt, Service, Tax, Discount, "
+                       "DeductAmt, CheckAmt, CashAmt, PayType, PayAmt1, PayAmt2, PayAmt3, PayAmt4, CustNo, VIPNo, ServID, "
+                       "UserID, Remark, DelMark) VALUES ('2026/11/30', '261130-0300', '21:00:00', 4, 30000, 0, 0, 0, 0, "
+                       "30000, 30000, '', 0, 0, 0, 0, '', '', 'S1', 'U1', '', '')");
+    gADO.gcnHQ.execute("INSERT INTO ORDERH (OrderDate, OrderPID, AreaNo, TblNo, TblName, TblSeq, CheckNo, CustTotal, Remark) "
+                       "VALUES ('2026/11/30', 'B1', 1, 3, 'A3', 1, '261130-0300', 4, '')");
+    gADO.gcnHQ.begin();
+    for (int i = 0; i < 300; ++i)
+        gADO.gcnHQ.execute("INSERT INTO ORDERI (OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemName, ItemType, "
+                           "PriceCap, Price, Qty, Amt, ServType, OrderUserID, RefCheckNo, RefKPType, Remark, FileDate, "
+                           "TblName, TblSeq) VALUES ('2026/11/30', 'B1', '20:00:00', ?, ?, ?, 'N', '', 100, 1, 100, '', "
+                           "'U1', '261130-0300', 'K1', ?, '2026/11/30 20:00:00', 'A3', 1)",
+                           {i, i % 10, QStringLiteral("菜品%1").arg(i), i % 3 == 0 ? QStringLiteral("少辣") : QString()});
+    gADO.gcnHQ.commit();
+    const QString file = dir.filePath("lpt1.prn");
+    QFile(file).open(QIODevice::WriteOnly);
+    WriteIni(gBase.gsIniFile, "PARAM", "LPT1", file);
+    PortCapture port;
+    frmTM88II &w = frmTM88II::instance();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        PrinterPort::setCapture(&port);
+        const bool ok = w.TM_LPTCheckINV("LPT1", "261130-0300").toBool();
+        PrinterPort::setCapture(nullptr);
+        if (!ok)
+            state.SkipWithError("bill failed");
+        bytes = port.bytes().size();
+        port.clear();
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["peak_MB"] = qvbench::peakRssMb();
+    frmTM88II::unload();
+    gShop.gvSumOrderItems.clear();
+    CloseHQ();
+}
+BENCHMARK(BM_PortBillINVSummed300)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "PortTickets.h"
 #include "bill/BillEsc.h"
 #include "bill/BillSql.h"
+#include "bill/PortBill.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
@@ -57,16 +58,7 @@ BillLoadProfile escProfile(const TM88Settings &s)
     return p;
 }
 
-QVariant handOver(const PortBillVariant &v, const char *name, const QVariant &port, const QVariant &checkNo,
-                  const QVariant &changeMsg, const QString &rePrint)
-{
-    if (!v) {
-        LogError(QStringLiteral("frmTM88II_") + QLatin1String(name),
-                 Failure {errInvalidCall, QStringLiteral("此帳單格式尚未提供: ") + QLatin1String(name)});
-        return false;
-    }
-    return v(port, checkNo, changeMsg, rePrint);
-}
+QString reprintText(const QVariant &v) { return v.isValid() ? v.toString() : QString(); }
 
 } // namespace
 
@@ -81,11 +73,11 @@ QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvChe
     PortRun run({proc, false});
     if (!run.check(port))
         return false;
-    const QString rePrint = pvRePrintFlag.isValid() ? pvRePrintFlag.toString() : QString();
+    const QString rePrint = reprintText(pvRePrintFlag);
     if (isY(fvPrintCheckENG))
-        return handOver(portBillVariants.TM_LPTCheckENG, "TM_LPTCheckENG", pvLPTport, pvCheckNo, pvChangeMsg, rePrint);
+        return portBill(kPortBillENG, port, pvCheckNo.toString(), pvChangeMsg, rePrint);
     if (isY(fvPrintCheckINV))
-        return handOver(portBillVariants.TM_LPTCheckINV, "TM_LPTCheckINV", pvLPTport, pvCheckNo, pvChangeMsg, rePrint);
+        return portBill(kPortBillINV, port, pvCheckNo.toString(), pvChangeMsg, rePrint);
     try {
         run.open(port);
         run.init();
@@ -107,6 +99,64 @@ QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvChe
         }
         if (!o.unmappable().isEmpty())
             logUnmappable(proc, o.unmappable());
+        PortSink sink;
+        for (const QByteArray &piece : o.pieces())
+            sink.raw(piece);
+        run.send(sink);
+        return found;
+    } catch (const std::exception &e) {
+        run.fail(e);
+        return false;
+    }
+}
+
+QVariant frmTM88II::TM_LPTCheckINV(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
+                                   const QVariant &pvRePrintFlag)
+{
+    EscBillGuard guard(m_escBillBusy, kPortBillINV.procName);
+    if (!guard.taken())
+        return false;
+    return portBill(kPortBillINV, pvLPTport.toString(), pvCheckNo.toString(), pvChangeMsg, reprintText(pvRePrintFlag));
+}
+
+QVariant frmTM88II::TM_LPTCheckENG(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
+                                   const QVariant &pvRePrintFlag)
+{
+    EscBillGuard guard(m_escBillBusy, kPortBillENG.procName);
+    if (!guard.taken())
+        return false;
+    return portBill(kPortBillENG, pvLPTport.toString(), pvCheckNo.toString(), pvChangeMsg, reprintText(pvRePrintFlag));
+}
+
+bool frmTM88II::portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
+                         const QString &rePrint)
+{
+    PortRun run({p.procName, false});
+    if (PrinterPort::portName(port).isEmpty()) {
+        // Only a printer port is written to; a file name never is.
+        ShowError(p.procName, Failure {errFileIO, QStringLiteral("連接埠無法使用:") + port});
+        return false;
+    }
+    try {
+        run.open(port);
+        run.init();
+        EscOut o(EscOut::Channel::Port);
+        o.cmd({27, 97, 0});
+        BillData d;
+        const bool found = loadBill(portBillLoad(p, *this), checkNo, d, fvBill);
+        if (found) {
+            EscBillRun r {*this, fvBill, d, checkNo, rePrint,
+                          changeMsg.isValid() ? std::optional<QString>(changeMsg.toString()) : std::nullopt,
+                          Clock::now(), firstOrderRow(d.items, checkNo)};
+            PortBillRun b {p, r, std::nullopt};
+            portHead(o, b);
+            portItems(o, b);
+            portTotals(o, b);
+            portPayments(o, b);
+            portClosing(o, b);
+        }
+        if (!o.unmappable().isEmpty())
+            logUnmappable(p.procName, o.unmappable());
         PortSink sink;
         for (const QByteArray &piece : o.pieces())
             sink.raw(piece);

@@ -44,13 +44,7 @@ struct BillVariants {
     BillVariant PrintCheckS1INV, PrintCheckS1INV_S, PrintCheckKoruS, PrintCheckVSPDC, PrintCheckBarCode;
 };
 
-// The English and invoice port bills the port bill hands its call to; an
-// empty slot answers False. A missing change text stays missing.
-using PortBillVariant =
-    std::function<QVariant(const QVariant &port, const QVariant &checkNo, const QVariant &changeMsg, const QString &rePrint)>;
-struct PortBillVariants {
-    PortBillVariant TM_LPTCheckENG, TM_LPTCheckINV;
-};
+struct PortBillProfile;
 
 // The barcode screen's font size from the KoruBarCodeFontSize parameter (found:
 // the parameter had a value): its leading number, 25 outside 7 to 50.
@@ -99,10 +93,14 @@ public:
     void Check_Tail();
 
     // --- bills as ESC/POS bytes (EscBills.cpp) ---
-    static inline PortBillVariants portBillVariants;
     // The port bill (or the English / invoice port bill a setting asks for).
     QVariant TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg = QVariant(),
                          const QVariant &pvRePrintFlag = QVariant());
+    // The invoice bill and the English bill on a port (LPTn / COMn only).
+    QVariant TM_LPTCheckINV(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg = QVariant(),
+                            const QVariant &pvRePrintFlag = QVariant());
+    QVariant TM_LPTCheckENG(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg = QVariant(),
+                            const QVariant &pvRePrintFlag = QVariant());
     // The customer bill through the driver pass-through (the dispatcher's KORU slot).
     QVariant PrintCheckKoruS(const BillCall &call);
     // Caption and QR data of the parameter row PrintMKTQRCode on the printer "CPrinter".
@@ -182,6 +180,8 @@ private:
     PrintView *m_view = nullptr;
     QEventLoop *m_closeLoop = nullptr;
     RawPrinter m_raw;
+    bool portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
+                  const QString &rePrint);
     bool m_escBillBusy = false; // a bill is being written: a second one is refused
 };
 

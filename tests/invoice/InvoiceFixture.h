@@ -5,6 +5,7 @@
 #include "core/DbFixture.h"
 #include "core/basADODB.h"
 #include "core/fdQV3.h"
+#include "invoice/BillReports.h"
 #include "invoice/fmQV0214.h"
 #include "platform/Big5.h"
 #include "platform/PrintDoc.h"
@@ -19,8 +20,42 @@
 #include <QFile>
 
 #include <functional>
+#include <span>
 
 namespace qvtest {
+
+// One case of a bill-printer report's start check: the inputs, CPrinter
+// (nullptr: not set) and the stop, message and icon the check answers.
+struct BillFrameCase {
+    const qv::inv::BillFrame &frame;
+    qv::inv::BillInputs in;
+    const char *printer;
+    qv::inv::BillStart::Stop stop;
+    const char *message;
+    int icon;
+};
+
+// Runs each case's check with its CPrinter; more() sees each answer too.
+inline void expectBillFrameCases(
+    std::span<const BillFrameCase> cases,
+    const std::function<void(const BillFrameCase &, const qv::inv::BillStart &)> &more = {})
+{
+    for (const BillFrameCase &c : cases) {
+        if (c.printer)
+            qv::SaveSetting("QV3", "KP", "CPrinter", c.printer);
+        else
+            qv::DeleteSetting("QV3", "KP", "CPrinter");
+        const qv::inv::BillStart s = c.frame.check(c.in);
+        const std::string what = (c.in.opDate + " " + c.in.dateB + "-" + c.in.dateE + " " + c.in.invNoB + "-"
+                                  + c.in.invNoE + " [" + (c.printer ? c.printer : "unset") + "]")
+                                     .toStdString();
+        EXPECT_EQ(int(s.stop), int(c.stop)) << what;
+        EXPECT_EQ(s.message, QString::fromUtf8(c.message)) << what;
+        EXPECT_EQ(s.icon, c.icon) << what;
+        if (more)
+            more(c, s);
+    }
+}
 
 struct Inv {
     QString invNo;

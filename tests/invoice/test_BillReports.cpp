@@ -58,14 +58,7 @@ TEST(BillFrame, CasesGiveTheMessageOrTheRun)
     PrinterScope scope;
     using Stop = inv::BillStart::Stop;
     using F = inv::BillFrame;
-    struct Case {
-        const F &frame;
-        inv::BillInputs in;
-        const char *printer; // nullptr: CPrinter not set
-        Stop stop;
-        const char *message;
-        int icon;
-    };
+    using Case = qvtest::BillFrameCase;
     const inv::BillInputs day{"2026/11/05", "2026/11/01", "2026/11/30", "QK12345000", "QK12345249"};
     auto with = [&day](auto change) {
         inv::BillInputs in = day;
@@ -101,20 +94,10 @@ TEST(BillFrame, CasesGiveTheMessageOrTheRun)
         {F::billCheck(), with([](auto &i) { i.dateB = "2026/12/01"; }), nullptr, Stop::StatusPanel,
          "結束日期比開始日期大, 請檢查", 0},
     };
-    for (const Case &c : cases) {
-        if (c.printer)
-            SaveSetting("QV3", "KP", "CPrinter", c.printer);
-        else
-            DeleteSetting("QV3", "KP", "CPrinter");
-        const inv::BillStart s = c.frame.check(c.in);
-        const QString what = c.in.opDate + " " + c.in.dateB + "-" + c.in.dateE + " " + c.in.invNoB + "-" + c.in.invNoE
-                             + " [" + (c.printer ? c.printer : "unset") + "]";
-        EXPECT_EQ(int(s.stop), int(c.stop)) << what.toStdString();
-        EXPECT_EQ(s.message, QString::fromUtf8(c.message)) << what.toStdString();
-        EXPECT_EQ(s.icon, c.icon) << what.toStdString();
+    qvtest::expectBillFrameCases(cases, [](const Case &c, const inv::BillStart &s) {
         if (s.goOn() && c.frame.input == F::Input::BusinessDate)
             EXPECT_EQ(s.day, "2026/11/05");
-    }
+    });
     // A period that is no date is the run's error.
     EXPECT_THROW(F::dupCheck().check(with([](auto &i) { i.dateB = "2026/02/30"; })), std::exception);
     UserSettings::setFilePath({});

@@ -57,14 +57,7 @@ TEST(BillRollFrame, ChecksInTheirOrder)
     PrinterCatalog::setOverride(printers());
     using Stop = inv::BillStart::Stop;
     using F = inv::BillFrame;
-    struct Case {
-        const F &frame;
-        inv::BillInputs in;
-        const char *printer; // nullptr: CPrinter not set
-        Stop stop;
-        const char *message;
-        int icon;
-    };
+    using Case = qvtest::BillFrameCase;
     const inv::BillInputs ok{"", "2026/11/01", "2026/11/30", "AB00000001", "AB00000250"};
     auto with = [&ok](auto change) {
         inv::BillInputs in = ok;
@@ -94,19 +87,7 @@ TEST(BillRollFrame, ChecksInTheirOrder)
         {F::voidList(), ok, "NOPE", Stop::None, "帳單印表機未安裝:NOPE", vbInformation},
         {F::voidList(), ok, "W5000", Stop::None, "", 0},
     };
-    for (const Case &c : cases) {
-        if (c.printer)
-            SaveSetting("QV3", "KP", "CPrinter", c.printer);
-        else
-            DeleteSetting("QV3", "KP", "CPrinter");
-        const inv::BillStart s = c.frame.check(c.in);
-        const std::string what = (c.in.dateB + "-" + c.in.dateE + " " + c.in.invNoB + "-" + c.in.invNoE + " ["
-                                  + (c.printer ? c.printer : "unset") + "]")
-                                     .toStdString();
-        EXPECT_EQ(int(s.stop), int(c.stop)) << what;
-        EXPECT_EQ(s.message, QString::fromUtf8(c.message)) << what;
-        EXPECT_EQ(s.icon, c.icon) << what;
-    }
+    qvtest::expectBillFrameCases(cases);
     EXPECT_TRUE(F::voidList().noticeOnPanel);
     EXPECT_EQ(F::monthDetail().topMargin, 500);
     EXPECT_TRUE(F::monthDetail().hourglass);

@@ -9,6 +9,9 @@
 #include "receipt/BarcodeComposer.h"
 #include "receipt/bill/BillEsc.h"
 #include "receipt/bill/BillSql.h"
+#include "receipt/bill/PortBill.h"
+
+#include <QTimer>
 
 using namespace qv;
 using qvtest::ReceiptTest;
@@ -211,7 +214,6 @@ protected:
     }
     void TearDown() override
     {
-        frmTM88II::portBillVariants = PortBillVariants();
         frmTM88II::billVariants = BillVariants();
         frmTM88II::fvBill = BillWork();
         PrinterCatalog::setOverride(std::nullopt);
@@ -342,11 +344,6 @@ TEST_P(EscBill, PortBillWaysOut)
 
     // a port that is not LPTn / COMn: not ready, nothing opened, no hand-over
     port.clear();
-    int handed = 0;
-    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &, const QVariant &, const QVariant &, const QString &) {
-        ++handed;
-        return QVariant(true);
-    };
     param("PrintCheckENG", "Y");
     unloadWindow();
     EXPECT_FALSE(w().TM_LPTCheck("/tmp/bill.prn", "261130-9001").toBool());
@@ -354,30 +351,19 @@ TEST_P(EscBill, PortBillWaysOut)
     EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("連接埠無法使用:/tmp/bill.prn"));
     EXPECT_EQ(prompt.messages()[0].style & 0x70, 0); // no icon
     EXPECT_TRUE(port.events.isEmpty());
-    EXPECT_EQ(handed, 0);
 
-    // both settings "Y": the English bill gets the call as it came
+    // both settings "Y": the English bill; "INV" alone: the invoice bill
+    prompt.clear();
     param("PrintCheckINV", "Y");
     unloadWindow();
-    QVariant gotChange = "x";
-    QString gotReprint = "x";
-    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &p, const QVariant &n, const QVariant &c,
-                                                     const QString &r) {
-        ++handed;
-        gotChange = c;
-        gotReprint = r;
-        return QVariant(p.toString() == "LPT1" && n.toString() == "261130-9001");
-    };
     EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
-    EXPECT_EQ(handed, 1);
-    EXPECT_FALSE(gotChange.isValid()); // an omitted change message stays omitted
-    EXPECT_EQ(gotReprint, "");
-    EXPECT_TRUE(port.events.isEmpty());
-    // the invoice bill's slot is empty: False, logged
+    EXPECT_TRUE(port.bytes().contains("C/K No: 9001"));
+    port.clear();
     param("PrintCheckENG", "N");
     unloadWindow();
-    EXPECT_FALSE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
-    EXPECT_TRUE(errText().contains("TM_LPTCheckINV"));
+    EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
+    EXPECT_TRUE(port.bytes().contains(b5(QStringLiteral("[帳單] "))));
+    EXPECT_FALSE(port.bytes().contains("C/K No: "));
     param("PrintCheckINV", "N");
     unloadWindow();
 
@@ -494,16 +480,373 @@ TEST_P(EscBill, PortFileIsEmptiedAndOneBillAtATime)
     EXPECT_FALSE(written.contains('Z'));
     PrinterPort::setCapture(&port);
 
-    // a bill asked for while one is written is refused and logged
-    QVariant inner;
-    frmTM88II::portBillVariants.TM_LPTCheckENG = [&](const QVariant &, const QVariant &, const QVariant &, const QString &) {
-        inner = w().TM_LPTCheck("LPT1", "261130-9004");
-        return QVariant(true);
-    };
-    param("PrintCheckENG", "Y");
-    unloadWindow();
+    // a bill asked for while one is written (from the events it lets run) is refused and logged
+    port.clear();
+    QVariant inner = "unset";
+    QTimer::singleShot(0, [&] { inner = w().TM_LPTCheckINV("LPT1", "261130-9004"); });
     EXPECT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
     EXPECT_FALSE(inner.toBool());
     EXPECT_TRUE(errText().contains(QStringLiteral("帳單列印中")));
-    EXPECT_TRUE(port.events.isEmpty());
+    EXPECT_EQ(std::count_if(port.events.begin(), port.events.end(), [](const PortEvent &e) { return e.kind == PortEvent::Open; }),
+              1);
+}
+
+// --- the invoice and English port bills ----------------------------------------------------
+
+namespace {
+
+QString portBillSql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/tests/receipt/fixtures/port_bills.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class PortBill : public EscBill {
+protected:
+    void SetUp() override
+    {
+        EscBill::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gADO.gcnHQ.runScript(portBillSql());
+        statements.clear();
+    }
+    QVariant bill(bool eng, const QString &checkNo, const QVariant &change = QVariant(), const QVariant &reprint = QVariant())
+    {
+        unloadWindow(); // the settings are read when the window loads
+        port.clear();
+        return eng ? w().TM_LPTCheckENG("LPT1", checkNo, change, reprint) : w().TM_LPTCheckINV("LPT1", checkNo, change, reprint);
+    }
+    static void heads()
+    {
+        param("InvHead0", QStringLiteral("統一編號 12345678"));
+        param("InvHead1", "abc food co.");
+        param("InvHead3", QStringLiteral("台北市信義區"));
+    }
+};
+
+TEST_P(PortBill, WholeBillsMatchTheirGoldenBytes)
+{
+    const struct {
+        const char *golden;
+        bool eng;
+        const char *checkNo;
+        QVariant change, reprint;
+        std::function<void()> setup;
+    } cases[] = {
+        // plain listing, complimentary row in place, deductions and "支出", invoices, money card log
+        {"portbill_inv_9001", false, "261130-9001", QStringLiteral("找零 150"), QStringLiteral("[補印]"),
+         [] {
+             reg("chkCheckInvNo", "Y");
+             reg("chkPrintVIPName", "Y");
+             param("PrintCheckChange", "Y");
+             gShop.gvVCardType = "4";
+             gShop.gvDeductCap = QStringLiteral("儲值扣抵");
+             gShop.gsVCardSystem = "V1";
+             gShop.gvUseCardType = "Y";
+             heads();
+         }},
+        // summed listing with the complimentary list, skipped set parts and add-ons, remarks,
+        // count, amount due, shop title, seating time, time mark, waiter
+        {"portbill_inv_9001_summed", false, "261130-9001", {}, {},
+         [] {
+             gShop.gvSumOrderItems = "Y";
+             gShop.gvPrintServID = "Y";
+             gShop.gvPrintTimeMark = "Y";
+             param("PrintCheckSkip", "Y");
+             param("PrintCheckEnterTime", "Y");
+             param("PrintCheckCustName", "Y");
+             param("SlipRemark2", QStringLiteral("統編請洽櫃台"));
+             reg("chkPrintSalesTotal", "Y");
+             reg("chkCountItem", "Y", "WS");
+             reg("chkCheckPrintRemark", "Y");
+         }},
+        // several pay types, take-away, points card log, normal size, remarks in double width
+        {"portbill_inv_9004", false, "261130-9004", QStringLiteral("找零 0"), {},
+         [] {
+             gShop.gsVCardSystem = "V1";
+             param("PrintCheckChange", "Y");
+             reg("chkLPTNoAdjustHS", "Y");
+             reg("chkLPTRemarkDW", "Y");
+         }},
+        // not settled, no member: the card block finds nothing
+        {"portbill_inv_9002_open", false, "2611309002", {}, {},
+         [] {
+             gShop.gsVCardSystem = "V1";
+             reg("chkNoSeqNo", "Y");
+             param("PrintCheckSkip", "Y");
+         }},
+        // the hand-fill block in place of the total through the remarks
+        {"portbill_inv_9001_handfill", false, "261130-9001", {}, {},
+         [] {
+             gShop.gsTailText = QStringLiteral(".小菜另計");
+             gShop.gsVCardSystem = "V1";
+             param("SlipRemark1", "R1");
+         }},
+        // long texts, a wide amount and total, a balance read for the totals, another card kind
+        {"portbill_inv_9005_long", false, "261130-9005", {}, {},
+         [] {
+             gShop.gvVCardType = "4";
+             gShop.gvDeductCap = QStringLiteral("儲值扣抵");
+             gShop.gsVCardSystem = "V1";
+         }},
+        {"portbill_inv_9005_summed", false, "261130-9005", {}, {},
+         [] {
+             gShop.gvSumOrderItems = "Y";
+             reg("chkLPTNoAdjustHS", "Y");
+         }},
+        // the English bill: centred heads, reprint mark, change message behind the total
+        {"portbill_eng_9001", true, "261130-9001", QStringLiteral("Change 150"), QStringLiteral("[補印]"),
+         [] {
+             reg("chkCheckInvNo", "Y");
+             reg("chkPrintVIPName", "Y");
+             param("PrintCheckChange", "Y");
+             param("PrintCheckEnterTime", "Y");
+             gShop.gvVCardType = "4";
+             gShop.gsVCardSystem = "V1";
+             heads();
+         }},
+        {"portbill_eng_9001_summed", true, "261130-9001", {}, {},
+         [] {
+             gShop.gvSumOrderItems = "Y";
+             gShop.gvPrintServID = "Y";
+             gShop.gsTailText = QStringLiteral(".小菜另計");
+             reg("chkCountItem", "Y", "WS");
+             reg("chkPrintSalesTotal", "Y");
+         }},
+        {"portbill_eng_9005_long", true, "261130-9005", {}, {}, [] { param("PrintCheckCustName", "Y"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        resetShopOptions();
+        gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+        c.setup();
+        EXPECT_TRUE(bill(c.eng, c.checkNo, c.change, c.reprint).toBool());
+        qvtest::expectBytesGolden(c.golden, port.bytes());
+        EXPECT_TRUE(port.bytes().startsWith(QByteArray("\x1b@\x1b" "a\x00", 5)));
+        // the half-second pause after ESC @ goes through the port's seam
+        ASSERT_GE(port.events.size(), 3);
+        EXPECT_EQ(port.events[2].kind, PortEvent::Pause);
+        EXPECT_EQ(port.events[2].ms, 500);
+        EXPECT_TRUE(port.bytes().endsWith(QByteArray("\x1cS\x00\x00\x1b" "d\x04\x1bi\x01", 10)));
+        EXPECT_TRUE(prompt.messages().isEmpty());
+        // fresh settings for the next case
+        gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID LIKE 'PrintCheck%' OR ParamID LIKE 'SlipRemark%' "
+                           "OR ParamID LIKE 'InvHead%'");
+        UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1.ini").arg(c.golden)));
+    }
+}
+
+TEST_P(PortBill, HeadingAndTotalsSwitches)
+{
+    // each row: one switch on bill 9001; bytes it adds, bytes it takes away
+    const auto on = [](const char *k) { return [k] { param(k, "Y"); }; };
+    const auto kp = [](const char *k) { return [k] { reg(k, "Y"); }; };
+    const struct {
+        const char *what;
+        bool eng;
+        std::function<void()> setup;
+        QString present, absent;
+    } cases[] = {
+        {"default", false, [] {}, QStringLiteral("\x1b \x01[帳單] A12-3\r\n"), QStringLiteral("會員: ")},
+        {"no adjustment", false, kp("chkLPTNoAdjustHS"), QStringLiteral("a\x00[帳單] A12-3\r\n"), QStringLiteral("\x1cS\x01\x01")},
+        {"no table sequence", false, kp("chkNoSeqNo"), QStringLiteral("[帳單] A12\r\n"), QStringLiteral("A12-3")},
+        {"shop title", false, on("PrintCheckCustName"), QStringLiteral("測試餐廳\r\n\x1b!\x00\x1c!\x00\r\n\x1b!0\x1c!\x0c     A12-3\r\n"),
+         QStringLiteral("[帳單]")},
+        {"time mark", false, [] { gShop.gvPrintTimeMark = "Y"; }, QStringLiteral("14351 (信用卡+現金)\r\n"),
+         QString()},
+        {"time mark twice", false, [] { gShop.gvPrintTimeMark = "Y"; param("PrintCheckNoCheckNo", "Y"); },
+         QStringLiteral("14351 (信用卡+現金)\r\n"), QString()},
+        {"waiter", false, [] { gShop.gvPrintServID = "Y"; }, QStringLiteral("服務員: S01         收款: U01020\r\n"),
+         QStringLiteral("收款員: ")},
+        {"cashier cut to 6", false, [] {}, QStringLiteral("收款員: U01020\r\n"), QString()},
+        {"cashier whole (English)", true, [] {}, QStringLiteral("Cashier: U0102030\r\n"), QString()},
+        {"member name", false, kp("chkPrintVIPName"), QStringLiteral("會員: 王大明(V9001)\n"), QStringLiteral("會員編號: ")},
+        {"member number", false, [] {}, QStringLiteral("會員編號: V9001\n"), QString()},
+        {"invoice line", false, kp("chkCheckInvNo"), QStringLiteral("發票號碼: AB12345678/AB12345679/AB12345680\r\n"), QString()},
+        {"count line", false, [] { reg("chkCountItem", "Y", "WS"); }, QStringLiteral("                  <共計: 18個>\r\n"), QString()},
+        {"count line (English)", true, [] { reg("chkCountItem", "Y", "WS"); }, QStringLiteral("                  <Items: 18>\r\n"),
+         QString()},
+        {"amount due", false, kp("chkPrintSalesTotal"), QStringLiteral("\x1b! \x1c!\x04應收金額: 2,500元\r\n"), QString()},
+        {"no amount due (English)", true, kp("chkPrintSalesTotal"), QStringLiteral("Subtotal:    2,300\r\n"), QStringLiteral("應收")},
+        {"discount note", false, [] {}, QStringLiteral("折扣額:     -100元  <生日>\n"), QString()},
+        {"no discount note", false, kp("chkNoDiscountNote"), QStringLiteral("折扣額:     -100元 \n"), QStringLiteral("<生日>")},
+        {"member deduction and balance", false,
+         [] { gShop.gvVCardType = "4"; gShop.gvDeductCap = QStringLiteral("儲值扣抵"); },
+         QStringLiteral("儲值扣抵:      300元 , 餘額: 1,200\n"), QString()},
+        {"hidden card log", false, [] { gShop.gsVCardSystem = "V1"; gShop.gvHideVCardLog = "Y"; }, QString(),
+         QStringLiteral(" 會員卡號: ")},
+        {"card log", false, [] { gShop.gsVCardSystem = "V1"; },
+         QStringLiteral("\r\n 會員卡號: V9001\r\n 本期餘額: 900\r\n 上期餘額: 600\r\n"), QString()},
+        {"no service type", false, kp("chkNoServType"), QStringLiteral("牛肉麵 x2"), QStringLiteral("[內用]")},
+        {"remarks of priced rows", false, kp("chkCheckPrintRemark"), QStringLiteral("牛肉麵[內用][不辣] x2"), QString()},
+        {"change message needs its switch", false, [] {}, QString(), QStringLiteral("找零")},
+        {"no card transaction that day", false, [] { gShop.gsVCardSystem = "V1"; gBase.gsToday = "2026/12/01"; },
+         QStringLiteral("\r\nVIP: V9001\r\n"), QStringLiteral(" 會員卡號: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetShopOptions();
+        gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+        UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1.ini").arg(QString::fromLatin1(c.what).replace(' ', '_'))));
+        gADO.gcnHQ.execute("DELETE FROM xxPARAM WHERE ParamID LIKE 'PrintCheck%'");
+        gBase.gsToday = "2026/11/30";
+        c.setup();
+        EXPECT_TRUE(bill(c.eng, "261130-9001", QStringLiteral("找零 50")).toBool());
+        const QByteArray got = port.bytes();
+        if (!c.present.isEmpty())
+            EXPECT_TRUE(got.contains(b5(c.present))) << Big5::decode(got).toStdString();
+        if (!c.absent.isEmpty())
+            EXPECT_FALSE(got.contains(b5(c.absent)));
+    }
+}
+
+TEST_P(PortBill, WaysOut)
+{
+    for (bool eng : {false, true}) {
+        const QString proc = eng ? "frmTM88II_TM_LPTCheckENG" : "frmTM88II_TM_LPTCheckINV";
+        SCOPED_TRACE(proc.toStdString());
+        // not found: the set-up bytes, the port closed, no message
+        prompt.clear();
+        EXPECT_FALSE(bill(eng, "NO-SUCH").toBool());
+        EXPECT_EQ(port.bytes(), QByteArray("\x1b@\x1b" "a\x00", 5));
+        EXPECT_EQ(port.events.last().kind, PortEvent::Close);
+        EXPECT_TRUE(prompt.messages().isEmpty());
+
+        // a file name in place of a port: refused under the procedure's name, nothing opened
+        unloadWindow();
+        port.clear();
+        const QVariant refused = eng ? w().TM_LPTCheckENG(dir->file("bill.prn"), "261130-9001")
+                                     : w().TM_LPTCheckINV(dir->file("bill.prn"), "261130-9001");
+        EXPECT_FALSE(refused.toBool());
+        EXPECT_TRUE(port.events.isEmpty());
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_TRUE(errText().contains(proc));
+        EXPECT_FALSE(QFile::exists(dir->file("bill.prn")));
+
+        // an accepted port name whose device does not open: reported under the procedure's name
+        prompt.clear();
+        unloadWindow();
+        PrinterPort::setCapture(nullptr);
+        dir->writeIni({QStringLiteral("LPT2=") + dir->file(QStringLiteral("no-such-folder/lpt2.prn"))});
+        EXPECT_FALSE((eng ? w().TM_LPTCheckENG("LPT2", "261130-9001") : w().TM_LPTCheckINV("LPT2", "261130-9001")).toBool());
+        EXPECT_EQ(prompt.messages().size(), 1);
+        dir->writeIni({QStringLiteral("LPT1=") + dir->file(QStringLiteral("lpt1.prn"))});
+        PrinterPort::setCapture(&port);
+
+        // a statement failing among the item lines: reported once, the port closed, no cut
+        prompt.clear();
+        gShop.gvSumOrderItems = "Y";
+        gADO.gcnHQ.setRecorder([this](const QString &sql, const QVariantList &) {
+            statements << sql;
+            if (sql.startsWith(QLatin1String("Select Remark, Amt")))
+                throw std::runtime_error("remark query failed");
+        });
+        EXPECT_FALSE(bill(eng, "261130-9001").toBool());
+        EXPECT_EQ(port.bytes(), QByteArray("\x1b@"));
+        EXPECT_EQ(port.events.last().kind, PortEvent::Close);
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_TRUE(errText().contains(proc));
+        gADO.gcnHQ.setRecorder([this](const QString &sql, const QVariantList &) { statements << sql; });
+        gShop.gvSumOrderItems.clear();
+    }
+}
+
+TEST_P(PortBill, Statements)
+{
+    reg("chkCheckInvNo", "Y");
+    reg("chkPrintVIPName", "Y");
+    param("PrintCheckEnterTime", "Y");
+    gShop.gvSumOrderItems = "Y";
+    gShop.gsVCardSystem = "V1";
+    ASSERT_TRUE(bill(false, "261130-9001").toBool());
+    QStringList got;
+    for (const QString &s : statements)
+        if (!s.contains("xxPARAM", Qt::CaseInsensitive) && !s.contains("xxCODE", Qt::CaseInsensitive))
+            got << s;
+    const QString n = "'261130-9001'";
+    const QStringList head = {
+        "SELECT * From OCHECK WHERE CheckNo = " + n + " ORDER BY CheckNo",
+        "Select * From INVOICE  WHERE CheckNo = " + n + "   AND DelMark = ''  ORDER BY InvNo",
+        "SELECT i.OrderPID, i.TblName, i.TblSeq, i.TypeNo    , i.ItemType, i.ItemName    , i.PriceType, i.PriceCap, "
+        "i.ServType, i.Price    , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt  FROM ORDERI i  WHERE i.RefCheckNo = " + n
+            + "   AND Not (i.Price <> 0 AND i.Amt = 0 )  GROUP BY i.OrderPID, i.TblName, i.TblSeq    , i.TypeNo, "
+              "i.ItemName   , i.ItemType, i.PriceType, i.PriceCap, i.ServType, i.Price  ORDER BY i.OrderPID, "
+              "i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ",
+        "select CustNo, CustName, TBonusAmt  From CUST  Where CustNo = 'V9001'",
+    };
+    ASSERT_GE(got.size(), head.size());
+    EXPECT_EQ(got.mid(0, head.size()), head);
+    EXPECT_TRUE(got.contains("Select Remark, Amt  From ORDERI WHERE RefCheckNo = " + n
+                             + "   AND OrderPID = 'A12-03'   AND ItemName = '會員折抵'   AND Price = -100 order by OrderTime"));
+    EXPECT_TRUE(got.contains("select sum(qty) as sumQty from orderi  WHERE RefCheckNo = " + n
+                             + "   and refKPType <> 'DO'    and refKPType <> 'NI' "));
+    EXPECT_TRUE(got.contains("SELECT * FROM ORDERH h  WHERE CheckNo = " + n + " order by FileDate "));
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const QString &s) {
+        return s.startsWith("Select * from vcardlog ") && s.contains("'V9001'");
+    }));
+
+    // the English bill reads no invoices, whatever the switch
+    statements.clear();
+    ASSERT_TRUE(bill(true, "261130-9001").toBool());
+    EXPECT_FALSE(std::any_of(statements.begin(), statements.end(), [](const QString &s) { return s.contains("INVOICE"); }));
+
+    // no balance read by the heading: the totals read the member row
+    statements.clear();
+    reg("chkPrintVIPName", "");
+    gShop.gvVCardType = "4";
+    ASSERT_TRUE(bill(false, "261130-9005").toBool());
+    EXPECT_EQ(statements.count("select CustNo, CustName, TBonusAmt  From CUST  Where CustNo = 'V9002'"), 1);
+    EXPECT_TRUE(port.bytes().contains(b5(QStringLiteral("加值後餘額: 80\n"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(DB, PortBill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
+
+TEST(PortBillFields, LinesNumbersTimeMarksAndHeads)
+{
+    const struct {
+        const char *what;
+        QString text;
+        int field;
+        QString cell;
+        int cellWidth;
+        QStringList lines;
+    } lines[] = {
+        {"30 bytes: one line", QString(30, 'a'), 30, "120", 7, {QString(30, 'a') + "     120"}},
+        {"31 bytes: byte 31 continues", QString(31, 'a'), 30, "120", 7, {QString(30, 'a') + "     120", "  a"}},
+        {"a character across the cut: a blank, then whole", QString(29, 'a') + QStringLiteral("牛肉"), 30, "120", 7,
+         {QString(29, 'a') + "      120", QStringLiteral("  牛肉")}},
+        {"an amount wider than its cell prints whole", "x", 30, "12345678", 7, {"x" + QString(29, ' ') + " 12345678"}},
+        {"32 bytes complimentary", QString(32, 'c'), 32, "FREE", 5, {QString(32, 'c') + "  FREE"}},
+        {"33 bytes complimentary", QString(33, 'c'), 32, QStringLiteral("招待"), 5,
+         {QString(32, 'c') + QStringLiteral("  招待"), "  c"}},
+    };
+    for (const auto &c : lines)
+        EXPECT_EQ(portItemLines(c.text, c.field, c.cell, c.cellWidth), c.lines) << c.what;
+
+    const struct {
+        const char *checkNo, *text;
+    } numbers[] = {{"261130-012", "012"}, {"261130P1012", "012"}, {"261130012", "012"}, {"2611", ""}};
+    for (const auto &c : numbers)
+        EXPECT_EQ(portBillNoText(c.checkNo), c.text) << c.checkNo;
+
+    const struct {
+        const char *billTime, *text, *mark;
+    } marks[] = {{"13:05:22", "012", "13052"},
+                 {"13:05:22", "13052", "13052"},
+                 {"9:05", "7", "09057"},
+                 {"2026/11/30 21:40:00", "012", "21402"},
+                 {"", "012", "2"},
+                 {"later", "012", "2"},
+                 {"25:61:00", "012", "2"}};
+    for (const auto &c : marks)
+        EXPECT_EQ(portTimeMark(c.billTime, c.text), c.mark) << c.billTime << " " << c.text;
+
+    EXPECT_EQ(centredHead(QString(10, 'h'), 40), QString(15, ' ') + QString(10, 'h'));
+    EXPECT_EQ(centredHead(QString(41, 'h'), 40), QString(41, 'h'));
+    EXPECT_EQ(centredHead(QString(12, QChar(0x4E2D)), 40), QString(14, ' ') + QString(12, QChar(0x4E2D)));
+    EXPECT_EQ(centredHead({}, 40), QString(20, ' '));
 }

@@ -107,6 +107,8 @@ int usage()
                  "  PrintCheckS1INV_S Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE | --preview]\n"
                  "  PrintCheckS1_NF Printer CheckNo [ChangeMsg [RePrintFlag]] [--pdf FILE]\n"
                  "  TM_LPTCheck Port CheckNo [ChangeMsg [RePrintFlag]]\n"
+                 "  TM_LPTCheckINV Port CheckNo [ChangeMsg [RePrintFlag]]\n"
+                 "  TM_LPTCheckENG Port CheckNo [ChangeMsg [RePrintFlag]]\n"
                  "  PrintCheckKoruS Printer CheckNo   (the bytes the printer driver would pass on)\n"
                  "  PrintMKTQRCode                    (on the printer CPrinter)\n"
                  "  WP4X8.PrintOrder OrderPID OrderTime [Copy] [--pdf FILE | --preview]\n"
@@ -290,6 +292,12 @@ int main(int argc, char *argv[])
     } else if (method == QLatin1String("TM_LPTCheck") && args.size() >= 3) {
         port = args[1];
         result = w.TM_LPTCheck(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("TM_LPTCheckINV") && args.size() >= 3) {
+        port = args[1];
+        result = w.TM_LPTCheckINV(arg(1), arg(2), arg(3), arg(4));
+    } else if (method == QLatin1String("TM_LPTCheckENG") && args.size() >= 3) {
+        port = args[1];
+        result = w.TM_LPTCheckENG(arg(1), arg(2), arg(3), arg(4));
     } else if (method == QLatin1String("PrintCheckKoruS") && args.size() >= 3) {
         result = w.PrintCheckKoruS(BillCall {arg(1), arg(2), false, QVariant(), QString()});
     } else if (method == QLatin1String("PrintMKTQRCode")) {

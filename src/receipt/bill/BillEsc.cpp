@@ -1,6 +1,7 @@
 #include "BillEsc.h"
 
 #include "BillSql.h"
+#include "PortBill.h"
 
 #include "core/Formats.h"
 #include "core/Globals.h"
@@ -94,16 +95,7 @@ QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt
     return {PadRightB(head, l.textField) + u' ' + amount, text.mid(head.size())};
 }
 
-QStringList escFreeLines(const QString &text, int field)
-{
-    const QString mark = PadLeftB(QStringLiteral("招待"), 5);
-    if (Big5::byteLength(text) <= field)
-        return {PadRightB(text, field) + u' ' + mark};
-    // The cut falls between characters: a double-byte character at the field's
-    // edge starts the second line whole.
-    const QString head = Big5::leftBytes(text, field);
-    return {PadRightB(head, field) + u' ' + mark, QStringLiteral("  ") + text.mid(head.size())};
-}
+QStringList escFreeLines(const QString &text, int field) { return portItemLines(text, field, QStringLiteral("招待"), 5); }
 
 QString escAmount8(double v, const QString &fmt) { return right8(Format(v, fmt)); }
 

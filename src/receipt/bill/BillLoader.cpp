@@ -44,12 +44,12 @@ QString payCaption(const PayCapRule &rule, const QString &payType, double checkA
                    const std::function<bool(QString &dscp)> &lookup)
 {
     if (payType.isEmpty())
-        return checkAmt > 0 ? QStringLiteral("(現收)") : QStringLiteral("(結帳)");
+        return checkAmt > 0 ? rule.cash : rule.settled;
     QString dscp;
     if (!lookup(dscp))
         return rule.unknownCode;
     if (rule.cashSuffix && cashAmt > 0)
-        return u'(' + dscp + QStringLiteral("+現金)");
+        return u'(' + dscp + rule.cashMark;
     return u'(' + dscp + u')';
 }
 

@@ -37,9 +37,14 @@ struct BillRecord {
 struct PayCapRule {
     QString unknownCode;    // the pay type has no code row
     bool cashSuffix = true; // "+現金" inside the caption when cash was paid too
+    QString cash = QStringLiteral("(現收)");     // no pay type, an amount
+    QString settled = QStringLiteral("(結帳)");  // no pay type, nothing to pay
+    QString cashMark = QStringLiteral("+現金)"); // behind the description when cash was paid too
 };
 inline const PayCapRule kPayCapPage {QStringLiteral("(複式)"), true};
 inline const PayCapRule kPayCapClassic {QStringLiteral("(收)"), false};
+inline const PayCapRule kPayCapEnglish {QStringLiteral("(MPAY)"), true, QStringLiteral("(CASH)"), QString(),
+                                       QStringLiteral("+CASH)")};
 
 // The caption; lookup gives the pay type's description (false: no row).
 QString payCaption(const PayCapRule &rule, const QString &payType, double checkAmt, double cashAmt,

@@ -250,6 +250,18 @@ QString itemCount(const QString &checkNo)
            + QStringLiteral("   AND REFKPTYPE <> 'NI' ");
 }
 
+QString itemCountPort(const QString &checkNo)
+{
+    return QStringLiteral("select sum(qty) as sumQty from orderi ") + QStringLiteral(" WHERE RefCheckNo = ") + q(checkNo)
+           + QStringLiteral("   and refKPType <> 'DO' ") + QStringLiteral("   and refKPType <> 'NI' ");
+}
+
+QString memberPort(const QString &vipNo)
+{
+    return QStringLiteral("select CustNo, CustName, TBonusAmt ") + QStringLiteral(" From CUST ")
+           + QStringLiteral(" Where CustNo = ") + q(vipNo);
+}
+
 QString freeItemsInvoice(const QString &checkNo)
 {
     return QStringLiteral("SELECT i.OrderPID ") + QStringLiteral("   , i.ItemName")

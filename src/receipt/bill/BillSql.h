@@ -71,6 +71,10 @@ QString itemRemarks(const QString &checkNo, const QString &orderPID, const QStri
                     bool qtyPositive);
 // The quantity the count line shows: every row but deposits and advance collections.
 QString itemCount(const QString &checkNo);
+// The port bills' item count (kitchen types "DO" and "NI" left out).
+QString itemCountPort(const QString &checkNo);
+// The member row the port bills read for the name and the balance.
+QString memberPort(const QString &vipNo);
 // Complimentary items summed, as the invoice bills list them.
 QString freeItemsInvoice(const QString &checkNo);
 

@@ -92,8 +92,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
         double amt = billNumber(r, "Amt");
 
         QString name = itemName;
-        if (p.clearCaptionAfterParen && itemName.endsWith(u')')
-            && (cap == QStringLiteral("例") || cap == QStringLiteral("小")))
+        if (p.clearCaptionAfterParen && itemName.endsWith(u')') && p.parenCaptions.contains(cap))
             cap.clear();
         if (tags && !servType.isEmpty())
             name += u'[' + servType + u']';

@@ -30,7 +30,8 @@ struct WalkPolicy {
     enum class ZeroQty { Always, InSkipY, Never };  // when a row of quantity 0 is left out
     ItemClassTable classes;
     QStringList deductKinds = {QStringLiteral("IA"), QStringLiteral("NS"), QStringLiteral("SN"), QStringLiteral("SX")};
-    bool clearCaptionAfterParen = true; // "例" / "小" dropped behind a name ending in ")"
+    bool clearCaptionAfterParen = true; // these captions dropped behind a name ending in ")"
+    QStringList parenCaptions = {QStringLiteral("例"), QStringLiteral("小")};
     bool serviceTag = true;             // "[ServType]" unless a take-away table or switched off
     QString shortTblName;               // the bill's short table name (take-away test)
     QString mark = QStringLiteral("*");  // behind menu groups 100 and up and "ND" rows; "" none

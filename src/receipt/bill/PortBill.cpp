@@ -1,0 +1,527 @@
+#include "PortBill.h"
+
+#include "BillSql.h"
+
+#include "core/Formats.h"
+#include "core/basADODB.h"
+#include "core/basBaseText.h"
+#include "core/fdQV3.h"
+#include "core/Globals.h"
+#include "platform/Big5.h"
+#include "platform/UserSettings.h"
+#include "receipt/TM88Settings.h"
+
+#include <QTime>
+
+namespace qv {
+
+namespace {
+
+bool isY(const QString &v) { return v == QLatin1String("Y"); }
+
+QString reg(const char *section, const char *key)
+{
+    return GetSetting(QStringLiteral("QV3"), QLatin1String(section), QLatin1String(key));
+}
+
+QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
+
+QString right8(const QString &t) { return t.size() >= 8 ? t : QString(8 - t.size(), u' ') + t; }
+
+const QString kRule = QString(39, u'-');
+const QString kHandFill = QStringLiteral(".小菜另計");
+
+} // namespace
+
+const PortBillProfile kPortBillINV = [] {
+    PortBillProfile p;
+    p.procName = QStringLiteral("frmTM88II_TM_LPTCheckINV");
+    p.payCap = kPayCapPage;
+    p.servCap = QStringLiteral("服務員: ");
+    p.servCashierCap = QStringLiteral("      收款: ");
+    p.cashierCap = QStringLiteral("收款員: ");
+    p.timeCap = QStringLiteral("印單時間: ");
+    p.vipNoCap = QStringLiteral("會員編號: ");
+    p.vipCap = QStringLiteral("會員: ");
+    p.itemHeading = QStringLiteral("     品名 x 數量                 金 額");
+    p.parenCaptions = {QStringLiteral("例"), QStringLiteral("小")};
+    p.freeWord = QStringLiteral("招待");
+    p.countOpen = QStringLiteral("                  <共計: ");
+    p.countClose = QStringLiteral("個>");
+    p.yuan = QStringLiteral("元");
+    p.subtotalCap = QStringLiteral("消費額: ");
+    p.serviceCap = QStringLiteral("服務費: ");
+    p.deductCap = QStringLiteral("抵扣額: ");
+    p.discountCap = QStringLiteral("折扣額: ");
+    p.totalCap = QStringLiteral("總金額: ");
+    return p;
+}();
+
+const PortBillProfile kPortBillENG = [] {
+    PortBillProfile p;
+    p.procName = QStringLiteral("frmTM88II_TM_LPTCheckENG");
+    p.payCap = kPayCapEnglish;
+    p.invoices = false;
+    p.titleLine = false;
+    p.tableSeqSwitch = false;
+    p.headCentre = 40;
+    p.billNoCaption = QStringLiteral("C/K No: ");
+    p.billNoDouble = false;
+    p.timeMark = false;
+    p.reprintMark = QStringLiteral("[*]");
+    p.servCap = QStringLiteral("Serv ID: ");
+    p.servCashierCap = QStringLiteral("   Cashier: ");
+    p.cashierCap = QStringLiteral("Cashier: ");
+    p.padCashier = false;
+    p.timeCap = QStringLiteral("Date: ");
+    p.vipNoCap = QStringLiteral("VIP No: ");
+    p.vipCap = QStringLiteral("VIP: ");
+    p.invoiceLine = false;
+    p.itemHeading = QStringLiteral("    Item x Quantity                    ");
+    p.parenCaptions = {QStringLiteral("例"), QStringLiteral("小"), QStringLiteral("原價")};
+    p.freeWord = QStringLiteral("FREE");
+    p.countOpen = QStringLiteral("                  <Items: ");
+    p.countClose = QStringLiteral(">");
+    p.subtotalCap = QStringLiteral("Subtotal: ");
+    p.serviceCap = QStringLiteral("10% Svc: ");
+    p.deductCap = QStringLiteral("Deduct: ");
+    p.discountCap = QStringLiteral("Discount: ");
+    p.totalCap = QStringLiteral("Total: ");
+    p.salesTotal = false;
+    p.memberDeduct = false;
+    p.handFill = false;
+    p.paymentLine = false;
+    p.changeAfterTotal = true;
+    p.memberCard = false;
+    p.seatingTime = false;
+    return p;
+}();
+
+BillLoadProfile portBillLoad(const PortBillProfile &p, const TM88Settings &s)
+{
+    BillLoadProfile l;
+    l.payCap = p.payCap;
+    l.invoices = p.invoices && isY(s.fvChkCheckInvNo);
+    l.cardTypeCaption = p.invoices && isY(gShop.gvUseCardType);
+    l.items = isY(gShop.gvSumOrderItems) ? ItemQuery::PortSummed : ItemQuery::EscPlain;
+    l.firstOrderFromHeads = false; // the first order's row is read with its table
+    return l;
+}
+
+WalkPolicy portBillPolicy(const PortBillProfile &p, const TM88Settings &s, const QString &tblName)
+{
+    WalkPolicy w;
+    w.classes.setItem = {QStringLiteral("S1"), QStringLiteral("SN")};
+    w.classes.setPart = {QStringLiteral("S2"), QStringLiteral("SX")};
+    w.classes.addOn = {QStringLiteral("A1"), QStringLiteral("T1"), QStringLiteral("AN"), QStringLiteral("TN")};
+    w.parenCaptions = p.parenCaptions;
+    w.serviceTag = !isY(s.fvChkNoServType);
+    w.shortTblName = tblName;
+    w.mark = QStringLiteral("*ND");
+    w.zeroQty = WalkPolicy::ZeroQty::Always;
+    w.skip = WalkPolicy::Skip::ZeroAmountParts;
+    w.skipMode = isY(s.fvPrintCheckSkip) ? QStringLiteral("Y") : QString();
+    w.deduct = WalkPolicy::Deduct::KindsOnly;
+    w.noDeductDetail = false;
+    w.summed = isY(gShop.gvSumOrderItems);
+    w.depositSum = false;
+    w.couponSum = false;
+    w.printRemark = isY(s.fvChkCheckPrintRemark);
+    w.pricedRemarkRows = true;
+    w.remarkCut = 0;
+    w.addOnClose = QStringLiteral(")");
+    w.addOnCaret = false;
+    w.freeLines = true;
+    return w;
+}
+
+QString portBillNoText(const QString &checkNo)
+{
+    QString t = checkNo.mid(6);
+    if (t.startsWith(u'-'))
+        return t.mid(1);
+    if (t.startsWith(u'P'))
+        return t.mid(2);
+    return t;
+}
+
+QString portTimeMark(const QString &billTime, const QString &noText)
+{
+    // Bills store a time of day; a date and time is read too. Anything else is no time.
+    const QString t = billTime.trimmed();
+    QString hhmm;
+    for (const char *f : {"H:mm:ss", "H:mm"}) {
+        const QTime time = QTime::fromString(t, QLatin1String(f));
+        if (time.isValid()) {
+            hhmm = time.toString(QStringLiteral("HHmm"));
+            break;
+        }
+    }
+    if (hhmm.isEmpty() && t.contains(u' ') && IsDate(t))
+        hhmm = Format(t, QStringLiteral("hhmm"));
+    return hhmm + noText.right(1);
+}
+
+QString centredHead(const QString &text, int columns)
+{
+    const qsizetype n = (columns - text.size()) / 2;
+    return n > 0 ? QString(n, u' ') + text : text;
+}
+
+QStringList portItemLines(const QString &text, int field, const QString &cell, int cellWidth)
+{
+    const QString c = Big5::byteLength(cell) > cellWidth ? cell : PadLeftB(cell, cellWidth);
+    if (Big5::byteLength(text) <= field)
+        return {PadRightB(text, field) + u' ' + c};
+    const QString head = Big5::leftBytes(text, field);
+    return {PadRightB(head, field) + u' ' + c, QStringLiteral("  ") + text.mid(head.size())};
+}
+
+// ---- heading ----
+
+void portHead(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    const TM88Settings &s = r.s;
+    const BillRecord &bill = r.d.bill;
+    const QString tbl = billText(r.firstOrder, "TblName");
+    const QString table = tbl + (p.tableSeqSwitch && isY(s.fvChkNoSeqNo) ? QString() : u'-' + billText(r.firstOrder, "TblSeq"));
+    if (!isY(s.fvChkLPTNoAdjustHS)) {
+        o.cmd({27, 33, 48});
+        o.cmd({28, 33, 12});
+        o.cmd({28, 83, 1, 1});
+        o.cmd({27, 32, 1});
+    }
+    const bool custName = isY(s.fvPrintCheckCustName);
+    if (custName)
+        o.line(gBase.gsCustName);
+    if (p.titleLine) {
+        if (custName) {
+            o.cmd({27, 33, 0});
+            o.cmd({28, 33, 0});
+            o.line({});
+            o.cmd({27, 33, 48});
+            o.cmd({28, 33, 12});
+            o.line(QStringLiteral("     ") + table);
+        } else {
+            o.line(QStringLiteral("[帳單] ") + table);
+        }
+    }
+    o.cmd({27, 33, 0});
+    o.cmd({28, 33, 0});
+    o.line({});
+    o.cmd({27, 51, 70});
+
+    QString h[4];
+    for (int i = 0; i < 4; ++i) {
+        QString v;
+        if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
+            h[i] = v.toUpper();
+    }
+    if (h[1].isEmpty() && h[2].isEmpty())
+        h[3].clear();
+    for (int i = 0; i < 4; ++i)
+        if (i == 0 || !h[i].isEmpty())
+            o.line(p.headCentre > 0 ? centredHead(h[i], p.headCentre) : h[i]);
+
+    const bool settled = !bill.billTime.isEmpty();
+    QString no = portBillNoText(r.checkNo);
+    if (p.timeMark) {
+        if (isY(gShop.gvPrintTimeMark))
+            no = portTimeMark(bill.billTime, no);
+        if (isY(s.fvPrintCheckNoCheckNo))
+            no = portTimeMark(bill.billTime, no);
+    }
+    QString l = p.billNoCaption + no;
+    if (settled)
+        l += u' ' + r.work.fvPayCap;
+    if (!r.rePrintFlag.isEmpty())
+        l += u' ' + (p.reprintMark.isEmpty() ? r.rePrintFlag : p.reprintMark);
+    if (p.billNoDouble) {
+        o.cmd({27, 33, 48});
+        o.cmd({28, 33, 12});
+    }
+    o.line(l);
+    if (p.billNoDouble) {
+        o.cmd({27, 33, 0});
+        o.cmd({28, 33, 0});
+    }
+    if (!bill.custNo.isEmpty())
+        o.line(u'[' + bill.custNo + u']');
+    if (isY(gShop.gvPrintServID))
+        o.line(p.servCap + PadRightB(r.work.fvServID, 6) + p.servCashierCap + PadRightB(r.work.fvUserID, 6));
+    else
+        o.line(p.cashierCap + (p.padCashier ? PadRightB(r.work.fvUserID, 6) : r.work.fvUserID));
+    o.line(p.timeCap + gBase.gsToday + QStringLiteral("  ") + r.now.toString(QStringLiteral("HH:mm")));
+    if (!bill.vipNo.isEmpty()) {
+        QString m = p.vipNoCap + bill.vipNo;
+        if (isY(s.fvChkPrintVIPName)) {
+            const QList<DbRow> rows = readRows(billsql::memberPort(bill.vipNo));
+            if (!rows.isEmpty()) {
+                m = p.vipCap + billText(rows.first(), "CustName") + u'(' + bill.vipNo + u')';
+                b.bonus = billNumber(rows.first(), "TBonusAmt");
+            }
+        }
+        o.text(m + u'\n'); // the member line ends with LF alone
+    }
+    if (p.invoiceLine && settled && isY(s.fvChkCheckInvNo))
+        o.line(QStringLiteral("發票號碼: ") + r.d.inv.invNos);
+    o.cmd({27, 33, 0});
+    o.cmd({27, 51, 20});
+}
+
+// ---- items ----
+
+void portItems(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    o.line(kRule);
+    o.line(p.itemHeading);
+    o.line(kRule);
+    o.cmd({27, 51, 70});
+    const QString free = PadLeftB(p.freeWord, 5);
+    const QString first = r.d.items.isEmpty() ? r.work.fvTblName : billText(r.d.items.first(), "OrderPID");
+    const WalkResult walk = walkItems(r.d.items, portBillPolicy(p, r.s, billText(r.firstOrder, "TblName")),
+                                      dbWalkLookups(r.checkNo, LookupForm::Page), first);
+    for (const BillLine &line : walk.lines) {
+        if (line.kind != BillLine::Item)
+            continue; // this family marks no change of order
+        const QStringList lines = line.free ? portItemLines(line.freeText, 32, free, 5)
+                                            : portItemLines(line.text + QStringLiteral(" x") + plainNumber(line.qty), 30,
+                                                            plainNumber(line.amt), 7);
+        for (const QString &t : lines)
+            o.line(t);
+    }
+    if (!r.d.items.isEmpty())
+        r.work.fvTblName = walk.lastOrder;
+    r.sums = walk.sums;
+    if (isY(gShop.gvSumOrderItems)) {
+        for (const DbRow &row : readRows(billsql::freeItemsEsc(r.checkNo))) {
+            const double qty = billNumber(row, "Qty");
+            if (qty == 0)
+                continue;
+            const QString cap = billText(row, "PriceCap");
+            const QString t = billText(row, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x")
+                              + plainNumber(qty) + u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
+            for (const QString &x : portItemLines(t, 32, free, 5))
+                o.line(x);
+        }
+    }
+    o.cmd({27, 33, 0});
+    o.cmd({28, 33, 0});
+    o.cmd({27, 51, 20});
+}
+
+// ---- totals ----
+
+namespace {
+
+// The member's balance: the heading's when it read one, else the member row's
+// (0 only when the bill has no member row).
+double memberBalance(PortBillRun &b)
+{
+    if (!b.bonus) {
+        const QString vip = b.r.d.bill.vipNo;
+        const QList<DbRow> rows = vip.isEmpty() ? QList<DbRow>() : readRows(billsql::memberPort(vip));
+        b.bonus = rows.isEmpty() ? 0.0 : billNumber(rows.first(), "TBonusAmt");
+    }
+    return *b.bonus;
+}
+
+void changeLine(EscOut &o, const EscBillRun &r)
+{
+    if (isY(r.s.fvPrintCheckChange) && !r.d.bill.billTime.isEmpty() && r.changeMsg && !r.changeMsg->isEmpty())
+        o.line(*r.changeMsg);
+}
+
+} // namespace
+
+void portTotals(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    const TM88Settings &s = r.s;
+    const BillRecord &bill = r.d.bill;
+    const QString fmt = amtFmt();
+    const QString yuanBlank = p.yuan + u' ';
+    const double deduct = r.sums.deduct;
+    // The lines the port ends with LF alone; on the driver channel every line ends so.
+    const auto lfLine = [&o](const QString &t) {
+        if (o.channel() == EscOut::Channel::Port)
+            o.text(t + u'\n');
+        else
+            o.line(t);
+    };
+
+    double count = r.sums.itemCount;
+    if (p.countQuery) {
+        const QList<DbRow> counted = readRows(billsql::itemCountPort(r.checkNo));
+        count = counted.isEmpty() ? 0 : billNumber(counted.first(), "sumQty");
+        o.line(kRule);
+    }
+    if (isY(reg("WS", "chkCountItem")))
+        o.line(p.countOpen + plainNumber(count) + p.countClose);
+    o.cmd({27, 51, p.lineSpacing});
+    if (p.deductSubtotalCap.isEmpty() || deduct != 0)
+        o.line(p.subtotalCap + escAmount8(bill.orderAmt - deduct, fmt) + p.yuan);
+    if (!p.deductSubtotalCap.isEmpty() && deduct != 0)
+        o.line(p.deductSubtotalCap + escAmount8(deduct, fmt) + p.yuan);
+    if (bill.service > 0)
+        lfLine(p.serviceCap + escAmount8(bill.service, fmt) + yuanBlank);
+    if (p.salesTotal && isY(reg("KP", "chkPrintSalesTotal"))) {
+        o.cmd({27, 33, 32});
+        o.cmd({28, 33, 4});
+        o.line(QStringLiteral("應收金額: ") + Format(bill.orderAmt - deduct + bill.service, fmt) + QStringLiteral("元"));
+        o.cmd({27, 33, 0});
+        o.cmd({28, 33, 0});
+        o.line(QString(37, u'-'));
+    }
+    if (deduct != 0)
+        o.line(p.deductCap + escAmount8(deduct, fmt) + p.yuan);
+    if (bill.discount > 0) {
+        QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;
+        if (!isY(reg("KP", "chkNoDiscountNote")) && !(p.noteNeedsRemark && bill.remark.isEmpty()))
+            t += QStringLiteral(" <") + bill.remark + u'>';
+        lfLine(t);
+    }
+    if (bill.tax > 0)
+        lfLine(s.fvTaxCap + u':' + escAmount8(bill.tax, fmt) + yuanBlank);
+    const bool balances = gShop.gvVCardType == QLatin1String("4");
+    if (p.memberDeduct && bill.deductAmt != 0) {
+        QString t = gShop.gvDeductCap + QStringLiteral(": ") + right8(Format(bill.deductAmt, QStringLiteral("#,##0")))
+                    + QStringLiteral("元 ");
+        if (balances)
+            t += QStringLiteral(", 餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0"));
+        lfLine(t);
+    }
+    if (p.memberDeduct && balances && billText(r.firstOrder, "TblName") == QStringLiteral("會員加值"))
+        lfLine(QStringLiteral("加值後餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0")));
+
+    if (p.handFill && gShop.gsTailText == kHandFill) {
+        b.handFill = true;
+        return;
+    }
+    // A total wider than its field prints whole: a cut would show another sum.
+    const QString amount = Format(bill.checkAmt, fmt) + p.yuan;
+    if (isY(s.fvChkLPTNoAdjustHS)) {
+        o.line(padLeftWhole(p.totalCap + amount, 38));
+        if (p.blankAfterSmallTotal)
+            o.line({});
+    } else {
+        if (p.totalFeed)
+            o.cmd({27, 100, 1});
+        o.cmd({27, 33, 48});
+        o.cmd({28, 33, 12});
+        o.line(padLeftWhole((p.totalCapLarge.isEmpty() ? p.totalCap : p.totalCapLarge) + amount, 19));
+        o.cmd({27, 33, 0});
+        o.cmd({28, 33, 0});
+        o.line({});
+    }
+    if (p.changeAfterTotal)
+        changeLine(o, r);
+}
+
+void portPayments(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    const BillRecord &bill = r.d.bill;
+    if (!p.paymentLine || b.handFill)
+        return;
+    const bool cash = p.payCashNonZero ? bill.cashAmt != 0 : bill.cashAmt > 0;
+    if (bill.payType == QLatin1String("X") || (!bill.payType.isEmpty() && cash)) {
+        QString caps[4];
+        getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
+        const QString f = p.payAmtFmt ? amtFmt() : QStringLiteral("#,##0");
+        QString t;
+        if (cash)
+            t += QStringLiteral("現金:") + Format(bill.cashAmt, f) + u' ';
+        for (int i = 0; i < 4; ++i)
+            if (bill.payAmt[i] > 0)
+                t += caps[i] + u':' + Format(bill.payAmt[i], f) + (i < 3 ? QStringLiteral(" ") : QString());
+        o.text(QStringLiteral("  ("));
+        if (!t.isEmpty())
+            o.text(t);
+        o.line(QStringLiteral(")"));
+    }
+    if (!p.changeAfterTotal)
+        changeLine(o, r);
+    const QString &cap = r.work.fvPayCap;
+    if (!bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
+        o.line(QStringLiteral(" SIGN:[") + bill.custNo + QStringLiteral("] "));
+}
+
+// ---- closing ----
+
+void portClosing(EscOut &o, PortBillRun &b)
+{
+    const PortBillProfile &p = b.p;
+    EscBillRun &r = b.r;
+    const TM88Settings &s = r.s;
+    const BillRecord &bill = r.d.bill;
+    if (b.handFill) {
+        o.text(QStringLiteral("小菜30元: _____ 盤\n"));
+        o.text(QStringLiteral("小菜50元: _____ 盤\n"));
+        o.text(QStringLiteral("   飲 料: _____ 元\n\n"));
+        o.cmd({27, 33, 48});
+        o.cmd({28, 33, 12});
+        o.line(QStringLiteral("  總金額: _____ 元"));
+        o.cmd({27, 33, 0});
+        o.cmd({28, 33, 0});
+        o.text(QStringLiteral("\n"));
+    } else {
+        if (p.memberCard && !isY(gShop.gvHideVCardLog) && !gShop.gsVCardSystem.isEmpty()) {
+            o.line({});
+            QString kind, remark, item;
+            double pre = 0, cur = 0;
+            if (!GetTxnLog_VCard(bill.vipNo, r.checkNo, kind, pre, cur, remark, item)) {
+                o.line(QStringLiteral("VIP: ") + bill.vipNo);
+            } else {
+                static const QStringList money = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
+                                                  QStringLiteral("加值沖正")};
+                static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
+                                                   QStringLiteral("扣點沖正")};
+                o.line(QStringLiteral(" 會員卡號: ") + bill.vipNo);
+                if (money.contains(kind)) {
+                    o.line(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
+                    o.line(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
+                } else if (points.contains(kind)) {
+                    o.line(QStringLiteral(" 本期點數: ") + plainNumber(cur));
+                    o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre));
+                } else {
+                    o.line(QStringLiteral(" 交易備註: ") + remark);
+                }
+            }
+        }
+        QString seated;
+        if (p.seatingTime && isY(s.fvPrintCheckEnterTime)) {
+            const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
+            if (!heads.isEmpty())
+                seated = QStringLiteral("<入座時間:") + Format(billText(heads.first(), "FileDate"), QStringLiteral("hh:mm"))
+                         + u'>';
+        }
+        if (isY(s.fvChkLPTRemarkDW)) {
+            o.line({});
+            o.line(seated);
+            o.cmd({27, 33, 12});
+            o.cmd({28, 33, 4});
+            o.line(gShop.gsTailText);
+            o.cmd({27, 33, 0});
+            o.cmd({28, 33, 0});
+        } else if (!seated.isEmpty() || !gShop.gsTailText.isEmpty()) {
+            if (!isY(s.fvChkLPTNoAdjustHS))
+                o.line({});
+            o.line(seated + QStringLiteral("  ") + gShop.gsTailText);
+        }
+        for (const QString *rem : {&s.fvSlipRemark1, &s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4})
+            if (!rem->isEmpty())
+                o.line(QStringLiteral("  ") + *rem);
+    }
+    o.cmd({28, 83, 0, 0});
+    o.cmd({27, 100, 4});
+    o.cmd({27, 105, 1});
+}
+
+} // namespace qv
