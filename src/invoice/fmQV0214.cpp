@@ -826,37 +826,41 @@ void fmQV0214::loadBlankInvBytes(FlexGrid &g, const QByteArray &bytes)
     }
 }
 
-void fmQV0214::cmdLoadBlankInv_Click()
+namespace {
+
+// Runs use on the store's blank-invoice file; a name the store's name cannot make is refused.
+void withBlankInvFile(const QString &proc, const std::function<void(const QString &path)> &use)
 {
     try {
         QString refusal;
-        const QString path = blankInvFilePath(gShop.gsStoreName, &refusal);
+        const QString path = fmQV0214::blankInvFilePath(gShop.gsStoreName, &refusal);
         if (path.isEmpty()) {
             Prompt::msgBox(refusal, vbExclamation);
             return;
         }
+        use(path);
+    } catch (const std::exception &e) {
+        ShowError(proc, e);
+    }
+}
+
+} // namespace
+
+void fmQV0214::cmdLoadBlankInv_Click()
+{
+    withBlankInvFile(QStringLiteral("fmQV0214_cmdLoadBlankInv_Click"), [this](const QString &path) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw AppError(errFileNotFound, QStringLiteral("File not found: ") + path);
         loadBlankInvBytes(fgBlankInv->grid(), f.readAll());
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV0214_cmdLoadBlankInv_Click"), e);
-    }
+    });
 }
 
 void fmQV0214::cmdSaveBlankInv_Click()
 {
-    try {
-        QString refusal;
-        const QString path = blankInvFilePath(gShop.gsStoreName, &refusal);
-        if (path.isEmpty()) {
-            Prompt::msgBox(refusal, vbExclamation);
-            return;
-        }
+    withBlankInvFile(QStringLiteral("fmQV0214_cmdSaveBlankInv_Click"), [this](const QString &path) {
         writeFileAtomic(path, blankInvBytes(fgBlankInv->grid()));
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV0214_cmdSaveBlankInv_Click"), e);
-    }
+    });
 }
 
 // --- Lookup ------------------------------------------------------------------------

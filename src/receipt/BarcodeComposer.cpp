@@ -132,36 +132,9 @@ void BarcodeComposer::splitSetting(const QString &setting, QString &kind, QStrin
     code = setting.mid(4);
 }
 
-const BarcodeComposer &BarcodeComposer::paymentScreen()
-{
-    using F = BarcodeField;
-    constexpr auto c39 = BarcodeSymbology::Code39;
-    // The second symbol of the three check-digit kinds: date, station and bill number.
-    const BarcodeRecipe dateField{c39, {F::dateStation(8)}, nullptr};
-    static const BarcodeComposer table({
-        {QStringLiteral("CS6"),
-         {{c39, {F::literal(QStringLiteral("A+")), F::code(5), F::literal(QStringLiteral("1")), F::amount(7),
-                 F::literal(QStringLiteral("0001"))}},
-          {c39, {F::literal(QStringLiteral("K+")), F::billDigits(18)}}}},
-        {QStringLiteral("CS5"), {{c39, {F::amountRounded(4)}}}},
-        {QStringLiteral("CS4"),
-         {{c39, {F::code(9), F::literal(QStringLiteral("01")), F::amount(6), F::literal(QStringLiteral("00"))},
-           differenceCheckDigit},
-          dateField}},
-        {QStringLiteral("CS3"),
-         {{c39, {F::code(4), F::literal(QStringLiteral("01")), F::amount(6), F::literal(QStringLiteral("00"))},
-           differenceCheckDigit},
-          dateField}},
-        {QStringLiteral("CS2"),
-         {{c39, {F::code(9), F::literal(QStringLiteral("01")), F::amount(6), F::literal(QStringLiteral("00"))},
-           differenceCheckDigit},
-          dateField}},
-    });
-    return table;
-}
-
-// The bills' tables. Rows that two forms share are one row; where the forms
-// differ (CSA's pieces, the fallback's symbology, the screen's CS6) each keeps its own.
+// The tables of the screen and the bills. Rows that two forms share are one
+// row; where the forms differ (CSA's pieces, the fallback's symbology, the
+// screen's CS6) each keeps its own.
 namespace {
 
 using F = BarcodeField;
@@ -218,6 +191,22 @@ BarcodeKind koruFallback(EscSymbology symbology)
 }
 
 } // namespace
+
+const BarcodeComposer &BarcodeComposer::paymentScreen()
+{
+    // The screen draws the symbols itself: no printer steps. Its CS6 has "1"
+    // before the amount and a second symbol with the bill number.
+    static const BarcodeComposer table({
+        row("CS6",
+            {recipe({lit("A+"), F::code(5), lit("1"), F::amount(7), lit("0001")}), recipe({lit("K+"), F::billDigits(18)})},
+            {}),
+        row("CS5", {recipe({F::amountRounded(4)})}, {}),
+        row("CS4", paymentAndDate(9), {}),
+        row("CS3", paymentAndDate(4), {}),
+        row("CS2", paymentAndDate(9), {}),
+    });
+    return table;
+}
 
 const BarcodeComposer &BarcodeComposer::mallBill()
 {

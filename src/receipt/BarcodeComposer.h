@@ -1,9 +1,11 @@
 #pragma once
 // The data that payment and mall barcodes carry. Each barcode kind is a row of
 // a table: per symbol its symbology, the fields its data joins in order and an
-// optional check digit over them. Forms that print barcodes (the payment screen,
-// the bills) each have a table of their own; the fields and check digits are
-// shared, so a new kind is a new row, never a new procedure.
+// optional check digit over them; for the receipt printer also its bar height,
+// module width, font line, symbology, line feeds and amount limit. Forms that
+// print barcodes (the payment screen, the bills) each have a table of their
+// own, sharing the rows they have in common, so a new kind is a new row, never
+// a new procedure.
 
 #include "platform/PrintDoc.h"
 

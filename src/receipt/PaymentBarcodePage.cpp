@@ -55,7 +55,7 @@ void PaymentBarcodePage::draw(PrintDoc &vsp, const PaymentBarcodeArgs &args)
     QString kind, code;
     if (!args.setting.isEmpty())
         BarcodeComposer::splitSetting(args.setting, kind, code);
-    const BarcodeValues values{code, args.amount, args.checkNo, args.today, args.posId};
+    const BarcodeValues values{code, args.amount, args.checkNo, args.today, args.posId, {}};
 
     vsp.startDoc();
     vsp.setCurrentY(kTop);

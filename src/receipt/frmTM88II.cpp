@@ -111,14 +111,14 @@ void frmTM88II::StartDoc()
         m_raw.start(vsp.device(), QStringLiteral("QV71SQ"));
 }
 
-bool frmTM88II::EndDoc()
+bool frmTM88II::EndDoc(const QString &procName)
 {
     vsp.endDoc();
     if (!m_raw.isStarted())
         return true;
     if (m_raw.end())
         return true;
-    ShowError(QStringLiteral("frmTM88II_EndDoc"), Failure {errFileIO, m_raw.error()});
+    ShowError(procName, Failure {errFileIO, m_raw.error()});
     return false;
 }
 

@@ -116,9 +116,10 @@ public:
     // --- printer check and driver pass-through ---
     QVariant IsPrinterInstalled(const QVariant &pvPrinter);
     // A document on the print control's device: StartDoc opens the raw job the
-    // pass-through blocks go into, EndDoc sends it (a refused job is reported).
+    // pass-through blocks go into, EndDoc sends it (a refused job is reported
+    // under procName, false).
     void StartDoc();
-    bool EndDoc();
+    bool EndDoc(const QString &procName = QStringLiteral("frmTM88II_EndDoc"));
     void KillDoc();
     // The device context of the started document: its job handle, 0 without.
     int hDC() const { return m_raw.handle(); }

@@ -169,6 +169,9 @@ TEST_P(TM88Window, PassThroughBlocksGoIntoTheJobOfTheStartedDocument)
     EXPECT_TRUE(f.EndDoc());
     EXPECT_EQ(raw.sentBytes(), QByteArray("\x1b@\xa4\xa4\x0a", 5));
     EXPECT_EQ(raw.events.first().queue, "TM-T88 Bill");
+    // The driver saw each block with its count; the empty text is the block 0 0.
+    EXPECT_EQ(raw.buffers(), (QList<QByteArray> {QByteArray("\x02\x00\x1b@", 4), QByteArray("\x03\x00\xa4\xa4\x0a", 5),
+                                                  QByteArray("\x00\x00", 2)}));
     // Without a started document the block is reported, never lost silently.
     f.EscTextLF(0, "x");
     EXPECT_EQ(prompt.messages().size(), 2);
@@ -180,6 +183,11 @@ TEST_P(TM88Window, PassThroughBlocksGoIntoTheJobOfTheStartedDocument)
     EXPECT_FALSE(f.EndDoc());
     EXPECT_EQ(prompt.messages().size(), 3);
     EXPECT_EQ(raw.sentBytes(), QByteArray("\x1b@\xa4\xa4\x0a", 5));
+    // ... under the name of the procedure that ends it
+    raw.refuse = true;
+    f.StartDoc();
+    EXPECT_FALSE(f.EndDoc("frmTM88II_PrintCheckBarCode"));
+    EXPECT_TRUE(errText().contains("frmTM88II_PrintCheckBarCode"));
     PrinterCatalog::setOverride(std::nullopt);
 }
 
