@@ -1204,6 +1204,9 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
         {"empty closing text is LF alone", true, [] { gShop.gsTailText.clear(); }, QStringLiteral(")\n\n\x1cS"), QString()},
         {"no deduction: no subtotal", true, [] {}, QStringLiteral("\x1b" "3#服務費:"), QStringLiteral("消費額"),
          "261130-9003"},
+        {"heading barcode: the length byte counts the amount's digits", false,
+         [] { gShop.gvCustVariant = "KORU"; param("KoruBarCode", "CSB"); },
+         QStringLiteral("\x1dkI\x0e{A123456789012\n單號: "), QString(), "261130-9005"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
