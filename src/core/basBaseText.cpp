@@ -77,6 +77,15 @@ constexpr int kStartFailed = int(errFileNotFound - 0x7ffc0000);
 
 QString PadRightB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Right); }
 QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Left); }
+
+QString UpperLatin(const QString &psText)
+{
+    QString t = psText;
+    for (QChar &c : t)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return t;
+}
 QString PadLeftZeroB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u'0', Side::Left); }
 
 QString GetPath(const QString &psPath)

@@ -17,6 +17,10 @@ QString PadRightB(const QVariant &psText, int pnWidth);
 QString PadLeftB(const QVariant &psText, int pnWidth);
 QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 
+// The text with the Latin letters a-z in capitals; every other character
+// (Chinese, Greek, full-width letters) as it is, so its Big5 bytes stay.
+QString UpperLatin(const QString &psText);
+
 // Folder part (before the last "\" or "/") and file part (after it).
 // A path without separator has no folder part ("") and is its own file part.
 QString GetPath(const QString &psPath);

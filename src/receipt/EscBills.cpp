@@ -67,7 +67,7 @@ QString reprintText(const QVariant &v) { return v.isValid() ? v.toString() : QSt
 QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                 const QVariant &pvRePrintFlag)
 {
-    const QString proc = QStringLiteral("TM_lptCheck");
+    const QString proc = kPortBillLPT.procName;
     EscBillGuard guard(m_escBillBusy, proc);
     if (!guard.taken())
         return false;
@@ -87,17 +87,13 @@ QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvChe
         EscOut o(EscOut::Channel::Port);
         o.cmd({27, 97, 0});
         BillData d;
-        const bool found = loadBill(escProfile(*this), checkNo, d, fvBill);
+        const bool found = loadBill(portBillLoad(kPortBillLPT, *this), checkNo, d, fvBill);
         if (found) {
             EscBillRun r {*this, fvBill, d, checkNo, rePrint,
                           pvChangeMsg.isValid() ? std::optional<QString>(pvChangeMsg.toString()) : std::nullopt,
                           Clock::now(), firstOrderRow(d.items, checkNo)};
-            portBillHead(o, r);
-            escBillItems(o, r, kPortBillItems, true);
-            portBillTotals(o, r);
-            o.cmd({28, 83, 0, 0});
-            o.cmd({27, 100, 4});
-            o.cmd({27, 105, 1});
+            PortBillRun b {kPortBillLPT, r, std::nullopt};
+            portBillSections(o, b);
         }
         if (!o.unmappable().isEmpty())
             logUnmappable(proc, o.unmappable());
@@ -151,11 +147,7 @@ bool frmTM88II::portBill(const PortBillProfile &p, const QString &port, const QS
                           changeMsg.isValid() ? std::optional<QString>(changeMsg.toString()) : std::nullopt,
                           Clock::now(), firstOrderRow(d.items, checkNo)};
             PortBillRun b {p, r, std::nullopt};
-            portHead(o, b);
-            portItems(o, b);
-            portTotals(o, b);
-            portPayments(o, b);
-            portClosing(o, b);
+            portBillSections(o, b);
         }
         if (!o.unmappable().isEmpty())
             logUnmappable(p.procName, o.unmappable());
@@ -207,7 +199,7 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
         EscBillRun r {*this, fvBill, d, checkNo, call.rePrintFlag, std::nullopt, Clock::now(),
                       firstOrderRow(d.items, checkNo)};
         customerBillHead(o, r);
-        escBillItems(o, r, kCustomerBillItems, false);
+        escBillItems(o, r, kCustomerBillItems);
         customerBillTotals(o, r);
         customerBillBarcodes(o, r, kind, code, [&checkNo] {
             const QList<DbRow> rows = readRows(billsql::itemQtySum(checkNo));

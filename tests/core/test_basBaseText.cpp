@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Table, PadTable, ::testing::Values(
     PadCase{"PadRightB", PadRightB, "ab", -1, ""},
     PadCase{"PadLeftZeroB", PadLeftZeroB, QVariant(), -3, ""}));
 
+TEST(UpperLatin, OnlyTheLettersAToZ)
+{
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"abc food co. 12", "ABC FOOD CO. 12"},
+        {QStringLiteral("統一編號 xyz"), QStringLiteral("統一編號 XYZ")},
+        {QStringLiteral("ａｂｃ"), QStringLiteral("ａｂｃ")}, // full-width letters keep their Big5 bytes
+        {QStringLiteral("αβγ ß é"), QStringLiteral("αβγ ß é")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpperLatin(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(PathParts, SplitAtTheLastSeparatorOfEitherKind)
 {
     struct Case {

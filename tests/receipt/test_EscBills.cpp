@@ -685,6 +685,9 @@ TEST_P(PortBill, HeadingAndTotalsSwitches)
         {"change message needs its switch", false, [] {}, QString(), QStringLiteral("找零")},
         {"no card transaction that day", false, [] { gShop.gsVCardSystem = "V1"; gBase.gsToday = "2026/12/01"; },
          QStringLiteral("\r\nVIP: V9001\r\n"), QStringLiteral(" 會員卡號: ")},
+        // capitals for a-z only: full-width and Greek letters keep their own Big5 bytes
+        {"head texts: Latin letters only", false, [] { param("InvHead1", QStringLiteral("abc ａｂ αβ 台北")); },
+         QStringLiteral("ABC ａｂ αβ 台北\r\n"), QStringLiteral("ＡＢ")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -800,6 +803,15 @@ TEST_P(PortBill, Statements)
     ASSERT_TRUE(bill(false, "261130-9005").toBool());
     EXPECT_EQ(statements.count("select CustNo, CustName, TBonusAmt  From CUST  Where CustNo = 'V9002'"), 1);
     EXPECT_TRUE(port.bytes().contains(b5(QStringLiteral("加值後餘額: 80\n"))));
+
+    // the heading read the member and found no row: the balance is 0, the row is not read again
+    statements.clear();
+    reg("chkPrintVIPName", "Y");
+    gADO.gcnHQ.execute("UPDATE OCHECK SET VipNo = 'V9999' WHERE CheckNo = '261130-9005'");
+    ASSERT_TRUE(bill(false, "261130-9005").toBool());
+    EXPECT_EQ(statements.count("select CustNo, CustName, TBonusAmt  From CUST  Where CustNo = 'V9999'"), 1);
+    EXPECT_TRUE(port.bytes().contains(b5(QStringLiteral("會員編號: V9999\n"))));
+    EXPECT_TRUE(port.bytes().contains(b5(QStringLiteral("加值後餘額: 0\n"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(DB, PortBill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

@@ -34,12 +34,6 @@ QString bytesText(std::initializer_list<int> bytes)
     return t;
 }
 
-bool takeOutTable(const QString &tbl)
-{
-    const QString two = tbl.left(2);
-    return two == QStringLiteral("外帶") || two == QStringLiteral("外賣");
-}
-
 } // namespace
 
 // ---- the channel ----
@@ -116,7 +110,7 @@ QString maskedCard(const QString &custNo, const QString &payType)
     return u'[' + custNo + u']';
 }
 
-WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool port)
+WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName)
 {
     WalkPolicy p;
     p.classes.setItem = {QStringLiteral("S1"), QStringLiteral("SN")};
@@ -130,7 +124,7 @@ WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool por
     p.noDeductDetail = isY(s.fvChkNoDeductDetail);
     p.summed = isY(gShop.gvSumOrderItems);
     p.depositSum = false;
-    p.couponSum = port;
+    p.couponSum = false;
     p.couponNIOnly = true;
     p.printRemark = isY(s.fvChkCheckPrintRemark);
     p.pricedRemarkRows = true;
@@ -142,120 +136,16 @@ WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool por
     return p;
 }
 
-// ---- the port bill ----
+// ---- the items of the customer and driver bills ----
 
-void portBillHead(EscOut &o, EscBillRun &r)
-{
-    const TM88Settings &s = r.s;
-    const BillRecord &b = r.d.bill;
-    const QString tbl = billText(r.firstOrder, "TblName");
-    const QString seq = billText(r.firstOrder, "TblSeq");
-    const QString table = tbl + (isY(s.fvChkNoSeqNo) ? QString() : u'-' + seq);
-    if (!isY(s.fvChkLPTNoAdjustHS)) {
-        o.cmd({27, 33, 48});
-        o.cmd({28, 33, 12});
-        o.cmd({28, 83, 1, 1});
-        o.cmd({27, 32, 1});
-        if (gShop.gvCustVariant != QLatin1String("A1"))
-            o.cmd({29, 66, 1});
-    }
-    if (isY(s.fvPrintTakeOutNo) && takeOutTable(tbl))
-        o.line(QStringLiteral("      號碼: ") + seq);
-    if (isY(s.fvPrintCheckCustName)) {
-        o.line(gBase.gsCustName);
-        o.cmd({29, 66, 0});
-        o.cmd({27, 33, 0});
-        o.cmd({28, 33, 0});
-        o.line({});
-        o.cmd({27, 33, 48});
-        o.cmd({28, 33, 12});
-        if (!isY(s.fvPrintCheckNoTblName))
-            o.line(QStringLiteral("     ") + table);
-    } else {
-        if (!isY(s.fvPrintCheckNoTblName))
-            o.line(QStringLiteral("[帳單] ") + table);
-        o.cmd({29, 66, 0});
-    }
-    o.cmd({27, 33, 0});
-    o.cmd({28, 33, 0});
-    o.line({});
-    o.cmd({27, 51, 70});
-
-    if (isY(s.fvPrintCheckInvHead)) {
-        QString h[4];
-        for (int i = 0; i < 4; ++i) {
-            QString v;
-            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
-                h[i] = v.toUpper();
-        }
-        if (h[1].isEmpty() && h[2].isEmpty())
-            h[3].clear();
-        o.line(h[0]);
-        for (int i = 1; i < 4; ++i)
-            if (!h[i].isEmpty())
-                o.line(h[i]);
-    }
-
-    const bool settled = !b.billTime.isEmpty();
-    const QString mode = gShop.gvSeqNoMode;
-    QString no = isY(s.fvPrintCheckNoTime) || mode == QLatin1String("P") ? checkNoCForm(r.checkNo) : r.checkNo;
-    if (isY(s.fvPrintCheckNoCheckNo))
-        no = (settled ? Format(b.billTime, QStringLiteral("hhmm")) : QString()) + no.right(1);
-    if (mode != QLatin1String("Y") && mode != QLatin1String("C")) {
-        QString l = QStringLiteral("帳單號: ") + no;
-        if (settled)
-            l += u' ' + r.work.fvPayCap;
-        if (!r.rePrintFlag.isEmpty())
-            l += u' ' + r.rePrintFlag;
-        o.line(l);
-    }
-    if (!b.custNo.isEmpty())
-        o.line(maskedCard(b.custNo, b.payType));
-    if (isY(gShop.gvPrintServID))
-        o.line(QStringLiteral("服務員: ") + PadRightB(r.work.fvServID, 6) + QStringLiteral("      收款: ")
-               + PadRightB(r.work.fvUserID, 6));
-    else
-        o.line(QStringLiteral("收款員: ") + PadRightB(r.work.fvUserID, 6));
-    const QString guests = b.custTotalText;
-    if (isY(s.fvHideTimeMark) || isY(s.fvPrintCheckNoTime)) {
-        if (!guests.isEmpty())
-            o.line(QStringLiteral("客數:") + guests);
-    } else {
-        QString l = QStringLiteral("印單時間: ") + gBase.gsToday + QStringLiteral("  ") + r.now.toString(QStringLiteral("HH:mm"));
-        if (!guests.isEmpty())
-            l += QStringLiteral("   客數:") + guests;
-        o.line(l);
-    }
-    if (!b.vipNo.isEmpty()) {
-        QString l = QStringLiteral("會員編號: ") + b.vipNo;
-        if (isY(s.fvChkPrintVIPName)) {
-            const QList<DbRow> rows = readRows(billsql::memberEsc(b.vipNo));
-            if (!rows.isEmpty()) {
-                const DbRow &m = rows.first();
-                l = QStringLiteral("會員: ") + billText(m, "CustName") + u'(' + b.vipNo + u')';
-                if (Val(gShop.gvPointRate) > 0)
-                    l += QStringLiteral(" 點數:") + billText(m, "TPoint");
-                r.bonusAmt = billNumber(m, "TBonusAmt");
-            }
-        }
-        o.text(l + u'\n'); // the member line ends with LF alone
-    }
-    if (isY(s.fvChkCheckInvNo) && settled)
-        o.line(QStringLiteral("發票號碼: ") + r.d.inv.invNos);
-    o.cmd({27, 33, 0});
-    o.cmd({27, 51, 20});
-}
-
-void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port)
+void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
 {
     const TM88Settings &s = r.s;
     o.line(l.rule);
     o.line(l.heading);
     o.line(l.rule);
-    if (port)
-        o.cmd({27, 51, 70});
     const QString tbl = billText(r.firstOrder, "TblName");
-    WalkPolicy policy = escBillPolicy(s, tbl, port);
+    WalkPolicy policy = escBillPolicy(s, tbl);
     if (l.taxFreeSum)
         policy.classes.taxFree = {QStringLiteral("NT")};
     const WalkResult walk = walkItems(r.d.items, policy, dbWalkLookups(r.checkNo, LookupForm::Page), r.work.fvTblName);
@@ -293,33 +183,18 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port)
     }
     o.cmd({27, 33, 0});
     o.cmd({28, 33, 0});
-    if (port) {
-        o.cmd({27, 51, 20});
-        o.line(l.rule);
-        if (GetSetting(QStringLiteral("QV3"), QStringLiteral("WS"), QStringLiteral("chkCountItem")) == QLatin1String("Y"))
-            o.line(QStringLiteral("                  <共計: ") + plainNumber(r.sums.itemCount) + QStringLiteral("份>"));
-        o.cmd({27, 51, 70});
-    } else {
-        o.line(l.rule);
-        if (l.spacingAfter)
-            o.cmd({27, 51, 35});
-    }
+    o.line(l.rule);
+    if (l.spacingAfter)
+        o.cmd({27, 51, 35});
 }
 
 namespace {
 
-// Discount, tax, stored-value deduction and top-up lines; lf: the port bill's
-// own LF in the text.
-void middleLines(EscOut &o, EscBillRun &r, bool port)
+// Discount, tax, stored-value deduction and top-up lines of the customer bill.
+void middleLines(EscOut &o, EscBillRun &r)
 {
     const BillRecord &b = r.d.bill;
-    const QString end = port ? QStringLiteral("\n") : QString();
-    const auto out = [&](const QString &t) {
-        if (port)
-            o.text(t + end);
-        else
-            o.line(t);
-    };
+    const auto out = [&](const QString &t) { o.line(t); };
     if (b.discount > 0) {
         QString t = QStringLiteral("折扣額: ") + right8(u'-' + Format(b.discount, amtFmt())) + QStringLiteral("元 ");
         if (regKP("chkNoDiscountNote") != QLatin1String("Y") && !b.remark.isEmpty())
@@ -358,123 +233,7 @@ void paymentBreakdown(EscOut &o, const BillRecord &b)
     o.line(QStringLiteral(")"));
 }
 
-void signatureLine(EscOut &o, const EscBillRun &r)
-{
-    const QString &cap = r.work.fvPayCap;
-    if (!r.d.bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
-        o.line(QStringLiteral(" SIGN:[") + r.d.bill.custNo + QStringLiteral("] "));
-}
-
 } // namespace
-
-void portBillTotals(EscOut &o, EscBillRun &r)
-{
-    const TM88Settings &s = r.s;
-    const BillRecord &b = r.d.bill;
-    const QString fmt = amtFmt();
-    const double advance = r.sums.coupon, deduct = r.sums.deduct;
-    r.orderAmt = b.orderAmt;
-    if (advance != 0) {
-        o.line(QStringLiteral("預代收: ") + escAmount8(advance, fmt) + QStringLiteral("元"));
-        r.orderAmt -= advance;
-    }
-    o.line(QStringLiteral("消費額: ") + escAmount8(deduct != 0 ? r.orderAmt - deduct : r.orderAmt, fmt) + QStringLiteral("元"));
-    if (b.service > 0)
-        o.text(QStringLiteral("服務費: ") + escAmount8(b.service, fmt) + QStringLiteral("元 \n"));
-    if (regKP("chkPrintSalesTotal") == QLatin1String("Y")) {
-        o.cmd({27, 33, 32});
-        o.cmd({28, 33, 4});
-        o.line(QStringLiteral("應收金額: ") + Format(r.orderAmt + advance - deduct + b.service, fmt) + QStringLiteral("元"));
-        o.cmd({27, 33, 0});
-        o.cmd({28, 33, 0});
-        o.line(QString(37, u'-'));
-    }
-    if (deduct != 0)
-        o.line((gShop.gvCustVariant == QLatin1String("PELI") ? QStringLiteral("扣點額: ") : QStringLiteral("抵扣額: "))
-               + escAmount8(deduct, fmt) + QStringLiteral("元"));
-    middleLines(o, r, true);
-
-    const QString total = Format(b.checkAmt, fmt);
-    if (isY(s.fvChkLPTNoAdjustHS)) {
-        o.line(PadLeftB(QStringLiteral("總金額: ") + total + QStringLiteral("元"), 38));
-    } else {
-        o.cmd({27, 100, 1});
-        o.cmd({27, 33, 48});
-        o.cmd({28, 33, 12});
-        const QString cap = gShop.gvCustVariant == QLatin1String("PELI") ? QStringLiteral("付現額: ") : QStringLiteral("總金額: ");
-        o.line(PadLeftB(cap + total + QStringLiteral("元"), 19));
-        o.cmd({27, 33, 0});
-        o.cmd({28, 33, 0});
-        o.line({});
-    }
-    paymentBreakdown(o, b);
-    if (isY(s.fvPrintCheckChange) && !b.billTime.isEmpty() && r.changeMsg && !r.changeMsg->isEmpty())
-        o.line(*r.changeMsg);
-    signatureLine(o, r);
-
-    if (gShop.gvVCardType == QLatin1String("V") || !gShop.gsVCardSystem.isEmpty()) {
-        o.line({});
-        QString kind, remark, item;
-        double pre = 0, cur = 0;
-        if (!GetTxnLog_VCard(b.vipNo, r.checkNo, kind, pre, cur, remark, item)) {
-            const QString last = r.d.items.isEmpty() ? billText(r.firstOrder, "OrderPID") : r.work.fvTblName;
-            o.line(QStringLiteral("VIP: ") + b.vipNo + u'/' + last);
-        } else {
-            static const QStringList amounts = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
-                                                QStringLiteral("加值沖正")};
-            static const QStringList points = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
-                                               QStringLiteral("扣點沖正")};
-            o.line(QStringLiteral(" 會員卡號: ") + b.vipNo);
-            if (amounts.contains(kind)) {
-                o.line(QStringLiteral(" 本期餘額: ") + plainNumber(cur));
-                o.line(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
-            } else if (points.contains(kind)) {
-                o.line(QStringLiteral(" 本期點數: ") + plainNumber(cur));
-                o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre)
-                       + (gShop.gvVCardType == QLatin1String("V") ? QStringLiteral(", 交易點數: ") + plainNumber(cur - pre)
-                                                                 : QString()));
-            } else {
-                o.line(QStringLiteral(" 交易備註: ") + remark);
-            }
-        }
-    }
-
-    QString seated;
-    if (isY(s.fvPrintCheckEnterTime)) {
-        const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
-        if (!heads.isEmpty())
-            seated = QStringLiteral("<入座時間:") + Format(billText(heads.first(), "FileDate"), QStringLiteral("hh:mm"))
-                     + u'>';
-    }
-    if (isY(s.fvChkLPTRemarkDW)) {
-        o.line({});
-        o.line(seated);
-        o.cmd({27, 33, 12});
-        o.cmd({28, 33, 4});
-        o.line(gShop.gsTailText);
-        o.cmd({27, 33, 0});
-        o.cmd({28, 33, 0});
-    } else if (!seated.isEmpty() || !gShop.gsTailText.isEmpty()) {
-        if (!isY(s.fvChkLPTNoAdjustHS))
-            o.line({});
-        o.line(seated + QStringLiteral("  ") + gShop.gsTailText);
-    }
-    for (const QString *rem : {&s.fvSlipRemark1, &s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4})
-        if (!rem->isEmpty())
-            o.line(QStringLiteral("  ") + *rem);
-
-    if (gShop.gvCustVariant == QLatin1String("GUX")) {
-        const QList<DbRow> rows = readRows(billsql::voucherCount(r.checkNo));
-        const double count = rows.isEmpty() ? 0 : billNumber(rows.first(), "Qty");
-        if (count != 0) {
-            o.line(QStringLiteral(" 贈百元券: ") + plainNumber(count) + QStringLiteral("張"));
-            QString list;
-            for (const DbRow &t : readRows(billsql::voucherNumbersOfStore(b.checkDate, r.checkNo, gShop.gsStoreName)))
-                list += u'/' + billText(t, "TKNo");
-            o.line(QStringLiteral(" 券號: ") + list);
-        }
-    }
-}
 
 // ---- the customer bill ----
 
@@ -526,7 +285,7 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
         if (!rows.isEmpty())
             r.bonusAmt = billNumber(rows.first(), "TBonusAmt");
     }
-    middleLines(o, r, false);
+    middleLines(o, r);
 }
 
 void customerBillPayments(EscOut &o, EscBillRun &r)

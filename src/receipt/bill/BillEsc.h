@@ -90,12 +90,11 @@ struct EscBillRun {
     double orderAmt = 0; // less the advance collection once it is printed
 };
 
-// The walk policy of the ESC/POS bills (port: the advance-collection sum too).
-WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName, bool port);
+// The walk policy of the customer and driver bills.
+WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName);
 
-void portBillHead(EscOut &o, EscBillRun &r);
-void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l, bool port);
-void portBillTotals(EscOut &o, EscBillRun &r);
+// The item section of the customer and driver bills, through the closing rule.
+void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l);
 
 void customerBillHead(EscOut &o, EscBillRun &r);
 void customerBillTotals(EscOut &o, EscBillRun &r);

@@ -164,7 +164,7 @@ void driverItems(EscOut &o, DriverBillRun &d)
         return;
     EscItemLayout l = kDriverBillItems;
     l.taxFreeSum = d.p.taxFreeSum;
-    escBillItems(o, d.b.r, l, false);
+    escBillItems(o, d.b.r, l);
 }
 
 void driverTotals(EscOut &o, DriverBillRun &d) { portTotals(o, d.b); }

@@ -31,6 +31,12 @@ QString right8(const QString &t) { return t.size() >= 8 ? t : QString(8 - t.size
 const QString kRule = QString(39, u'-');
 const QString kHandFill = QStringLiteral(".小菜另計");
 
+bool takeOutTable(const QString &tbl)
+{
+    const QString two = tbl.left(2);
+    return two == QStringLiteral("外帶") || two == QStringLiteral("外賣");
+}
+
 } // namespace
 
 const PortBillProfile kPortBillINV = [] {
@@ -54,6 +60,7 @@ const PortBillProfile kPortBillINV = [] {
     p.deductCap = QStringLiteral("抵扣額: ");
     p.discountCap = QStringLiteral("折扣額: ");
     p.totalCap = QStringLiteral("總金額: ");
+    p.countRule = true;
     return p;
 }();
 
@@ -94,6 +101,50 @@ const PortBillProfile kPortBillENG = [] {
     p.changeAfterTotal = true;
     p.memberCard = false;
     p.seatingTime = false;
+    p.countRule = true;
+    return p;
+}();
+
+// TM_LPTCheck's own port bill: the invoice row's sections with the take-out
+// number, the whole bill number, the masked card, the guests, the merged-order
+// marker, the advance collection and the variant lines.
+const PortBillProfile kPortBillLPT = [] {
+    PortBillProfile p = kPortBillINV;
+    p.procName = QStringLiteral("TM_lptCheck");
+    p.summedItems = ItemQuery::EscSummed;
+    p.gsB = true;
+    p.takeOutNo = true;
+    p.tblNameSwitch = true;
+    p.invHeadSwitch = true;
+    p.billNoCaption = QStringLiteral("帳單號: ");
+    p.billNoDouble = false;
+    p.timeMark = false;
+    p.wholeBillNo = true;
+    p.maskCard = true;
+    p.guestCount = true;
+    p.vipPoints = true;
+    p.orderMarker = true;
+    p.longItemWhole = true;
+    p.setPartS3 = true;
+    p.skip = WalkPolicy::Skip::PageModes;
+    p.deductDetailSwitch = true;
+    p.advance = true;
+    p.freeAmtSwitch = true;
+    p.countQuery = false;
+    p.countClose = QStringLiteral("份>");
+    p.peliDeductCap = QStringLiteral("扣點額: ");
+    p.peliTotalCap = QStringLiteral("付現額: ");
+    p.noteNeedsRemark = true;
+    p.cutTotal = true;
+    p.readBalance = false;
+    p.handFill = false;
+    p.payCashNonZero = true;
+    p.payAmtFmt = true;
+    p.cardLogSwitch = false;
+    p.cardOnVType = true;
+    p.cardOrderMark = true;
+    p.cardFirstOrder = true;
+    p.guxVouchers = true;
     return p;
 }();
 
@@ -103,7 +154,7 @@ BillLoadProfile portBillLoad(const PortBillProfile &p, const TM88Settings &s)
     l.payCap = p.payCap;
     l.invoices = p.invoices && isY(s.fvChkCheckInvNo);
     l.cardTypeCaption = p.invoices && isY(gShop.gvUseCardType);
-    l.items = isY(gShop.gvSumOrderItems) ? ItemQuery::PortSummed : ItemQuery::EscPlain;
+    l.items = isY(gShop.gvSumOrderItems) ? p.summedItems : ItemQuery::EscPlain;
     l.firstOrderFromHeads = false; // the first order's row is read with its table
     return l;
 }
@@ -112,26 +163,29 @@ WalkPolicy portBillPolicy(const PortBillProfile &p, const TM88Settings &s, const
 {
     WalkPolicy w;
     w.classes.setItem = {QStringLiteral("S1"), QStringLiteral("SN")};
-    w.classes.setPart = {QStringLiteral("S2"), QStringLiteral("SX")};
+    w.classes.setPart = p.setPartS3 ? QStringList {QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("SX")}
+                                    : QStringList {QStringLiteral("S2"), QStringLiteral("SX")};
     w.classes.addOn = {QStringLiteral("A1"), QStringLiteral("T1"), QStringLiteral("AN"), QStringLiteral("TN")};
     w.parenCaptions = p.parenCaptions;
     w.serviceTag = !isY(s.fvChkNoServType);
     w.shortTblName = tblName;
     w.mark = QStringLiteral("*ND");
     w.zeroQty = WalkPolicy::ZeroQty::Always;
-    w.skip = WalkPolicy::Skip::ZeroAmountParts;
+    w.skip = p.skip;
     w.skipMode = isY(s.fvPrintCheckSkip) ? QStringLiteral("Y") : QString();
     w.deduct = WalkPolicy::Deduct::KindsOnly;
-    w.noDeductDetail = false;
+    w.noDeductDetail = p.deductDetailSwitch && isY(s.fvChkNoDeductDetail);
     w.summed = isY(gShop.gvSumOrderItems);
     w.depositSum = false;
-    w.couponSum = false;
+    w.couponSum = p.advance;
+    w.couponNIOnly = p.advance;
     w.printRemark = isY(s.fvChkCheckPrintRemark);
     w.pricedRemarkRows = true;
     w.remarkCut = 0;
     w.addOnClose = QStringLiteral(")");
     w.addOnCaret = false;
     w.freeLines = true;
+    w.noFreeValue = p.freeAmtSwitch && isY(s.fvPrintCheckNoFreeAmt);
     return w;
 }
 
@@ -186,16 +240,25 @@ void portHead(EscOut &o, PortBillRun &b)
     const TM88Settings &s = r.s;
     const BillRecord &bill = r.d.bill;
     const QString tbl = billText(r.firstOrder, "TblName");
-    const QString table = tbl + (p.tableSeqSwitch && isY(s.fvChkNoSeqNo) ? QString() : u'-' + billText(r.firstOrder, "TblSeq"));
+    const QString seq = billText(r.firstOrder, "TblSeq");
+    const QString table = tbl + (p.tableSeqSwitch && isY(s.fvChkNoSeqNo) ? QString() : u'-' + seq);
     if (!isY(s.fvChkLPTNoAdjustHS)) {
         o.cmd({27, 33, 48});
         o.cmd({28, 33, 12});
         o.cmd({28, 83, 1, 1});
         o.cmd({27, 32, 1});
+        if (p.gsB && gShop.gvCustVariant != QLatin1String("A1"))
+            o.cmd({29, 66, 1});
     }
+    if (p.takeOutNo && isY(s.fvPrintTakeOutNo) && takeOutTable(tbl))
+        o.line(QStringLiteral("      號碼: ") + seq);
     const bool custName = isY(s.fvPrintCheckCustName);
-    if (custName)
+    const bool tableShown = !(p.tblNameSwitch && isY(s.fvPrintCheckNoTblName));
+    if (custName) {
         o.line(gBase.gsCustName);
+        if (p.gsB)
+            o.cmd({29, 66, 0});
+    }
     if (p.titleLine) {
         if (custName) {
             o.cmd({27, 33, 0});
@@ -203,9 +266,13 @@ void portHead(EscOut &o, PortBillRun &b)
             o.line({});
             o.cmd({27, 33, 48});
             o.cmd({28, 33, 12});
-            o.line(QStringLiteral("     ") + table);
+            if (tableShown)
+                o.line(QStringLiteral("     ") + table);
         } else {
-            o.line(QStringLiteral("[帳單] ") + table);
+            if (tableShown)
+                o.line(QStringLiteral("[帳單] ") + table);
+            if (p.gsB)
+                o.cmd({29, 66, 0});
         }
     }
     o.cmd({27, 33, 0});
@@ -213,53 +280,77 @@ void portHead(EscOut &o, PortBillRun &b)
     o.line({});
     o.cmd({27, 51, 70});
 
-    QString h[4];
-    for (int i = 0; i < 4; ++i) {
-        QString v;
-        if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
-            h[i] = v.toUpper();
+    if (!p.invHeadSwitch || isY(s.fvPrintCheckInvHead)) {
+        QString h[4];
+        for (int i = 0; i < 4; ++i) {
+            QString v;
+            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
+                h[i] = UpperLatin(v);
+        }
+        if (h[1].isEmpty() && h[2].isEmpty())
+            h[3].clear();
+        for (int i = 0; i < 4; ++i)
+            if (i == 0 || !h[i].isEmpty())
+                o.line(p.headCentre > 0 ? centredHead(h[i], p.headCentre) : h[i]);
     }
-    if (h[1].isEmpty() && h[2].isEmpty())
-        h[3].clear();
-    for (int i = 0; i < 4; ++i)
-        if (i == 0 || !h[i].isEmpty())
-            o.line(p.headCentre > 0 ? centredHead(h[i], p.headCentre) : h[i]);
 
     const bool settled = !bill.billTime.isEmpty();
-    QString no = portBillNoText(r.checkNo);
+    const QString mode = gShop.gvSeqNoMode;
+    QString no;
+    if (p.wholeBillNo) {
+        no = isY(s.fvPrintCheckNoTime) || mode == QLatin1String("P") ? checkNoCForm(r.checkNo) : r.checkNo;
+        if (isY(s.fvPrintCheckNoCheckNo))
+            no = (settled ? Format(bill.billTime, QStringLiteral("hhmm")) : QString()) + no.right(1);
+    } else {
+        no = portBillNoText(r.checkNo);
+    }
     if (p.timeMark) {
         if (isY(gShop.gvPrintTimeMark))
             no = portTimeMark(bill.billTime, no);
         if (isY(s.fvPrintCheckNoCheckNo))
             no = portTimeMark(bill.billTime, no);
     }
-    QString l = p.billNoCaption + no;
-    if (settled)
-        l += u' ' + r.work.fvPayCap;
-    if (!r.rePrintFlag.isEmpty())
-        l += u' ' + (p.reprintMark.isEmpty() ? r.rePrintFlag : p.reprintMark);
-    if (p.billNoDouble) {
-        o.cmd({27, 33, 48});
-        o.cmd({28, 33, 12});
-    }
-    o.line(l);
-    if (p.billNoDouble) {
-        o.cmd({27, 33, 0});
-        o.cmd({28, 33, 0});
+    // Numbering "Y" and "C" print no bill number on this bill.
+    if (!(p.wholeBillNo && (mode == QLatin1String("Y") || mode == QLatin1String("C")))) {
+        QString l = p.billNoCaption + no;
+        if (settled)
+            l += u' ' + r.work.fvPayCap;
+        if (!r.rePrintFlag.isEmpty())
+            l += u' ' + (p.reprintMark.isEmpty() ? r.rePrintFlag : p.reprintMark);
+        if (p.billNoDouble) {
+            o.cmd({27, 33, 48});
+            o.cmd({28, 33, 12});
+        }
+        o.line(l);
+        if (p.billNoDouble) {
+            o.cmd({27, 33, 0});
+            o.cmd({28, 33, 0});
+        }
     }
     if (!bill.custNo.isEmpty())
-        o.line(u'[' + bill.custNo + u']');
+        o.line(p.maskCard ? maskedCard(bill.custNo, bill.payType) : u'[' + bill.custNo + u']');
     if (isY(gShop.gvPrintServID))
         o.line(p.servCap + PadRightB(r.work.fvServID, 6) + p.servCashierCap + PadRightB(r.work.fvUserID, 6));
     else
         o.line(p.cashierCap + (p.padCashier ? PadRightB(r.work.fvUserID, 6) : r.work.fvUserID));
-    o.line(p.timeCap + gBase.gsToday + QStringLiteral("  ") + r.now.toString(QStringLiteral("HH:mm")));
+    const QString guests = p.guestCount ? bill.custTotalText : QString();
+    if (p.guestCount && (isY(s.fvHideTimeMark) || isY(s.fvPrintCheckNoTime))) {
+        if (!guests.isEmpty())
+            o.line(QStringLiteral("客數:") + guests);
+    } else {
+        o.line(p.timeCap + gBase.gsToday + QStringLiteral("  ") + r.now.toString(QStringLiteral("HH:mm"))
+               + (guests.isEmpty() ? QString() : QStringLiteral("   客數:") + guests));
+    }
     if (!bill.vipNo.isEmpty()) {
         QString m = p.vipNoCap + bill.vipNo;
         if (isY(s.fvChkPrintVIPName)) {
-            const QList<DbRow> rows = readRows(billsql::memberPort(bill.vipNo));
+            const QList<DbRow> rows =
+                readRows(p.vipPoints ? billsql::memberEsc(bill.vipNo) : billsql::memberPort(bill.vipNo));
+            b.bonusRead = true;
             if (!rows.isEmpty()) {
                 m = p.vipCap + billText(rows.first(), "CustName") + u'(' + bill.vipNo + u')';
+                if (p.vipPoints && Val(gShop.gvPointRate) > 0)
+                    m += QStringLiteral(" 點數:") + billText(rows.first(), "TPoint");
                 b.bonus = billNumber(rows.first(), "TBonusAmt");
             }
         }
@@ -282,15 +373,19 @@ void portItems(EscOut &o, PortBillRun &b)
     o.line(kRule);
     o.cmd({27, 51, 70});
     const QString free = PadLeftB(p.freeWord, 5);
-    const QString first = r.d.items.isEmpty() ? r.work.fvTblName : billText(r.d.items.first(), "OrderPID");
+    const QString first = p.orderMarker || r.d.items.isEmpty() ? r.work.fvTblName
+                                                               : billText(r.d.items.first(), "OrderPID");
     const WalkResult walk = walkItems(r.d.items, portBillPolicy(p, r.s, billText(r.firstOrder, "TblName")),
                                       dbWalkLookups(r.checkNo, LookupForm::Page), first);
     for (const BillLine &line : walk.lines) {
+        if (line.kind == BillLine::Marker && p.orderMarker)
+            o.line(QStringLiteral(" .併單桌:") + line.orderPID + u'.');
         if (line.kind != BillLine::Item)
-            continue; // this family marks no change of order
-        const QStringList lines = line.free ? portItemLines(line.freeText, 32, free, 5)
-                                            : portItemLines(line.text + QStringLiteral(" x") + plainNumber(line.qty), 30,
-                                                            plainNumber(line.amt), 7);
+            continue;
+        const QString text = line.text + QStringLiteral(" x") + plainNumber(line.qty);
+        const QStringList lines = line.free        ? portItemLines(line.freeText, 32, free, 5)
+                                  : p.longItemWhole ? escItemLines(kPortBillItems, text, line.amt)
+                                                    : portItemLines(text, 30, plainNumber(line.amt), 7);
         for (const QString &t : lines)
             o.line(t);
     }
@@ -303,8 +398,10 @@ void portItems(EscOut &o, PortBillRun &b)
             if (qty == 0)
                 continue;
             const QString cap = billText(row, "PriceCap");
-            const QString t = billText(row, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x")
-                              + plainNumber(qty) + u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
+            QString t = billText(row, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x")
+                        + plainNumber(qty);
+            if (!(p.freeAmtSwitch && isY(r.s.fvPrintCheckNoFreeAmt)))
+                t += u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
             for (const QString &x : portItemLines(t, 32, free, 5))
                 o.line(x);
         }
@@ -319,9 +416,11 @@ void portItems(EscOut &o, PortBillRun &b)
 namespace {
 
 // The member's balance: the heading's when it read one, else the member row's
-// (0 only when the bill has no member row).
+// (0 only when the bill has no member row, or the heading found none).
 double memberBalance(PortBillRun &b)
 {
+    if (!b.bonus && (b.bonusRead || !b.p.readBalance))
+        b.bonus = 0.0;
     if (!b.bonus) {
         const QString vip = b.r.d.bill.vipNo;
         const QList<DbRow> rows = vip.isEmpty() ? QList<DbRow>() : readRows(billsql::memberPort(vip));
@@ -361,13 +460,18 @@ void portTotals(EscOut &o, PortBillRun &b)
     if (p.countQuery) {
         const QList<DbRow> counted = readRows(billsql::itemCountPort(r.checkNo));
         count = counted.isEmpty() ? 0 : billNumber(counted.first(), "sumQty");
-        o.line(kRule);
     }
+    if (p.countRule)
+        o.line(kRule);
     if (isY(reg("WS", "chkCountItem")))
         o.line(p.countOpen + plainNumber(count) + p.countClose);
     o.cmd({27, 51, p.lineSpacing});
+    const double advance = p.advance ? r.sums.coupon : 0;
+    if (advance != 0)
+        o.line(QStringLiteral("預代收: ") + escAmount8(advance, fmt) + p.yuan);
+    const bool peli = gShop.gvCustVariant == QLatin1String("PELI");
     if (p.deductSubtotalCap.isEmpty() || deduct != 0)
-        o.line(p.subtotalCap + escAmount8(bill.orderAmt - deduct, fmt) + p.yuan);
+        o.line(p.subtotalCap + escAmount8(bill.orderAmt - advance - deduct, fmt) + p.yuan);
     if (!p.deductSubtotalCap.isEmpty() && deduct != 0)
         o.line(p.deductSubtotalCap + escAmount8(deduct, fmt) + p.yuan);
     if (bill.service > 0)
@@ -381,7 +485,7 @@ void portTotals(EscOut &o, PortBillRun &b)
         o.line(QString(37, u'-'));
     }
     if (deduct != 0)
-        o.line(p.deductCap + escAmount8(deduct, fmt) + p.yuan);
+        o.line((peli && !p.peliDeductCap.isEmpty() ? p.peliDeductCap : p.deductCap) + escAmount8(deduct, fmt) + p.yuan);
     if (bill.discount > 0) {
         QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;
         if (!isY(reg("KP", "chkNoDiscountNote")) && !(p.noteNeedsRemark && bill.remark.isEmpty()))
@@ -417,8 +521,10 @@ void portTotalLine(EscOut &o, PortBillRun &b)
     const QString fmt = amtFmt();
     // A total wider than its field prints whole: a cut would show another sum.
     const QString amount = Format(r.d.bill.checkAmt, fmt) + p.yuan;
+    const auto field = [&p](const QString &t, int n) { return p.cutTotal ? PadLeftB(t, n) : padLeftWhole(t, n); };
+    const bool peli = gShop.gvCustVariant == QLatin1String("PELI") && !p.peliTotalCap.isEmpty();
     if (isY(r.s.fvChkLPTNoAdjustHS)) {
-        o.line(padLeftWhole(p.totalCap + amount, 38));
+        o.line(field(p.totalCap + amount, 38));
         if (p.blankAfterSmallTotal)
             o.line({});
     } else {
@@ -426,7 +532,8 @@ void portTotalLine(EscOut &o, PortBillRun &b)
             o.cmd({27, 100, 1});
         o.cmd({27, 33, 48});
         o.cmd({28, 33, 12});
-        o.line(padLeftWhole((p.totalCapLarge.isEmpty() ? p.totalCap : p.totalCapLarge) + amount, 19));
+        const QString cap = peli ? p.peliTotalCap : p.totalCapLarge.isEmpty() ? p.totalCap : p.totalCapLarge;
+        o.line(field(cap + amount, 19));
         o.cmd({27, 33, 0});
         o.cmd({28, 33, 0});
         o.line({});
@@ -461,14 +568,20 @@ void portPayments(EscOut &o, PortBillRun &b)
     }
     if (!p.changeAfterTotal)
         changeLine(o, r);
+    signatureLine(o, r);
+}
+
+void signatureLine(EscOut &o, const EscBillRun &r)
+{
     const QString &cap = r.work.fvPayCap;
-    if (!bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
-        o.line(QStringLiteral(" SIGN:[") + bill.custNo + QStringLiteral("] "));
+    if (!r.d.bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
+        o.line(QStringLiteral(" SIGN:[") + r.d.bill.custNo + QStringLiteral("] "));
 }
 
 // ---- closing ----
 
-void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound)
+void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound,
+                     bool pointsMoved)
 {
     o.line({});
     QString kind, remark, item;
@@ -487,11 +600,30 @@ void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, co
         o.line(QStringLiteral(" 上期餘額: ") + plainNumber(pre));
     } else if (points.contains(kind)) {
         o.line(QStringLiteral(" 本期點數: ") + plainNumber(cur));
-        o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre));
+        o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre)
+               + (pointsMoved ? QStringLiteral(", 交易點數: ") + plainNumber(cur - pre) : QString()));
     } else {
         o.line(QStringLiteral(" 交易備註: ") + remark);
     }
 }
+
+namespace {
+
+// The hundred-yuan vouchers the bill gave and their numbers.
+void voucherLines(EscOut &o, const EscBillRun &r)
+{
+    const QList<DbRow> rows = readRows(billsql::voucherCount(r.checkNo));
+    const double count = rows.isEmpty() ? 0 : billNumber(rows.first(), "Qty");
+    if (count == 0)
+        return;
+    o.line(QStringLiteral(" 贈百元券: ") + plainNumber(count) + QStringLiteral("張"));
+    QString list;
+    for (const DbRow &t : readRows(billsql::voucherNumbersOfStore(r.d.bill.checkDate, r.checkNo, gShop.gsStoreName)))
+        list += u'/' + billText(t, "TKNo");
+    o.line(QStringLiteral(" 券號: ") + list);
+}
+
+} // namespace
 
 void portClosing(EscOut &o, PortBillRun &b)
 {
@@ -510,9 +642,14 @@ void portClosing(EscOut &o, PortBillRun &b)
         o.cmd({28, 33, 0});
         o.text(QStringLiteral("\n"));
     } else {
-        if (p.memberCard && !(p.cardLogSwitch && isY(gShop.gvHideVCardLog)) && !gShop.gsVCardSystem.isEmpty())
-            memberCardBlock(o, bill.vipNo, r.checkNo,
-                            QStringLiteral("VIP: ") + bill.vipNo + (p.cardOrderMark ? u'/' + r.work.fvTblName : QString()));
+        const bool vType = p.cardOnVType && gShop.gvVCardType == QLatin1String("V");
+        if (p.memberCard && !(p.cardLogSwitch && isY(gShop.gvHideVCardLog)) && (vType || !gShop.gsVCardSystem.isEmpty())) {
+            QString notFound = QStringLiteral("VIP: ") + bill.vipNo;
+            if (p.cardOrderMark)
+                notFound += u'/' + (p.cardFirstOrder && r.d.items.isEmpty() ? billText(r.firstOrder, "OrderPID")
+                                                                            : r.work.fvTblName);
+            memberCardBlock(o, bill.vipNo, r.checkNo, notFound, vType);
+        }
         QString seated;
         if (p.seatingTime && isY(s.fvPrintCheckEnterTime)) {
             const QList<DbRow> heads = readRows(billsql::orderHeadsByTime(r.checkNo));
@@ -538,6 +675,8 @@ void portClosing(EscOut &o, PortBillRun &b)
         for (const QString *rem : {&s.fvSlipRemark1, &s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4})
             if (!rem->isEmpty())
                 o.line(QStringLiteral("  ") + *rem);
+        if (p.guxVouchers && gShop.gvCustVariant == QLatin1String("GUX"))
+            voucherLines(o, r);
     }
     o.cmd({28, 83, 0, 0});
     o.cmd({27, 100, p.feedLines});
@@ -547,6 +686,15 @@ void portClosing(EscOut &o, PortBillRun &b)
             cut.append(char(v));
         o.raw(cut);
     }
+}
+
+void portBillSections(EscOut &o, PortBillRun &b)
+{
+    portHead(o, b);
+    portItems(o, b);
+    portTotals(o, b);
+    portPayments(o, b);
+    portClosing(o, b);
 }
 
 } // namespace qv

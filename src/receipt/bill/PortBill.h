@@ -14,24 +14,41 @@ struct PortBillProfile {
     QString procName;        // the name failures are reported under
     PayCapRule payCap;
     bool invoices = true;    // invoice lists and the card types behind a card caption
+    ItemQuery summedItems = ItemQuery::PortSummed; // the listing under the summed-items option
 
     // heading
     bool titleLine = true;       // "[帳單] " and the table (five blanks after a shop title), double size
+    bool gsB = false;            // GS B 1 opens the heading (not for variant "A1"), GS B 0 behind the title
+    bool takeOutNo = false;      // PrintTakeOutNo: a take-out table's sequence as its number
+    bool tblNameSwitch = false;  // PrintCheckNoTblName leaves the table out
+    bool invHeadSwitch = false;  // the head texts only under PrintCheckInvHead
     bool tableSeqSwitch = true;  // fvChkNoSeqNo leaves the table sequence out
     int headCentre = 0;          // head texts centred on this many columns (0: as they are)
     QString billNoCaption;       // before the bill-number text
     bool billNoDouble = true;
     bool timeMark = true;        // gvPrintTimeMark / fvPrintCheckNoCheckNo turn the number into a time
+    bool wholeBillNo = false;    // the whole number (its "C" form under PrintCheckNoTime or numbering "P"),
+                                 // no line under numbering "Y" or "C", PrintCheckNoCheckNo: the settled time
     QString reprintMark;         // behind a reprint (empty: the reprint text itself)
     QString servCap, servCashierCap, cashierCap;
     bool padCashier = true;      // the cashier alone padded to 6 bytes
+    bool maskCard = false;       // a long card on a paid bill shows its last four characters only
     QString timeCap, vipNoCap, vipCap;
+    bool guestCount = false;     // the guests behind the time, or alone when the time is hidden
+    bool vipPoints = false;      // the member's points behind the name (the point rate set)
     bool invoiceLine = true;
 
     // items
     QString itemHeading;
     QStringList parenCaptions;   // captions dropped behind a name ending in ")"
     QString freeWord;            // the complimentary cell
+    bool orderMarker = false;    // a further order of a merged table is marked
+    bool longItemWhole = false;  // a longer item text whole, its amount on the next line (else cut and continued)
+    bool setPartS3 = false;      // "S3" rows are set parts too
+    WalkPolicy::Skip skip = WalkPolicy::Skip::ZeroAmountParts;
+    bool deductDetailSwitch = false; // NoDeductDetail sums the deduction rows without printing them
+    bool advance = false;        // "NI" rows summed as the advance collection, its line above the subtotal
+    bool freeAmtSwitch = false;  // PrintCheckNoFreeAmt leaves the complimentary value out
 
     // totals
     QString countOpen, countClose;
@@ -44,10 +61,14 @@ struct PortBillProfile {
     bool changeAfterTotal = false; // the change message right behind the total (else before the signature)
     int lineSpacing = 70;        // ESC 3 n of the item and amount lines
     bool countQuery = true;      // the item count from its own query (else the walk's count)
+    bool countRule = false;      // the rule above the count (else the item section ends with it)
     QString deductSubtotalCap;   // not empty: the subtotal only with a deduction, this line behind it
     bool noteNeedsRemark = false; // the discount note left out for an empty remark too
     bool totalFeed = true;       // ESC d 1 before the large total
     QString totalCapLarge;       // the caption of the large total (empty: totalCap)
+    QString peliDeductCap, peliTotalCap; // variant "PELI": the deduction and large total captions
+    bool cutTotal = false;       // the total text kept to its field (else a longer one whole)
+    bool readBalance = true;     // the balance read for its lines when the heading read none (else 0)
     bool blankAfterSmallTotal = false;
     bool payCashNonZero = false; // payment line and cash part on cash not 0 (else above 0)
     bool payAmtFmt = false;      // payment amounts in the shop's amount format (else "#,##0")
@@ -57,14 +78,18 @@ struct PortBillProfile {
     bool memberCard = true;      // the stored-value card transaction
     bool seatingTime = true;
     bool cardLogSwitch = true;   // HideVCardLog "Y" leaves the card transaction out
+    bool cardOnVType = false;    // the card transaction for card type "V" too (with the points moved)
     bool cardOrderMark = false;  // a card without transaction: "/" and the last order behind its number
+    bool cardFirstOrder = false; // ... the first order's when the bill has no items
     bool plainTail = false;      // the closing text alone on one line, always (no seating time, no double width)
+    bool guxVouchers = false;    // variant "GUX": the vouchers given and their numbers
     int feedLines = 4;           // ESC d n before the cut
     QList<int> cutCommand = {27, 105, 1};
 };
 
 extern const PortBillProfile kPortBillINV;
 extern const PortBillProfile kPortBillENG;
+extern const PortBillProfile kPortBillLPT;
 
 // What the loader reads for a profile (summed or plain listing by the shop option).
 BillLoadProfile portBillLoad(const PortBillProfile &p, const TM88Settings &s);
@@ -90,6 +115,7 @@ struct PortBillRun {
     const PortBillProfile &p;
     EscBillRun &r;
     std::optional<double> bonus;
+    bool bonusRead = false; // the heading read the member row (found or not): no second read
     bool handFill = false; // the closing text asks for the hand-fill block
     bool totalOnly = false; // from the total line on (the amount lines are left out)
     bool cut = true;        // the closing ends with the cut
@@ -97,7 +123,11 @@ struct PortBillRun {
 
 // The stored-value card transaction of a bill: an empty line, then the card's
 // lines, or the line notFound when the card has no transaction for the bill.
-void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound);
+// pointsMoved: the points line ends with the points of the transaction.
+void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound,
+                     bool pointsMoved = false);
+// " SIGN:[card]" for a bill on several payments or the company's account.
+void signatureLine(EscOut &o, const EscBillRun &r);
 
 void portHead(EscOut &o, PortBillRun &b);
 void portItems(EscOut &o, PortBillRun &b);
@@ -108,5 +138,7 @@ void portTotalLine(EscOut &o, PortBillRun &b);
 // The payment line, the change message and the signature line.
 void portPayments(EscOut &o, PortBillRun &b);
 void portClosing(EscOut &o, PortBillRun &b);
+// The whole bill of a profile: heading, items, totals, payments and closing.
+void portBillSections(EscOut &o, PortBillRun &b);
 
 } // namespace qv
