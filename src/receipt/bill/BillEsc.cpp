@@ -96,6 +96,22 @@ QStringList escFreeLines(const QString &text, int field) { return portItemLines(
 
 QString escAmount8(double v, const QString &fmt) { return right8(Format(v, fmt)); }
 
+void summedFreeLines(EscOut &o, const QString &checkNo, bool noValue, int field, const QString &cell)
+{
+    for (const DbRow &row : readRows(billsql::freeItemsEsc(checkNo))) {
+        const double qty = billNumber(row, "Qty");
+        if (qty == 0)
+            continue;
+        const QString cap = billText(row, "PriceCap");
+        QString t = billText(row, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x")
+                    + plainNumber(qty);
+        if (!noValue)
+            t += u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
+        for (const QString &x : portItemLines(t, field, cell, 5))
+            o.line(x);
+    }
+}
+
 QString checkNoCForm(const QString &checkNo)
 {
     if (checkNo.mid(6, 1) == QLatin1String("-"))
@@ -112,28 +128,15 @@ QString maskedCard(const QString &custNo, const QString &payType)
 
 WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName)
 {
-    WalkPolicy p;
-    p.classes.setItem = {QStringLiteral("S1"), QStringLiteral("SN")};
-    p.classes.setPart = {QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("SX")};
-    p.classes.addOn = {QStringLiteral("A1"), QStringLiteral("T1"), QStringLiteral("AN"), QStringLiteral("TN")};
-    p.serviceTag = !isY(s.fvChkNoServType);
-    p.shortTblName = tblName;
-    p.mark = QStringLiteral("*ND");
-    p.skipMode = isY(s.fvPrintCheckSkip) ? QStringLiteral("Y") : QString();
-    p.deduct = WalkPolicy::Deduct::KindsOnly;
-    p.noDeductDetail = isY(s.fvChkNoDeductDetail);
-    p.summed = isY(gShop.gvSumOrderItems);
-    p.depositSum = false;
-    p.couponSum = false;
-    p.couponNIOnly = true;
-    p.printRemark = isY(s.fvChkCheckPrintRemark);
-    p.pricedRemarkRows = true;
-    p.remarkCut = 0;
-    p.addOnClose = QStringLiteral(")");
-    p.addOnCaret = false;
-    p.freeLines = true;
-    p.noFreeValue = isY(s.fvPrintCheckNoFreeAmt);
-    return p;
+    // The port bill family's walk with the "S3" parts, the page bills' skip
+    // modes and the deduction-detail and complimentary-value switches.
+    PortBillProfile p;
+    p.parenCaptions = {QStringLiteral("例"), QStringLiteral("小")};
+    p.setPartS3 = true;
+    p.skip = WalkPolicy::Skip::PageModes;
+    p.deductDetailSwitch = true;
+    p.freeAmtSwitch = true;
+    return portBillPolicy(p, s, tblName);
 }
 
 // ---- the items of the customer and driver bills ----
@@ -167,20 +170,8 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
     if (!r.d.items.isEmpty())
         r.work.fvTblName = walk.lastOrder;
     r.sums = walk.sums;
-    if (isY(gShop.gvSumOrderItems)) {
-        for (const DbRow &row : readRows(billsql::freeItemsEsc(r.checkNo))) {
-            const double qty = billNumber(row, "Qty");
-            if (qty == 0)
-                continue;
-            const QString cap = billText(row, "PriceCap");
-            QString t = billText(row, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x")
-                        + plainNumber(qty);
-            if (!isY(s.fvPrintCheckNoFreeAmt))
-                t += u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
-            for (const QString &x : escFreeLines(t, l.freeAfterField))
-                o.line(x);
-        }
-    }
+    if (isY(gShop.gvSumOrderItems))
+        summedFreeLines(o, r.checkNo, isY(s.fvPrintCheckNoFreeAmt), l.freeAfterField, QStringLiteral("招待"));
     o.cmd({27, 33, 0});
     o.cmd({28, 33, 0});
     o.line(l.rule);
@@ -194,43 +185,24 @@ namespace {
 void middleLines(EscOut &o, EscBillRun &r)
 {
     const BillRecord &b = r.d.bill;
-    const auto out = [&](const QString &t) { o.line(t); };
     if (b.discount > 0) {
         QString t = QStringLiteral("折扣額: ") + right8(u'-' + Format(b.discount, amtFmt())) + QStringLiteral("元 ");
         if (regKP("chkNoDiscountNote") != QLatin1String("Y") && !b.remark.isEmpty())
             t += QStringLiteral(" <") + b.remark + u'>';
-        out(t);
+        o.line(t);
     }
     if (b.tax > 0)
-        out(r.s.fvTaxCap + u':' + escAmount8(b.tax, amtFmt()) + QStringLiteral("元 "));
+        o.line(r.s.fvTaxCap + u':' + escAmount8(b.tax, amtFmt()) + QStringLiteral("元 "));
     const bool balances = gShop.gvVCardType == QLatin1String("4");
     if (b.deductAmt != 0) {
         QString t = gShop.gvDeductCap + QStringLiteral(": ") + right8(Format(b.deductAmt, QStringLiteral("#,##0")))
                     + QStringLiteral("元 ");
         if (balances)
             t += QStringLiteral(", 餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0"));
-        out(t);
+        o.line(t);
     }
     if (billText(r.firstOrder, "TblName") == QStringLiteral("會員加值") && balances)
-        out(QStringLiteral("加值後餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0")));
-}
-
-void paymentBreakdown(EscOut &o, const BillRecord &b)
-{
-    if (!(b.payType == QLatin1String("X") || (!b.payType.isEmpty() && b.cashAmt != 0)))
-        return;
-    QString caps[4];
-    getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
-    o.text(QStringLiteral("  ("));
-    QString parts;
-    if (b.cashAmt != 0)
-        parts += QStringLiteral("現金:") + Format(b.cashAmt, amtFmt()) + u' ';
-    for (int i = 0; i < 4; ++i)
-        if (b.payAmt[i] > 0)
-            parts += caps[i] + u':' + Format(b.payAmt[i], amtFmt()) + (i < 3 ? QStringLiteral(" ") : QString());
-    if (!parts.isEmpty())
-        o.text(parts);
-    o.line(QStringLiteral(")"));
+        o.line(QStringLiteral("加值後餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0")));
 }
 
 } // namespace
@@ -290,7 +262,7 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
 
 void customerBillPayments(EscOut &o, EscBillRun &r)
 {
-    paymentBreakdown(o, r.d.bill);
+    paymentLine(o, r.d.bill, true, true, false);
     signatureLine(o, r);
     o.line(gShop.gsTailText);
     o.line({});

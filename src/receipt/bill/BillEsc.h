@@ -67,6 +67,9 @@ QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt
 // A complimentary line (or two): the text in field bytes, "招待" in 5; a longer
 // text continues on a second line after two blanks, never inside a character.
 QStringList escFreeLines(const QString &text, int field);
+// The complimentary list after a summed listing: "name-caption xqty(value)"
+// (noValue: without the value) in field bytes, the cell in 5.
+void summedFreeLines(EscOut &o, const QString &checkNo, bool noValue, int field, const QString &cell);
 // An amount in the amount format right-aligned in 8 characters (a longer one whole).
 QString escAmount8(double v, const QString &fmt);
 // The bill number's "C" form (character 8 "C", or "-C" before the last two).

@@ -392,20 +392,8 @@ void portItems(EscOut &o, PortBillRun &b)
     if (!r.d.items.isEmpty())
         r.work.fvTblName = walk.lastOrder;
     r.sums = walk.sums;
-    if (isY(gShop.gvSumOrderItems)) {
-        for (const DbRow &row : readRows(billsql::freeItemsEsc(r.checkNo))) {
-            const double qty = billNumber(row, "Qty");
-            if (qty == 0)
-                continue;
-            const QString cap = billText(row, "PriceCap");
-            QString t = billText(row, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + QStringLiteral(" x")
-                        + plainNumber(qty);
-            if (!(p.freeAmtSwitch && isY(r.s.fvPrintCheckNoFreeAmt)))
-                t += u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
-            for (const QString &x : portItemLines(t, 32, free, 5))
-                o.line(x);
-        }
-    }
+    if (isY(gShop.gvSumOrderItems))
+        summedFreeLines(o, r.checkNo, p.freeAmtSwitch && isY(r.s.fvPrintCheckNoFreeAmt), 32, free);
     o.cmd({27, 33, 0});
     o.cmd({28, 33, 0});
     o.cmd({27, 51, 20});
@@ -542,6 +530,26 @@ void portTotalLine(EscOut &o, PortBillRun &b)
         changeLine(o, r);
 }
 
+void paymentLine(EscOut &o, const BillRecord &bill, bool cashNonZero, bool shopFormat, bool emptyBlock)
+{
+    const bool cash = cashNonZero ? bill.cashAmt != 0 : bill.cashAmt > 0;
+    if (!(bill.payType == QLatin1String("X") || (!bill.payType.isEmpty() && cash)))
+        return;
+    QString caps[4];
+    getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
+    const QString f = shopFormat ? amtFmt() : QStringLiteral("#,##0");
+    QString t;
+    if (cash)
+        t += QStringLiteral("現金:") + Format(bill.cashAmt, f) + u' ';
+    for (int i = 0; i < 4; ++i)
+        if (bill.payAmt[i] > 0)
+            t += caps[i] + u':' + Format(bill.payAmt[i], f) + (i < 3 ? QStringLiteral(" ") : QString());
+    o.text(QStringLiteral("  ("));
+    if (!t.isEmpty() || emptyBlock)
+        o.text(t);
+    o.line(QStringLiteral(")"));
+}
+
 void portPayments(EscOut &o, PortBillRun &b)
 {
     const PortBillProfile &p = b.p;
@@ -549,23 +557,8 @@ void portPayments(EscOut &o, PortBillRun &b)
     const BillRecord &bill = r.d.bill;
     if (!p.paymentLine || b.handFill)
         return;
-    const bool cash = p.payCashNonZero ? bill.cashAmt != 0 : bill.cashAmt > 0;
-    if (bill.payType == QLatin1String("X") || (!bill.payType.isEmpty() && cash)) {
-        QString caps[4];
-        getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
-        const QString f = p.payAmtFmt ? amtFmt() : QStringLiteral("#,##0");
-        QString t;
-        if (cash)
-            t += QStringLiteral("現金:") + Format(bill.cashAmt, f) + u' ';
-        for (int i = 0; i < 4; ++i)
-            if (bill.payAmt[i] > 0)
-                t += caps[i] + u':' + Format(bill.payAmt[i], f) + (i < 3 ? QStringLiteral(" ") : QString());
-        o.text(QStringLiteral("  ("));
-        // On the driver an empty text is still a block of its own.
-        if (!t.isEmpty() || o.channel() == EscOut::Channel::Driver)
-            o.text(t);
-        o.line(QStringLiteral(")"));
-    }
+    // On the driver an empty text is still a block of its own.
+    paymentLine(o, bill, p.payCashNonZero, p.payAmtFmt, o.channel() == EscOut::Channel::Driver);
     if (!p.changeAfterTotal)
         changeLine(o, r);
     signatureLine(o, r);

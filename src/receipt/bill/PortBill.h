@@ -126,6 +126,10 @@ struct PortBillRun {
 // pointsMoved: the points line ends with the points of the transaction.
 void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, const QString &notFound,
                      bool pointsMoved = false);
+// The pay-type breakdown "  (現金:… caption:…)" of a bill paid by type "X" or
+// with cash (cashNonZero: cash not 0, else above 0); shopFormat: amounts in the
+// shop's format (else "#,##0"); emptyBlock: an empty breakdown still sent as a piece.
+void paymentLine(EscOut &o, const BillRecord &bill, bool cashNonZero, bool shopFormat, bool emptyBlock);
 // " SIGN:[card]" for a bill on several payments or the company's account.
 void signatureLine(EscOut &o, const EscBillRun &r);
 
