@@ -1,9 +1,10 @@
 #pragma once
-// The byte emitter of the bills: the port bill (38-byte lines ending CR LF,
-// written to a port) and the customer bill (32-byte lines, one pass-through
-// block per piece, lines ending LF) built as ESC/POS pieces from the bill
-// core's records. The layouts are data; the frame (port check, document,
-// error path) belongs to the receipt window.
+// The byte emitter of the bills (38-byte port lines ending CR LF, or one
+// pass-through block per piece with lines ending LF), their fields, and the
+// customer bill's sections (32-byte lines) built as ESC/POS pieces from the
+// bill core's records. The port bills' sections are in PortBill.h. The layouts
+// are data; the frame (port check, document, error path) belongs to the
+// receipt window.
 
 #include "BillLoader.h"
 #include "ItemWalker.h"

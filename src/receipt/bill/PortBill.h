@@ -1,8 +1,9 @@
 #pragma once
-// The section routines of the ESC/POS bills of one family (the invoice bill and
-// the English bill on a port): heading, items, totals and closing, each driven
-// by a profile row. Words, marks, centring, line ends and which lines exist
-// are profile data, so a further form of the family is a further row.
+// The section routines of the ESC/POS bills of one family (the port bill, the
+// invoice bill and the English bill on a port; the driver bills' amounts and
+// closing): heading, items, totals and closing, each driven by a profile row.
+// Words, marks, centring, line ends and which lines exist are profile data, so
+// a further form of the family is a further row.
 
 #include "BillEsc.h"
 
