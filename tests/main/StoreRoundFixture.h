@@ -15,6 +15,11 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -40,9 +45,52 @@ private:
     QList<QTcpSocket *> m_kept;
 };
 
+// A loopback port held bound but not listening: a connection is refused, and no
+// other test's store service can take the port while it is held.
+class HeldClosedPort {
+public:
+    HeldClosedPort()
+    {
+        for (int attempt = 0; attempt < 100 && m_port == 0; ++attempt) {
+            const quint16 port = quint16(QRandomGenerator::global()->bounded(2000, 10000));
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0)
+                return;
+            sockaddr_in a {};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+                m_fd = fd;
+                m_port = port;
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+    ~HeldClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldClosedPort(const HeldClosedPort &) = delete;
+    HeldClosedPort &operator=(const HeldClosedPort &) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 class StoreRoundTest : public MainWindowTest {
 protected:
-    // A free four-digit port (nothing listens on it afterwards).
+    // A four-digit port that refuses connections for the whole test.
+    quint16 closedFourDigitPort()
+    {
+        m_closedPorts.push_back(std::make_unique<HeldClosedPort>());
+        return m_closedPorts.back()->port();
+    }
+    // A four-digit port free at the time of asking.
     static quint16 freeFourDigitPort()
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -92,6 +140,9 @@ protected:
     void setTrySec(const QString &text) { find<QLineEdit>("txtTrySec")->setText(text); }
 
     SilentListener silent;
+
+private:
+    std::vector<std::unique_ptr<HeldClosedPort>> m_closedPorts;
 };
 
 } // namespace qvtest

@@ -397,7 +397,7 @@ TEST_F(Operators, CopiesToTheMarkedStoresWithEachStoresNow)
     const quint16 a = start(simA, "A", {"--dbkind", "JET"});
     const quint16 c = start(simC, "C");
     openOn({"APID=QX99"}, {QStringLiteral("A店,127.0.0.1,8527,,,%1").arg(a),
-                           QStringLiteral("B店,127.0.0.1,8527,,,%1").arg(freeFourDigitPort()),
+                           QStringLiteral("B店,127.0.0.1,8527,,,%1").arg(closedFourDigitPort()),
                            QStringLiteral("C店,127.0.0.1,8527,,,%1").arg(c)});
     setTrySec("1");
     grid("fgIP").setRow(3);

@@ -323,7 +323,7 @@ protected:
         ASSERT_NE(portB, 0);
         dir->writeIni({"APID=QX99"});
         writeStoreList({QStringLiteral("A店,127.0.0.1,8527,,,%1").arg(portA),
-                        QStringLiteral("C店,127.0.0.1,8527,,,%1").arg(freeFourDigitPort()),
+                        QStringLiteral("C店,127.0.0.1,8527,,,%1").arg(closedFourDigitPort()),
                         QStringLiteral("B店,127.0.0.1,8527,,,%1").arg(portB),
                         QStringLiteral("D店,127.0.0.1,0000,,,%1").arg(portA)});
         open();

@@ -37,7 +37,7 @@ protected:
         portB = startStore(simB, {}, {"--password", "8527", "--log-secrets"});
         ASSERT_NE(portA, 0);
         ASSERT_NE(portB, 0);
-        closedPort = freeFourDigitPort();
+        closedPort = closedFourDigitPort();
         listenSilently();
         // Store B has no port in its remark: it is reached on PORTNO.
         dir->writeIni({QStringLiteral("PORTNO=%1").arg(portB)});

@@ -9,13 +9,19 @@
 
 #include "core/basBase.h"
 #include "core/fdQV3.h"
+#include "platform/Clock.h"
+#include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
 #include "platform/PrinterPort.h"
+#include "platform/TextMetrics.h"
 #include "platform/RawPrinter.h"
 #include "platform/UserSettings.h"
 #include "platform/StatusPanel.h"
 #include "receipt/frmTM88II.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QPageSize>
 #include <QDir>
 #include <QFile>
 
@@ -116,6 +122,80 @@ protected:
     qv::PortCapture port;
     qv::RawCapture raw;
     QStringList statements;
+};
+
+// The receipt window on the demo bills (db/demo_bills.sql) at a fixed time,
+// with the bill work values and the window's bill slots reset after each test.
+class BillTest : public ReceiptTest {
+protected:
+    static constexpr const char *kPrinter = "TM Bill";
+    static QString billSql()
+    {
+        QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_bills.sql"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void SetUp() override
+    {
+        ReceiptTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString bills = billSql();
+        ASSERT_FALSE(bills.isEmpty());
+        qv::gADO.gcnHQ.runScript(bills);
+        statements.clear();
+        qv::Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(15, 10, 7)));
+        qv::gBase.gsCustName = QStringLiteral("測試餐廳");
+        qv::frmTM88II::fvBill = qv::BillWork();
+    }
+    void TearDown() override
+    {
+        qv::frmTM88II::billVariants = qv::BillVariants();
+        qv::frmTM88II::fvBill = qv::BillWork();
+        qv::PrintDoc::setPrintSink({});
+        qv::PrinterCatalog::setOverride(std::nullopt);
+        qv::Clock::setFixed(QDateTime());
+        qv::gBase.gsCustName.clear();
+        qv::gBase.gsCorpName.clear();
+        qv::gBase.gsToday.clear();
+        qv::gBase.gsPrintCheckLogo.clear();
+        ReceiptTest::TearDown();
+    }
+    // The statements of a bill without the parameter reads.
+    QStringList billStatements() const
+    {
+        QStringList out;
+        for (const QString &s : statements)
+            if (!s.contains(QLatin1String("xxPARAM")))
+                out << s;
+        return out;
+    }
+};
+
+// A bill test on the page printer: a roll long enough for every bill on one
+// page; each printed job is kept as its device and page dump.
+class PageBillTest : public BillTest {
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
+        qv::PrinterCatalog::setOverride(qv::PrinterSet {{"TM Order", kPrinter}, "TM Order", {{kPrinter, roll}}});
+        qv::PrintDoc::setPrintSink([this](const qv::PrintDoc &doc, const QString &device, int, int) {
+            printed << device + QStringLiteral("\n") + doc.dump();
+            return printOk;
+        });
+    }
+    qv::frmTM88II &win()
+    {
+        qv::frmTM88II &f = w();
+        f.vsp.setMetrics(qv::TextMetrics::fixed());
+        return f;
+    }
+
+    QStringList printed;
+    bool printOk = true;
 };
 
 } // namespace qvtest

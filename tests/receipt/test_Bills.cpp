@@ -16,71 +16,13 @@
 using namespace qv;
 using qvtest::ReceiptTest;
 
-namespace {
-
-QString billSql()
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_bills.sql"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-const char *kPrinter = "TM Bill";
-
-} // namespace
-
-class Bill : public ReceiptTest {
+class Bill : public qvtest::PageBillTest {
 protected:
-    void SetUp() override
-    {
-        ReceiptTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        gADO.gcnHQ.runScript(billSql());
-        statements.clear();
-        Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(15, 10, 7)));
-        // The bill printer's roll is long enough for every bill here on one page.
-        const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
-        PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{kPrinter, roll}}});
-        PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &device, int, int) {
-            printed << device + QStringLiteral("\n") + doc.dump();
-            return printOk;
-        });
-        gBase.gsCustName = QStringLiteral("測試餐廳");
-        frmTM88II::fvBill = BillWork();
-    }
-    void TearDown() override
-    {
-        frmTM88II::billVariants = BillVariants();
-        frmTM88II::fvBill = BillWork();
-        PrintDoc::setPrintSink({});
-        PrinterCatalog::setOverride(std::nullopt);
-        Clock::setFixed(QDateTime());
-        gBase.gsCustName.clear();
-        gBase.gsPrintCheckLogo.clear();
-        ReceiptTest::TearDown();
-    }
-    frmTM88II &win()
-    {
-        frmTM88II &f = w();
-        f.vsp.setMetrics(TextMetrics::fixed());
-        return f;
-    }
     void pageGolden(const QString &name)
     {
         ASSERT_EQ(printed.size(), 1) << name.toStdString();
         qv::test::expectGolden(QStringLiteral("receipt"), name, printed.first());
     }
-    QStringList billStatements() const
-    {
-        QStringList out;
-        for (const QString &s : statements)
-            if (!s.contains(QLatin1String("xxPARAM")))
-                out << s;
-        return out;
-    }
-
-    QStringList printed;
-    bool printOk = true;
 };
 
 // --- page bill golden dumps ------------------------------------------------------------------

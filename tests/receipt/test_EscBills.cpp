@@ -184,43 +184,16 @@ TEST(EscQrSlip, StoresThe200BytesAndPrintsThem)
 
 // --- the bills on the fixture --------------------------------------------------------------
 
-namespace {
-
-QString billSql()
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_bills.sql"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-const char *kPrinter = "TM Bill";
-
-} // namespace
-
-class EscBill : public ReceiptTest {
+class EscBill : public qvtest::BillTest {
 protected:
     void SetUp() override
     {
-        ReceiptTest::SetUp();
+        BillTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gADO.gcnHQ.runScript(billSql());
-        statements.clear();
-        Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(15, 10, 7)));
         PrinterCatalog::setOverride(PrinterSet {{kPrinter, "CPrinter"}, kPrinter, {}});
-        gBase.gsCustName = QStringLiteral("測試餐廳");
         gBase.gsCorpName = QStringLiteral("測試餐飲股份有限公司");
         gShop.gsPOSID = "01";
-        frmTM88II::fvBill = BillWork();
-    }
-    void TearDown() override
-    {
-        frmTM88II::billVariants = BillVariants();
-        frmTM88II::fvBill = BillWork();
-        PrinterCatalog::setOverride(std::nullopt);
-        Clock::setFixed(QDateTime());
-        gBase.gsCustName.clear();
-        gBase.gsCorpName.clear();
-        ReceiptTest::TearDown();
     }
     QList<QByteArray> writes() const
     {

@@ -222,63 +222,15 @@ TEST(InvoiceBillPieces, DeductionSumsPerVariant)
 
 // --- the bills on the fixture ---------------------------------------------------------------------
 
-namespace {
-
-QString billSql()
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_bills.sql"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-const char *kPrinter = "TM Bill";
-
-} // namespace
-
-class InvoiceBill : public ReceiptTest {
+class InvoiceBill : public qvtest::PageBillTest {
 protected:
     void SetUp() override
     {
-        ReceiptTest::SetUp();
+        PageBillTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gADO.gcnHQ.runScript(billSql());
-        statements.clear();
-        Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(15, 10, 7)));
-        const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
-        PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{kPrinter, roll}}});
-        PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &device, int, int) {
-            printed << device + QStringLiteral("\n") + doc.dump();
-            return true;
-        });
-        gBase.gsCustName = QStringLiteral("測試餐廳");
         gBase.gsToday = QStringLiteral("2026/11/30");
-        frmTM88II::fvBill = BillWork();
         frmTM88II::fillInvoiceBillSlots(frmTM88II::billVariants);
-    }
-    void TearDown() override
-    {
-        frmTM88II::fvBill = BillWork();
-        PrintDoc::setPrintSink({});
-        PrinterCatalog::setOverride(std::nullopt);
-        Clock::setFixed(QDateTime());
-        gBase.gsCustName.clear();
-        gBase.gsToday.clear();
-        gBase.gsPrintCheckLogo.clear();
-        ReceiptTest::TearDown();
-    }
-    frmTM88II &win()
-    {
-        frmTM88II &f = w();
-        f.vsp.setMetrics(TextMetrics::fixed());
-        return f;
-    }
-    QStringList billStatements() const
-    {
-        QStringList out;
-        for (const QString &s : statements)
-            if (!s.contains(QLatin1String("xxPARAM")))
-                out << s;
-        return out;
     }
     // The window's settings and the shop options of one case, from scratch.
     void setUpCase(const QString &name, const QStringList &params, const QStringList &registry,
@@ -303,8 +255,6 @@ protected:
         printed.clear();
         statements.clear();
     }
-
-    QStringList printed;
 };
 
 struct InvCase {

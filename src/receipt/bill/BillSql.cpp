@@ -39,17 +39,25 @@ QString itemsSummed(const QString &checkNo, bool withRemark)
                          : QStringLiteral(" ORDER BY i.OrderPID, i.TypeNo, i.ItemName "));
 }
 
-QString itemsPortSummed(const QString &checkNo)
+namespace {
+
+// The bill's items summed per order and table, with the kitchen-print type when asked.
+QString itemsByTable(const QString &checkNo, bool refKPType)
 {
+    const QString cols = refKPType ? QStringLiteral("   , i.PriceType, i.PriceCap, i.ServType, i.Price, i.RefKPType ")
+                                   : QStringLiteral("   , i.PriceType, i.PriceCap, i.ServType, i.Price ");
     return QStringLiteral("SELECT i.OrderPID, i.TblName, i.TblSeq, i.TypeNo ") + QStringLiteral("   , i.ItemType, i.ItemName ")
-           + QStringLiteral("   , i.PriceType, i.PriceCap, i.ServType, i.Price ")
-           + QStringLiteral("   , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
+           + cols + QStringLiteral("   , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
            + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo)
            + QStringLiteral("   AND Not (i.Price <> 0 AND i.Amt = 0 ) ")
            + QStringLiteral(" GROUP BY i.OrderPID, i.TblName, i.TblSeq ") + QStringLiteral("   , i.TypeNo, i.ItemName")
-           + QStringLiteral("   , i.ItemType, i.PriceType, i.PriceCap, i.ServType, i.Price ")
+           + QStringLiteral("   , i.ItemType,") + cols.mid(4)
            + QStringLiteral(" ORDER BY i.OrderPID, i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ");
 }
+
+} // namespace
+
+QString itemsPortSummed(const QString &checkNo) { return itemsByTable(checkNo, false); }
 
 QString itemsEscPlain(const QString &checkNo)
 {
@@ -57,17 +65,7 @@ QString itemsEscPlain(const QString &checkNo)
            + QStringLiteral(" order by OrderPID, OrderTime, ListNo");
 }
 
-QString itemsEscSummed(const QString &checkNo)
-{
-    return QStringLiteral("SELECT i.OrderPID, i.TblName, i.TblSeq, i.TypeNo ") + QStringLiteral("   , i.ItemType, i.ItemName ")
-           + QStringLiteral("   , i.PriceType, i.PriceCap, i.ServType, i.Price, i.RefKPType ")
-           + QStringLiteral("   , Sum(i.Qty) as Qty, Sum(i.Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
-           + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo)
-           + QStringLiteral("   AND Not (i.Price <> 0 AND i.Amt = 0 ) ")
-           + QStringLiteral(" GROUP BY i.OrderPID, i.TblName, i.TblSeq ") + QStringLiteral("   , i.TypeNo, i.ItemName")
-           + QStringLiteral("   , i.ItemType, i.PriceType, i.PriceCap, i.ServType, i.Price, i.RefKPType ")
-           + QStringLiteral(" ORDER BY i.OrderPID, i.TblName, i.TblSeq, i.TypeNo, i.ItemName  ");
-}
+QString itemsEscSummed(const QString &checkNo) { return itemsByTable(checkNo, true); }
 
 QString itemQtySum(const QString &checkNo)
 {
