@@ -80,32 +80,7 @@ QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvChe
         return portBill(kPortBillENG, port, pvCheckNo.toString(), pvChangeMsg, rePrint);
     if (isY(fvPrintCheckINV))
         return portBill(kPortBillINV, port, pvCheckNo.toString(), pvChangeMsg, rePrint);
-    try {
-        run.open(port);
-        run.init();
-        const QString checkNo = pvCheckNo.toString();
-        EscOut o(EscOut::Channel::Port);
-        o.cmd({27, 97, 0});
-        BillData d;
-        const bool found = loadBill(portBillLoad(kPortBillLPT, *this), checkNo, d, fvBill);
-        if (found) {
-            EscBillRun r {*this, fvBill, d, checkNo, rePrint,
-                          pvChangeMsg.isValid() ? std::optional<QString>(pvChangeMsg.toString()) : std::nullopt,
-                          Clock::now(), firstOrderRow(d.items, checkNo)};
-            PortBillRun b {kPortBillLPT, r, std::nullopt};
-            portBillSections(o, b);
-        }
-        if (!o.unmappable().isEmpty())
-            logUnmappable(proc, o.unmappable());
-        PortSink sink;
-        for (const QByteArray &piece : o.pieces())
-            sink.raw(piece);
-        run.send(sink);
-        return found;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    return writePortBill(run, kPortBillLPT, port, pvCheckNo.toString(), pvChangeMsg, rePrint);
 }
 
 QVariant frmTM88II::TM_LPTCheckINV(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
@@ -135,6 +110,12 @@ bool frmTM88II::portBill(const PortBillProfile &p, const QString &port, const QS
         ShowError(p.procName, Failure {errFileIO, QStringLiteral("連接埠無法使用:") + port});
         return false;
     }
+    return writePortBill(run, p, port, checkNo, changeMsg, rePrint);
+}
+
+bool frmTM88II::writePortBill(PortRun &run, const PortBillProfile &p, const QString &port, const QString &checkNo,
+                              const QVariant &changeMsg, const QString &rePrint)
+{
     try {
         run.open(port);
         run.init();

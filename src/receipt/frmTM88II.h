@@ -45,6 +45,7 @@ struct BillVariants {
 };
 
 struct PortBillProfile;
+class PortRun;
 struct DriverBillProfile;
 
 // The barcode screen's font size from the KoruBarCodeFontSize parameter (found:
@@ -189,6 +190,9 @@ private:
     RawPrinter m_raw;
     bool portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
                   const QString &rePrint);
+    // Builds the bill whole, then writes it to the checked port; false when not found or failed.
+    bool writePortBill(PortRun &run, const PortBillProfile &p, const QString &port, const QString &checkNo,
+                       const QVariant &changeMsg, const QString &rePrint);
     bool driverBill(const DriverBillProfile &p, const QString &printer, const QString &checkNo, const QString &rePrint);
     bool m_escBillBusy = false; // a bill is being written: a second one is refused
 };
