@@ -2,6 +2,8 @@
 // page bill and the classic bill, drawn by the bill core's page emitter.
 #include "frmTM88II.h"
 
+#include "ReceiptKit.h"
+
 #include "PageRun.h"
 #include "frmBarcodeScreen.h"
 #include "bill/BillPage.h"
@@ -22,8 +24,6 @@
 namespace qv {
 
 namespace {
-
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
 
 bool isTrue(const QVariant &v)
 {

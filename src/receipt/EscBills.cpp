@@ -3,6 +3,8 @@
 // builds the bytes; here are the checks, the channel and the error path.
 #include "frmTM88II.h"
 
+#include "ReceiptKit.h"
+
 #include "PortTickets.h"
 #include "bill/BillEsc.h"
 #include "bill/BillSql.h"
@@ -23,8 +25,6 @@
 namespace qv {
 
 namespace {
-
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
 
 // One bill at a time: a call that arrives while a bill is written (from the
 // events it lets run) is refused.

@@ -1,4 +1,6 @@
 #include "PageTickets.h"
+
+#include "ReceiptKit.h"
 #include "TicketNumbers.h"
 
 #include "OrderService.h"
@@ -26,8 +28,6 @@
 namespace qv {
 
 namespace {
-
-QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
 
 QString num(const QString &text) { return plainNumber(Val(text)); }
 

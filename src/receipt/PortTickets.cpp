@@ -1,4 +1,6 @@
 #include "PortTickets.h"
+
+#include "ReceiptKit.h"
 #include "TicketNumbers.h"
 
 #include "OrderService.h"
@@ -29,8 +31,6 @@ namespace {
 const QString kNotUsable = QStringLiteral("連接埠無法使用:");
 const QString kNoOrder = QStringLiteral("無法讀取點單資料");
 
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
-
 // Window events may run (timers, repaints), but no user input mid-ticket.
 void letEventsRun()
 {
@@ -55,8 +55,6 @@ QList<DbRow> readRows(const QString &sql)
 }
 
 namespace {
-
-QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
 
 // The open order's head rows, as the tickets read them.
 QList<DbRow> openOrderHeads(const QVariant &orderPID)

@@ -1,5 +1,7 @@
 #include "Slips.h"
 
+#include "ReceiptKit.h"
+
 #include "OrderService.h"
 #include "PortTickets.h"
 #include "TM88Settings.h"
@@ -23,12 +25,6 @@
 namespace qv {
 
 namespace {
-
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
-
-QString regKP(const QString &key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), key); }
-
-QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
 
 QString now(const char *pattern) { return Format(Clock::now(), QString::fromLatin1(pattern)); }
 

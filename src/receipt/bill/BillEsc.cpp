@@ -1,5 +1,7 @@
 #include "BillEsc.h"
 
+#include "receipt/ReceiptKit.h"
+
 #include "BillSql.h"
 #include "PortBill.h"
 
@@ -17,12 +19,6 @@
 namespace qv {
 
 namespace {
-
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
-
-QString regKP(const char *key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QLatin1String(key)); }
-
-QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
 
 QString right8(const QString &t) { return t.size() >= 8 ? t : QString(8 - t.size(), u' ') + t; }
 

@@ -1,5 +1,7 @@
 #include "BillPage.h"
 
+#include "receipt/ReceiptKit.h"
+
 #include "BillSql.h"
 #include "BillTotals.h"
 
@@ -18,18 +20,12 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
-
-QString regKP(const char *key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QLatin1String(key)); }
-
 bool wide() { return gShop.gvCustVariant == QLatin1String("7J40"); }
 
 void rule(PrintDoc &vsp, const BillLayout &l)
 {
     vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
 }
-
-QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "DriverBill.h"
 
+#include "receipt/ReceiptKit.h"
+
 #include "BillSql.h"
 
 #include "core/AppError.h"
@@ -14,8 +16,6 @@
 namespace qv {
 
 namespace {
-
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
 
 // The driver bills' row of the port bill routines: LF line ends (the
 // channel), spacing 35, the walk's count in "份>", the subtotal only with a

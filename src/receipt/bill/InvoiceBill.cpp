@@ -1,5 +1,7 @@
 #include "InvoiceBill.h"
 
+#include "receipt/ReceiptKit.h"
+
 #include "BillSql.h"
 #include "BillTotals.h"
 
@@ -19,13 +21,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
-
-QString regKP(const char *key) { return GetSetting(QStringLiteral("QV3"), QStringLiteral("KP"), QLatin1String(key)); }
-
 bool is7J40() { return gShop.gvCustVariant == QLatin1String("7J40"); }
-
-QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
 
 void rule(PrintDoc &vsp, const InvoiceBillLayout &l)
 {

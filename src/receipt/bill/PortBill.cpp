@@ -1,5 +1,7 @@
 #include "PortBill.h"
 
+#include "receipt/ReceiptKit.h"
+
 #include "BillSql.h"
 
 #include "core/Formats.h"
@@ -17,14 +19,10 @@ namespace qv {
 
 namespace {
 
-bool isY(const QString &v) { return v == QLatin1String("Y"); }
-
 QString reg(const char *section, const char *key)
 {
     return GetSetting(QStringLiteral("QV3"), QLatin1String(section), QLatin1String(key));
 }
-
-QString amtFmt() { return gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt; }
 
 QString right8(const QString &t) { return t.size() >= 8 ? t : QString(8 - t.size(), u' ') + t; }
 
