@@ -1,6 +1,7 @@
 // The bills of the receipt window on the page printer: the dispatcher, the
 // page bill and the classic bill, drawn by the bill core's page emitter.
 #include "frmTM88II.h"
+#include "PageTickets.h"
 
 #include "ReceiptKit.h"
 
@@ -101,11 +102,8 @@ QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvC
             return callVariant(v.PrintCheckBarCode, "PrintCheckBarCode", call);
 
         const QString printer = pvCPrinter.toString();
-        if (!IsPrinterInstalled(printer).toBool()) {
-            gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
-            Prompt::msgBox(gADO.gvMsg, vbExclamation);
+        if (!printerInstalled(*this, printer))
             return false;
-        }
         vsp.setDevice(printer);
         vsp.setPreview(isTrue(pvPreview));
 

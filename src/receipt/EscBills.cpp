@@ -2,6 +2,7 @@
 // customer bill through the driver pass-through and the QR slip. The bill core
 // builds the bytes; here are the checks, the channel and the error path.
 #include "frmTM88II.h"
+#include "PageTickets.h"
 
 #include "ReceiptKit.h"
 
@@ -156,11 +157,8 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
     const QString kind = setting.left(3), code = setting.mid(4);
 
     const QString printer = call.printer.toString();
-    if (!IsPrinterInstalled(printer).toBool()) {
-        gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
-        Prompt::msgBox(gADO.gvMsg, vbExclamation);
+    if (!printerInstalled(*this, printer))
         return false;
-    }
     try {
         vsp.setDevice(printer);
         vsp.setPreview(false);
@@ -243,11 +241,8 @@ bool frmTM88II::driverBill(const DriverBillProfile &p, const QString &printer, c
     if (!setting.isEmpty())
         BarcodeComposer::splitSetting(setting, kind, code);
 
-    if (!IsPrinterInstalled(printer).toBool()) {
-        gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
-        Prompt::msgBox(gADO.gvMsg, vbExclamation);
+    if (!printerInstalled(*this, printer))
         return false;
-    }
     try {
         vsp.setDevice(printer);
         vsp.setPreview(false);

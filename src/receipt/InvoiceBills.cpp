@@ -1,6 +1,7 @@
 // The invoice bills of the receipt window on the page printer: the call, the
 // printer, the bill data and the end; the bill core's invoice emitter draws.
 #include "frmTM88II.h"
+#include "PageTickets.h"
 
 #include "PageRun.h"
 #include "bill/InvoiceBill.h"
@@ -66,11 +67,8 @@ QVariant frmTM88II::invoiceBill(const InvoiceBillVariant &v, const QVariant &pvC
     run.keepSettings();
     try {
         const QString printer = pvCPrinter.toString();
-        if (!IsPrinterInstalled(printer).toBool()) {
-            gADO.gvMsg = QStringLiteral("沒有安裝印表機:") + printer;
-            Prompt::msgBox(gADO.gvMsg, vbExclamation);
+        if (!printerInstalled(*this, printer))
             return false;
-        }
         vsp.setDevice(printer);
         const QString rePrintFlag = pvRePrintFlag.isValid() ? pvRePrintFlag.toString() : QString();
         vsp.setPreview(v.preview && previewAsked(pvPreview));

@@ -694,8 +694,7 @@ static bool refuse(const QString &msg, int style)
     return false;
 }
 
-// A printer the system does not know is refused before the document starts.
-static bool printerInstalled(frmTM88II &w, const QString &printer)
+bool printerInstalled(frmTM88II &w, const QString &printer)
 {
     return w.IsPrinterInstalled(printer).toBool() || refuse(QStringLiteral("沒有安裝印表機:") + printer, vbExclamation);
 }

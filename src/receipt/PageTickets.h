@@ -12,6 +12,11 @@
 namespace qv {
 
 class PrintDoc;
+class frmTM88II;
+
+// A printer the system does not know is refused before the document starts:
+// "沒有安裝印表機:" + name in gvMsg and an exclamation box; false then.
+bool printerInstalled(frmTM88II &w, const QString &printer);
 
 // The order head record a ticket head reads.
 struct OrderHeadRec {
