@@ -4,9 +4,10 @@
 Deterministic: the same run always writes the same files. Standard library only.
 
   python3 db/gen_demo.py            # rewrites the files beside this script
-  python3 db/gen_demo.py --end 2026/12/12 --out DIR
+  python3 db/gen_demo.py --end 2026/12/12 --out DIR [--at 15:20:00]
                                     # only demo_S01.sql .. demo_S03.sql, into DIR, for the
-                                    # demo month that ends on that day (run.sh, at each start)
+                                    # demo month that ends on that day (run.sh, at each start);
+                                    # that day's business is open and lies before --at (now)
 
 Files written:
   schema_sqlite.sql, schema_pg.sql  every table, for SQLite and PostgreSQL
@@ -25,6 +26,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 MONTH = (2026, 11)  # the demo month of the checked-in files (the tests' fixtures)
 END = None  # with --end: the last day of a demo month of 30 days ending on it
+AT = None  # with --end: the moment of the generation on that day, seconds after midnight
 SEED = 71
 
 # Column kinds: K serial key, T text, D date text, S time stamp text, I integer, N number
@@ -283,6 +285,17 @@ def ts(d, h, mi, s=0):
     return "%s %02d:%02d:%02d" % (ds(d), h, mi, s)
 
 
+def before_now(t):
+    """A time "hh:mm:ss" of a business day (10:00 to 23:00) moved into the part of
+    the open day that has passed by AT: from 10:00 (earlier when the demo starts
+    early) to a minute before AT, in the same order."""
+    x = int(t[0:2]) * 3600 + int(t[3:5]) * 60 + int(t[6:8])
+    lo = min(10 * 3600, max(0, AT - 3600))
+    hi = max(lo, AT - 60)
+    y = lo + (min(max(x, 10 * 3600), 23 * 3600) - 10 * 3600) * (hi - lo) // (13 * 3600)
+    return "%02d:%02d:%02d" % (y // 3600, y // 60 % 60, y % 60)
+
+
 def stamp0():
     y, m = MONTH
     return ts(datetime.date(y, m, 1) - datetime.timedelta(days=30), 9, 0)
@@ -354,7 +367,9 @@ def demo_store(idx):
     # Draws of the invoice details (split payments) come from a stream of their own,
     # so the rest of the month stays as it was.
     rnd_inv = random.Random(SEED * 1000 + idx)
-    posid = "01"
+    # The checked-in November month stays as the tests pinned it; a demo month
+    # (--end) is one a shop could have had, its last day still open (see below).
+    real = END is not None
     flat = [(n, i, "%d%02d" % (n, i), name, price, port) for n, _, its in MENU for i, (name, price, port) in enumerate(its, 1)]
     servers = [u for g, u, _ in OPERATORS if g == "03"]
     cashiers = [u for g, u, _ in OPERATORS if g == "02"]
@@ -371,22 +386,32 @@ def demo_store(idx):
     track = ["AB", "CD", "EF"][idx]
     days = list(month_days())
     last_day = days[-1]
+    # A few closed days before the open one the first store billed at its second
+    # register, "WS01" (station number 02), which the entertainment-tax and
+    # room-charge statements cover: checks, orders and invoices of those days.
+    ws_days = set(days[-5:-1]) if idx == 0 else set()
     open_tables = {}
     for d in days:
+        posid = "WS01" if real and d in ws_days else "01"
+        station = 2 if posid == "WS01" else 1
         weekend = d.weekday() >= 5
         n_checks = rnd.randint(22, 30) + (8 if weekend else 0)
         if d == last_day:
             n_checks = 14  # the last day is still open: part of its orders are not billed yet
         day_sum = dict(cust=0, amt=0, serv=0, check=0, cash=0, card=0, sign=0, ppay=0, other=0)
+        ws_invoices = 0
         for k in range(n_checks):
             h = rnd.choice([11, 11, 12, 12, 12, 13, 17, 18, 18, 19, 19, 20])
             mi = rnd.randint(0, 59)
             seat_t = ts(d, h, mi, rnd.randint(0, 59))
             tno, area, tname = rnd.choice(tables)
             cust = 0 if area == 90 else rnd.randint(1, 8 if area == 2 else 4)
-            checkno = "%s%02d%04d" % (d.strftime("%y%m%d"), int(posid), k + 1)
+            checkno = "%s%02d%04d" % (d.strftime("%y%m%d"), station, k + 1)
             orderpid = "%s%03d" % (d.strftime("%m%d"), k + 1)
             still_open = d == last_day and k >= 10
+            # The open business day of a demo month: nothing of it is closed yet
+            # (no business date), and everything happened before the demo started.
+            day_open = real and d == last_day
             lines = []
             for li in range(rnd.randint(2, 6) if cust else rnd.randint(1, 3)):
                 n, ino, code, name, price, port = rnd.choice(flat)
@@ -396,14 +421,19 @@ def demo_store(idx):
             service = 0 if area == 90 else round(amt * (0.2 if area == 2 else 0.1))
             discount = 0 if rnd.random() > 0.08 else 50
             total = amt + service - discount
-            ordertime = seat_t[11:19]
-            opdate = None if still_open else ds(d)
+            opdate = None if still_open or day_open else ds(d)
             billtime = "" if still_open else "%02d:%02d:%02d" % (min(h + 1, 23), mi, rnd.randint(0, 59))
+            if day_open:
+                seat_t = ds(d) + " " + before_now(seat_t[11:19])
+                billtime = before_now(billtime) if billtime else ""
+            ordertime = seat_t[11:19]
             server = rnd.choice(servers)
             heads.append((opdate, ds(d), orderpid, area, tno, tname, 1, "" if still_open else checkno, cust, amt,
                           billtime, rnd.choice(cashiers), server, posid, "", seat_t, seat_t))
             for li, (n, ino, code, name, price, port, qty) in enumerate(lines, 1):
-                kp = "K" + port if port.startswith("K") else "AK"
+                # the line's department: in a demo month the item's kitchen station,
+                # the code the department list (code type KPType) names
+                kp = port if real else ("K" + port if port.startswith("K") else "AK")
                 # the shop-made desserts are sold untaxed ('NT' lines)
                 items.append((opdate, ds(d), orderpid, ordertime, li, n, ino, code, name, "NT" if n == 5 else "I", 1, "例", price, qty,
                               price * qty, "外帶" if area == 90 else "", port, kp, "Y", "Y", "", server,
@@ -423,14 +453,14 @@ def demo_store(idx):
                 # split payment: part by card, the rest in cash
                 paytype, p1 = "X", (total * 6 // 10) // 10 * 10
                 cash = total - p1
-            if discount:
+            if discount and not real:
                 # the discount as an 'IA' line of the check
                 items.append((opdate, ds(d), orderpid, ordertime, len(lines) + 1, 9, 0, "IA", "折扣", "IA", 1, "例",
                               -discount, 1, -discount, "", "", "", "", "", "", server, checkno, sid, posid, "", "", seat_t, tname, 1))
             bill_t = "%s %s" % (ds(d), billtime)
             custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
             vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
-            checks.append((ds(d), ds(d), "1" if h < 16 else "2", "早班" if h < 16 else "晚班", checkno, billtime, cust, amt,
+            checks.append((opdate, ds(d), "1" if h < 16 else "2", "早班" if h < 16 else "晚班", checkno, billtime, cust, amt,
                            service, 0, discount, 0, total, cash, paytype, p1, p2, p3, 0, custno, vip, server,
                            rnd.choice(cashiers), "", posid, "", bill_t, bill_t))
             inv_serial += 1
@@ -438,12 +468,34 @@ def demo_store(idx):
             void = rnd.random() < 0.02
             bno = "24536806" if rnd.random() < 0.04 else ""
             roc = "%03d%02d" % (d.year - 1911, d.month + (d.month % 2))  # the two-month invoice period
-            remark = ("C/" + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else ""
+            # a card payment's remark: "C/N:" and the card's last digits
+            remark = (("C/N:" if real else "C/") + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else ""
             if paytype == "X":
                 remark = "複式付款"
-            invoices.append((ds(d), ds(d), roc, invno, "07", bno, checkno, service, total, "VMJ"[inv_serial % 3] if paytype == "1" else "",
-                             remark, rnd.choice(cashiers), posid, "X" if void else "", bill_t, bill_t, sid))
+            if real and posid == "WS01":
+                # one invoice a day of the second register is voided
+                ws_invoices += 1
+                void = void or ws_invoices == 3
+            elif not real and idx == 0 and d in ws_days:
+                remark = remark.replace("C/", "C/N:") if remark.startswith("C/") else remark
+                ws_invoices += 1
+                void = void or ws_invoices == 3
+            cardtype = "VMJ"[inv_serial % 3] if paytype == "1" else ""
+            inv_posid = "WS01" if not real and d in ws_days else posid
+            invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, total, cardtype,
+                             remark, rnd.choice(cashiers), inv_posid, "X" if void else "", bill_t, bill_t, sid))
             elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", total), bill_t))
+            if void and real:
+                # The sale stands: the invoice issued in place of the voided one,
+                # the next number of the roll, a minute later.
+                inv_serial += 1
+                invno = "%s%08d" % (track, inv_serial)
+                again_t = bill_t if day_open else "%s %s" % (ds(d), (datetime.datetime.strptime(billtime, "%H:%M:%S")
+                                                                      + datetime.timedelta(minutes=1)).strftime("%H:%M:%S"))
+                invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, total, cardtype,
+                                 remark, invoices[-1][11], posid, "", again_t, again_t, sid))
+                elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", total),
+                             again_t))
             if vip:
                 card = "8888%06d" % int(vip[1:])
                 typ = rnd.choice(["抵扣", "加值", "加點"])
@@ -483,23 +535,6 @@ def demo_store(idx):
         if d.day % 7 == 3:
             tki.append(("TK%s%03d" % (d.strftime("%m%d"), 1), ds(d), checks[-1][4] if checks else "", sid, "餐券",
                         1, 500, ts(d, 12, 0)))
-    if idx == 0:
-        # A few closed days before the open one were billed at a second register,
-        # "WS01", which the entertainment-tax and room-charge statements cover:
-        # its card invoices carry the "C/N:" remark and one invoice a day is voided.
-        ws_days = set(ds(d) for d in days[-5:-1])
-        k_day = {}
-        for n, inv in enumerate(invoices):
-            if inv[0] not in ws_days:
-                continue
-            k = k_day[inv[0]] = k_day.get(inv[0], 0) + 1
-            row = list(inv)
-            row[12] = "WS01"
-            if row[10].startswith("C/") and row[10] != "複式付款":
-                row[10] = "C/N:" + row[10][2:]
-            if k == 3:
-                row[13] = "X"
-            invoices[n] = tuple(row)
     if idx == 1:
         # The central store recounted its last count (flag "D"), so the stock page
         # shows a count whose time label is hidden. No random draw: the other rows stay.
@@ -547,15 +582,28 @@ def write(name, text, folder=HERE):
 
 
 def main():
-    global END
+    global END, AT
     args = sys.argv[1:]
     if args:
-        if len(args) != 4 or args[0] != "--end" or args[2] != "--out":
-            sys.exit("usage: gen_demo.py [--end YYYY/MM/DD --out DIR]")
+        if len(args) not in (4, 6) or args[0] != "--end" or args[2] != "--out" or (len(args) == 6 and args[4] != "--at"):
+            sys.exit("usage: gen_demo.py [--end YYYY/MM/DD --out DIR [--at hh:mm:ss]]")
         try:
             END = datetime.datetime.strptime(args[1], "%Y/%m/%d").date()
         except ValueError:
             sys.exit("gen_demo.py: not a date: %s" % args[1])
+        # The open day's records lie before the moment the demo starts: now on
+        # the end day, the day's end for a past one, or the time --at gives.
+        now = datetime.datetime.now()
+        if len(args) == 6:
+            try:
+                at = datetime.datetime.strptime(args[5], "%H:%M:%S").time()
+            except ValueError:
+                sys.exit("gen_demo.py: not a time: %s" % args[5])
+        elif END == now.date():
+            at = now.time()
+        else:
+            at = datetime.time(23, 59, 59)
+        AT = at.hour * 3600 + at.minute * 60 + at.second
         os.makedirs(args[3], exist_ok=True)
         for i, st in enumerate(STORES):
             write("demo_%s.sql" % st[1], demo_store(i), args[3])
