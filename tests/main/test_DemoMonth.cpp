@@ -212,3 +212,54 @@ TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)
 INSTANTIATE_TEST_SUITE_P(Stores, DemoMonth, ::testing::Values("S01", "S02", "S03"));
 
 } // namespace
+
+// The receipt demo's bills: the bill fixture with the demo's own adjustments,
+// applied twice as two starts of the demo would.
+TEST(ReceiptDemoBills, AddUpAndRecordTheStoredValueDeductionOnce)
+{
+    QTemporaryDir dir;
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.filePath(QStringLiteral("hq.db"));
+    Database db;
+    ASSERT_TRUE(db.open(p)) << db.lastError().toStdString();
+    for (const char *f : {"/db/schema_sqlite.sql", "/db/seed_base.sql", "/db/demo_bills.sql",
+                          "/tools/receiptdemo/demo_bills_sold.sql", "/tools/receiptdemo/demo_bills_sold.sql"})
+        db.runScript(fileText(QStringLiteral(QV_SOURCE_DIR) + QLatin1String(f)));
+    const auto text = [&](const QString &sql) {
+        Recordset rs = db.query(sql);
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList r;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                r << QString::number(rs.value(i).toDouble());
+            out << r.join(u' ');
+        }
+        return out;
+    };
+    // Order lines make the order, orders make the bill; the bill less its
+    // deduction is paid and, once settled with invoices, covered by the valid ones.
+    EXPECT_EQ(text(QStringLiteral("SELECT h.OrderAmt - (SELECT Sum(i.Amt) FROM ORDERI i WHERE i.OrderPID = h.OrderPID"
+                                  " AND i.RefCheckNo = h.CheckNo) FROM ORDERH h WHERE h.CheckNo LIKE '2611309%' OR h.CheckNo LIKE '261130-9%'")),
+              QStringList(6, QStringLiteral("0")));
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT c.OrderAmt - (SELECT Sum(h.OrderAmt) FROM ORDERH h WHERE h.CheckNo = c.CheckNo),"
+                  " c.OrderAmt + c.Service + c.Tax - c.Discount - c.DeductAmt - c.CheckAmt,"
+                  " CASE WHEN c.BillTime > '' THEN c.CashAmt + c.PayAmt1 + c.PayAmt2 + c.PayAmt3 + c.PayAmt4 - c.CheckAmt ELSE 0 END,"
+                  " Coalesce((SELECT Sum(v.InvAmt) FROM INVOICE v WHERE v.CheckNo = c.CheckNo AND v.DelMark = '') - c.CheckAmt, 0)"
+                  " FROM OCHECK c WHERE c.CheckNo LIKE '2611309%' OR c.CheckNo LIKE '261130-9%'")),
+              QStringList(4, QStringLiteral("0 0 0 0")));
+    // The deduction stands once, in DeductAmt, and its line has a caption.
+    EXPECT_EQ(text(QStringLiteral("SELECT c.DeductAmt, (SELECT Count(*) FROM ORDERI i WHERE i.RefCheckNo = c.CheckNo AND i.ItemType = 'IA')"
+                                  " FROM OCHECK c WHERE c.DeductAmt <> 0")),
+              QStringList {QStringLiteral("300 0")});
+    Recordset cap = db.query(QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'DeductCap'"));
+    ASSERT_FALSE(cap.eof());
+    EXPECT_FALSE(cap.text(0).trimmed().isEmpty());
+    // A voided invoice is followed by the one issued in its place; card remarks in one form.
+    EXPECT_EQ(text(QStringLiteral("SELECT Count(*) FROM INVOICE x WHERE x.DelMark <> '' AND NOT EXISTS (SELECT 1 FROM INVOICE v"
+                                  " WHERE v.CheckNo = x.CheckNo AND v.DelMark = '' AND v.InvNo > x.InvNo)")),
+              QStringList {QStringLiteral("0")});
+    EXPECT_EQ(text(QStringLiteral("SELECT Count(*) FROM INVOICE WHERE Upper(Remark) LIKE 'C/%' AND Remark NOT LIKE 'C/N:%'")),
+              QStringList {QStringLiteral("0")});
+}

@@ -183,6 +183,10 @@ int main(int argc, char *argv[])
     }
     WriteIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("LPT1"), lpt1);
     WriteIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("COM1"), com1);
+    // The company title the bills head with; the operator's own once he set one.
+    if (GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("CorpName")).isEmpty())
+        WriteIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("CorpName"), QStringLiteral("鼎味小館股份有限公司"));
+    gBase.gsCorpName = GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("CorpName"));
     UserSettings::setFilePath(folder + QStringLiteral("/registry.ini"));
 
     DbParams p;
@@ -197,6 +201,16 @@ int main(int argc, char *argv[])
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
     if (gADO.gcnHQ.query(QStringLiteral("SELECT CheckNo FROM OCHECK WHERE CheckNo = '261130-9001'")).eof())
         gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
+    // The bills as a shop would have them (the tests keep the fixture as it is):
+    // every start, so a demo database of an earlier version gets them too.
+    {
+        QFile sold(QStringLiteral(":/receiptdemo/demo_bills_sold.sql"));
+        if (!sold.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "the demo bills are missing from the program\n");
+            return 1;
+        }
+        gADO.gcnHQ.runScript(QString::fromUtf8(sold.readAll()));
+    }
     for (const auto &[key, value] : params)
         if (!SetParamValue(key, value)) {
             std::fprintf(stderr, "cannot store the parameter %s\n", key.toUtf8().constData());
