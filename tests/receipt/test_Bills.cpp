@@ -12,6 +12,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace qv;
@@ -389,6 +390,36 @@ TEST_P(Bill, ClassicBillsMatchTheirGoldenDumps)
     pageGolden("bill_classic_plain");
     EXPECT_EQ(frmTM88II::fvBill.fvCustTotal, 5); // from the further order's head
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+TEST_P(Bill, ClassicBillCentresTitleAndTotalsInItsFrame)
+{
+    // The frame runs from 90 to 3890 whatever the paper: the centred title and
+    // the 2400 wide totals stand in its middle, on the roll and on the A4 fallback.
+    gShop.gvSumOrderItems = "Y";
+    const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
+    const QRegularExpression title(QStringLiteral("TEXT (\\d+),250 (\\d+)x\\d+ \"測試餐廳\""));
+    const QRegularExpression totals(QStringLiteral("ROW (\\d+),\\d+ 2400x"));
+    for (const std::optional<QPageSize> &paper : {std::optional<QPageSize>(roll), std::optional<QPageSize>()}) {
+        SCOPED_TRACE(paper ? "80mm roll" : "A4 fallback");
+        PrinterSet set {{"TM Order", kPrinter}, "TM Order", {}};
+        if (paper)
+            set.paper.insert(kPrinter, *paper);
+        PrinterCatalog::setOverride(set);
+        unloadWindow();
+        printed.clear();
+        ASSERT_TRUE(win().PrintCheck(kPrinter, "261130-9003", false).toBool());
+        const QString d = printed.value(0);
+        int titles = 0, rows = 0;
+        for (auto m = title.globalMatch(d); m.hasNext(); ++titles) {
+            const auto t = m.next();
+            EXPECT_NEAR(t.captured(1).toInt() + t.captured(2).toInt() / 2.0, 1990, 1) << t.captured().toStdString();
+        }
+        for (auto m = totals.globalMatch(d); m.hasNext(); ++rows)
+            EXPECT_EQ(m.next().captured(1).toInt(), 790);
+        EXPECT_EQ(titles, 3); // one per page
+        EXPECT_EQ(rows, 6);
+    }
 }
 
 TEST_P(Bill, ClassicBillWaysOut)
