@@ -185,9 +185,11 @@ BarcodeKind koruCs3()
 }
 BarcodeKind koruCs2() { return row("CS2", paymentAndDate(9), {80, 2, true, escItf, kTwo, 0, true}); }
 BarcodeKind koruY() { return row("Y", {}, {}); }
-BarcodeKind koruFallback(EscSymbology symbology)
+// Ten digits and an amount of three (or "-" and digits) never make the even
+// count of digits ITF carries: CODE39 on every bill.
+BarcodeKind koruFallback()
 {
-    return row("", {recipe({lit("1234567890"), F::amountRounded(3)})}, {99, 2, true, symbology, kOne, 1000});
+    return row("", {recipe({lit("1234567890"), F::amountRounded(3)})}, {99, 2, true, esc39, kOne, 1000});
 }
 
 } // namespace
@@ -241,7 +243,7 @@ const BarcodeComposer &BarcodeComposer::koruDriverBill()
 {
     static const BarcodeComposer table({mallRow("CSC"), mallRow("CS8"), mallRow("CS7"), mallRow("CS5"), mallRow("CS4"),
                                         koruCs6(), koruCs3(), koruCs2(), koruY()},
-                                       koruFallback(esc39));
+                                       koruFallback());
     return table;
 }
 
@@ -262,7 +264,7 @@ const BarcodeComposer &BarcodeComposer::koruCustomerBill()
          row("CSA", {recipe({F::codeRight(6), lit("00"), F::amount(4), lit("0")})}, {80, 1, true, esc39, kOne}),
          mallRow("CS9"), mallRow("CS8"), mallRow("CS7"), koruCs6(), mallRow("CS5"), mallRow("CS4"), koruCs3(), koruCs2(),
          koruY()},
-        koruFallback(escItf));
+        koruFallback());
     return table;
 }
 

@@ -124,7 +124,7 @@ public:
     // The amount barcode of the customer variant's driver bill heading: CSB
     // without the leading LF.
     static const BarcodeComposer &koruDriverHeading();
-    // The same on the customer bill: CSB, CSA and CS9 too, an ITF fallback.
+    // The same on the customer bill: CSB, CSA and CS9 too, the same CODE39 fallback.
     static const BarcodeComposer &koruCustomerBill();
 
     const std::vector<BarcodeKind> &kinds() const { return m_kinds; }

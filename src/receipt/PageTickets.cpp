@@ -871,7 +871,10 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
         ItemTextRule rule;
         rule.servType = true;
         rule.noServType = fvChkNoServType == QLatin1String("Y");
-        vsp.setDocName(QStringLiteral("補印<") + info.label + u'>' + pvOrderDate.toString());
+        // The date as the other job names write it, whether it came as a date or as text.
+        const QDateTime jobDate = ToDate(pvOrderDate);
+        vsp.setDocName(QStringLiteral("補印<") + info.label + u'>'
+                       + (jobDate.isValid() ? jobDate.date().toString(QStringLiteral("yyyy/MM/dd")) : ToText(pvOrderDate)));
 
         // A reprint always goes to the printer, whatever preview mode an earlier call left.
         vsp.setPreview(false);

@@ -142,7 +142,7 @@ BillLoadProfile bill4x8Profile()
     p.openOnly = true;
     p.payCaption = false;
     p.items = ItemQuery::OpenPlain;
-    p.firstOrderFromHeads = false; // without item rows the head keeps the previous order id
+    p.firstOrderFromHeads = false; // without item rows the head shows no table (not the previous bill's)
     return p;
 }
 

@@ -183,8 +183,7 @@ QVariant frmWP4X8::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChec
         useForm();
 
         BillData bill;
-        BillWork work;
-        work.fvTblName = fvTblName;
+        BillWork work; // the table name starts empty: a bill without item rows names none
         const QString checkNo = pvCheckNo.toString();
         if (!loadBill(bill4x8Profile(), checkNo, bill, work))
             return false;

@@ -3,6 +3,7 @@
 // choice of variant, the statements a bill runs, and its ways out.
 #include "ReceiptFixture.h"
 
+#include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/PrinterCatalog.h"
 #include "receipt/bill/BillSql.h"
@@ -11,6 +12,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace qv;
@@ -390,6 +392,36 @@ TEST_P(Bill, ClassicBillsMatchTheirGoldenDumps)
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
+TEST_P(Bill, ClassicBillCentresTitleAndTotalsInItsFrame)
+{
+    // The frame runs from 90 to 3890 whatever the paper: the centred title and
+    // the 2400 wide totals stand in its middle, on the roll and on the A4 fallback.
+    gShop.gvSumOrderItems = "Y";
+    const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
+    const QRegularExpression title(QStringLiteral("TEXT (\\d+),250 (\\d+)x\\d+ \"測試餐廳\""));
+    const QRegularExpression totals(QStringLiteral("ROW (\\d+),\\d+ 2400x"));
+    for (const std::optional<QPageSize> &paper : {std::optional<QPageSize>(roll), std::optional<QPageSize>()}) {
+        SCOPED_TRACE(paper ? "80mm roll" : "A4 fallback");
+        PrinterSet set {{"TM Order", kPrinter}, "TM Order", {}};
+        if (paper)
+            set.paper.insert(kPrinter, *paper);
+        PrinterCatalog::setOverride(set);
+        unloadWindow();
+        printed.clear();
+        ASSERT_TRUE(win().PrintCheck(kPrinter, "261130-9003", false).toBool());
+        const QString d = printed.value(0);
+        int titles = 0, rows = 0;
+        for (auto m = title.globalMatch(d); m.hasNext(); ++titles) {
+            const auto t = m.next();
+            EXPECT_NEAR(t.captured(1).toInt() + t.captured(2).toInt() / 2.0, 1990, 1) << t.captured().toStdString();
+        }
+        for (auto m = totals.globalMatch(d); m.hasNext(); ++rows)
+            EXPECT_EQ(m.next().captured(1).toInt(), 790);
+        EXPECT_EQ(titles, 3); // one per page
+        EXPECT_EQ(rows, 6);
+    }
+}
+
 TEST_P(Bill, ClassicBillWaysOut)
 {
     EXPECT_FALSE(win().PrintCheck("tm bill", "261130-9003", false).toBool());
@@ -404,6 +436,66 @@ TEST_P(Bill, ClassicBillWaysOut)
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(win().vsp.pageCount(), 0);
     EXPECT_TRUE(errText().contains("frmTM88II_PrintCheck"));
+}
+
+// --- deductions on summed rows, every bill form ------------------------------------------------
+
+TEST_P(Bill, SummedDeductionRowsCountOnceOnEveryForm)
+{
+    // Two 折價券 rows of -100 share order, name and price but not service type
+    // and caption: two summed lines whose remark look-up finds both rows.
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/tests/receipt/fixtures/summed_deductions.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    gADO.gcnHQ.runScript(QString::fromUtf8(f.readAll()));
+    frmTM88II::fillInvoiceBillSlots(frmTM88II::billVariants);
+    const QString n = QStringLiteral("261130-9006");
+    const auto page = [this] { return printed.value(0); };
+    const auto onPort = [this] { return Big5::decode(port.bytes()); };
+    const auto onDriver = [this] { return Big5::decode(raw.sentBytes()); };
+    const struct {
+        const char *form;
+        std::function<QVariant()> print;
+        std::function<QString()> output;
+        QStringList present, absent;
+    } cases[] = {
+        {"TM_LPTCheckINV", [&] { return win().TM_LPTCheckINV("LPT1", n); }, onPort,
+         {"消費額:    1,000元", "抵扣額:     -200元"}, {"1,200", "-400"}},
+        {"TM_LPTCheckENG", [&] { return win().TM_LPTCheckENG("LPT1", n); }, onPort,
+         {"Subtotal:    1,000", "Deduct:     -200"}, {"1,200", "-400"}},
+        {"TM_LPTCheck", [&] { return win().TM_LPTCheck("LPT1", n); }, onPort,
+         {"消費額:    1,000元", "抵扣額:     -200元"}, {"1,200", "-400"}},
+        {"PrintCheckBarCode", [&] { return win().PrintCheckBarCode(kPrinter, n); }, onDriver,
+         {"消費額:    1,000元", "抵扣金額:     -200元", "抵扣額:     -200元"}, {"1,200", "-400"}},
+        {"PrintCheckVSPDC", [&] { return win().PrintCheckVSPDC(kPrinter, n); }, onDriver,
+         {"消費額:    1,000元", "抵扣金額:     -200元", "抵扣額:     -200元"}, {"1,200", "-400"}},
+        {"PrintCheckS1INV", [&] { return win().PrintCheckS1INV(kPrinter, n, false); }, page,
+         {"\"消費額:\" | >1700 \"1,000元\"", "\"抵扣額:\" | >1700 \"-200元\""}, {"1,200", "-400"}},
+        {"PrintCheckS1_NF", [&] { return win().PrintCheckS1_NF(kPrinter, n); }, page,
+         {"\"抵扣額:\" | >1200 \"-200元\""}, {"-400"}},
+        // the mode-"S" invoice bill and the S1 bill sum the rows' own amounts
+        {"PrintCheckS1INV_S", [&] { return win().PrintCheckS1INV_S(kPrinter, n, false); }, page,
+         {"\"消費額:\" | >1700 \"1,000元\"", "\"抵扣額:\" | >1700 \"-200元\""}, {"1,200", "-400"}},
+        {"PrintCheckS1", [&] { return win().PrintCheckS1(kPrinter, n, false); }, page,
+         {"\"消費額:\" | >1700 \"1,000元\"", "\"抵扣額:\" | >1700 \"-200元\""}, {"1,200", "-400"}},
+        {"PrintCheck", [&] { return win().PrintCheck(kPrinter, n, false); }, page,
+         {"\"原消費額:\" | >1200 \"1,000元\"", "\"抵扣金額:\" | >1200 \"-200元\""}, {"1,100", "1,200", "-400"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        unloadWindow(); // the settings are read when the window loads
+        resetShopOptions();
+        gShop.gvSumOrderItems = "Y";
+        printed.clear();
+        port.clear();
+        raw.clear();
+        ASSERT_TRUE(c.print().toBool());
+        const QString out = c.output();
+        for (const QString &t : c.present)
+            EXPECT_TRUE(out.contains(t)) << t.toStdString() << "\n" << out.toStdString();
+        for (const QString &t : c.absent)
+            EXPECT_FALSE(out.contains(t)) << t.toStdString();
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(DB, Bill, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

@@ -171,7 +171,10 @@ TEST_F(Barcodes, CustomerVariantKindsOnBothBills)
         {&driver, "CSB", "", 850, "h99 w2 H2 f49 C39:1234567890850"}, // not a kind of this bill
         {&driver, "CSC", "", 350, "h80 w2 H2 f49 C39:AMT0350"},
         {&driver, "CS7", "123", 456, "h80 w1 H2 f49 C39:2001230004569"},
-        {&customer, "", "", 999, "h99 w2 H2 f49 ITF:1234567890999"},
+        // the fallback's 13 digits (or a minus sign) are no ITF data: CODE39 on the customer bill too
+        {&customer, "", "", 999, "h99 w2 H2 f49 C39:1234567890999"},
+        {&customer, "", "", -50, "h99 w2 H2 f49 C39:1234567890-050"},
+        {&customer, "XYZ", "", 850, "h99 w2 H2 f49 C39:1234567890850"},
         {&customer, "CSA", "AB12", 350, "h80 w1 H2 f49 C39:AB12  0003500"},
         {&customer, "CSA", "AB12", 12345, kNotice},
         {&customer, "CSB", "", 350, "LF h80 w2 H2 C128:{A0350 LF"},
@@ -279,6 +282,11 @@ TEST_P(BarcodeQuery, MallBillSplitsTaxableAndTaxFree)
     } cases[] = {
         {"split", "SCB-A1", "Y", "T01", 1200, 200,
          "LF " + taxable + "1000] h80 w2 H2 f49 C39:A1001000 " + taxFree + "200] h80 w2 H2 f49 C39:T01000200 LF"},
+        // the counter code in capitals, as the bill's own setting: neither symbology carries lower case
+        {"lower-case tax-free code", "SCB-A1", "Y", "t01", 1200, 200,
+         "LF " + taxable + "1000] h80 w2 H2 f49 C39:A1001000 " + taxFree + "200] h80 w2 H2 f49 C39:T01000200 LF"},
+        {"lower-case tax-free code, CODE128", "SKB-A1", "Y", "t01", 1200, 200,
+         "LF " + taxable + "1000] h80 w2 H2 C128:{AA1<CR>1000 LF " + taxFree + "200] h80 w2 H2 C128:{AT01<CR>0200 LF LF"},
         {"no tax-free code", "SCB-A1", "Y", "", 1200, 200, "LF h80 w2 H2 f49 C39:A1001200 LF"},
         {"no split", "SCB-A1", "N", "T01", 1200, 200, "h80 w2 H2 f49 C39:A1001200 LF"},
         {"nothing tax-free", "SCB-A1", "Y", "T01", 1200, 0,

@@ -276,6 +276,32 @@ TEST_P(EscBill, PortBillsMatchTheirGoldenBytes)
     qvtest::expectBytesGolden("escbill_port_9002_open", port.bytes());
 }
 
+TEST_P(EscBill, PortBillPrintsAWideTotalWhole)
+{
+    // A total wider than its field grows the line; a cut would show another sum.
+    const struct {
+        double amount;
+        bool normalSize;
+        const char *line;
+    } cases[] = {
+        {123456789, false, "總金額: 123,456,789元"},
+        {1234567890, false, "總金額: 1,234,567,890元"},
+        {123456789, true, "總金額: 123,456,789元"},
+        {1234567890, true, "總金額: 1,234,567,890元"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.amount) + (c.normalSize ? " normal size" : " large"));
+        unloadWindow();
+        port.clear();
+        reg("chkLPTNoAdjustHS", c.normalSize ? "Y" : "N");
+        gADO.gcnHQ.execute(
+            QStringLiteral("UPDATE OCHECK SET CheckAmt = %1 WHERE CheckNo = '261130-9001'").arg(c.amount, 0, 'f', 0));
+        ASSERT_TRUE(w().TM_LPTCheck("LPT1", "261130-9001").toBool());
+        const QString got = Big5::decode(port.bytes());
+        EXPECT_TRUE(got.contains(QString::fromUtf8(c.line))) << got.toStdString();
+    }
+}
+
 TEST_P(EscBill, PortBillStatementsAsText)
 {
     reg("chkCheckInvNo", "Y");

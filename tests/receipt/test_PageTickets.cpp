@@ -462,6 +462,18 @@ TEST_P(PageTicket, AReprintPrintsEvenWhenPreviewIsOn)
     EXPECT_EQ(w().vsp.device(), "Order80");
 }
 
+TEST_P(PageTicket, ReprintJobNameWritesTheDateYearMonthDay)
+{
+    // A date value names the job as a date text does, never in its own "2026-11-30" form.
+    for (const QVariant &date : {QVariant(QStringLiteral("2026/11/30")), QVariant(QDate(2026, 11, 30)),
+                                 QVariant(QDateTime(QDate(2026, 11, 30), QTime(0, 0)))}) {
+        SCOPED_TRACE(date.typeName());
+        ASSERT_TRUE(win().RePrintOrder(kPid, date).toBool());
+        EXPECT_EQ(w().vsp.docName(), QStringLiteral("補印<1130011>2026/11/30"));
+    }
+    EXPECT_EQ(jobs.size(), 3);
+}
+
 // --- serving check list ----------------------------------------------------------------
 
 TEST_P(PageTicket, ServingCheckListEmptyAndFilled)

@@ -335,14 +335,18 @@ TEST_P(Slip4x8, SkipSettingLeavesOutZeroPartsOnly)
     }
 }
 
-TEST_P(Slip4x8, BillWithoutItemsKeepsThePreviousOrderId)
+TEST_P(Slip4x8, BillWithoutItemsNamesNoTable)
 {
+    // The previous bill's last order must not stand on a bill without item rows.
     ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    EXPECT_EQ(win().fvTblName, "W9-1");
     gADO.gcnHQ.execute("UPDATE ORDERI SET RefCheckNo = '' WHERE RefCheckNo = 'W0001'");
     gADO.gcnHQ.execute("UPDATE OCHECK SET CustTotal = 0 WHERE CheckNo = 'W0001'");
     ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
     ASSERT_EQ(jobs.size(), 2);
-    EXPECT_TRUE(jobs[1].dump.contains("\"桌  次:\" | <1950 \"W9-1\" | >800 \"人數:\" | <500 \"\""));
+    EXPECT_TRUE(jobs[1].dump.contains("\"桌  次:\" | <1950 \"\" | >800 \"人數:\" | <500 \"\""));
+    EXPECT_FALSE(jobs[1].dump.contains("W9-1"));
+    EXPECT_EQ(win().fvTblName, "");
     EXPECT_TRUE(jobs[1].dump.contains("\"結帳金額:\""));
     EXPECT_FALSE(jobs[1].dump.contains("PAGE 2"));
 }

@@ -441,6 +441,33 @@ void drawPageBillPageHead(PrintDoc &vsp, const TM88Settings &s, const BillLayout
 
 // --- classic bill -----------------------------------------------------------------------------
 
+namespace {
+
+// Centred text and tables stand between the column edges, which follow the
+// paper: while one is drawn the classic bill's frame is the column, so it is
+// centred in the frame on any paper.
+class FrameColumn {
+public:
+    FrameColumn(PrintDoc &vsp, const BillLayout &l) : m_vsp(vsp), m_left(vsp.marginLeft()), m_right(vsp.marginRight())
+    {
+        vsp.setMarginLeft(l.left);
+        vsp.setMarginRight(vsp.pageWidth() - l.left - 3800);
+    }
+    ~FrameColumn()
+    {
+        m_vsp.setMarginLeft(m_left);
+        m_vsp.setMarginRight(m_right);
+    }
+    FrameColumn(const FrameColumn &) = delete;
+    FrameColumn &operator=(const FrameColumn &) = delete;
+
+private:
+    PrintDoc &m_vsp;
+    int m_left, m_right;
+};
+
+} // namespace
+
 void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now)
 {
     const auto at = [&](double size, int dy, int dx) {
@@ -454,7 +481,10 @@ void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, cons
     vsp.setTextAlign(1);
     vsp.setFontSize(14);
     vsp.setCurrentY(l.top + 150);
-    vsp.text(gBase.gsCustName);
+    {
+        const FrameColumn frame(vsp, l);
+        vsp.text(gBase.gsCustName);
+    }
     vsp.setTextAlign(6);
     at(10, 580, 100);
     vsp.text(QStringLiteral("時間:"));
@@ -579,6 +609,7 @@ void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, 
     in.discount = d.bill.discount;
     in.tax = d.bill.tax;
     in.checkAmt = d.bill.checkAmt;
+    const FrameColumn frame(vsp, l);
     for (const TotalsRow &row : classicTotalsRows(in))
         vsp.addTable(QStringLiteral(">1200|>1200;"), {}, totalsRowBody(row, amtFmt()));
 }

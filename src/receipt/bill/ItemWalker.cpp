@@ -5,6 +5,8 @@
 
 #include "core/Formats.h"
 
+#include <QHash>
+
 namespace qv {
 
 ItemClass ItemClassTable::of(const QString &t) const
@@ -79,7 +81,15 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
     QString order = firstOrder;
     const bool tags = p.serviceTag && !takeAway(p.shortTblName);
     const bool skipY = p.skipMode == QLatin1String("Y");
+    // Remark rows are looked up by order and name (and price), so lines that
+    // share those would each find the other's rows too: such a line counts its
+    // own amount, which sums exactly its rows, and every row counts once.
+    const auto nameKey = [](const DbRow &r) { return billText(r, "OrderPID") + QChar(0x1f) + billText(r, "ItemName"); };
+    QHash<QString, int> linesPerName;
+    for (const DbRow &r : rows)
+        ++linesPerName[nameKey(r)];
     for (const DbRow &r : rows) {
+        const bool nameShared = linesPerName.value(nameKey(r)) > 1;
         const QString itemName = billText(r, "ItemName");
         const QString itemType = billText(r, "ItemType");
         const QString servType = billText(r, "ServType");
@@ -209,10 +219,12 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             }
             if (p.summed) {
                 for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
-                    if (kind)
+                    if (kind && !nameShared)
                         out.sums.deduct += a;
                     remark += text;
                 }
+                if (kind && nameShared)
+                    out.sums.deduct += amt;
             } else {
                 if (kind)
                     out.sums.deduct += amt;
@@ -224,9 +236,12 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
                 // The row's own name finds its remark rows, whatever marks it prints with.
                 for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
-                    out.sums.deduct += a;
+                    if (!nameShared)
+                        out.sums.deduct += a;
                     remark += text;
                 }
+                if (nameShared)
+                    out.sums.deduct += amt;
                 name += u'[' + remark + u']';
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
@@ -241,7 +256,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     out.lines.append(skipped);
                     continue;
                 }
-                const bool fromRows = p.summed && p.deductFromRemarkRows;
+                const bool fromRows = p.summed && p.deductFromRemarkRows && !nameShared;
                 if (!expense && kind && !fromRows)
                     out.sums.deduct += amt;
                 if (p.summed) {

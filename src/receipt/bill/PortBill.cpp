@@ -133,7 +133,6 @@ const PortBillProfile kPortBillLPT = [] {
     p.peliDeductCap = QStringLiteral("扣點額: ");
     p.peliTotalCap = QStringLiteral("付現額: ");
     p.noteNeedsRemark = true;
-    p.cutTotal = true;
     p.readBalance = false;
     p.handFill = false;
     p.payCashNonZero = true;
@@ -507,10 +506,9 @@ void portTotalLine(EscOut &o, PortBillRun &b)
     const QString fmt = amtFmt();
     // A total wider than its field prints whole: a cut would show another sum.
     const QString amount = Format(r.d.bill.checkAmt, fmt) + p.yuan;
-    const auto field = [&p](const QString &t, int n) { return p.cutTotal ? PadLeftB(t, n) : padLeftWhole(t, n); };
     const bool peli = gShop.gvCustVariant == QLatin1String("PELI") && !p.peliTotalCap.isEmpty();
     if (isY(r.s.fvChkLPTNoAdjustHS)) {
-        o.line(field(p.totalCap + amount, 38));
+        o.line(padLeftWhole(p.totalCap + amount, 38));
         if (p.blankAfterSmallTotal)
             o.line({});
     } else {
@@ -519,7 +517,7 @@ void portTotalLine(EscOut &o, PortBillRun &b)
         o.cmd({27, 33, 48});
         o.cmd({28, 33, 12});
         const QString cap = peli ? p.peliTotalCap : p.totalCapLarge.isEmpty() ? p.totalCap : p.totalCapLarge;
-        o.line(field(cap + amount, 19));
+        o.line(padLeftWhole(cap + amount, 19));
         o.cmd({27, 33, 0});
         o.cmd({28, 33, 0});
         o.line({});

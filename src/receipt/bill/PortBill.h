@@ -68,7 +68,6 @@ struct PortBillProfile {
     bool totalFeed = true;       // ESC d 1 before the large total
     QString totalCapLarge;       // the caption of the large total (empty: totalCap)
     QString peliDeductCap, peliTotalCap; // variant "PELI": the deduction and large total captions
-    bool cutTotal = false;       // the total text kept to its field (else a longer one whole)
     bool readBalance = true;     // the balance read for its lines when the heading read none (else 0)
     bool blankAfterSmallTotal = false;
     bool payCashNonZero = false; // payment line and cash part on cash not 0 (else above 0)
