@@ -7,5 +7,5 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (!qv::Main())
         return 0; // another instance runs: end silently
-    return app.exec();
+    return qv::RunProgram();
 }

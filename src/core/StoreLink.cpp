@@ -56,7 +56,10 @@ quint16 StoreLink::portFor(const QString &remark, const QString &defaultPort)
     return digits ? r.toUShort() : defaultPort.trimmed().toUShort();
 }
 
-bool StoreLink::isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+bool StoreLink::isConnected() const
+{
+    return m_reloginDue || m_socket->state() == QAbstractSocket::ConnectedState;
+}
 
 void StoreLink::connectToStore(const QString &host, quint16 port, const QString &appId, const QString &password)
 {
@@ -68,6 +71,8 @@ void StoreLink::connectToStore(const QString &host, quint16 port, const QString 
     m_appId = appId;
     m_password = password;
     m_hostIP = host;
+    m_port = port;
+    m_reloginDue = false;
     m_loggedIn = false;
     m_loginAnswered = false;
     m_loginId = 0;
@@ -102,6 +107,8 @@ bool StoreLink::waitForLogin(int tenths)
         return false;
     if (m_socket->state() == QAbstractSocket::UnconnectedState && !m_loginId)
         return false;
+    if (!m_ownLogin)
+        m_loginWaitTenths = tenths;
     if (Entry *e = findEntry(m_loginId))
         e->state = EntryState::Waiting;
     m_waiting = true;
@@ -119,6 +126,7 @@ bool StoreLink::waitForLogin(int tenths)
 
 void StoreLink::close()
 {
+    m_reloginDue = false;
     m_socket->abort();
     m_framer.clear();
     dropOutstanding();
@@ -134,11 +142,12 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
 {
     if (m_waiting)
         throw AppError(errNotConnected, QStringLiteral("分店尚未回覆前一個要求, 請等候回覆後再送出."));
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!isConnected())
         throw AppError(errNotConnected, QStringLiteral("尚未連線到分店, 無法送出要求."));
     const QByteArray bytes = StoreProtocol::buildRequest(appId, command, code, data);
+    if (m_reloginDue && !loginAgain())
+        return Outcome::Disconnected;
 
-    sendProbeIfNeeded(appId);
     const quint64 id = m_nextId++;
     m_queue.append(Entry{id, upperCommand(command), EntryState::Waiting});
     m_waitId = id;
@@ -149,9 +158,10 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
     m_waiting = false;
     m_waitId = 0;
     if (!answered) {
-        if (Entry *e = findEntry(id))
-            e->state = EntryState::Abandoned;
-        return isConnected() ? Outcome::TimedOut : Outcome::Disconnected;
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return Outcome::Disconnected;
+        dropAfterTimeOut();
+        return Outcome::TimedOut;
     }
     // A reply that came in the same read after this one may have overwritten the
     // shared values; the waiting sender reads its own answer.
@@ -163,30 +173,35 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
     return Outcome::Reply;
 }
 
-// Replies carry no request number, so after a time-out a reply of the same
-// command could be the late one or the next one's. A probe of another command
-// sent ahead of the next request tells them apart: the store answers in order,
-// so a reply before the probe's is late and one after it is the new request's.
-void StoreLink::sendProbeIfNeeded(const QString &appId)
+// Replies carry no request number, so once a request went unanswered nothing
+// later on that connection could be told apart from its late answer: the
+// connection goes, and the next request logs in again first.
+void StoreLink::dropAfterTimeOut()
 {
-    QStringList abandoned;
-    for (const Entry &e : std::as_const(m_queue))
-        if (e.state == EntryState::Abandoned)
-            abandoned << e.command;
-    if (abandoned.isEmpty())
-        return;
-    const std::pair<QString, QString> probes[] = {
-        {QStringLiteral("QSTORE"), gBase.gsToday},
-        {QStringLiteral("SELECT"), QStringLiteral("SELECT 1")},
-    };
-    for (const auto &[command, data] : probes) {
-        if (abandoned.contains(command))
-            continue;
-        const QByteArray bytes = StoreProtocol::buildRequest(appId, command, QStringLiteral("00"), data);
-        m_queue.append(Entry{m_nextId++, command, EntryState::Probe});
-        m_socket->write(bytes);
-        return;
-    }
+    m_socket->abort();
+    m_framer.clear();
+    dropOutstanding();
+    m_reloginDue = true;
+}
+
+// The link's own login to the same store with the same password and login
+// wait. Silent: the window still shows the connection it had. A failed login
+// closes the link as the close button does.
+bool StoreLink::loginAgain()
+{
+    m_reloginDue = false;
+    m_loggedIn = false;
+    m_loginAnswered = false;
+    m_loginId = 0;
+    m_ownLogin = true;
+    m_socket->connectToHost(m_hostIP, m_port);
+    const bool in = waitForLogin(m_loginWaitTenths > 0 ? m_loginWaitTenths : 70);
+    m_ownLogin = false;
+    if (in && m_socket->state() == QAbstractSocket::ConnectedState)
+        return true;
+    WriteLog(QStringLiteral("逾時後重新登入分店失敗: ") + m_hostIP);
+    close();
+    return false;
 }
 
 bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
@@ -247,15 +262,11 @@ void StoreLink::handleFrame(const QByteArray &frame)
     // a request that timed out and got no answer of its command is let go.
     bool answersLogin = false;
     if (cmd != kTCPCLS || (!m_queue.isEmpty() && m_queue.first().command == kTCPCLS)) {
-        // Timed-out requests and probes of another command were never answered.
-        while (!m_queue.isEmpty()
-               && (m_queue.first().state == EntryState::Abandoned || m_queue.first().state == EntryState::Probe)
-               && m_queue.first().command != cmd)
+        // A login given up on and never answered with its command is let go.
+        while (!m_queue.isEmpty() && m_queue.first().state == EntryState::Abandoned && m_queue.first().command != cmd)
             m_queue.removeFirst();
         if (!m_queue.isEmpty()) {
             const Entry e = m_queue.takeFirst();
-            if (e.state == EntryState::Probe)
-                return; // ours: nothing to show
             if (e.state == EntryState::Abandoned) {
                 WriteLog(QStringLiteral("逾時後才收到的分店回覆已捨棄: ") + r.command);
                 emit lateReplyDiscarded(r.command);
@@ -265,6 +276,13 @@ void StoreLink::handleFrame(const QByteArray &frame)
                 m_answer = r;
             answersLogin = e.id == m_loginId;
         }
+    }
+    if (answersLogin && m_ownLogin) {
+        // The link's own login again: same store, so no reply values, no
+        // message and no signal; only whether it was accepted counts.
+        m_loginAnswered = true;
+        m_loggedIn = r.ok() && cmd == kTCPCNT;
+        return;
     }
     apply(r, answersLogin);
 }

@@ -31,11 +31,14 @@ public:
     // the connection opens. An open connection is dropped first.
     void connectToStore(const QString &host, quint16 port, const QString &appId, const QString &password);
     // Waits up to tenths × 0.1 s for the login reply; ends early when the
-    // connection fails. True when the store accepted the login.
+    // connection fails. True when the store accepted the login. The wait is
+    // kept for the link's own login after a time-out.
     bool waitForLogin(int tenths);
     // Drops the connection, any partial reply and any outstanding request.
     void close();
 
+    // True while the socket is connected, and while a connection dropped after
+    // a time-out waits to be opened again by the next request.
     bool isConnected() const;
     bool isLoggedIn() const { return m_loggedIn; }
     bool isWaiting() const { return m_waiting; }
@@ -52,6 +55,9 @@ public:
     // Sends one request and waits up to tenths × 0.1 s for its reply, which is
     // copied to *reply. Throws AppError when another request still waits, when
     // there is no connection, or when the text cannot travel unchanged.
+    // Replies carry no request number: after a wait ends unanswered the
+    // connection is dropped at once, and the next request first logs in again
+    // (Disconnected when that login fails), so no late answer is ever read.
     Outcome request(const QString &appId, const QString &command, const QString &code, const QString &data,
                     int tenths, StoreReply *reply = nullptr);
 
@@ -74,9 +80,7 @@ signals:
     void socketError(int number, const QString &description);
 
 private:
-    // Probe: a request of our own sent ahead of the next one after a time-out;
-    // its answer marks that every earlier request is answered or never will be.
-    enum class EntryState { Unwaited, Waiting, Abandoned, Probe };
+    enum class EntryState { Unwaited, Waiting, Abandoned };
     struct Entry {
         quint64 id;
         QString command;
@@ -94,7 +98,8 @@ private:
     void setMode(const QString &mode);
     void dropOutstanding();
     Entry *findEntry(quint64 id);
-    void sendProbeIfNeeded(const QString &appId);
+    void dropAfterTimeOut();
+    bool loginAgain();
 
     QTcpSocket *m_socket;
     ReplyFramer m_framer;
@@ -108,6 +113,10 @@ private:
     bool m_loggedIn = false;
     bool m_loginAnswered = false;
     bool m_queryRunning = false;
+    bool m_reloginDue = false;   // dropped after a time-out; the next request logs in again
+    bool m_ownLogin = false;     // that login runs: its answer is not a reply to show
+    int m_loginWaitTenths = 0;
+    quint16 m_port = 0;
     QString m_appId;
     QString m_password;
     QString m_hostIP;

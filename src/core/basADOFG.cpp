@@ -28,9 +28,9 @@ QString localName(QString path)
     return path.replace(u'\\', u'/');
 }
 
-QString fileExistText()
+QString fileExistText(const QString &fileName)
 {
-    return KXMSG(QStringLiteral("FileExist"));
+    return KXMSG(QStringLiteral("FileExist"), fileName);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ bool SaveFG2CSV(const FlexGrid &pFG, const QString &psFileName)
             return false;
         const QString name = localName(psFileName);
         if (QFileInfo::exists(name)) {
-            Prompt::msgBox(fileExistText(), vbOKOnly);
+            Prompt::msgBox(fileExistText(name), vbOKOnly);
             return false;
         }
         // Built in full first, so a grid that cannot be written leaves no file behind.

@@ -239,6 +239,7 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
     back.sharedPassword = newPwd;
     back.drop = StoreRoundPlan::Drop::AfterEachStore;
     QStringList notBack;
+    int restored = 0;
     StoreRound(f).run(back, [&](int j, const RoundStore &s, const RoundLogin &login) {
         const int i = backIndex.at(j);
         const QString loginPwd = oldPwd.isEmpty() ? s.password : oldPwd;
@@ -253,6 +254,8 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
         }
         if (status == QStringLiteral("還原失敗"))
             notBack << s.name;
+        else if (status == QStringLiteral("已還原"))
+            ++restored;
         lines[i + 1] = s.name + u'\t' + status;
         return true;
     });
@@ -260,7 +263,9 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
         note += QStringLiteral("下列分店未能設回原密碼：") + notBack.join(QStringLiteral("、")) + QStringLiteral("\r\n");
         WriteLog(QStringLiteral("變更連線密碼: 下列分店未能設回原密碼: ") + notBack.join(QStringLiteral(", ")));
     }
-    gADO.gvMsg = QStringLiteral("變更密碼結果：\r\n成功：%1\r\n失敗：%2\r\n").arg(ok).arg(failed) + note;
+    // The stores that took the new password were set back: no store changed,
+    // so no success count is reported.
+    gADO.gvMsg = QStringLiteral("變更密碼結果：未變更\r\n已設回原密碼：%1\r\n失敗：%2\r\n").arg(restored).arg(failed) + note;
     showList(gADO.gvMsg, lines, QStringLiteral("N"));
     return true;
 }

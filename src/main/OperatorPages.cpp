@@ -366,6 +366,9 @@ void OperatorPages::cmdSetPassword_Click()
             DispElaMsg(f.elaMsg(), QStringLiteral("密碼長度不可超過10個字元"));
         } else if (UpdateData(f.fvAPID, OperatorSql::setPassword(pwd, gBase.gsDBNow, grp, id), {}, f.link(),
                               kOperatorCode)) {
+            // The row holds the password the store now has, so a later row
+            // click and 修改 write this one, not the one it replaced.
+            setUserRow(r, pwd);
             txtPassword->setText(pwd);
             DispElaMsg(f.elaMsg(), QStringLiteral("成功設定密碼"));
         } else {

@@ -40,7 +40,8 @@ public:
     void cmdQryProdStock_Click();
     // 選取品項查詢 of page 7: the chosen material at every store, into fgStoreSC.
     void cmdQryStock_Click();
-    // One logged-in store's figures; false after a reported run-time error.
+    // One logged-in store's figures; false after a reported run-time error or
+    // when a statement got no answer within the wait (nothing was read then).
     bool GetPordData(const QString &itemName, ProductFigures &figures);
     bool GetMatData(const QString &matName, MaterialFigures &figures);
     // Hidden work grids: one store's figures of the all-store query, and a
@@ -65,9 +66,11 @@ private:
     // its status in statusCol; fill writes a logged-in store's figures into
     // its row and answers false when they could not be read.
     void acrossStores(FlexGrid &result, int statusCol, const std::function<bool(int row)> &fill);
-    // SelectData on the connected store into a grid emptied first.
+    // SelectData on the connected store into a grid emptied first; a statement
+    // that got no answer sets m_unanswered.
     StoreStatement storeStatements();
     std::unique_ptr<FlexGrid> m_fgQryProdNow, m_fgBOM;
+    bool m_unanswered = false;
 };
 
 } // namespace qv

@@ -53,7 +53,9 @@ StoreStatement StockPages::storeStatements()
 {
     return [this](const QString &sql, FlexGrid &target) {
         target.setRows(target.fixedRows());
-        SelectData(form().fvAPID, sql, target, form().link(), 0, QStringLiteral("00"));
+        // An error reply leaves a code; a statement left unanswered leaves none.
+        if (!SelectData(form().fvAPID, sql, target, form().link(), 0, QStringLiteral("00")) && gTCP.gsTCPCode.isEmpty())
+            m_unanswered = true;
     };
 }
 
@@ -257,8 +259,10 @@ void StockPages::cmdQryStock_Click()
 bool StockPages::GetPordData(const QString &itemName, ProductFigures &figures)
 {
     try {
+        m_unanswered = false;
         figures = productFigures(storeStatements(), form().fgTmp(), itemName, Clock::today());
-        return true;
+        // A store that left a statement unanswered was not read: its figures stay empty.
+        return !m_unanswered;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV71SQ_GetPordData"), e);
         return false;
@@ -268,8 +272,10 @@ bool StockPages::GetPordData(const QString &itemName, ProductFigures &figures)
 bool StockPages::GetMatData(const QString &matName, MaterialFigures &figures)
 {
     try {
+        m_unanswered = false;
         figures = materialFigures(storeStatements(), form().fgTmp(), fgBOM(), matName, Clock::today());
-        return true;
+        // A store that left a statement unanswered was not read: its figures stay empty.
+        return !m_unanswered;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV71SQ_GetMatData"), e);
         return false;

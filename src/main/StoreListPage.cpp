@@ -160,6 +160,7 @@ void StoreListPage::LoadData()
         if (!ConnectADO(s.connectionString(), cn)) {
             frmMsg::instance().SHOWMSG(QStringLiteral("連線失敗. 請檢查INI檔設定..") + QStringLiteral("\r\n"));
             EndProgram(0);
+            return;
         }
         Recordset rs = cn.query(storeListSql());
         while (!rs.eof()) {

@@ -2,16 +2,17 @@
 
 #include "core/basADODB.h"
 #include "core/basBase.h"
+#include "core/StoreLink.h"
 #include "core/fdQV3.h"
 #include "fmQV71SQ.h"
 #include "platform/Clock.h"
 #include "platform/ProgramInfo.h"
 #include "platform/SingleInstance.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace qv {
 
@@ -23,6 +24,26 @@ EndProgramHandler &endHandler()
     static EndProgramHandler h;
     return h;
 }
+
+SingleInstance *g_instance = nullptr;
+bool g_ending = false;
+int g_exitCode = 0;
+bool g_closed = false;
+
+// What must end while Qt still runs: nothing of it is left to a static
+// destructor, which would run after Qt's SQL connection registry is gone.
+void closeEverything()
+{
+    if (g_closed)
+        return;
+    g_closed = true;
+    if (auto *w = qobject_cast<fmQV71SQ *>(gfmMain))
+        w->link().close();
+    gADO.gcnHQ.close();
+    std::fflush(nullptr);
+    if (g_instance)
+        g_instance->release();
+}
 } // namespace
 
 void setEndProgramHandler(EndProgramHandler handler) { endHandler() = std::move(handler); }
@@ -31,10 +52,24 @@ void EndProgram(int code)
 {
     if (endHandler())
         endHandler()(code);
-    std::fflush(nullptr);
-    // exit() rather than a return through the event loops: the end must be
-    // immediate, yet the single-instance lock is still released.
-    std::exit(code);
+    if (g_ending)
+        return;
+    g_ending = true;
+    g_exitCode = code;
+    closeEverything();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    // Every running event loop ends, modal windows' included; one started
+    // from here on returns at once.
+    QCoreApplication::exit(code);
+}
+
+int RunProgram()
+{
+    // Ended during start-up, before the event loop ran.
+    const int rc = g_ending ? g_exitCode : QApplication::exec();
+    closeEverything();
+    return g_ending ? g_exitCode : rc;
 }
 
 bool Main()
@@ -42,6 +77,7 @@ bool Main()
     static SingleInstance instance(ProgramInfo::folder() + '/' + ProgramInfo::name());
     if (!instance.acquire())
         return false;
+    g_instance = &instance;
     try {
         QDir::setCurrent(ProgramInfo::folder());
         InitGlobal(ProgramInfo::name() + QStringLiteral(".INI"), ProgramInfo::folder());
@@ -53,7 +89,8 @@ bool Main()
         auto *w = new fmQV71SQ();
         w->setAttribute(Qt::WA_DeleteOnClose);
         gfmMain = w;
-        w->show();
+        if (!g_ending) // not when the start-up already ended the program
+            w->show();
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("sub_Main"), e);
     }

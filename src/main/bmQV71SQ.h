@@ -14,9 +14,16 @@ bool Main();
 // The main window instance (set by Main).
 extern QWidget *gfmMain;
 
-// Ends the program at once: no further handler runs and every window goes.
-// Every place that ends the program goes through here, so tests can catch it.
-[[noreturn]] void EndProgram(int code = 0);
+// Ends the program: the one way out. Closes the databases, stops the store
+// link and flushes the logs while Qt still runs, hides every window and
+// leaves every event loop, so that the program ends with code. The caller
+// returns at once after it; a second call does nothing. Every place that ends
+// the program goes through here, so tests can catch it.
+void EndProgram(int code = 0);
+
+// Runs the event loop (not at all when the program ended during start-up),
+// then closes what is still open; the program's exit status.
+int RunProgram();
 
 // Tests install a handler that records the end and throws (it must not return
 // normally); nullptr restores the real end.

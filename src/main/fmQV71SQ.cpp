@@ -518,6 +518,7 @@ void fmQV71SQ::cmdSet_Click()
             frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
             cmdClose_Click();
             EndProgram(0);
+            return;
         }
         MgtSet(QStringLiteral("OPEN"));
     } catch (const std::exception &e) {

@@ -21,4 +21,10 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire() { return m_lock->tryLock(0); }
 
+void SingleInstance::release()
+{
+    if (m_lock->isLocked())
+        m_lock->unlock();
+}
+
 } // namespace qv

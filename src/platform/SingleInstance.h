@@ -15,6 +15,8 @@ public:
     ~SingleInstance();
     // True when this process holds the lock (no other instance runs).
     bool acquire();
+    // Gives the lock up (at the end of the program, while it still runs).
+    void release();
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -288,7 +288,85 @@ TEST_F(StoreLinkE2E, LateReplyIsDiscardedNotTakenAsTheNextAnswer)
     ASSERT_TRUE(SelectData("QV71", "SELECT 'B' AS fast", fg, link, 1));
     EXPECT_EQ(fg.text(1, 0), QStringLiteral("fast"));
     EXPECT_EQ(fg.text(2, 0), QStringLiteral("B"));
-    EXPECT_EQ(late.count(), 1);
+    // The connection went with the time-out, so the late answer never came in;
+    // the second request went out after a login of its own.
+    EXPECT_EQ(late.count(), 0);
+    EXPECT_EQ(sim.requestLog().count("QV71TCPCNT00"), 2);
+}
+
+namespace {
+// Requests 0..n-1 on the link, each of which must get its own answer.
+void expectEachAnswerItsOwn(StoreLink &link, const QString &appId, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        ReplyTable fg(1);
+        ASSERT_TRUE(SelectData(appId, QStringLiteral("SELECT '%1' AS n").arg(i), fg, link, 0)) << i;
+        EXPECT_EQ(fg.text(1, 0), QString::number(i));
+        EXPECT_EQ(gTCP.gsTCPCmd, QStringLiteral("SELECT"));
+    }
+}
+} // namespace
+
+TEST_F(StoreLinkE2E, AfterTimeOutsEveryLaterAnswerGoesToItsOwnRequest)
+{
+    // A store that skips a request and the request after it; one that never
+    // answers QSTORE after one unanswered request; and one that ignores QSTORE.
+    struct Case { const char *faults; bool qstoreFirst; int waits; } cases[] = {
+        {"skip-two", false, 2},
+        {"skip-one,ignore-qstore", false, 1},
+        {"ignore-qstore", true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.faults);
+        StoreSimProcess s;
+        s.setInitSql(QString::fromUtf8(kTables));
+        ASSERT_TRUE(s.start({"--password", "secret", "--fault", c.faults}));
+        StoreLink l;
+        QSignalSpy late(&l, &StoreLink::lateReplyDiscarded);
+        QSignalSpy replies(&l, &StoreLink::replyReceived);
+        QSignalSpy logins(&l, &StoreLink::loginAccepted);
+        l.connectToStore("127.0.0.1", s.port(), "AP01", "secret");
+        ASSERT_TRUE(l.waitForLogin(100));
+        gTCP.giConnectTimeOut = 1;
+        QString status = QStringLiteral("kept");
+        if (c.qstoreFirst)
+            EXPECT_FALSE(SEND_TCPCMD("QV71", "QSTORE", "2024/05/01", status, l));
+        for (int i = c.qstoreFirst ? 1 : 0; i < c.waits; ++i) {
+            ReplyTable fg(1);
+            EXPECT_FALSE(SelectData("AP01", "SELECT 'skipped' AS s", fg, l, 0)) << i;
+        }
+        EXPECT_EQ(status, QStringLiteral("kept"));
+        expectEachAnswerItsOwn(l, QStringLiteral("AP01"), 5);
+        EXPECT_TRUE(l.isConnected());
+        EXPECT_EQ(late.count(), 0);
+        // Each wait cost one login of the link's own, which nobody saw.
+        EXPECT_EQ(s.requestLog().count("AP01TCPCNT00"), 1 + c.waits);
+        EXPECT_EQ(logins.count(), 1);
+        EXPECT_EQ(replies.count(), 1 + 5);
+        // The only QSTORE that went out is the caller's, with the fixed id.
+        EXPECT_EQ(s.requestLog().count("QSTORE"), c.qstoreFirst ? 1 : 0);
+        EXPECT_FALSE(s.requestLog().contains("AP01QSTORE"));
+        EXPECT_TRUE(prompt.messages().isEmpty());
+        gTCP.giConnectTimeOut = 60;
+    }
+}
+
+TEST_F(StoreLinkE2E, AStoreGoneAfterATimeOutClosesTheLink)
+{
+    ASSERT_TRUE(startAndLogin({"--fault", "skip-one"}));
+    QSignalSpy closed(&link, &StoreLink::closed);
+    gTCP.giConnectTimeOut = 1;
+    ReplyTable fg(1);
+    EXPECT_FALSE(SelectData("QV71", "SELECT 1", fg, link, 0));
+    EXPECT_TRUE(link.isConnected()); // to be opened again by the next request
+    sim.stop();
+    fg.addRow({"kept"});
+    EXPECT_FALSE(SelectData("QV71", "SELECT 2", fg, link, 0));
+    EXPECT_EQ(fg.rowCount(), 2);
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_FALSE(link.isLoggedIn());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(link.mode(), QStringLiteral("DisConnect."));
 }
 
 TEST_F(StoreLinkE2E, OneUnansweredRequestCostsOneWaitAndEveryLaterAnswerIsTaken)

@@ -163,7 +163,8 @@ TEST_P(HQServices, SavingAGridOverAnExistingFileShowsTheFileExistText)
     g.setFormatString("A");
     EXPECT_FALSE(SaveFG2CSV(g, file));
     ASSERT_EQ(prompt.messages().size(), 1);
-    EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("檔案 %%1 已經存在, 請先刪除或改用其它檔名."));
+    // The message names the file.
+    EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("檔案 %1 已經存在, 請先刪除或改用其它檔名.").arg(file));
 }
 
 TEST_P(HQServices, AFailingMessageLookupGivesEmptyTextAndIsLogged)

@@ -184,6 +184,43 @@ TEST_F(Operators, ListsGroupsAndOperatorsWithMaskedPasswordsAndSendsEachStatemen
         EXPECT_FALSE(m.text.contains("1234")) << m.text.toStdString();
 }
 
+TEST_F(Operators, ANewPasswordStaysWithTheRowSoARenameKeepsIt)
+{
+    const quint16 a = start(simA, "A");
+    openOn({"APID=QX99", QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527"))},
+           {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a)});
+    grid("fgIP").setRow(1);
+    w->MgtSet("OPEN");
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageOperators));
+    FlexGrid &user = grid("fgUser");
+    grid("fgGroup").setRow(1);
+    ops().fgGroup_Click();
+    ASSERT_EQ(user.rows(), 3);
+    // A002 had no password; 設定密碼 gives it one.
+    user.setRow(2);
+    DialogDriver drv;
+    drv.next().setText("txtPWD", "5678").click("cmdOK");
+    ops().cmdSetPassword_Click();
+    ASSERT_EQ(panel(), "成功設定密碼");
+    EXPECT_EQ(user.textMatrix(2, 4), "******");
+
+    // Another row, then back to A002 and a rename: the new password goes along.
+    user.setRow(1);
+    ops().fgUser_Click();
+    user.setRow(2);
+    ops().fgUser_Click();
+    EXPECT_EQ(ops().txtPassword->text(), "5678");
+    ops().txtUserName->setText(QStringLiteral("林美華"));
+    ops().cmdUpdateUser_Click();
+    EXPECT_EQ(panel(), "成功修改作業人員");
+    QByteArray update;
+    for (const QByteArray &st : statementsOf(simA))
+        if (st.contains("Update id_user set"))
+            update = st;
+    EXPECT_TRUE(update.contains("UserPwd = '" + OperatorSql::storedPassword("5678").toLatin1() + "'"))
+        << update.constData();
+}
+
 TEST_F(Operators, AnUnnumberedRowIsNotUpdatedAndATimeOutEmptiesTheList)
 {
     const quint16 a = start(simA, "A");
@@ -304,8 +341,10 @@ TEST_F(PasswordChange, OneStoreRefusesTheOthersAreSetBackAndTheSettingsKeepTheOl
     enterTwice(drv, "1357", "1357");
     drv.next().click("cmdOK");
     QStringList lines;
+    QString msg;
     drv.next()
         .check([&](QWidget *d) {
+            msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
             const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
             for (int r = 1; r < g.rows(); ++r)
                 lines << g.textMatrix(r, 1);
@@ -313,6 +352,8 @@ TEST_F(PasswordChange, OneStoreRefusesTheOthersAreSetBackAndTheSettingsKeepTheOl
         .click("cmdOK");
     EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
     EXPECT_EQ(lines, (QStringList{"已還原", "不接受密碼變更", "已還原"}));
+    // Nothing changed: the result counts the stores set back, not two successes.
+    EXPECT_EQ(msg, QStringLiteral("變更密碼結果：未變更\r\n已設回原密碼：2\r\n失敗：1\r\n"));
     EXPECT_EQ(setting(), old);
     for (const char *s : {"A", "B", "C"})
         EXPECT_EQ(storePassword(s), "8527") << s;

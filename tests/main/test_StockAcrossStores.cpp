@@ -8,6 +8,7 @@
 #include "core/StoreLink.h"
 #include "core/basADODB.h"
 #include "dialogs/fmQryProdNow.h"
+#include "core/basSOCKET.h"
 #include "main/LiveStatusPage.h"
 #include "main/StockAcrossStores.h"
 #include "main/StockPages.h"
@@ -504,6 +505,39 @@ TEST_P(StockRounds, OneMaterialAtEveryStore)
     find<QLabel>("lblSCTime")->setProperty("Tag", QStringLiteral("A"));
     stock().cmdQryStock_Click();
     EXPECT_FALSE(out.colHidden(2));
+}
+
+// A store that takes the login but answers none of the statements within the
+// wait was not read: empty figures and 查詢失敗, not an empty shelf.
+TEST_P(StockRounds, AStoreThatAnswersNoStatementIsAFailedQuery)
+{
+    qvtest::StoreSimProcess silent;
+    const quint16 port = startStore(silent, qvtest::sourceText("db/schema_sqlite.sql"),
+                                    {"--password", "8527", "--dbkind", GetParam(), "--fault", "never-answer"});
+    ASSERT_NE(port, 0);
+    writeStoreList({QStringLiteral("A店,127.0.0.1,8527,,,%1").arg(portA), QStringLiteral("E店,127.0.0.1,8527,,,%1").arg(port)});
+    w->storeList().loadFromFile();
+    gTCP.giConnectTimeOut = 1;
+
+    grid("fgMenuItem").setRows(1);
+    grid("fgMenuItem").appendRow({"1", "紅豆麵包"});
+    grid("fgMenuItem").setRow(1);
+    stock().cmdQryProdStock_Click();
+    const FlexGrid &prod = grid("fgStoreProd");
+    ASSERT_EQ(prod.rows(), 3);
+    EXPECT_EQ(rowOf(prod, 1), (QStringList{"A店", "2026/12/11", "10", "5", "10", "2", "3", "1", "10", "連線成功"}));
+    EXPECT_EQ(rowOf(prod, 2), (QStringList{"E店", "", "", "", "", "", "", "", "", "查詢失敗"}));
+
+    grid("fgMATRPT").setRows(1);
+    grid("fgMATRPT").appendRow({"M01", "麵粉", "20"});
+    grid("fgMATRPT").setRow(1);
+    stock().cmdQryStock_Click();
+    const FlexGrid &mat = grid("fgStoreSC");
+    ASSERT_EQ(mat.rows(), 3);
+    EXPECT_EQ(mat.textMatrix(1, 8), "連線成功");
+    EXPECT_EQ(rowOf(mat, 2), (QStringList{"E店", "", "", "", "", "", "", "", "查詢失敗"}));
+    EXPECT_EQ(panel(), "查詢完成");
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 TEST_P(StockRounds, AnEmptyStoreList)

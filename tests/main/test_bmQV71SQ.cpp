@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileSystemWatcher>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -121,4 +122,63 @@ TEST_F(AppStart, ASecondStartEndsAtOnceSilentlyAndTheFirstStaysUp)
     EXPECT_EQ(m_first.state(), QProcess::Running);
     m_first.kill();
     EXPECT_TRUE(m_first.waitForFinished(10000));
+}
+
+namespace {
+
+// Every way out of the real executable, driven through its own windows by a
+// library loaded into it: each must end normally with status 0.
+class AppExit : public AppStart {
+protected:
+    // Starts the program with the way out and the extra settings; true when it
+    // ended by itself within the deadline.
+    bool runTo(const QByteArray &way, const QStringList &extraIni = {})
+    {
+        if (!extraIni.isEmpty()) {
+            QFile ini(m_home.filePath("QV71SQ.INI"));
+            if (!ini.open(QIODevice::Append))
+                return false;
+            for (const QString &line : extraIni)
+                ini.write(Big5::encode(line) + "\r\n");
+        }
+        prepare(m_first);
+        QProcessEnvironment env = m_first.processEnvironment();
+        env.insert("LD_PRELOAD", QStringLiteral(QV_EXIT_DRIVER));
+        env.insert("QV71SQ_EXIT_WAY", QString::fromLatin1(way));
+        m_first.setProcessEnvironment(env);
+        m_first.start();
+        return m_first.waitForStarted(10000) && m_first.waitForFinished(60000);
+    }
+    QString errors() { return QString::fromLocal8Bit(m_first.readAllStandardError()); }
+};
+
+} // namespace
+
+TEST_F(AppExit, EveryWayOutEndsNormallyWithStatusZero)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    const struct {
+        const char *way;
+        QStringList ini;
+    } cases[] = {
+        {"exit-button", {}},
+        {"close-box", {}},
+        {"invoice-exit", {"TAB_INV=Y"}},
+        {"wrong-password", {}},
+        // The store list's database cannot be reached: the program ends at start-up.
+        {"none", {"DBProvider=PGSQL", "DBSource=127.0.0.1", QStringLiteral("DBPort=%1").arg(closedPort)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        SetUp();
+        ASSERT_TRUE(runTo(c.way, c.ini)) << errors().toStdString();
+        EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit) << errors().toStdString();
+        EXPECT_EQ(m_first.exitCode(), 0) << errors().toStdString();
+        // The lock is gone with the program.
+        EXPECT_TRUE(QDir(m_runtime.path()).entryList({"qv71-*.lock"}, QDir::Files).isEmpty());
+        m_first.close();
+    }
 }

@@ -331,6 +331,11 @@ void StoreSim::savePassword()
     }
 }
 
+bool StoreSim::hasFault(const char *kind) const
+{
+    return m_o.fault.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(QLatin1String(kind));
+}
+
 QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
 {
     const QString appId = request.left(4);
@@ -340,7 +345,7 @@ QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
     auto reply = [&](const QString &rc, qint64 count, const QString &d) { return buildReply(appId, cmd, rc, count, d); };
 
     if (cmd == QLatin1String("TCPCNT")) {
-        if (m_o.fault == QLatin1String("refuse-login") || data != m_o.password) {
+        if (hasFault("refuse-login") || data != m_o.password) {
             loggedIn = false;
             return reply(QStringLiteral("01"), 0, QStringLiteral("密碼錯誤"));
         }
@@ -349,10 +354,14 @@ QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
     }
     if (!loggedIn)
         return reply(QStringLiteral("99"), 0, QStringLiteral("尚未登入"));
-    if (m_o.fault == QLatin1String("never-answer"))
+    if (hasFault("never-answer"))
         return {};
-    if (m_o.fault == QLatin1String("skip-one") && !m_skipped) {
-        m_skipped = true;
+    if (hasFault("ignore-qstore") && cmd == QLatin1String("QSTORE"))
+        return {};
+    // Counted over every connection: a login again does not bring the skips back.
+    const int skips = hasFault("skip-two") ? 2 : hasFault("skip-one") ? 1 : 0;
+    if (m_skipped < skips) {
+        ++m_skipped;
         return {};
     }
     if (cmd == QLatin1String("SELECT")) {
@@ -382,12 +391,12 @@ QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
         const QString lead = QStringLiteral(" UpdatePwd ");
         if (code != QLatin1String("00") || !data.startsWith(lead))
             return reply(QStringLiteral("01"), 0, QStringLiteral("密碼變更格式錯誤"));
-        if (m_o.fault == QLatin1String("refuse-updpwd"))
+        if (hasFault("refuse-updpwd"))
             return reply(QStringLiteral("01"), 0, QStringLiteral("不接受密碼變更"));
         m_o.password = data.mid(lead.size());
         savePassword();
         // Takes the password and never answers: the caller cannot tell.
-        if (m_o.fault == QLatin1String("updpwd-no-reply"))
+        if (hasFault("updpwd-no-reply"))
             return {};
         return reply(QStringLiteral("00"), 0, QString());
     }
@@ -435,7 +444,7 @@ QString StoreSim::selectReplyData(const QString &sql, QString *error, qint64 *co
 
 void StoreSim::send(QTcpSocket *s, QByteArray bytes, bool isLogin)
 {
-    if (!isLogin && m_o.fault == QLatin1String("garbage")) {
+    if (!isLogin && hasFault("garbage")) {
         const int n = int(m_rand.bounded(0, 40));
         bytes.clear();
         for (int i = 0; i < n; ++i) {
@@ -448,7 +457,7 @@ void StoreSim::send(QTcpSocket *s, QByteArray bytes, bool isLogin)
     auto go = [this, guard, bytes, isLogin] {
         if (!guard)
             return;
-        if (!isLogin && m_o.fault == QLatin1String("close-mid-reply")) {
+        if (!isLogin && hasFault("close-mid-reply")) {
             guard->write(bytes.left(bytes.size() / 2));
             guard->flush();
             guard->disconnectFromHost();
@@ -465,7 +474,7 @@ void StoreSim::send(QTcpSocket *s, QByteArray bytes, bool isLogin)
 void StoreSim::writeNow(QTcpSocket *s, const QByteArray &bytes)
 {
     Client *c = m_clients.value(s);
-    const bool paced = m_o.chunk > 0 || m_o.fault == QLatin1String("split-random");
+    const bool paced = m_o.chunk > 0 || hasFault("split-random");
     if (!c || !paced) {
         s->write(bytes);
         return;

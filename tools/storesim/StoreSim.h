@@ -28,7 +28,7 @@ struct Options {
     QString dbKind = QStringLiteral("SQL");
     QString tag;
     int delayMs = 0;
-    QString fault;              // refuse-login|never-answer|skip-one|close-mid-reply|split-random|garbage|refuse-updpwd|updpwd-no-reply
+    QString fault;              // one or more, comma-separated: refuse-login|never-answer|skip-one|skip-two|ignore-qstore|close-mid-reply|split-random|garbage|refuse-updpwd|updpwd-no-reply
     int chunk = 0;              // >0: every reply goes out in pieces of this many bytes
     QString log;
     bool logSecrets = false;    // passwords of TCPCNT and UPDPWD kept in the log
@@ -60,6 +60,8 @@ public:
 
     // Answer to one request text (without its terminator); public for tests.
     QByteArray answer(const QString &request, bool &loggedIn);
+    // True when the fault list names kind.
+    bool hasFault(const char *kind) const;
 
     void sendToAll(const QByteArray &bytes);
     void sendTcpcls();
@@ -89,7 +91,7 @@ private:
     QFile m_log;
     QHash<QTcpSocket *, Client *> m_clients;
     QRandomGenerator m_rand;
-    bool m_skipped = false;     // skip-one: the one request left unanswered is behind us
+    int m_skipped = 0;          // skip-one/skip-two: requests left unanswered so far
 };
 
 } // namespace storesim
