@@ -267,9 +267,8 @@ void sellerBlock(PrintDoc &vsp, const SellerHead &s, const QString &nameLabel, i
 {
     const QString fmt = QStringLiteral("<1200|<2400;");
     vsp.setTextAlign(align);
-    vsp.addTable(fmt, QString(), QStringLiteral("統一編號|") + s.unifiedNo + u';');
-    vsp.addTable(fmt, QString(), nameLabel + u'|' + s.name + u';');
-    vsp.addTable(fmt, QString(), QStringLiteral("稅籍編號|") + s.taxNo + u';');
+    for (const QString &row : s.rows(u'|', QStringLiteral("統一編號"), nameLabel, QStringLiteral("稅籍編號")))
+        vsp.addTable(fmt, QString(), row);
 }
 
 namespace {
@@ -330,7 +329,11 @@ QString figuresSql(const QString &day)
 }
 } // namespace
 
-QString summarySql(const QString &day) { return figuresSql(day) + QStringLiteral("   AND DelMark = '' "); }
+QString summarySql(const QString &day)
+{
+    return figuresSql(day) + QStringLiteral("   AND ")
+           + textIs(QStringLiteral("DelMark"), QStringLiteral("="), QString()) + u' ';
+}
 
 QString voidSql(const QString &day)
 {
@@ -626,7 +629,8 @@ QString billSql(const QString &textB, const QString &textE, const QDate &start, 
 QString invoiceSql(const QString &checkNo)
 {
     return QStringLiteral("SELECT InvNo, InvAmt ") + QStringLiteral("From INVOICE ") + QStringLiteral("where CheckNo = ")
-           + QuotStr(checkNo) + QStringLiteral("and Delmark <> 'X' ");
+           + QuotStr(checkNo) + QStringLiteral("and ")
+           + notVoid(QStringLiteral("Delmark")) + u' ';
 }
 
 QString iaSql(const QString &checkNo)
@@ -738,7 +742,8 @@ QString daySql(const QString &day)
 QString validSql(const QString &day)
 {
     return QStringLiteral("SELECT * ") + QStringLiteral(" From INVOICE ") + openDayWhere(day, OpenDayForm::Grouped)
-           + QStringLiteral("   AND  DelMark <> 'X' ") + QStringLiteral(" Order by CheckNo ");
+           + QStringLiteral("   AND  ") + notVoid()
+           + QStringLiteral("  Order by CheckNo ");
 }
 
 QString tableSql(const QString &day, const QString &checkNo)

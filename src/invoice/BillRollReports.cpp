@@ -38,11 +38,13 @@ namespace PosSummary {
 
 QString posSql(const QString &first, const QString &last)
 {
-    return QStringLiteral(" SELECT POSID  , ") + QStringLiteral(" Min(InvNo) as MinNO ,")
+    const QString pos = textValue(QStringLiteral("POSID"));
+    return QStringLiteral(" SELECT ") + pos + QStringLiteral(" as POSID  , ") + QStringLiteral(" Min(InvNo) as MinNO ,")
            + QStringLiteral(" Max(InvNo) as MaxNo ,") + QStringLiteral(" Sum(InvAmt) as SumInvAmt ")
            + QStringLiteral(" From INVOICE ") + QStringLiteral(" Where InvNo >= ") + QuotStr(first)
            + QStringLiteral("   and InvNo <= ") + QuotStr(last) + QStringLiteral(" AND InvDate >= ")
-           + QuotDateHQ(QStringLiteral("2000/01/01")) + QStringLiteral(" GROUP BY POSID  Order BY POSID");
+           + QuotDateHQ(QStringLiteral("2000/01/01")) + QStringLiteral(" GROUP BY ") + pos
+           + QStringLiteral("  Order BY ") + pos;
 }
 
 QString salesSql(const QString &first, const QString &last, const QString &posId)
@@ -50,14 +52,15 @@ QString salesSql(const QString &first, const QString &last, const QString &posId
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, ") + QStringLiteral(" BNo, CheckNo, InvAmt, ")
            + QStringLiteral(" DelMark,  Remark , POSID ") + QStringLiteral(" From INVOICE")
            + QStringLiteral(" Where InvNo >=") + QuotStr(first) + QStringLiteral(" AND InvNo <= ") + QuotStr(last)
-           + QStringLiteral(" AND POSID = ") + QuotStr(posId) + QStringLiteral(" AND DelMark <> 'X'");
+           + QStringLiteral(" AND ") + stationIs(posId)
+           + QStringLiteral(" AND ") + notVoid();
 }
 
 QString voidSql(const QString &first, const QString &last, const QString &posId)
 {
     return QStringLiteral(" Select InvNo, InvAmt From INVOICE") + QStringLiteral(" Where InvNo >=") + QuotStr(first)
-           + QStringLiteral(" AND InvNo <= ") + QuotStr(last) + QStringLiteral(" AND POSID = ") + QuotStr(posId)
-           + QStringLiteral(" AND DelMark = 'X' ");
+           + QStringLiteral(" AND InvNo <= ") + QuotStr(last) + QStringLiteral(" AND ")
+           + stationIs(posId) + QStringLiteral(" AND DelMark = 'X' ");
 }
 
 void Figures::add(double amount, const QString &bno)
@@ -205,7 +208,8 @@ namespace MonthDetail {
 namespace {
 QString dayStation(const QString &day, const QString &posId)
 {
-    return QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(posId);
+    return QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ")
+           + stationIs(posId);
 }
 // The numeric value of the digits after the track.
 qint64 numberPart(const QString &no) { return qint64(Val(no.mid(2))); }
@@ -213,11 +217,14 @@ qint64 numberPart(const QString &no) { return qint64(Val(no.mid(2))); }
 
 QString daySql(const QDate &start, const QDate &end)
 {
-    return QStringLiteral("SELECT POSID, OPDate ") + QStringLiteral(" , Min(InvNo) as MinNO")
-           + QStringLiteral(" , Max(InvNo) as MaxNo") + QStringLiteral(" , Sum(InvAmt) as SumInvAmt")
+    const QString pos = textValue(QStringLiteral("POSID"));
+    return QStringLiteral("SELECT ") + pos + QStringLiteral(" as POSID, OPDate ")
+           + QStringLiteral(" , Min(InvNo) as MinNO") + QStringLiteral(" , Max(InvNo) as MaxNo")
+           + QStringLiteral(" , Sum(InvAmt) as SumInvAmt")
            + QStringLiteral(" From INVOICE ") + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(start)
            + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(end) + QStringLiteral("   AND OPDate IS NOT NULL ")
-           + QStringLiteral(" GROUP BY POSID, OPDate ") + QStringLiteral(" Order BY POSID, OPDate ");
+           + QStringLiteral(" GROUP BY ") + pos + QStringLiteral(", OPDate ") + QStringLiteral(" Order BY ") + pos
+           + QStringLiteral(", OPDate ");
 }
 
 QString voidSql(const QString &day, const QString &posId)
@@ -230,8 +237,8 @@ QString taxFreeSql(const QString &day, const QString &posId)
 {
     return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i inner join ORDERH h ")
            + QStringLiteral("      ON i.OPDate = h.OPDate and i.OrderPID = h.OrderPID ")
-           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND h.POSID = ")
-           + QuotStr(posId) + QStringLiteral("   AND i.ItemType = 'NT' ");
+           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ")
+           + stationIs(posId, QStringLiteral("h.POSID")) + QStringLiteral("   AND i.ItemType = 'NT' ");
 }
 
 QString countSql(const QString &day, const QString &posId)

@@ -23,14 +23,14 @@ QString num(double v) { return ToText(v); }
 
 const InvDetailProfile &InvDetailProfile::period()
 {
-    static const InvDetailProfile p{QStringLiteral("PrintINVdetail"), 15, true, false, 3, false, true, true, false,
+    static const InvDetailProfile p{QStringLiteral("PrintINVdetail"), 15, true, false, 3, true, false,
                                     QStringLiteral("本期總計"), kHeadingsTotals};
     return p;
 }
 
 const InvDetailProfile &InvDetailProfile::daily()
 {
-    static const InvDetailProfile p{QStringLiteral("PrintINVdetailD"), 11, false, true, 5, true, false, false, true,
+    static const InvDetailProfile p{QStringLiteral("PrintINVdetailD"), 11, false, true, 5, false, true,
                                     QStringLiteral("本日總計"),
                                     QStringLiteral("#使用#作廢#空白#銷售淨額#稅額#銷售淨額#稅額#現金/其它#信用卡")};
     return p;
@@ -51,7 +51,7 @@ QString InvDetailReport::listSql(const QVariant &dateB, const QVariant &dateE)
                 + QuotDateHQ(dateE);
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate , ")
            + QStringLiteral(" DelMark,  Remark  , POSID ,Filedate , UserID") + QStringLiteral("  From INVOICE ") + where
-           + QStringLiteral("  Order By POSID , InvDate, InvNo ");
+           + QStringLiteral("  Order By ") + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo ");
 }
 
 QString InvDetailReport::iaSql(const QVariant &opDate, const QString &checkNo)
@@ -75,14 +75,12 @@ QString InvDetailReport::countSql(const QVariant &opDate, const QString &checkNo
            + QuotStr(checkNo);
 }
 
-QString InvDetailReport::ntSql(const InvDetailProfile &p, const QVariant &opDate, const QString &checkNo)
+// Bill numbers start again on another business day, so the look-up is bound to the invoice's own day.
+QString InvDetailReport::ntSql(const QVariant &opDate, const QString &checkNo)
 {
-    if (p.ntByDay)
-        return QStringLiteral("select Sum(Amt) as SumAmt ") + QStringLiteral(" from  OrderI ")
-               + QStringLiteral(" Where OPDate = ") + QuotDateHQ(opDate) + QStringLiteral("   and RefCheckNo = ")
-               + QuotStr(checkNo) + QStringLiteral("   and ItemType = 'NT' ");
-    return QStringLiteral(" Select sum(Amt) as Amt From OrderI ") + QStringLiteral(" Where refCheckNo = ")
-           + QuotStr(checkNo) + QStringLiteral("   And ItemType = ") + QuotStr(QStringLiteral("NT"));
+    return QStringLiteral("select Sum(Amt) as SumAmt ") + QStringLiteral(" from  OrderI ")
+           + QStringLiteral(" Where OPDate = ") + QuotDateHQ(opDate) + QStringLiteral("   and RefCheckNo = ")
+           + QuotStr(checkNo) + QStringLiteral("   and ItemType = 'NT' ");
 }
 
 double InvDetailReport::firstNumber(const QString &sql, const QString &field, bool *found)
@@ -237,10 +235,11 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
         }
 
         // An untaxed sum above the invoice amount would make a negative tax: cap it.
-        double nt = firstNumber(ntSql(p, opDate, checkNo), p.ntByDay ? QStringLiteral("SumAmt") : QStringLiteral("Amt"));
+        double nt = firstNumber(ntSql(opDate, checkNo), QStringLiteral("SumAmt"));
         if (nt > A)
             nt = A;
-        if (bno.isEmpty() && (!isVoid || p.ntOfVoid))
+        // A void's gross is in no sum, so its tax-free part must not lower the untaxed base either.
+        if (bno.isEmpty() && !isVoid)
             m_page.nbUntaxed += nt, m_run.nbUntaxed += nt;
 
         const double tax = bno.isEmpty() ? 0.0 : double(T(A - nt));

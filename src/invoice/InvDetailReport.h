@@ -21,8 +21,6 @@ struct InvDetailProfile {
     bool mirrorTitleFirst;     // the title mirrored once before the first head
     bool rocDateCell;          // third cell: ROC InvDate (else FileDate with time)
     int cardNoFrom;            // 1-based start of the card number in Remark
-    bool ntByDay;              // the 'NT' lookup also matches the business date
-    bool ntOfVoid;             // a void invoice's 'NT' sum enters the page's untaxed amount
     bool headingsEveryPage;    // column headings mirrored on every page (else the first only)
     bool runningTax;           // non-business tax of the total row from the running sums
     QString totalLabel;        // "本期總計" / "本日總計"
@@ -54,7 +52,7 @@ public:
     static QString iaSql(const QVariant &opDate, const QString &checkNo);
     static QString splitSql(const QVariant &opDate, const QString &checkNo);
     static QString countSql(const QVariant &opDate, const QString &checkNo);
-    static QString ntSql(const InvDetailProfile &p, const QVariant &opDate, const QString &checkNo);
+    static QString ntSql(const QVariant &opDate, const QString &checkNo);
 
 private:
     struct Sums {

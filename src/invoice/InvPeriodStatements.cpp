@@ -198,26 +198,27 @@ QString InvTaxCheck::checkSql(const QDate &day)
            + QStringLiteral("  , Sum(PayAmt4) as PayAmt4")
            + QStringLiteral("  , Sum(CheckAmt - CashAmt - PayAmt1 - PayAmt2 - PayAmt3 - PayAmt4 ) as OtherAmt")
            + QStringLiteral("  , Sum(CheckAmt) as CheckAmt") + QStringLiteral(" From OCHECK Where OPDate = ")
-           + QuotDateHQ(day) + QStringLiteral("   AND DelMark <> 'X' ") + QStringLiteral("   AND BillTime <> '' ");
+           + QuotDateHQ(day) + QStringLiteral("   AND ") + notVoid() + QStringLiteral("    AND BillTime <> '' ");
 }
 
 QString InvTaxCheck::businessSql(const QDate &day)
 {
     return QStringLiteral("select invamt  from invoice ") + QStringLiteral(" where opdate = ") + QuotStr(day)
-           + QStringLiteral("   and bno <> '' ") + QStringLiteral("   AND DelMark <> 'X' ");
+           + QStringLiteral("   and bno <> '' ") + QStringLiteral("   AND ") + notVoid() + u' ';
 }
 
 QString InvTaxCheck::totalSql(const QDate &day)
 {
     return QStringLiteral("select sum(invamt) as sumamt from invoice ") + QStringLiteral(" where opdate = ")
-           + QuotStr(day) + QStringLiteral("   AND DelMark <> 'X' ");
+           + QuotStr(day) + QStringLiteral("   AND ") + notVoid() + u' ';
 }
 
 // A NULL buyer number is a private buyer too, so every valid invoice is in one of the two sums.
 QString InvTaxCheck::privateSql(const QDate &day)
 {
     return QStringLiteral("select sum(invamt) as sumamt from invoice ") + QStringLiteral(" where opdate = ")
-           + QuotStr(day) + QStringLiteral("   and (bno = '' OR bno IS NULL) ") + QStringLiteral("   AND DelMark <> 'X' ");
+           + QuotStr(day) + QStringLiteral("   and (bno = '' OR bno IS NULL) ")
+           + QStringLiteral("   AND ") + notVoid() + u' ';
 }
 
 void InvTaxCheck::build(const TaxCheckInputs &in)
@@ -306,7 +307,8 @@ QString InvDetailList3::listSql(const QString &dateB, const QString &dateE)
 {
     return QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
            + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ") + QuotDateHQ(dateB)
-           + QStringLiteral(" and opdate <= ") + QuotDateHQ(dateE) + QStringLiteral(" ORDER BY POSID , InvDate, InvNo");
+           + QStringLiteral(" and opdate <= ") + QuotDateHQ(dateE) + QStringLiteral(" ORDER BY ")
+           + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo");
 }
 
 QString InvDetailList3::trackSql(const QString &dateB, const QString &dateE)
@@ -362,10 +364,8 @@ void InvDetailList3::head(Database &db, PrintDoc &vsp, const MirrorSink &mirror,
         vsp.setMarginLeft(300);
         vsp.setMarginRight(700);
         vsp.setTextAlign(6);
-        for (const QString &row : {QStringLiteral("  統一編號#") + ReportCell(seller.unifiedNo) + u';',
-                                   QStringLiteral("營業人名稱#") + ReportCell(seller.name) + u';',
-                                   QStringLiteral("  稅籍編號#") + ReportCell(seller.taxNo) + u';',
-                                   QStringLiteral("  發票字軌#") + ReportCell(tracks) + u';'}) {
+        const QStringList rows = seller.rows() << QStringLiteral("  發票字軌#") + ReportCell(tracks) + u';';
+        for (const QString &row : rows) {
             vsp.addTable(QStringLiteral("<1500#<2500;"), QString(), row);
             mirror(u'#' + row);
         }
@@ -508,11 +508,12 @@ InvSumList3::InvSumList3(Database &db, PrintDoc &vsp) : m_db(db), m_vsp(vsp) {}
 
 QString InvSumList3::registerSql(const QDate &dateB, const QDate &dateE)
 {
-    return QStringLiteral("SELECT POSID ") + QStringLiteral(" , Min(InvNo) as MinNO") + QStringLiteral(" , Max(InvNo) as MaxNo")
-           + QStringLiteral(" , Sum(InvAmt) as SumInvAmt") + QStringLiteral(" From INVOICE ")
-           + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ")
-           + QuotDateHQ(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ") + QStringLiteral(" GROUP BY POSID ")
-           + QStringLiteral(" Order BY POSID ");
+    const QString pos = textValue(QStringLiteral("POSID"));
+    return QStringLiteral("SELECT ") + pos + QStringLiteral(" as POSID ") + QStringLiteral(" , Min(InvNo) as MinNO")
+           + QStringLiteral(" , Max(InvNo) as MaxNo") + QStringLiteral(" , Sum(InvAmt) as SumInvAmt")
+           + QStringLiteral(" From INVOICE ") + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB)
+           + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ")
+           + QStringLiteral(" GROUP BY ") + pos + QStringLiteral("  Order BY ") + pos + u' ';
 }
 
 QString InvSumList3::detailSql(const QDate &dateB, const QDate &dateE, const QString &pos)
@@ -520,15 +521,15 @@ QString InvSumList3::detailSql(const QDate &dateB, const QDate &dateE, const QSt
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
            + QStringLiteral(" DelMark,  Remark  , POSID") + QStringLiteral("  From INVOICE ")
            + QStringLiteral(" Where OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ")
-           + QuotDateHQ(dateE) + QStringLiteral("   AND POSID = ") + QuotStr(pos)
-           + QStringLiteral("   AND DelMark <> 'X' ");
+           + QuotDateHQ(dateE) + QStringLiteral("   AND ") + stationIs(pos)
+           + QStringLiteral("   AND ") + notVoid() + u' ';
 }
 
 QString InvSumList3::voidSql(const QDate &dateB, const QDate &dateE, const QString &pos)
 {
     return QStringLiteral("Select InvNo, InvAmt From INVOICE") + QStringLiteral(" Where OPDate >= ") + QuotDateHQ(dateB)
-           + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE) + QStringLiteral("   AND POSID = ") + QuotStr(pos)
-           + QStringLiteral("   AND DelMark = 'X' ");
+           + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE) + QStringLiteral("   AND ")
+           + stationIs(pos) + QStringLiteral("   AND DelMark = 'X' ");
 }
 
 InvSumList3::Block InvSumList3::figures(const QList<QPair<double, QString>> &valid, qint64 voids)
@@ -591,9 +592,7 @@ void InvSumList3::build(const SumList3Inputs &in)
 
     const SellerHead seller = SellerHead::read(SellerCut::CutThenTrim);
     m_vsp.setTextAlign(6);
-    for (const QString &row : {QStringLiteral("  統一編號#") + ReportCell(seller.unifiedNo) + u';',
-                               QStringLiteral("營業人名稱#") + ReportCell(seller.name) + u';',
-                               QStringLiteral("  稅籍編號#") + ReportCell(seller.taxNo) + u';'})
+    for (const QString &row : seller.rows())
         m_vsp.addTable(QStringLiteral(">1500#<2800;"), QString(), row);
 
     struct Register {

@@ -91,24 +91,27 @@ const StationDayProfile &StationDayProfile::roomCharge()
 
 QString StationDaySql::grouped(const StationDayProfile &p, const QVariant &dateB, const QVariant &dateE)
 {
-    QString sql = QStringLiteral("SELECT POSID, OPDate ") + QStringLiteral(" , Min(InvNo) as MinNO")
-                  + QStringLiteral(" , Max(InvNo) as MaxNo") + QStringLiteral(" , Sum(InvAmt) as SumInvAmt");
+    const QString posValue = textValue(QStringLiteral("POSID"));
+    QString sql = QStringLiteral("SELECT ") + posValue + QStringLiteral(" as POSID, OPDate ")
+                  + QStringLiteral(" , Min(InvNo) as MinNO") + QStringLiteral(" , Max(InvNo) as MaxNo")
+                  + QStringLiteral(" , Sum(InvAmt) as SumInvAmt");
     if (p.sumSCharge)
         sql += QStringLiteral(" , Sum(SCharge) as SumSCharge");
     sql += QStringLiteral(" From INVOICE ") + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB)
            + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE);
     if (p.validOnly)
-        sql += QStringLiteral("   AND DelMark = '' ");
+        sql += QStringLiteral("   AND ") + textIs(QStringLiteral("DelMark"), QStringLiteral("="), QString()) + u' ';
     sql += QStringLiteral("   AND OPDate IS NOT NULL ");
     if (!p.station.isEmpty())
-        sql += QStringLiteral("   AND POSID = ") + QuotStr(p.station);
-    return sql + QStringLiteral(" GROUP BY POSID, OPDate ") + QStringLiteral(" Order BY POSID, OPDate ");
+        sql += QStringLiteral("   AND ") + stationIs(p.station);
+    return sql + QStringLiteral(" GROUP BY ") + posValue + QStringLiteral(", OPDate ") + QStringLiteral(" Order BY ")
+           + posValue + QStringLiteral(", OPDate ");
 }
 
 QString StationDaySql::voids(const StationDayProfile &p, const QString &day, const QString &pos)
 {
     return (p.voidAmounts ? QStringLiteral("Select InvNo, InvAmt From INVOICE") : QStringLiteral("Select InvNo From INVOICE"))
-           + QStringLiteral(" WHERE InvDate = ") + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos)
+           + QStringLiteral(" WHERE InvDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos)
            + QStringLiteral("   AND DelMark <> '' ");
 }
 
@@ -116,20 +119,21 @@ QString StationDaySql::taxFree(const QString &day, const QString &pos)
 {
     return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i inner join ORDERH h ")
            + QStringLiteral("      ON i.OPDate = h.OPDate and i.OrderPID = h.OrderPID ")
-           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND h.POSID = ") + QuotStr(pos)
+           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ")
+           + stationIs(pos, QStringLiteral("h.POSID"))
            + QStringLiteral("   AND i.ItemType = 'NT' ");
 }
 
 QString StationDaySql::count(const QString &day, const QString &pos)
 {
     return QStringLiteral("Select Count(*) as CountInv From INVOICE") + QStringLiteral(" WHERE InvDate = ")
-           + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos);
+           + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos);
 }
 
 QString StationDaySql::numbers(const QString &day, const QString &pos)
 {
     return QStringLiteral("Select InvNo From INVOICE") + QStringLiteral(" WHERE InvDate = ") + QuotDateHQ(day)
-           + QStringLiteral("   AND POSID = ") + QuotStr(pos) + QStringLiteral(" Order By InvNo ");
+           + QStringLiteral("   AND ") + stationIs(pos) + QStringLiteral(" Order By InvNo ");
 }
 
 CustNameGuard::CustNameGuard(const QString &title) : m_old(gBase.gsCustName) { gBase.gsCustName = title; }
@@ -159,7 +163,7 @@ QString InvDayReport::listSql(const QVariant &opDate, const QVariant &dateE)
                                        : QStringLiteral(" Where InvDate = ") + QuotDateHQ(opDate);
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate , ")
            + QStringLiteral(" DelMark,  Remark  , POSID") + QStringLiteral("  From INVOICE ") + where
-           + QStringLiteral("  Order By POSID , InvDate, InvNo ");
+           + QStringLiteral("  Order By ") + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo ");
 }
 
 QString InvDayReport::splitSql(const QVariant &opDate, const QString &checkNo)
@@ -341,17 +345,20 @@ InvMonthReport::InvMonthReport(Database &db, PrintDoc &vsp, MirrorSink mirror)
 
 QString InvMonthReport::s1(const QVariant &dateB, const QVariant &dateE)
 {
-    return QStringLiteral("SELECT POSID, OPDate ") + QStringLiteral(" , Min(InvNo) as MinNO")
-           + QStringLiteral(" , Max(InvNo) as MaxNo") + QStringLiteral(" , Sum(InvAmt) as SumInvAmt")
+    const QString pos = textValue(QStringLiteral("POSID"));
+    return QStringLiteral("SELECT ") + pos + QStringLiteral(" as POSID, OPDate ")
+           + QStringLiteral(" , Min(InvNo) as MinNO") + QStringLiteral(" , Max(InvNo) as MaxNo")
+           + QStringLiteral(" , Sum(InvAmt) as SumInvAmt")
            + QStringLiteral(" From INVOICE ") + QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB)
            + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ")
-           + QStringLiteral(" GROUP BY POSID, OPDate ") + QStringLiteral(" Order BY POSID, OPDate ");
+           + QStringLiteral(" GROUP BY ") + pos + QStringLiteral(", OPDate ") + QStringLiteral(" Order BY ") + pos
+           + QStringLiteral(", OPDate ");
 }
 
 QString InvMonthReport::s2(const QString &day, const QString &pos)
 {
     return QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark From INVOICE") + QStringLiteral(" WHERE OPDate = ")
-           + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos);
+           + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos);
 }
 
 QString InvMonthReport::s3(const QString &day, const QString &checkNo)
@@ -364,19 +371,19 @@ QString InvMonthReport::s3(const QString &day, const QString &checkNo)
 QString InvMonthReport::s4(const QString &day, const QString &pos)
 {
     return QStringLiteral("Select Count(*) as CountInv From INVOICE") + QStringLiteral(" WHERE OPDate = ")
-           + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos);
+           + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos);
 }
 
 QString InvMonthReport::s5(const QString &day, const QString &pos)
 {
     return QStringLiteral("Select InvNo From INVOICE") + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day)
-           + QStringLiteral("   AND POSID = ") + QuotStr(pos) + QStringLiteral(" Order By InvNo ");
+           + QStringLiteral("   AND ") + stationIs(pos) + QStringLiteral(" Order By InvNo ");
 }
 
 QString InvMonthReport::s6(const QString &day, const QString &pos)
 {
     return QStringLiteral("SELECT OPDate, InvNo , count(InvNo) as CountInv ") + QStringLiteral(" From INVOICE ")
-           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND POSID = ") + QuotStr(pos)
+           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos)
            + QStringLiteral(" GROUP by OPDate, InvNo ") + QStringLiteral(" Having Count(InvNo) > 1 ");
 }
 
@@ -440,9 +447,7 @@ void InvMonthReport::build(const MonthReportInputs &in)
     m_vsp.setMarginLeft(700);
     m_vsp.setMarginRight(700);
     m_vsp.setTextAlign(6);
-    for (const QString &row : {QStringLiteral("  統一編號#") + in.seller.unifiedNo + u';',
-                               QStringLiteral("營業人名稱#") + in.seller.name + u';',
-                               QStringLiteral("  稅籍編號#") + in.seller.taxNo + u';'}) {
+    for (const QString &row : in.seller.rows()) {
         m_vsp.addTable(QStringLiteral("<1500#<2500;"), QString(), row);
         m_mirror(u'#' + row);
     }
@@ -697,8 +702,8 @@ QString CardTypeSum::daySql(const CardTypeInputs &in, const QString &code)
     return QStringLiteral("SELECT InvDate, Count(InvNo) as InvCount, Sum(InvAmt) as InvAmt  ")
            + QStringLiteral(" From INVOICE ") + QStringLiteral(" WHERE InvDate >= ") + QuotDateHQ(in.dateB)
            + QStringLiteral("   AND InvDate <= ") + QuotDateHQ(in.dateE) + QStringLiteral("   AND CardType = ")
-           + QuotStr(code) + (in.byPos ? QStringLiteral("   AND POSID = ") + QuotStr(in.posId) : QString())
-           + QStringLiteral("   AND DelMark <> 'X' ") + QStringLiteral(" GROUP BY InvDate")
+           + QuotStr(code) + (in.byPos ? QStringLiteral("   AND ") + stationIs(in.posId) : QString())
+           + QStringLiteral("   AND ") + notVoid() + QStringLiteral("  GROUP BY InvDate")
            + QStringLiteral(" Order BY InvDate");
 }
 

@@ -79,9 +79,9 @@ void InvRollListA4::head(const RollA4Inputs &in, bool first)
     m_vsp.setFontSize(11);
     m_vsp.setFontBold(false);
     m_vsp.setTextAlign(7);
-    row(QStringLiteral("統一編號|") + in.seller.unifiedNo + u';');
-    row(QStringLiteral("營業人|") + in.seller.name + u';');
-    row(QStringLiteral("稅籍編號|") + in.seller.taxNo + u';');
+    for (const QString &r : in.seller.rows(u'|', QStringLiteral("統一編號"), QStringLiteral("營業人"),
+                                           QStringLiteral("稅籍編號")))
+        row(r);
     m_vsp.paragraph(QString());
     if (first)
         m_mirror(QString());
@@ -156,9 +156,8 @@ void InvEntApplication::build(const EntApplicationInputs &in)
     m_vsp.setMarginRight(700);
     m_vsp.setTextAlign(6);
     const QString sellerFormat = QStringLiteral("<1500#<2500;");
-    m_vsp.addTable(sellerFormat, QString(), QStringLiteral("  統一編號#") + in.seller.unifiedNo + u';');
-    m_vsp.addTable(sellerFormat, QString(), QStringLiteral("營業人名稱#") + in.seller.name + u';');
-    m_vsp.addTable(sellerFormat, QString(), QStringLiteral("  稅籍編號#") + in.seller.taxNo + u';');
+    for (const QString &row : in.seller.rows())
+        m_vsp.addTable(sellerFormat, QString(), row);
 
     QString station;
     bool headed = false;
@@ -247,7 +246,8 @@ QString InvEntDayReport::listSql(const QString &day)
 {
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
            + QStringLiteral(" DelMark,  Remark  , POSID") + QStringLiteral("  From INVOICE ")
-           + openDayWhere(day, OpenDayForm::Bare) + QStringLiteral("  Order By POSID , InvNo ");
+           + openDayWhere(day, OpenDayForm::Bare) + QStringLiteral("  Order By ") + textValue(QStringLiteral("POSID"))
+           + QStringLiteral(" , InvNo ");
 }
 
 QString InvEntDayReport::cardSql(const QString &checkNo)
@@ -501,8 +501,9 @@ const QString &InvStoreList::headings()
 QString InvStoreList::listSql(const StoreListInputs &in)
 {
     return QStringLiteral("select * from invoice ") + QStringLiteral(" where opdate >=") + QuotDateHQ(in.dateB)
-           + QStringLiteral("   and opdate <=") + QuotDateHQ(in.dateE) + QStringLiteral("   and delmark <> 'X' ")
-           + QStringLiteral("   and posid = ") + QuotStr(in.posId) + QStringLiteral(" order by invno ");
+           + QStringLiteral("   and opdate <=") + QuotDateHQ(in.dateE) + QStringLiteral("   and ")
+           + notVoid(QStringLiteral("delmark")) + QStringLiteral("    and ")
+           + stationIs(in.posId, QStringLiteral("posid")) + QStringLiteral(" order by invno ");
 }
 
 QString InvStoreList::countSql(const QString &checkNo)

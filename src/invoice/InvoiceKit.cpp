@@ -9,6 +9,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
 #include "platform/Prompt.h"
+#include "preview/ReportCells.h"
 
 #include <cmath>
 
@@ -158,6 +159,18 @@ SellerHead SellerHead::read(SellerCut cut)
                 cut);
 }
 
+QStringList SellerHead::rows(QChar sep, const QString &unifiedLabel, const QString &nameLabel,
+                             const QString &taxLabel) const
+{
+    return {unifiedLabel + sep + ReportCell(unifiedNo) + u';', nameLabel + sep + ReportCell(name) + u';',
+            taxLabel + sep + ReportCell(taxNo) + u';'};
+}
+
+QStringList SellerHead::rows() const
+{
+    return rows(u'#', QStringLiteral("  統一編號"), QStringLiteral("營業人名稱"), QStringLiteral("  稅籍編號"));
+}
+
 qint64 blankInvoiceCount(const FlexGrid &g)
 {
     qint64 n = 0;
@@ -234,9 +247,7 @@ void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString 
 
         vsp.setFontSize(10);
         vsp.setTextAlign(0);
-        const QStringList rows = {QStringLiteral("  統一編號#") + seller.unifiedNo + u';',
-                                  QStringLiteral("營業人名稱#") + seller.name + u';',
-                                  QStringLiteral("  稅籍編號#") + seller.taxNo + u';', QStringLiteral("  發票字軌#;")};
+        const QStringList rows = seller.rows() << QStringLiteral("  發票字軌#;");
         for (const QString &row : rows) {
             vsp.addTable(fmt, QString(), row);
             mirror(row);
@@ -296,6 +307,21 @@ QString openDayWhere(const QString &day, OpenDayForm form)
         return QStringLiteral(" Where ") + either;
     return QStringLiteral(" Where ( ") + either + QStringLiteral(" ) ");
 }
+
+QString textValue(const QString &column) { return QStringLiteral("COALESCE(") + column + QStringLiteral(", '')"); }
+
+QString textIs(const QString &column, const QString &op, const QString &value)
+{
+    const QString cond = column + u' ' + op + u' ' + QuotStr(value);
+    const bool emptyMeets = op == QLatin1String("=") ? value.isEmpty() : !value.isEmpty();
+    if (!emptyMeets)
+        return cond;
+    return QStringLiteral("(") + cond + QStringLiteral(" OR ") + column + QStringLiteral(" IS NULL)");
+}
+
+QString notVoid(const QString &column) { return textIs(column, QStringLiteral("<>"), QStringLiteral("X")); }
+
+QString stationIs(const QString &pos, const QString &column) { return textIs(column, QStringLiteral("="), pos); }
 
 QString invoiceLookupSql(const QString &typed)
 {

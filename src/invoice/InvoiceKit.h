@@ -80,6 +80,11 @@ struct SellerHead {
                            SellerCut cut = SellerCut::TrimCutSplit);
     // Reads the three values from xxPARAM (missing ones are empty).
     static SellerHead read(SellerCut cut = SellerCut::TrimCutSplit);
+    // The three heading rows "label<sep>value;" (business number, name, tax number). Each
+    // value goes through ReportCell, so a ";", "#" or "|" in it cannot cut or split its row.
+    QStringList rows(QChar sep, const QString &unifiedLabel, const QString &nameLabel, const QString &taxLabel) const;
+    // The rows of the A4 statements: "  統一編號#", "營業人名稱#", "  稅籍編號#".
+    QStringList rows() const;
 };
 
 // ROC period lines: "中華民國113年3-5月" (year of the start, both months) and
@@ -134,6 +139,18 @@ enum class OpenDayForm {
     Orders,  // the grouped form on the order head alias h.
 };
 QString openDayWhere(const QString &day, OpenDayForm form);
+
+// Text columns in invoice statements: NULL counts as '' everywhere, so a NULL
+// DelMark is a live invoice and a NULL POSID is the station ''.
+// The column's value for select lists, GROUP BY and ORDER BY: COALESCE(column, '').
+QString textValue(const QString &column);
+// The condition "column op 'value'" (op "=" or "<>") that a NULL meets exactly
+// when '' would. The bare column stays in it, so an index on it still serves.
+QString textIs(const QString &column, const QString &op, const QString &value);
+// The live invoices (or bills): column <> 'X', a NULL mark included.
+QString notVoid(const QString &column = QStringLiteral("DelMark"));
+// The rows of one station: column = pos, NULL included when pos is ''.
+QString stationIs(const QString &pos, const QString &column = QStringLiteral("POSID"));
 
 // The prefix lookup of invoice numbers.
 QString invoiceLookupSql(const QString &typed);

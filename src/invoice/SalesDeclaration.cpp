@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,18 @@ qint64 floorDiv(qint64 a, qint64 b)
 }
 
 qint64 cents(double v) { return std::llround(v * 100.0); }
+
+// A field holding the file's separator or a line break would shift the later
+// columns or split the row for the program that reads the file: the file is refused.
+void refuseSeparators(const QStringList &cols, const QStringList &heads, const QString &invNo,
+                      const QString &separators, const QString &named)
+{
+    for (qsizetype i = 0; i < cols.size(); ++i)
+        for (const QChar c : separators)
+            if (cols[i].contains(c))
+                throw FileBuildError(QStringLiteral("發票 %1 的%2「%3」含有%4, 檔案未轉出")
+                                         .arg(invNo, heads.value(i), cols[i], named));
+}
 
 // Busy for the length of a run, whatever way it ends.
 class BusyGuard {
@@ -238,6 +251,8 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
         v.insert(QStringLiteral("year"), year);
         v.insert(QStringLiteral("seller"), taxNo);
         QString lastInvNo;
+        // Every number declared for an invoice, void or not: no blank record may repeat one.
+        QSet<QString> issued;
 
         for (; !rs.eof(); rs.moveNext()) {
             const QString opDate = rs.text(QStringLiteral("OPDate"));
@@ -291,6 +306,7 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
                 ++seq;
             }
             lastInvNo = invNo;
+            issued.insert(invNo.trimmed().toUpper());
         }
 
         v.insert(QStringLiteral("month"), month);
@@ -314,6 +330,9 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
             const QString tr = first.left(2).toUpper();
             for (qint64 n = from; n <= to; ++n) {
                 const QString no = tr + QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+                if (issued.contains(no))
+                    throw FileBuildError(QStringLiteral("空白發票 %1 是期間內已開立的發票, 不可再申報為空白, 檔案未轉出")
+                                             .arg(no));
                 v.insert(QStringLiteral("seq"), QString::number(seq));
                 v.insert(QStringLiteral("invNo"), no);
                 file.writeLine(writer.build(v, no));
@@ -589,10 +608,7 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
             const QStringList cols = {fmt, day, first, last, bno, QString::number(net), plainNumber(total - double(net)),
                                       plainNumber(total), QString(), QStringLiteral("應稅"), taxNo, voucherDay,
                                       voucherNo, QString::number(counter)};
-            for (int i = 0; i < cols.size(); ++i)
-                if (holdsSeparator(cols[i]))
-                    throw FileBuildError(QStringLiteral("發票 %1 的%2「%3」含有逗號或換行, 檔案未轉出")
-                                             .arg(first, csvHeads()[i], cols[i]));
+            refuseSeparators(cols, csvHeads(), first, QStringLiteral(",\r\n"), QStringLiteral("逗號或換行"));
             file.writeTextLine(cols.join(QLatin1Char(',')), QStringLiteral("發票 ") + first + QStringLiteral(" "));
         };
         auto amountOf = [&](const Recordset &rs) {
@@ -689,8 +705,12 @@ bool FeeDayList::run(const QString &opDateText)
             return false;
         AtomicTextFile file(chosen);
         file.open(false);
-        for (const QStringList &r : m_rows)
+        for (qsizetype k = 0; k < m_rows.size(); ++k) {
+            const QStringList &r = m_rows[k];
+            if (k > 0)
+                refuseSeparators(r, m_rows.first(), r.first(), QStringLiteral("\t\r\n"), QStringLiteral("Tab或換行"));
             file.writeTextLine(r.join(QLatin1Char('\t')), QStringLiteral("發票 ") + r.first() + QStringLiteral(" "));
+        }
         file.commit();
         m_ask.msgBox(QStringLiteral("存入.csv - EXCEL資料檔: ") + QDir::toNativeSeparators(chosen), vbExclamation);
         return true;

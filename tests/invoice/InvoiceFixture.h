@@ -9,6 +9,7 @@
 #include "invoice/fmQV0214.h"
 #include "platform/Big5.h"
 #include "platform/PrintDoc.h"
+#include "platform/PrinterCatalog.h"
 #include "platform/ProgramInfo.h"
 #include "platform/TextMetrics.h"
 #include "platform/UserSettings.h"
@@ -56,6 +57,21 @@ inline void expectBillFrameCases(
             more(c, s);
     }
 }
+
+// The printers of the report tests while it lives: an 80 mm bill roll "BILL80"
+// and the default "A4 Office".
+struct ReportPrinters {
+    ReportPrinters()
+    {
+        qv::PrinterSet set;
+        set.names = {QStringLiteral("BILL80"), QStringLiteral("A4 Office")};
+        set.defaultName = QStringLiteral("A4 Office");
+        set.paper[QStringLiteral("BILL80")] =
+            QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("Roll 80"));
+        qv::PrinterCatalog::setOverride(set);
+    }
+    ~ReportPrinters() { qv::PrinterCatalog::setOverride(std::nullopt); }
+};
 
 struct Inv {
     QString invNo;

@@ -241,7 +241,7 @@ TEST_P(BillReports, DaySummaryFullAndShort)
     });
     EXPECT_EQ(sql, QStringList({"SELECT Count(InvNo) as CountInv  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo"
                                 " , Sum(InvAmt) as SumInvAmt From INVOICE  Where OPDate = "
-                                + QuotDate(day) + "   AND DelMark = '' ",
+                                + QuotDate(day) + "   AND (DelMark = '' OR DelMark IS NULL) ",
                                 "SELECT *  From INVOICE  Where OPDate = " + QuotDate(day) + "   AND  DelMark = 'X' "}));
     qv::test::expectGolden("invoice", "bill_day_summary_short", drawn([&](PrintDoc &d) {
                                inv::DaySummary::draw(d, gADO.gcnHQ, inv::BillFrame::daySummaryShort(),
@@ -272,7 +272,8 @@ TEST_P(BillReports, OpenDayTakesRowsWithoutBusinessDate)
     });
     ASSERT_FALSE(sql.isEmpty());
     EXPECT_EQ(sql[0].section(" From INVOICE ", 1),
-              " Where ( OPDate is NULL      OR OPDate  = " + QuotDate(today) + " )    AND DelMark = '' ");
+              " Where ( OPDate is NULL      OR OPDate  = " + QuotDate(today)
+                  + " )    AND (DelMark = '' OR DelMark IS NULL) ");
     EXPECT_TRUE(dump.contains("\"開立張數: 2張(不含作廢)\""));
     EXPECT_TRUE(dump.contains("\"總計金額: 300\""));
     EXPECT_TRUE(dump.contains("\"作廢: AB00000203\""));
@@ -405,7 +406,8 @@ TEST_P(BillReports, BillsAgainstTheirInvoices)
     EXPECT_TRUE(progress[0].startsWith("日期:2026/11/05")) << progress[0].toStdString();
     EXPECT_TRUE(progress[0].endsWith(",單號:C001")) << progress[0].toStdString();
     // No blank before "and": the statement runs as written on both databases.
-    EXPECT_TRUE(sql.contains("SELECT InvNo, InvAmt From INVOICE where CheckNo = 'C002'and Delmark <> 'X' "));
+    EXPECT_TRUE(sql.contains("SELECT InvNo, InvAmt From INVOICE where CheckNo = 'C002'"
+                             "and (Delmark <> 'X' OR Delmark IS NULL) "));
     EXPECT_TRUE(sql.contains("select amt from orderi  where refcheckno = 'C004' and itemtype = 'IA' "));
     EXPECT_TRUE(sql.contains("Select OrderPID, TblName From OrderH  where CheckNo = 'C005'"));
     // The orders of an agreeing bill are not looked up.

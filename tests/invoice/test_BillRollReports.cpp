@@ -167,8 +167,6 @@ protected:
         addInvoice(i);
     }
     void sql(const QString &s) { gADO.gcnHQ.execute(s); }
-    // A NULL station sorts first on SQLite and last on PostgreSQL: a golden each.
-    QString pgName(const QString &name) const { return isPg() ? name + QStringLiteral("_pg") : name; }
     // Two stations and one without POSID over November, with voids (also a
     // NULL and a lower-case mark), buyers with and without numbers, a gap, a
     // repeat, both on one day, 'NT' items, and an invoice without business date.
@@ -223,24 +221,25 @@ TEST_P(BillRollReports, RollSummedPerStation)
     const QString a = "AB00000001", b = "AB00000250";
     const inv::SellerHead seller = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
     const QStringList got = recorded([&] {
-        qv::test::expectGolden("invoice", pgName("bill_pos_summary"), drawn([&](PrintDoc &d) {
+        qv::test::expectGolden("invoice", "bill_pos_summary", drawn([&](PrintDoc &d) {
                                    inv::PosSummary::draw(d, gADO.gcnHQ, gShop.gsStoreName, seller, a, b);
                                }));
     });
     const QString y2k = QuotDate("2000/01/01");
     ASSERT_EQ(got.size(), 1 + 3 * 2);
-    EXPECT_EQ(got[0], " SELECT POSID  ,  Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as SumInvAmt "
+    EXPECT_EQ(got[0], " SELECT COALESCE(POSID, '') as POSID  ,  Min(InvNo) as MinNO , Max(InvNo) as MaxNo ,"
+                      " Sum(InvAmt) as SumInvAmt "
                       " From INVOICE  Where InvNo >= 'AB00000001'   and InvNo <= 'AB00000250' AND InvDate >= "
-                          + y2k + " GROUP BY POSID  Order BY POSID");
-    // A NULL station sorts first on SQLite and last on PostgreSQL; both compare it with ''.
-    const int ws01 = isPg() ? 1 : 3;
+                          + y2k + " GROUP BY COALESCE(POSID, '')  Order BY COALESCE(POSID, '')");
+    // A NULL station is the station '': it sorts first on both databases, before WS01.
+    const int ws01 = 3;
     EXPECT_EQ(got[ws01], " SELECT  InvNo, InvDate, InvType,  BNo, CheckNo, InvAmt,  DelMark,  Remark , POSID "
                          " From INVOICE Where InvNo >='AB00000001' AND InvNo <= 'AB00000250' AND POSID = 'WS01'"
-                         " AND DelMark <> 'X'");
+                         " AND (DelMark <> 'X' OR DelMark IS NULL)");
     EXPECT_EQ(got[ws01 + 1], " Select InvNo, InvAmt From INVOICE Where InvNo >='AB00000001' AND InvNo <= "
                              "'AB00000250' AND POSID = 'WS01' AND DelMark = 'X' ");
     EXPECT_TRUE(got.contains(" Select InvNo, InvAmt From INVOICE Where InvNo >='AB00000001' AND InvNo <= "
-                             "'AB00000250' AND POSID = '' AND DelMark = 'X' "));
+                             "'AB00000250' AND (POSID = '' OR POSID IS NULL) AND DelMark = 'X' "));
     // A roll without invoices: the head alone.
     const QString none = drawn([&](PrintDoc &d) {
         inv::PosSummary::draw(d, gADO.gcnHQ, gShop.gsStoreName, {}, "ZZ00000000", "ZZ00000249");
@@ -277,15 +276,17 @@ TEST_P(BillRollReports, MonthlyDetailPerStationAndDay)
     const QDate b(2026, 11, 1), e(2026, 11, 30);
     const inv::SellerHead seller = inv::SellerHead::read();
     const QStringList got = recorded([&] {
-        qv::test::expectGolden("invoice", pgName("bill_month_detail"), drawn([&](PrintDoc &d) {
+        qv::test::expectGolden("invoice", "bill_month_detail", drawn([&](PrintDoc &d) {
                                    inv::MonthDetail::draw(d, gADO.gcnHQ, seller, b, e);
                                }));
     });
     ASSERT_FALSE(got.isEmpty());
-    EXPECT_EQ(got[0], "SELECT POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as SumInvAmt"
+    EXPECT_EQ(got[0], "SELECT COALESCE(POSID, '') as POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo ,"
+                      " Sum(InvAmt) as SumInvAmt"
                       " From INVOICE  WHERE OPDate >= "
                           + QuotDate(b) + "   AND OPDate <= " + QuotDate(e)
-                          + "   AND OPDate IS NOT NULL  GROUP BY POSID, OPDate  Order BY POSID, OPDate ");
+                          + "   AND OPDate IS NOT NULL  GROUP BY COALESCE(POSID, ''), OPDate "
+                            " Order BY COALESCE(POSID, ''), OPDate ");
     // The day of the gap and the repeat: its statements in order, the ranges rebuilt after the repeats.
     const QString w = " WHERE OPDate = " + QuotDate("2026/11/04") + "   AND POSID = 'WS01'";
     const QStringList day4 = {
@@ -303,7 +304,7 @@ TEST_P(BillRollReports, MonthlyDetailPerStationAndDay)
     EXPECT_EQ(got.mid(at, 5), day4);
     // Without POSID: the per-day statements compare with ''.
     EXPECT_TRUE(got.contains("Select Count(*) as CountInv From INVOICE WHERE OPDate = " + QuotDate("2026/11/05")
-                             + "   AND POSID = ''"));
+                             + "   AND (POSID = '' OR POSID IS NULL)"));
     // A period without invoices: the head and the closing summary.
     gShop.gvTaxFreeSum.clear();
     const QString none = drawn([&](PrintDoc &d) {

@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/basADOFG.h"
+#include "invoice/InvDetailReport.h"
 #include "invoice/InvoiceKit.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
@@ -262,6 +263,38 @@ TEST_P(DetailList, DailyTotalsOverTwoDays)
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_daily_2days"),
                          dumpOf(fmQV0214::instance().PrintINVDetailD(QStringLiteral("2026/11/05"),
                                                                     QStringLiteral("2026/11/06"))));
+}
+
+// Both forms take an invoice's tax-free items from its own business day only, and a
+// void's tax-free items lower no untaxed base (its gross is in no sum either).
+TEST_P(DetailList, TaxFreeItemsOfTheInvoiceDayAndNotOfAVoid)
+{
+    Inv a;
+    a.invNo = QStringLiteral("AB10000001"), a.checkNo = QStringLiteral("C0001"), a.amt = 1050;
+    addInvoice(a);
+    // The bill number comes again the next day, with tax-free items of its own.
+    addItem(QStringLiteral("2026/11/06"), QStringLiteral("C0001"), QStringLiteral("NT"), 210);
+    Inv v;
+    v.invNo = QStringLiteral("AB10000002"), v.checkNo = QStringLiteral("C0002"), v.amt = 420;
+    v.delMark = QStringLiteral("X");
+    addInvoice(v);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("C0002"), QStringLiteral("NT"), 100);
+
+    struct Case {
+        const inv::InvDetailProfile &profile;
+        const char *runRow;
+    } cases[] = {{inv::InvDetailProfile::period(), "本期總計#1#1#0#0#0#1000#50#1050#0;"},
+                 {inv::InvDetailProfile::daily(), "本日總計#1#1#0#0#0#1000#50#1050#0;"}};
+    for (const Case &c : cases) {
+        QStringList lines;
+        frmVSPBlank w;
+        inv::InvDetailInputs in;
+        in.dateB = QStringLiteral("2026/11/05");
+        inv::InvDetailReport(gADO.gcnHQ, w.vsp(), [&lines](const QString &l) { lines << l; }).build(c.profile, in);
+        EXPECT_TRUE(lines.contains(QStringLiteral("本頁總計#1#1#0#0#0#1000#50#1050#0;")))
+            << c.profile.procName.toStdString() << "\n" << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.runRow))) << c.profile.procName.toStdString();
+    }
 }
 
 TEST_P(DetailList, FailingQueryIsReportedAndShowsNoPreview)

@@ -9,6 +9,10 @@
 #include "core/Globals.h"
 #include "core/basBaseSql.h"
 #include "invoice/InvPeriodStatements.h"
+#include "invoice/InvStationStatements.h"
+#include "invoice/InvStatements.h"
+#include "invoice/InvDetailReport.h"
+#include "invoice/BillRollReports.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
@@ -165,9 +169,10 @@ TEST(InvoiceReportKit, StationDayStatementsOfEachProfile)
 {
     const QDate b(2026, 11, 1), e(2026, 11, 30);
     const QString period = QStringLiteral(" WHERE OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'");
-    const QString head = QStringLiteral("SELECT POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as "
+    const QString head = QStringLiteral("SELECT COALESCE(POSID, '') as POSID, OPDate  , Min(InvNo) as MinNO , "
+                                        "Max(InvNo) as MaxNo , Sum(InvAmt) as "
                                         "SumInvAmt");
-    const QString tail = QStringLiteral(" GROUP BY POSID, OPDate  Order BY POSID, OPDate ");
+    const QString tail = QStringLiteral(" GROUP BY COALESCE(POSID, ''), OPDate  Order BY COALESCE(POSID, ''), OPDate ");
     struct Case {
         const inv::StationDayProfile &p;
         QString grouped, voids;
@@ -183,7 +188,7 @@ TEST(InvoiceReportKit, StationDayStatementsOfEachProfile)
          QStringLiteral("Select InvNo, InvAmt From INVOICE") + day + QStringLiteral("   AND DelMark <> '' ")},
         {inv::StationDayProfile::roomCharge(),
          head + QStringLiteral(" , Sum(SCharge) as SumSCharge From INVOICE ") + period
-             + QStringLiteral("   AND DelMark = ''    AND OPDate IS NOT NULL ") + tail,
+             + QStringLiteral("   AND (DelMark = '' OR DelMark IS NULL)    AND OPDate IS NOT NULL ") + tail,
          QStringLiteral("Select InvNo From INVOICE") + day + QStringLiteral("   AND DelMark <> '' ")},
     };
     for (const Case &c : cases) {
@@ -371,37 +376,43 @@ TEST_P(PeriodStatements, EveryStatementText)
         {"month list", [&] { f.PrintMonthList(QDate(2026, 11, 1), QDate(2026, 11, 30)); },
          {inv::StationDaySql::grouped(inv::StationDayProfile::monthList(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
           QStringLiteral("Select InvNo, InvAmt From INVOICE WHERE InvDate = ") + d5
-              + QStringLiteral("   AND POSID = ''   AND DelMark <> '' "),
+              + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)   AND DelMark <> '' "),
           QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i inner join ORDERH h       ON i.OPDate = h.OPDate "
                          "and i.OrderPID = h.OrderPID  WHERE h.OPDate = ")
-              + d5 + QStringLiteral("   AND h.POSID = ''   AND i.ItemType = 'NT' "),
+              + d5 + QStringLiteral("   AND (h.POSID = '' OR h.POSID IS NULL)   AND i.ItemType = 'NT' "),
           QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE InvDate = ") + d5
-              + QStringLiteral("   AND POSID = ''")}},
+              + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)")}},
         {"tax check", [&] { f.txtDateE->setText(QStringLiteral("2026/11/01")); f.cmdPrintMonthCheck_Click(); },
          {QStringLiteral(" Select Count(CheckNo) as CountCheck, Sum(CustTotal) as CustTotal  , Sum(CashAmt) as CashAmt  , "
                          "Sum(PayAmt1) as PayAmt1  , Sum(PayAmt2) as PayAmt2  , Sum(PayAmt3) as PayAmt3  , Sum(PayAmt4) as "
                          "PayAmt4  , Sum(CheckAmt - CashAmt - PayAmt1 - PayAmt2 - PayAmt3 - PayAmt4 ) as OtherAmt  , "
                          "Sum(CheckAmt) as CheckAmt From OCHECK Where OPDate = ")
-              + b + QStringLiteral("   AND DelMark <> 'X'    AND BillTime <> '' "),
-          QStringLiteral("select invamt  from invoice  where opdate = '2026/11/01'   and bno <> ''    AND DelMark <> 'X' "),
-          QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   AND DelMark <> 'X' "),
+              + b + QStringLiteral("   AND (DelMark <> 'X' OR DelMark IS NULL)    AND BillTime <> '' "),
+          QStringLiteral("select invamt  from invoice  where opdate = '2026/11/01'   and bno <> ''    AND "
+                         "(DelMark <> 'X' OR DelMark IS NULL) "),
+          QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   AND "
+                         "(DelMark <> 'X' OR DelMark IS NULL) "),
           QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   and (bno = '' OR bno IS "
-                         "NULL)    AND DelMark <> 'X' ")}},
+                         "NULL)    AND (DelMark <> 'X' OR DelMark IS NULL) ")}},
         {"detail list", [&] { f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")); },
          {QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID From INVOICE where opdate >= ")
-              + b + QStringLiteral(" and opdate <= ") + e + QStringLiteral(" ORDER BY POSID , InvDate, InvNo"),
+              + b + QStringLiteral(" and opdate <= ") + e
+              + QStringLiteral(" ORDER BY COALESCE(POSID, '') , InvDate, InvNo"),
           QStringLiteral("select distinct(left(invno, 2)) as binvno  From INVOICE where opdate >= ") + b
               + QStringLiteral(" and opdate <= ") + e}},
         {"summary", [&] { f.txtDateE->setText(QStringLiteral("2026/11/30")); f.cmdSumList3_Click(); },
-         {QStringLiteral("SELECT POSID  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as SumInvAmt From INVOICE "
+         {QStringLiteral("SELECT COALESCE(POSID, '') as POSID  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , "
+                         "Sum(InvAmt) as SumInvAmt From INVOICE "
                          " WHERE OPDate >= ")
               + b + QStringLiteral("   AND OPDate <= ") + e
-              + QStringLiteral("   AND OPDate IS NOT NULL  GROUP BY POSID  Order BY POSID "),
+              + QStringLiteral("   AND OPDate IS NOT NULL  GROUP BY COALESCE(POSID, '') ")
+              + QStringLiteral(" Order BY COALESCE(POSID, '') "),
           QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
                          "Where OPDate >= ")
-              + b + QStringLiteral("   AND OPDate <= ") + e + QStringLiteral("   AND POSID = ''   AND DelMark <> 'X' "),
+              + b + QStringLiteral("   AND OPDate <= ") + e
+              + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)   AND (DelMark <> 'X' OR DelMark IS NULL) "),
           QStringLiteral("Select InvNo, InvAmt From INVOICE Where OPDate >= ") + b + QStringLiteral("   AND OPDate <= ") + e
-              + QStringLiteral("   AND POSID = ''   AND DelMark = 'X' ")}},
+              + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)   AND DelMark = 'X' ")}},
     };
     for (const Case &c : cases) {
         QStringList sql = recorded(c.run);
@@ -427,15 +438,16 @@ TEST_P(PeriodStatements, TaxCheckCountsNullBuyersAsPrivateAndHidesAKindWithoutCa
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.vsp().docName(), QStringLiteral("信義店_月稅額檢查表_202611.pdf"));
     EXPECT_EQ(w.fvHeader, QStringLiteral("月稅額檢查表"));
-    // 11/05: the business invoice taxed alone (50), the private sum 1419 with the NULL buyer
-    // number's 10 taxed once (68); the NULL void mark's 100 is left out everywhere.
+    // 11/05: the business invoice taxed alone (50), the private sum 1519 with the NULL buyer
+    // number's 10 and the NULL void mark's 100 taxed once (72); the bill with a NULL void
+    // mark (80) is a live bill.
     const FlexGrid &g = w.fgList();
     QString day5;
     for (int r = 0; r < g.rows(); ++r)
         if (g.textMatrix(r, 0).startsWith(QLatin1String("05(")))
             for (int c = 0; c < 11; ++c)
                 day5 += g.textMatrix(r, c) + u'|';
-    EXPECT_EQ(day5, QStringLiteral("05(四)|500|300|100|50|25|25|1,000|2,469|2,351|118|"));
+    EXPECT_EQ(day5, QStringLiteral("05(四)|580|300|100|50|25|25|1,080|2,569|2,447|122|"));
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("taxcheck_no_kind3"), dumpOf(&w));
     // A second run redraws the same window.
     f.txtDateE->setText(QStringLiteral("2026/11/04"));
@@ -610,6 +622,93 @@ TEST_P(PeriodStatements, PointerIsTheDefaultAfterAFailure)
     }
     EXPECT_TRUE(errText().contains(QStringLiteral("PrintMonthList")));
     EXPECT_TRUE(errText().contains(QStringLiteral("PrintINVDetailList3")));
+}
+
+// A NULL void mark is a live invoice and a NULL station the station '', in every
+// report: the same day with some of its '' turned into NULL prints the same.
+TEST_P(PeriodStatements, NullMarkAndStationPrintAsEmptyInEveryReport)
+{
+    const qvtest::ReportPrinters printers;
+    inv(QStringLiteral("AB00000001"), 1050, QStringLiteral("12345678"), {}, QString());
+    inv(QStringLiteral("AB00000002"), 105, {}, {}, QString());
+    inv(QStringLiteral("AB00000003"), 210, {}, QStringLiteral("X"), QString());
+    inv(QStringLiteral("AB00000004"), 315, {}, {}, QString());
+    inv(QStringLiteral("AB00000011"), 300);
+    inv(QStringLiteral("AB00000012"), 420, QStringLiteral("87654321"));
+    nt(QStringLiteral("2026/11/05"), QStringLiteral("P1"), QString(), 5);
+    nt(QStringLiteral("2026/11/05"), QStringLiteral("P2"), QString(), 10);
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) "
+                                      "VALUES ('2026/11/05', 'AB00000002', 'NT', 5)"));
+
+    const QDate b(2026, 11, 1), e(2026, 11, 30);
+    const QString day = QStringLiteral("2026/11/05");
+    const auto mirror = [](const QString &) {};
+    struct Report {
+        const char *name;
+        const char *device;
+        std::function<void(PrintDoc &)> draw;
+    };
+    const Report reports[] = {
+        {"triplicate summary", "A4 Office",
+         [&](PrintDoc &d) {
+             inv::InvSumList3(gADO.gcnHQ, d).build({b, e, QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")});
+         }},
+        {"roll summary", "BILL80",
+         [&](PrintDoc &d) {
+             inv::PosSummary::draw(d, gADO.gcnHQ, gShop.gsStoreName, inv::SellerHead::read(),
+                                   QStringLiteral("AB00000001"), QStringLiteral("AB00000250"));
+         }},
+        {"roll month detail", "BILL80",
+         [&](PrintDoc &d) { inv::MonthDetail::draw(d, gADO.gcnHQ, inv::SellerHead::read(), b, e); }},
+        {"day summary", "BILL80",
+         [&](PrintDoc &d) {
+             inv::DaySummary::draw(d, gADO.gcnHQ, inv::BillFrame::daySummary(), inv::DaySummaryLayout::full(),
+                                   gShop.gsStoreName, day);
+         }},
+        {"month list", "A4 Office",
+         [&](PrintDoc &d) { inv::InvMonthList(gADO.gcnHQ, d, mirror).build({b, e, true}); }},
+        {"tax check", "A4 Office",
+         [&](PrintDoc &d) { inv::InvTaxCheck(gADO.gcnHQ, d, mirror).build({day, day, {}}); }},
+        {"triplicate detail list", "A4 Office",
+         [&](PrintDoc &d) { inv::InvDetailList3(gADO.gcnHQ, d, mirror).build(QStringLiteral("2026/11/01"), day); }},
+        {"period detail list", "A4 Office",
+         [&](PrintDoc &d) {
+             inv::InvDetailInputs in;
+             in.dateB = day;
+             inv::InvDetailReport(gADO.gcnHQ, d, mirror).build(inv::InvDetailProfile::period(), in);
+         }},
+        {"daily detail list", "A4 Office",
+         [&](PrintDoc &d) {
+             inv::InvDetailInputs in;
+             in.dateB = day;
+             inv::InvDetailReport(gADO.gcnHQ, d, mirror).build(inv::InvDetailProfile::daily(), in);
+         }},
+        {"day report", "A4 Office",
+         [&](PrintDoc &d) {
+             inv::DayReportInputs in;
+             in.opDate = day;
+             inv::InvDayReport(gADO.gcnHQ, d, mirror).build(in);
+         }},
+        {"two-part month report", "A4 Office",
+         [&](PrintDoc &d) {
+             inv::MonthReportInputs in;
+             in.dateB = b, in.dateE = e;
+             inv::InvMonthReport(gADO.gcnHQ, d, mirror).build(in);
+         }},
+        {"store list of station ''", "A4 Office",
+         [&](PrintDoc &d) { inv::InvStoreList(gADO.gcnHQ, d, mirror).build({b, e, QString(), QStringLiteral("S1")}); }},
+    };
+    std::vector<QString> withEmpty;
+    for (const Report &r : reports)
+        withEmpty.push_back(drawn(r.draw, QString::fromUtf8(r.device)));
+    // The station '' now holds NULL and '' side by side; one live invoice of each station a NULL mark.
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET POSID = NULL WHERE InvNo IN ('AB00000001', 'AB00000003')"));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET DelMark = NULL WHERE InvNo IN ('AB00000001', 'AB00000011')"));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERH SET POSID = NULL WHERE OrderPID = 'P1'"));
+    for (size_t k = 0; k < std::size(reports); ++k)
+        EXPECT_EQ(drawn(reports[k].draw, QString::fromUtf8(reports[k].device)), withEmpty[k]) << reports[k].name;
+    // The figures themselves: the business invoice of 1,050 is in the summary of station ''.
+    EXPECT_TRUE(withEmpty[0].contains(QStringLiteral("營業人: 1, 非營業人: 2"))) << withEmpty[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PeriodStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

@@ -224,7 +224,8 @@ TEST_P(Statements, DayReportStatementTexts)
     dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05")));
     gADO.gcnHQ.setRecorder({});
     EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0), QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark "
-                                     " , POSID  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  Order By POSID , "
+                                     " , POSID  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  "
+                                     "Order By COALESCE(POSID, '') , "
                                      "InvDate, InvNo "));
     EXPECT_TRUE(sql.contains(QStringLiteral("select *  from  OCHECK  Where OPDate = '2026/11/05 00:00:00'   and CheckNo "
                                             "= 'C0007'   and paytype = 'X' ")));
@@ -282,9 +283,11 @@ TEST_P(Statements, MonthStatementTexts)
     gADO.gcnHQ.setRecorder({});
     const QString day = QStringLiteral("'2026/11/05 00:00:00'");
     const QStringList want = {
-        QStringLiteral("SELECT POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , Sum(InvAmt) as SumInvAmt From "
+        QStringLiteral("SELECT COALESCE(POSID, '') as POSID, OPDate  , Min(InvNo) as MinNO , Max(InvNo) as MaxNo , "
+                       "Sum(InvAmt) as SumInvAmt From "
                        "INVOICE  WHERE OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'   AND "
-                       "OPDate IS NOT NULL  GROUP BY POSID, OPDate  Order BY POSID, OPDate "),
+                       "OPDate IS NOT NULL  GROUP BY COALESCE(POSID, ''), OPDate  "
+                       "Order BY COALESCE(POSID, ''), OPDate "),
         QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark From INVOICE WHERE OPDate = ") + day
             + QStringLiteral("   AND POSID = 'WS01'"),
         QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
@@ -312,7 +315,7 @@ TEST_P(Statements, SecondClickDuringTheMonthRunStartsNothing)
     int s1Runs = 0;
     bool clicked = false, enabledDuring = true;
     gADO.gcnHQ.setRecorder([&](const QString &s, const QVariantList &) {
-        if (s.startsWith(QLatin1String("SELECT POSID, OPDate")))
+        if (s.startsWith(QLatin1String("SELECT COALESCE(POSID, '') as POSID, OPDate")))
             ++s1Runs;
         if (s.startsWith(QLatin1String("Select InvNo, InvAmt")) && !clicked) {
             clicked = true;
@@ -422,7 +425,8 @@ TEST_P(Statements, CardTypeFeesPerKind)
     EXPECT_EQ(sql.value(1),
               QStringLiteral("SELECT InvDate, Count(InvNo) as InvCount, Sum(InvAmt) as InvAmt   From INVOICE  WHERE InvDate "
                              ">= '2026/11/01 00:00:00'   AND InvDate <= '2026/11/30 00:00:00'   AND CardType = 'A'   AND "
-                             "POSID = 'WS02'   AND DelMark <> 'X'  GROUP BY InvDate Order BY InvDate"));
+                             "POSID = 'WS02'   AND (DelMark <> 'X' OR DelMark IS NULL)  "
+                             "GROUP BY InvDate Order BY InvDate"));
 }
 
 TEST_P(Statements, PeriodButtonsRefuseAnEndBeforeTheStart)

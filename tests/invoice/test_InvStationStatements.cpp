@@ -9,6 +9,8 @@
 #include "core/Globals.h"
 #include "core/basBaseSql.h"
 #include "core/fdQV3.h"
+#include "invoice/BillReports.h"
+#include "invoice/BillRollReports.h"
 #include "invoice/InvStationStatements.h"
 #include "invoice/InvStatements.h"
 #include "platform/Big5.h"
@@ -470,7 +472,7 @@ TEST_P(StationStatements, EntertainmentDayReportTwoStationsTotalsOnANewPage)
     EXPECT_FALSE(bare.contains(QStringLiteral("\"K5\"")));
 }
 
-TEST_P(StationStatements, RoomChargeMonthListSkipsNullVoidMarks)
+TEST_P(StationStatements, RoomChargeMonthListTakesANullVoidMarkAsValid)
 {
     inv(QStringLiteral("AB00000001"), 1050);
     room(QStringLiteral("AB00000001"), 525);
@@ -488,7 +490,7 @@ TEST_P(StationStatements, RoomChargeMonthListSkipsNullVoidMarks)
     w->fvProgID = QStringLiteral("QV0214KB");
     inv::InvRoomMonthList(gADO.gcnHQ, w->vsp()).build(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
     const QString dump = dumpOf(w, false);
-    EXPECT_FALSE(dump.contains(QStringLiteral("AB00000005"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("AB00000001-00000005"))) << dump.toStdString();
     EXPECT_EQ(w->vsp().pageCount(), 2);
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("room_month"), dump);
 }
@@ -543,7 +545,9 @@ TEST_P(StationStatements, StoreListWithALetterLedSerial)
                            QStringLiteral("營業日期|實體機號|交易序號|發票號碼|統一編號|交易筆數|銷售金額|折扣金額|發票金額|未稅金額|稅金"),
                            QStringLiteral("2026/11/05|T123|50012|AB00000001|00000000|4|1,100|100|1,000|952|48"),
                            QStringLiteral("2026/11/06|T123|612345|AB00000002|00001234|0|210|0|210|200|10"),
-                           QStringLiteral("總計|||||4|1,310|100|1,210|1,152|58")}));
+                           // A NULL void mark is a valid invoice.
+                           QStringLiteral("2026/11/05|T123|50004|AB00000004|00000000|0|99|0|99|94|5"),
+                           QStringLiteral("總計|||||4|1,409|100|1,309|1,246|63")}));
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("store_list"), dumpOf(w));
 }
 
@@ -569,7 +573,7 @@ TEST_P(StationStatements, EveryStatementText)
         {"entertainment day", [&] { inv::InvEntDayReport(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/05"), false); },
          {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
                          "Where OPDate is NULL      OR OPDate  = ")
-              + d5 + QStringLiteral("  Order By POSID , InvNo "),
+              + d5 + QStringLiteral("  Order By COALESCE(POSID, '') , InvNo "),
           QStringLiteral("Select * FROM VIEWOCHECK WHERE CheckNo = 'S01-0500012'")}},
         {"room day", [&] { inv::InvRoomDayList(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/04")); },
          {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark, SCharge   From "
@@ -594,7 +598,7 @@ TEST_P(StationStatements, EveryStatementText)
              inv::InvStoreList(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
          },
          {QStringLiteral("select * from invoice  where opdate >='2026/11/01 00:00:00'   and opdate <='2026/11/30 00:00:00'   "
-                         "and delmark <> 'X'    and posid = 'W''1' order by invno ")}},
+                         "and (delmark <> 'X' OR delmark IS NULL)    and posid = 'W''1' order by invno ")}},
         {"store lookups", [&] {
              inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), {}};
              inv::InvStoreList(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
@@ -685,6 +689,60 @@ TEST_P(StationStatements, PublicListsAndAFailingStoreList)
     f.cmdSumInv4->click();
     EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdSumInv4_Click")));
     EXPECT_TRUE(errText().contains(QStringLiteral("PrintKTVdetail")));
+}
+
+// Seller values holding the row separators print whole, in their own cell, on
+// every report head that shows them.
+TEST_P(StationStatements, SellerValuesWithSeparatorsStayInTheirCell)
+{
+    const qvtest::ReportPrinters printers;
+    SetParamValue(QStringLiteral("InvHead0"), QStringLiteral("甲#乙|丙;丁"));
+    SetParamValue(QStringLiteral("InvHead1"), QStringLiteral("1234|5678"));
+    SetParamValue(QStringLiteral("InvTaxNo"), QStringLiteral("98#7;6"));
+    inv(QStringLiteral("AB00000001"), 105);
+    const inv::SellerHead split = inv::SellerHead::read(), cut = inv::SellerHead::read(inv::SellerCut::CutThenTrim);
+    const QDate b(2026, 11, 1), e(2026, 11, 30);
+    const QString first = QStringLiteral("AB00000001"), last = QStringLiteral("AB00000050");
+    const auto mirror = [](const QString &) {};
+    struct Report {
+        const char *name, *device;
+        std::function<void(PrintDoc &)> draw;
+    };
+    const Report reports[] = {
+        {"roll list A4", "A4 Office",
+         [&](PrintDoc &d) { inv::InvRollListA4(gADO.gcnHQ, d, mirror).build({first, last, b, cut}); }},
+        {"entertainment application", "A4 Office",
+         [&](PrintDoc &d) { inv::InvEntApplication(gADO.gcnHQ, d).build({b, e, split, {}}); }},
+        {"day list on the bill printer", "BILL80",
+         [&](PrintDoc &d) {
+             inv::InvoiceLines::drawDay(d, gADO.gcnHQ, gShop.gsStoreName, cut, QStringLiteral("2026/11/05"));
+         }},
+        {"roll list on the bill printer", "BILL80",
+         [&](PrintDoc &d) { inv::InvoiceLines::drawRoll(d, gADO.gcnHQ, gShop.gsStoreName, cut, first, last); }},
+        {"old triplicate list", "BILL80",
+         [&](PrintDoc &d) { inv::drawOldTriplicate(d, gADO.gcnHQ, gShop.gsStoreName, cut, first, last); }},
+        {"roll summary", "BILL80",
+         [&](PrintDoc &d) { inv::PosSummary::draw(d, gADO.gcnHQ, gShop.gsStoreName, cut, first, last); }},
+        {"roll month detail", "BILL80", [&](PrintDoc &d) { inv::MonthDetail::draw(d, gADO.gcnHQ, split, b, e); }},
+        {"detail list head", "A4 Office",
+         [&](PrintDoc &d) {
+             d.setTableSeparators(QStringLiteral("#;")); // as the detail lists set them
+             d.startDoc();
+             inv::PrintINVdetail_Head(d, mirror, QStringLiteral("收銀機統一發票明細表"), split, 1, b, e);
+             d.endDoc();
+         }},
+        {"two-part month report", "A4 Office",
+         [&](PrintDoc &d) {
+             inv::MonthReportInputs in;
+             in.dateB = b, in.dateE = e, in.seller = split;
+             inv::InvMonthReport(gADO.gcnHQ, d, mirror).build(in);
+         }},
+    };
+    for (const Report &r : reports) {
+        const QString dump = drawn(r.draw, QString::fromUtf8(r.device));
+        for (const char *cell : {"\"甲＃乙｜丙；丁\"", "\"1234｜5678\"", "\"98＃7；6\""})
+            EXPECT_TRUE(dump.contains(QString::fromUtf8(cell))) << r.name << " " << cell << "\n" << dump.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StationStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

@@ -365,6 +365,7 @@ TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
         const char *what;
         std::function<void(SalesFiles &, FakeAsker &)> setup;
         QStringList expect; // texts the messages must hold
+        QList<BlankRange> blanks = {};
     };
     const Case cases[] = {
         {"9-digit BNo", [](SalesFiles &t, FakeAsker &) { t.inv("2026/10/01", "10", "AB00000001", "123456789", "K1", 100); },
@@ -402,6 +403,15 @@ TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
              t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
              t.inv("2026/10/01", "10", "AB00000002", "1234567890", "K2", 10); },
          {"AB00000002", QStringLiteral("買受人統一編號")}},
+        // A number may be declared once: issued (or voided) in the period, or blank.
+        {"blank range over an issued invoice", [](SalesFiles &t, FakeAsker &) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "AB00000003", "", "K3", 10); },
+         {QStringLiteral("空白發票 AB00000003")}, {{"AB00000002", "AB00000004"}}},
+        {"blank range over a voided invoice", [](SalesFiles &t, FakeAsker &) {
+             t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
+             t.inv("2026/10/01", "10", "AB00000002", "", "K2", 10, "X", "2026/10/01 12:00:00"); },
+         {QStringLiteral("空白發票 AB00000002")}, {{"ab00000002", "AB00000002"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,7 +423,7 @@ TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
         prompt->clear();
         c.setup(*this, ask);
         MonthDeclarationFile m(ask);
-        EXPECT_FALSE(m.run(QDate(2026, 10, 1), QDate(2026, 10, 31), {}));
+        EXPECT_FALSE(m.run(QDate(2026, 10, 1), QDate(2026, 10, 31), c.blanks));
         AtomicTextFile::setLineHook({});
         EXPECT_EQ(dir->readBytes("out.txt"), QByteArray("OLD\r\n"));
         QString seen = ask.log.join("\n");
@@ -557,6 +567,37 @@ TEST_P(SalesFiles, FeeDayList)
     ask = FakeAsker();
     EXPECT_FALSE(f.run("2026/13/05"));
     EXPECT_EQ(ask.log, QStringList{QStringLiteral("status:請選擇營業日期")});
+}
+
+// A Tab or line break inside a stored text would shift the later columns or split
+// the row: the list is refused, naming the invoice, and the old file stays.
+TEST_P(SalesFiles, FeeDayListRefusesTabsAndLineBreaks)
+{
+    struct Case {
+        const char *what, *invNo, *bno, *check, *remark, *column;
+    } cases[] = {
+        {"Tab in the bill number", "FF00000011", "", "K\t11", "", "帳單號碼"},
+        {"line break in the remark", "FF00000012", "", "K12", "C/N:41\r\n11", "備註"},
+        {"line feed in the buyer number", "FF00000013", "1234\n5678", "K13", "", "客戶統編"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gADO.gcnHQ.execute("DELETE FROM INVOICE WHERE OPDate = " + QuotDate("2026/11/05"));
+        inv("2026/11/05", "11", "FF00000001", "", "K1", 1050);
+        inv("2026/11/05", "11", QString::fromUtf8(c.invNo), QString::fromUtf8(c.bno), QString::fromUtf8(c.check), 100,
+            {}, {}, 0, QString::fromUtf8(c.remark));
+        dir->writeBytes("fee.xls", "OLD\r\n");
+        ask = FakeAsker();
+        ask.savePath = dir->file("fee.xls");
+        FeeDayList f(ask);
+        EXPECT_FALSE(f.run("2026/11/05"));
+        ASSERT_EQ(ask.messages().size(), 1) << ask.log.join("\n").toStdString();
+        const QString msg = ask.messages().first();
+        EXPECT_TRUE(msg.contains(QStringLiteral("發票 ") + QString::fromUtf8(c.invNo))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.column))) << msg.toStdString();
+        EXPECT_EQ(dir->readBytes("fee.xls"), QByteArray("OLD\r\n"));
+        EXPECT_EQ(QDir(dir->path()).entryList({"fee.xls*"}, QDir::Files).size(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SalesFiles, ::testing::Values(Backend::SQLite, Backend::PG), backendParamName);
