@@ -515,7 +515,8 @@ QString InvStoreList::countSql(const QString &checkNo)
 QString InvStoreList::discountSql(const QString &checkNo)
 {
     return QStringLiteral("select sum(amt) as sumAmt from orderi ") + QStringLiteral(" where refcheckno = ")
-           + QuotStr(checkNo) + QStringLiteral("   and refkptype = '' ") + QStringLiteral("   and price < 0 ");
+           + QuotStr(checkNo) + QStringLiteral("   and ") + textIs(QStringLiteral("refkptype"), QStringLiteral("="), QString())
+           + QStringLiteral("   and price < 0 ");
 }
 
 QString InvStoreList::serial(const QString &checkNo)

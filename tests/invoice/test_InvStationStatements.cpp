@@ -605,8 +605,8 @@ TEST_P(StationStatements, EveryStatementText)
          },
          {inv::InvStoreList::listSql({QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), {}}),
           QStringLiteral("select count(*) as TxnCount from orderi  where refcheckno = 'S01-0500012'"),
-          QStringLiteral("select sum(amt) as sumAmt from orderi  where refcheckno = 'S01-0500012'   and refkptype = ''  "
-                         "  and price < 0 ")}},
+          QStringLiteral("select sum(amt) as sumAmt from orderi  where refcheckno = 'S01-0500012'   and (refkptype = '' OR "
+                         "refkptype IS NULL)   and price < 0 ")}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(recorded(c.run), c.sql) << c.report;
