@@ -1,5 +1,6 @@
 // The checks page's sums and statement, and the daily and monthly revenue
 // reports as page dumps and as the monthly report's CSV export.
+#include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
@@ -8,6 +9,7 @@
 #include "main/ChecksReports.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
 #include "platform/TextMetrics.h"
 #include "preview/frmPrint.h"
 #include "support/QStringPrinter.h"
@@ -172,6 +174,27 @@ TEST_F(ChecksReports, DailyReportSummaryMovesToANewPage)
             EXPECT_EQ(w.vsp().pageCount(), 1);
         }
     }
+}
+
+// The longest figures of the demo month at the fonts the report prints with:
+// 12-digit bill numbers, 7-digit amounts and totals.
+TEST_F(ChecksReports, DailyReportLongestDemoFiguresStayReadable)
+{
+    FlexGrid g;
+    fillChecks(g, {{"261103010001", "12:01:00", "12", "1234567", "123457", "9999", "99999", "1268024", "1268024", "1"},
+                   {"261103019999", "23:59:59", "120", "98765", "9877", "0", "0", "108642", "0", "2"}});
+    frmPrint w;
+    buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("23:59:59"), {});
+    ASSERT_EQ(w.vsp().metrics().name(), QStringLiteral("font"));
+    EXPECT_TRUE(w.vsp().dump().contains(QStringLiteral("\"261103010001\"")));
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp()), QStringList());
+    // Heading, checks and totals keep one set of columns.
+    QList<int> widths;
+    for (const PrintItem &it : w.vsp().pages().front().items)
+        if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 9)
+            widths << it.w;
+    ASSERT_EQ(widths.size(), 4);
+    EXPECT_EQ(widths, QList<int>(4, widths.front()));
 }
 
 namespace {
