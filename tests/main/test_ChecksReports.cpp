@@ -15,6 +15,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,29 @@ TEST_F(ChecksReports, MonthlyReportCases)
         // Store line, header and the day rows are mirrored; the totals row is not.
         EXPECT_EQ(w.fgList().rows(), 2 + c.days.size()) << c.golden;
     }
+}
+
+// A month of the demo's busiest days: 5-digit days, 7-digit month totals.
+TEST_F(ChecksReports, MonthlyReportLongestDemoFiguresStayReadable)
+{
+    QList<QStringList> days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringList{QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')), "U1", "1234",
+                            "98765", "9877", "4938", "9999", "98765", "65432", "33333", "9999", "2000", "777", ""};
+    FlexGrid g;
+    fillMonth(g, days);
+    frmPrint w;
+    buildMonthReport(w, g, QStringLiteral("台北信義店"));
+    ASSERT_EQ(w.vsp().metrics().name(), QStringLiteral("font"));
+    EXPECT_TRUE(w.vsp().dump().contains(QStringLiteral("\"3,061,715\"")));
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp()), QStringList());
+    // Heading, days and totals keep one set of columns.
+    QSet<int> widths;
+    for (const PrintPage &page : w.vsp().pages())
+        for (const PrintItem &it : page.items)
+            if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 10)
+                widths << it.w;
+    EXPECT_EQ(widths.size(), 1);
 }
 
 TEST_F(ChecksReports, MonthlyReportCsvExport)
