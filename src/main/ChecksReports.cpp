@@ -19,8 +19,7 @@ namespace {
 constexpr int kCheckDate = 1, kCheckNo = 3, kBillTime = 4, kGuests = 5, kOrderAmt = 6, kService = 7, kSurcharge = 8,
               kDiscount = 9, kCheckAmt = 10, kCash = 11, kPayType = 12;
 
-// The bill number column holds a 12-digit number whole (1300, not 1200).
-const QString kDailyFormat = QStringLiteral("^1300#^1000#>800#>1200#>1000#>1000#>900#>1200#<1000;");
+const QString kDailyFormat = QStringLiteral("^1200#^1000#>800#>1200#>1000#>1000#>900#>1200#<1000;");
 const QString kDailyHeading = QStringLiteral("帳單號碼#結帳時間#來客數#消費金額 #服務費 #折扣額 #代小#結帳金額 #付款別;");
 const QString kSummaryFormat = QStringLiteral("<2100#>1500;");
 

@@ -211,6 +211,12 @@ struct PrintDoc::TableState {
     // The table's format once a figure widened it; later rows of as many columns
     // keep those widths.
     std::shared_ptr<const TableFormat> widened;
+    // Every row drawn so far, so that a widened column widens them too.
+    struct Placed {
+        size_t page, item;
+        int hAlign, left, right; // how tableX placed it
+    };
+    std::vector<Placed> rows;
 };
 
 namespace {
@@ -704,6 +710,25 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
     if (continuing && widened) {
         m_table->widened = fmt;
         m_table->headerFormat = carryWidths(m_table->headerFormat, fmt);
+        // The rows already drawn take the wider columns too, so the table stays
+        // straight; their heights and text stay as they are.
+        for (const TableState::Placed &placed : m_table->rows) {
+            if (placed.page >= m_pages.size() || placed.item >= m_pages[placed.page].items.size())
+                continue;
+            PrintItem &it = m_pages[placed.page].items[placed.item];
+            if (it.kind != PrintItem::Kind::Row || !it.row)
+                continue;
+            const std::shared_ptr<const TableFormat> wider = carryWidths(it.row->format, fmt);
+            if (wider == it.row->format)
+                continue;
+            auto row = std::make_shared<TableRow>(*it.row);
+            row->format = wider;
+            it.row = row;
+            it.w = wider->totalWidth();
+            it.x = qMax(0, placed.hAlign == 1   ? placed.left + (placed.right - placed.left - it.w) / 2
+                           : placed.hAlign == 2 ? placed.right - it.w
+                                                : placed.left);
+        }
     }
 
     const FontMeasure &m = measure();
@@ -761,6 +786,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         m_table->hasLast = true;
         m_table->lastPage = m_overlayPage > 0 ? size_t(m_overlayPage - 1) : m_pages.size() - 1;
         m_table->lastItem = page().items.size() - 1;
+        const ColumnBounds b = bounds();
+        m_table->rows.push_back({m_table->lastPage, m_table->lastItem, ((m_align % 3) + 3) % 3, b.left, b.right});
         m_table->segmentStart = false;
         m_y += p.height;
         if (m_overlayPage == 0)

@@ -30,8 +30,8 @@
 //   twips wide; cells beyond the format's columns are dropped.
 // - A figure (a cell that is one word of digits, letters and , . - + / : % $ ( )
 //   with at least one digit) never wraps: a column too narrow for it widens to
-//   hold it, the columns after it move over, and the table keeps the wider column
-//   for the rows appended later.
+//   hold it, the columns after it move over, and every row of the table, drawn
+//   before or appended later, takes the wider column (rows keep their heights).
 // - Table border codes: 0 none, 1 rule below the table, 2 rule above it, 3 both,
 //   4 a box around it, 5 column lines, 6 column lines with rules above and below,
 //   7 every cell ruled, 8 box with column lines, 9 box with row lines; other

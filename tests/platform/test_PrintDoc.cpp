@@ -155,8 +155,8 @@ TEST(PrintDoc, FiguresAreOneWordWithADigit)
         EXPECT_FALSE(isFigureText(QString::fromUtf8(no))) << no;
 }
 
-// A figure too wide for its column widens the column instead of wrapping; the
-// table keeps the width for its later rows and for the heading it repeats.
+// A figure too wide for its column widens the column instead of wrapping, in
+// every row of the table: those drawn before, the later ones, the repeated heading.
 TEST(PrintDoc, AFigureWidensItsColumnForTheRestOfTheTable)
 {
     Doc d;
@@ -180,11 +180,16 @@ TEST(PrintDoc, AFigureWidensItsColumnForTheRestOfTheTable)
             }
     // 12 digits of 100 twips and 50 of padding each side; 9 characters in the amount column.
     const std::vector<std::pair<int, QString>> expected{
-        {1200, QStringLiteral("帳單號碼")}, {1200, QStringLiteral("A01")}, {1300, QStringLiteral("202611050001")},
+        {1300, QStringLiteral("帳單號碼")}, {1300, QStringLiteral("A01")}, {1300, QStringLiteral("202611050001")},
         {1300, QStringLiteral("帳單號碼")}, {1300, QStringLiteral("B02")}, {1300, QStringLiteral("共2筆")}};
     EXPECT_EQ(widths, expected);
-    EXPECT_EQ(secondWidths, (std::vector<int>{800, 800, 1000, 1000, 1000, 1000}));
+    EXPECT_EQ(secondWidths, (std::vector<int>{1000, 1000, 1000, 1000, 1000, 1000}));
     EXPECT_GE(d->pageCount(), 2);
+    // Left-aligned at the margin, all of them.
+    for (const PrintPage &page : d->pages())
+        for (const PrintItem &it : page.items)
+            if (it.kind == PrintItem::Kind::Row)
+                EXPECT_EQ(it.x, d->marginLeft());
     // An unrelated table after it keeps its own format.
     const PrintItem &last = d->pages().back().items.back();
     EXPECT_EQ(last.row->format->columns[0].width, 2000);
