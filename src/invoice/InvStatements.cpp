@@ -314,7 +314,9 @@ void InvDayReport::build(const DayReportInputs &in)
     m_vsp.setCurrentY(top);
     m_vsp.setTextAlign(7);
     m_vsp.setFontSize(14);
-    const QString mid = QStringLiteral("<2100#>1700;");
+    // The labels take 1700 twips (not 2100): at 2100 the centred block reaches
+    // under the right one and its counts are covered.
+    const QString mid = QStringLiteral("<1700#>1700;");
     for (const QString &row : {QStringLiteral("  開立張數#") + plain(double(issued)) + u';',
                                QStringLiteral("  作廢張數#") + plain(double(voids)) + u';',
                                QStringLiteral("  總計張數#") + plain(double(voids + issued)) + u';',

@@ -264,8 +264,29 @@ FlexGridView::FlexGridView(FlexGrid *grid, QWidget *parent) : QTableView(parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         emit cellDoubleClicked(m_model->gridRow(i.row()), i.column());
     });
+    adoptFont();
     applyLayout();
     applyCurrent();
+}
+
+void FlexGridView::adoptFont()
+{
+    if (!m_grid)
+        return;
+    const QFont own = m_grid->font();
+    if (own.resolveMask() != 0 && (!m_givenFont || own != *m_givenFont))
+        return; // set by the program: the grid keeps it
+    if (m_givenFont && own == font())
+        return;
+    m_givenFont = font();
+    m_grid->setFont(*m_givenFont);
+}
+
+void FlexGridView::changeEvent(QEvent *e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        adoptFont();
 }
 
 FlexGridView::~FlexGridView()

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTableView>
 
+#include <optional>
+
 namespace qv {
 
 // Adapter from FlexGrid to Qt's item models. Row r of the model is grid row
@@ -101,8 +103,12 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    // A grid without a font of its own draws in the view's font: it takes that
+    // font, so that widths measured on the grid are those of the drawn text.
+    void adoptFont();
     void applyLayout();
     void applyCurrent();
     void applySelectionMode();
@@ -119,6 +125,7 @@ private:
     QString m_search;
     QElapsedTimer m_lastKey;
     int m_searchTimeout = 2000;
+    std::optional<QFont> m_givenFont; // the font this view gave its grid
 };
 
 } // namespace qv

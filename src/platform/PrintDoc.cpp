@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cmath>
+
 namespace qv {
 
 namespace {
@@ -105,7 +107,38 @@ Fit fitText(const FontMeasure &m, QStringView s, double avail)
     return {s.size(), s.size()};
 }
 
+// The format with each column at least as wide as in wider (same column count).
+std::shared_ptr<const TableFormat> carryWidths(std::shared_ptr<const TableFormat> fmt,
+                                               const std::shared_ptr<const TableFormat> &wider)
+{
+    if (!wider || !fmt || wider->columns.size() != fmt->columns.size())
+        return fmt;
+    std::shared_ptr<TableFormat> out;
+    for (size_t i = 0; i < fmt->columns.size(); ++i) {
+        if (wider->columns[i].width <= fmt->columns[i].width || fmt->columns[i].hidden())
+            continue;
+        if (!out)
+            out = std::make_shared<TableFormat>(*fmt);
+        out->columns[i].width = wider->columns[i].width;
+    }
+    return out ? out : fmt;
+}
+
 } // namespace
+
+bool isFigureText(QStringView text)
+{
+    text = text.trimmed();
+    bool digit = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = true;
+        else if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || QStringView(u",.-+/:%$()").contains(c)))
+            return false;
+    }
+    return digit;
+}
 
 // ---- format strings and table text -------------------------------------------------
 
@@ -175,6 +208,15 @@ struct PrintDoc::TableState {
     bool hasLast = false;
     size_t lastPage = 0, lastItem = 0;
     bool segmentStart = true;
+    // The table's format once a figure widened it; later rows of as many columns
+    // keep those widths.
+    std::shared_ptr<const TableFormat> widened;
+    // Every row drawn so far, so that a widened column widens them too.
+    struct Placed {
+        size_t page, item;
+        int hAlign, left, right; // how tableX placed it
+    };
+    std::vector<Placed> rows;
 };
 
 namespace {
@@ -574,7 +616,7 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         return s;
     const FontMeasure &m = measure();
     const double avail = qMax(1, width - 2 * kCellPadX);
-    if (!s.contains(u'\n') && m.width(s) <= avail)
+    if (!s.contains(u'\n') && (m.width(s) <= avail || isFigureText(s)))
         return s;
     QStringList out;
     for (const QString &line : s.split(u'\n')) {
@@ -588,6 +630,28 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         }
     }
     return out.join(u'\n');
+}
+
+std::shared_ptr<const TableFormat> PrintDoc::fitFigures(std::shared_ptr<const TableFormat> fmt,
+                                                        const QList<QStringList> &rows) const
+{
+    const FontMeasure &m = measure();
+    std::shared_ptr<TableFormat> wider;
+    for (const QStringList &cells : rows) {
+        for (size_t i = 0; i < fmt->columns.size() && i < size_t(cells.size()); ++i) {
+            const QString &cell = cells[qsizetype(i)];
+            const TableColumn &col = (wider ? *wider : *fmt).columns[i];
+            if (col.hidden() || !isFigureText(cell))
+                continue;
+            const int need = int(std::ceil(m.width(cell))) + 2 * kCellPadX;
+            if (need <= col.width)
+                continue;
+            if (!wider)
+                wider = std::make_shared<TableFormat>(*fmt);
+            wider->columns[i].width = need;
+        }
+    }
+    return wider ? wider : fmt;
 }
 
 void PrintDoc::markTableEnd()
@@ -635,6 +699,36 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         auto f = std::make_shared<TableFormat>();
         f->columns.assign(size_t(n), TableColumn{'<', kDefaultColumnWidth});
         fmt = f;
+    }
+    // A figure widens its column for the rest of the table, heading repeats included.
+    const bool continuing = opt.append && m_table && m_table->open;
+    const std::shared_ptr<const TableFormat> given = fmt;
+    if (continuing)
+        fmt = carryWidths(fmt, m_table->widened);
+    fmt = fitFigures(fmt, headerRows + bodyRows);
+    const bool widened = fmt != given;
+    if (continuing && widened) {
+        m_table->widened = fmt;
+        m_table->headerFormat = carryWidths(m_table->headerFormat, fmt);
+        // The rows already drawn take the wider columns too, so the table stays
+        // straight; their heights and text stay as they are.
+        for (const TableState::Placed &placed : m_table->rows) {
+            if (placed.page >= m_pages.size() || placed.item >= m_pages[placed.page].items.size())
+                continue;
+            PrintItem &it = m_pages[placed.page].items[placed.item];
+            if (it.kind != PrintItem::Kind::Row || !it.row)
+                continue;
+            const std::shared_ptr<const TableFormat> wider = carryWidths(it.row->format, fmt);
+            if (wider == it.row->format)
+                continue;
+            auto row = std::make_shared<TableRow>(*it.row);
+            row->format = wider;
+            it.row = row;
+            it.w = wider->totalWidth();
+            it.x = qMax(0, placed.hAlign == 1   ? placed.left + (placed.right - placed.left - it.w) / 2
+                           : placed.hAlign == 2 ? placed.right - it.w
+                                                : placed.left);
+        }
     }
 
     const FontMeasure &m = measure();
@@ -692,6 +786,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         m_table->hasLast = true;
         m_table->lastPage = m_overlayPage > 0 ? size_t(m_overlayPage - 1) : m_pages.size() - 1;
         m_table->lastItem = page().items.size() - 1;
+        const ColumnBounds b = bounds();
+        m_table->rows.push_back({m_table->lastPage, m_table->lastItem, ((m_align % 3) + 3) % 3, b.left, b.right});
         m_table->segmentStart = false;
         m_y += p.height;
         if (m_overlayPage == 0)
@@ -711,7 +807,7 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         emitRow(p);
     };
 
-    if (opt.append && m_table && m_table->open) {
+    if (continuing) {
         if (m_table->headerRows.isEmpty() && !headerRows.isEmpty()) {
             m_table->headerRows = headerRows;
             m_table->headerFormat = fmt;
@@ -725,6 +821,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         m_table = std::make_unique<TableState>();
         m_table->open = true;
         m_table->headerFormat = fmt;
+        if (widened)
+            m_table->widened = fmt;
         m_table->headerRows = headerRows;
         m_table->headerShade = opt.headerShade;
         m_table->border = m_tableBorder;
@@ -745,6 +843,47 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
             emitBody(cells);
     }
     m_x = bounds().left;
+}
+
+std::vector<PlacedText> PrintDoc::placedText(int pageNo) const
+{
+    std::vector<PlacedText> out;
+    if (pageNo < 1 || pageNo > pageCount())
+        return out;
+    const auto &items = m_pages[size_t(pageNo - 1)].items;
+    for (size_t n = 0; n < items.size(); ++n) {
+        const PrintItem &it = items[n];
+        if (it.kind != PrintItem::Kind::Text && it.kind != PrintItem::Kind::Row)
+            continue;
+        // A run is as high as its font, or its line where the spacing is tighter.
+        const FontMeasure &m = m_metrics->measure(style(it.style).font);
+        if (it.kind == PrintItem::Kind::Text) {
+            out.push_back({it.text, QRect(it.x, it.y, it.w, qMin(it.h, m.height)), QRect(), int(n), 0});
+            continue;
+        }
+        // Cells are placed as the renderer places them: padded, aligned per column.
+        const TableRow &row = *it.row;
+        int x = it.x;
+        for (size_t c = 0; c < row.format->columns.size(); ++c) {
+            const TableColumn &col = row.format->columns[c];
+            if (!col.hidden() && c < size_t(row.cells.size())) {
+                const QRect cell(x, it.y, col.width, it.h);
+                const QStringList lines = row.cells[qsizetype(c)].split(u'\n');
+                for (qsizetype k = 0; k < lines.size(); ++k) {
+                    const int w = qRound(m.width(lines[k]));
+                    int tx = x + kCellPadX;
+                    if (col.align == '^')
+                        tx = x + (col.width - w) / 2;
+                    else if (col.align == '>')
+                        tx = x + col.width - kCellPadX - w;
+                    const QRect box(tx, it.y + kCellPadY + int(k) * row.lineHeight, w, qMin(row.lineHeight, m.height));
+                    out.push_back({lines[k], box, cell, int(n), int(k)});
+                }
+            }
+            x += col.width;
+        }
+    }
+    return out;
 }
 
 // ---- lines, boxes, pictures --------------------------------------------------------------

@@ -28,6 +28,10 @@
 //   a column narrower than 30 twips is hidden: its cell keeps its text but is not
 //   drawn and does not count for the row height. A column without width is 1440
 //   twips wide; cells beyond the format's columns are dropped.
+// - A figure (a cell that is one word of digits, letters and , . - + / : % $ ( )
+//   with at least one digit) never wraps: a column too narrow for it widens to
+//   hold it, the columns after it move over, and every row of the table, drawn
+//   before or appended later, takes the wider column (rows keep their heights).
 // - Table border codes: 0 none, 1 rule below the table, 2 rule above it, 3 both,
 //   4 a box around it, 5 column lines, 6 column lines with rules above and below,
 //   7 every cell ruled, 8 box with column lines, 9 box with row lines; other
@@ -41,6 +45,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPageSize>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -122,6 +127,20 @@ struct PrintItem {
     std::shared_ptr<const QImage> image;
     std::shared_ptr<const BarcodeBars> barcode; // Barcode: text holds the data
 };
+
+// A run of text where it lands on a page: a text item, or one line of a table
+// cell, measured with the document's metrics.
+struct PlacedText {
+    QString text;
+    QRect box;      // x, top of the line, measured width, the font's height (at most the line's)
+    QRect cell;     // the table cell that holds the line; empty for a text item
+    int item = 0;   // index of the item on its page
+    int line = 0;   // line of the cell
+};
+
+// True for a cell text that must not be broken: one word of digits, letters and
+// , . - + / : % $ ( ) holding at least one digit ("1,234", "202611050001", "C/N:4567").
+bool isFigureText(QStringView text);
 
 struct PrintPage {
     std::vector<PrintItem> items;
@@ -261,6 +280,10 @@ public:
     const std::vector<PrintPage> &pages() const { return m_pages; }
     const PrintStyle &style(int index) const { return m_styles[size_t(index)]; }
 
+    // Every run of text on a page (1-based), in item order: what a reader sees and
+    // where, for checks that nothing overlaps or runs out of its cell.
+    std::vector<PlacedText> placedText(int page) const;
+
     // Text dump of every page (tests compare it with golden files).
     QString dump() const;
     QString dumpPage(int page) const;
@@ -322,6 +345,9 @@ private:
     std::shared_ptr<const TableFormat> formatFor(const QString &text);
     int tableX(int width) const;
     QString cellText(const QString &cell, int width) const;
+    // The format with every column widened that a figure among rows would overflow.
+    std::shared_ptr<const TableFormat> fitFigures(std::shared_ptr<const TableFormat> fmt,
+                                                  const QList<QStringList> &rows) const;
     // Clamps from..to to the document (to <= 0 or past the end: the last page);
     // false, with the error set, when no page is left.
     bool pageRange(int &from, int &to) const;

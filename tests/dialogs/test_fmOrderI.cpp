@@ -7,6 +7,7 @@
 #include "platform/FlexGridView.h"
 #include "platform/StatusPanel.h"
 #include "support/DialogDriver.h"
+#include "support/LayoutCheck.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
@@ -182,6 +183,26 @@ TEST_F(OrderItems, TheCloseBoxOnlyHidesTheWindowWithItsLinesAndMarks)
     EXPECT_TRUE(w.ShowForm("", "2026/11/30").toBool());
 }
 
+// Every figure of a line shows whole at the grid's font, the longest ones too.
+TEST_F(OrderItems, EveryFigureOfTheLinesShowsWhole)
+{
+    FlexGrid &g = fmOrderI::instance().fgOrder();
+    g.setRows(1);
+    g.addItem(QStringList{"2026/11/30 12:00:00", "1", "宮保雞丁", "大", "380", "2", "760", "K1", "", "Y", "Y", "I", "1", "A001",
+                          "01", "12", "", "", "2026/11/30 12:00:01", "2026/11/30 12:10:00"}
+                  .join('\t'));
+    g.addItem(QStringList{"2026/11/30 12:05:00", "99", "四人套餐", "例", "1234567", "99.5", "1234567.5", "K2", "不辣", "Y", "Y",
+                          "S1", "12", "A001", "01", "1234567", "", "", "2026/11/30 12:05:01", "2026/11/30 12:15:00"}
+                  .join('\t'));
+    DialogDriver drv;
+    drv.next()
+        .check([](QWidget *d) {
+            EXPECT_EQ(qvtest::gridFaults(*DialogDriver::find<FlexGridView>(d, "fgOrder")), QStringList());
+        })
+        .click("cmdCancel");
+    EXPECT_TRUE(fmOrderI::instance().ShowForm("T0001", "2026/11/30").toBool());
+}
+
 // An open order of the demo month, loaded as the seat map loads it.
 class OrderItemsDemo : public qvtest::HQTest {
 protected:
@@ -214,6 +235,7 @@ TEST_P(OrderItemsDemo, AnOpenOrderOfTheDemoMonthShowsItsLinesAndTotal)
             EXPECT_EQ(DialogDriver::find<QLineEdit>(d, "txtOrderAmt")->text(), QString::number(total, 'g', 15));
             EXPECT_EQ(fmOrderI::instance().elaMsg()->caption(), "點單總項次數: " + QString::number(lines));
             EXPECT_EQ(DialogDriver::find<QLineEdit>(d, "txtOrderPID")->text(), order);
+            EXPECT_EQ(qvtest::gridFaults(*DialogDriver::find<FlexGridView>(d, "fgOrder")), QStringList());
         })
         .click("cmdCancel");
     EXPECT_TRUE(fmOrderI::instance().ShowForm(order, "2026/11/30").toBool());

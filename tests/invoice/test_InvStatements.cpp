@@ -14,6 +14,7 @@
 #include "platform/StatusPanel.h"
 #include "preview/frmPrint.h"
 #include "preview/frmVSPBlank.h"
+#include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
@@ -213,6 +214,28 @@ TEST_P(Statements, DayReportPosBreakAndOverflow)
     ASSERT_NE(w, nullptr);
     EXPECT_GE(w->vsp().pageCount(), 2);
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("day_overflow"), dumpOf(w));
+}
+
+// The longest figures of the demo month, at the fonts the report prints with:
+// 35 issued and 3 void invoices, 12-digit bill numbers, 7-digit amounts and totals.
+TEST_P(Statements, DayReportLongestDemoFiguresStayReadable)
+{
+    for (int k = 1; k <= 38; ++k)
+        inv(QStringLiteral("AB%1").arg(10000000 + k), k == 1 ? 1234500 : 9876 + k,
+            k % 5 == 0 ? QStringLiteral("12345678") : QString(), QStringLiteral("2611050%1").arg(10000 + k),
+            k % 2 ? QStringLiteral("C/N:4567") : QStringLiteral("現金"), k > 35 ? QStringLiteral("X") : QString());
+    for (const bool withCheckNo : {false, true}) {
+        window(withCheckNo);
+        frmVSPBlank *w = fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->vsp().metrics().name(), QStringLiteral("font"));
+        const QString dump = w->vsp().dump();
+        for (const char *figure : {"\"35\"", "\"38\"", "\"1,234,500\""})
+            EXPECT_TRUE(dump.contains(QString::fromLatin1(figure))) << figure;
+        EXPECT_EQ(dump.contains(QStringLiteral("\"261105010038\"")), withCheckNo);
+        EXPECT_EQ(qvtest::layoutFaults(w->vsp()), QStringList()) << withCheckNo;
+        w->close();
+    }
 }
 
 TEST_P(Statements, DayReportStatementTexts)

@@ -1,5 +1,6 @@
 // The checks page's sums and statement, and the daily and monthly revenue
 // reports as page dumps and as the monthly report's CSV export.
+#include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
@@ -8,11 +9,13 @@
 #include "main/ChecksReports.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
 #include "platform/TextMetrics.h"
 #include "preview/frmPrint.h"
 #include "support/QStringPrinter.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,27 @@ TEST_F(ChecksReports, DailyReportSummaryMovesToANewPage)
     }
 }
 
+// The longest figures of the demo month at the fonts the report prints with:
+// 12-digit bill numbers, 7-digit amounts and totals.
+TEST_F(ChecksReports, DailyReportLongestDemoFiguresStayReadable)
+{
+    FlexGrid g;
+    fillChecks(g, {{"261103010001", "12:01:00", "12", "1234567", "123457", "9999", "99999", "1268024", "1268024", "1"},
+                   {"261103019999", "23:59:59", "120", "98765", "9877", "0", "0", "108642", "0", "2"}});
+    frmPrint w;
+    buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("23:59:59"), {});
+    ASSERT_EQ(w.vsp().metrics().name(), QStringLiteral("font"));
+    EXPECT_TRUE(w.vsp().dump().contains(QStringLiteral("\"261103010001\"")));
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp()), QStringList());
+    // Heading, checks and totals keep one set of columns.
+    QList<int> widths;
+    for (const PrintItem &it : w.vsp().pages().front().items)
+        if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 9)
+            widths << it.w;
+    ASSERT_EQ(widths.size(), 4);
+    EXPECT_EQ(widths, QList<int>(4, widths.front()));
+}
+
 namespace {
 
 const QString kMonthHeader = QStringLiteral("序號|營業日期|結帳人員|客/單數|營業淨額|服務費|稅金|折扣額|POS收支合計"
@@ -226,6 +250,29 @@ TEST_F(ChecksReports, MonthlyReportCases)
         // Store line, header and the day rows are mirrored; the totals row is not.
         EXPECT_EQ(w.fgList().rows(), 2 + c.days.size()) << c.golden;
     }
+}
+
+// A month of the demo's busiest days: 5-digit days, 7-digit month totals.
+TEST_F(ChecksReports, MonthlyReportLongestDemoFiguresStayReadable)
+{
+    QList<QStringList> days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringList{QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')), "U1", "1234",
+                            "98765", "9877", "4938", "9999", "98765", "65432", "33333", "9999", "2000", "777", ""};
+    FlexGrid g;
+    fillMonth(g, days);
+    frmPrint w;
+    buildMonthReport(w, g, QStringLiteral("台北信義店"));
+    ASSERT_EQ(w.vsp().metrics().name(), QStringLiteral("font"));
+    EXPECT_TRUE(w.vsp().dump().contains(QStringLiteral("\"3,061,715\"")));
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp()), QStringList());
+    // Heading, days and totals keep one set of columns.
+    QSet<int> widths;
+    for (const PrintPage &page : w.vsp().pages())
+        for (const PrintItem &it : page.items)
+            if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 10)
+                widths << it.w;
+    EXPECT_EQ(widths.size(), 1);
 }
 
 TEST_F(ChecksReports, MonthlyReportCsvExport)

@@ -1,4 +1,5 @@
 #include "platform/FlexGridView.h"
+#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -183,4 +184,31 @@ TEST(FlexGridViewOwn, AGridDestroyedBeforeItsViewLeavesAnEmptyView)
     EXPECT_EQ(v.model()->rowCount(), 0);
     QTest::keyClicks(&v, "ab");
     QApplication::processEvents();
+}
+
+// A grid without a font of its own is drawn in its view's font, so it measures
+// (autoSize, default widths) in that font; a font the program gives it stays.
+TEST(FlexGridView, AGridWithoutAFontOfItsOwnMeasuresInTheViewsFont)
+{
+    QWidget form;
+    form.setFont(QFont(QStringLiteral("Noto Sans CJK TC"), 16));
+    FlexGridView v(nullptr, &form);
+    FlexGrid &g = v.grid();
+    g.setCols(3);
+    g.setRows(3);
+    g.setFormatString(QStringLiteral("單價|數量|金額"));
+    g.setTextMatrix(1, 0, QStringLiteral("380"));
+    g.setTextMatrix(1, 2, QStringLiteral("1,234,567"));
+    g.setTextMatrix(2, 1, QStringLiteral("99.5"));
+    g.autoSize(0, 2);
+    EXPECT_EQ(qvtest::gridFaults(v), QStringList());
+    form.setFont(QFont(QStringLiteral("Noto Sans CJK TC"), 24));
+    g.autoSize(0, 2);
+    EXPECT_EQ(g.font().pointSize(), 24);
+    EXPECT_EQ(qvtest::gridFaults(v), QStringList());
+
+    const QFont own(QStringLiteral("DejaVu Sans"), 8);
+    g.setFont(own);
+    form.setFont(QFont(QStringLiteral("Noto Sans CJK TC"), 12));
+    EXPECT_EQ(g.font(), own);
 }

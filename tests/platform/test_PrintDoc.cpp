@@ -1,4 +1,5 @@
 // Page layout of the print control, compared as page dumps with golden files.
+#include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
 
 #include "platform/PrintDoc.h"
@@ -144,6 +145,88 @@ TEST(PrintDocGolden, TableFormatEdgeCases)
     d->addTable(QString(), {}, QStringLiteral("x#y;"));
     d->endDoc();
     expectGolden(QStringLiteral("platform"), QStringLiteral("table_format_edges"), d->dump());
+}
+
+TEST(PrintDoc, FiguresAreOneWordWithADigit)
+{
+    for (const char *yes : {"0", "1,234,567", "-12.50", "202611050001", "C/N:4567", "AB10000001", " 35 ", "(1,200)", "15%"})
+        EXPECT_TRUE(isFigureText(QString::fromUtf8(yes))) << yes;
+    for (const char *no : {"", "abc", "12 34", "本頁總計", "共3筆", "1\n2", "-"})
+        EXPECT_FALSE(isFigureText(QString::fromUtf8(no))) << no;
+}
+
+// A figure too wide for its column widens the column instead of wrapping, in
+// every row of the table: those drawn before, the later ones, the repeated heading.
+TEST(PrintDoc, AFigureWidensItsColumnForTheRestOfTheTable)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->setMarginBottom(16838 - 1440 - 800); // room for three rows of 10 points a page
+    d->startDoc();
+    d->addTable(QStringLiteral("^1200#>800;"), QStringLiteral("帳單號碼#金額;"), QStringLiteral("A01#1,234;"));
+    d->addTable(QStringLiteral("^1200#>800;"), QStringLiteral("帳單號碼#金額;"), QStringLiteral("202611050001#1,234,567;"),
+                TableOptions::appending());
+    d->addTable(QStringLiteral("^1200#>800;"), QStringLiteral("帳單號碼#金額;"), QStringLiteral("B02#5;共2筆#7;"),
+                TableOptions::appending());
+    d->addTable(QStringLiteral("<2000;"), {}, QStringLiteral("本頁總計;"));
+    d->endDoc();
+    std::vector<std::pair<int, QString>> widths; // first column's width and its text, in order
+    std::vector<int> secondWidths;
+    for (int p = 1; p <= d->pageCount(); ++p)
+        for (const PrintItem &it : d->pages()[size_t(p - 1)].items)
+            if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 2) {
+                widths.emplace_back(it.row->format->columns[0].width, it.row->cells.value(0));
+                secondWidths.push_back(it.row->format->columns[1].width);
+            }
+    // 12 digits of 100 twips and 50 of padding each side; 9 characters in the amount column.
+    const std::vector<std::pair<int, QString>> expected{
+        {1300, QStringLiteral("帳單號碼")}, {1300, QStringLiteral("A01")}, {1300, QStringLiteral("202611050001")},
+        {1300, QStringLiteral("帳單號碼")}, {1300, QStringLiteral("B02")}, {1300, QStringLiteral("共2筆")}};
+    EXPECT_EQ(widths, expected);
+    EXPECT_EQ(secondWidths, (std::vector<int>{1000, 1000, 1000, 1000, 1000, 1000}));
+    EXPECT_GE(d->pageCount(), 2);
+    // Left-aligned at the margin, all of them.
+    for (const PrintPage &page : d->pages())
+        for (const PrintItem &it : page.items)
+            if (it.kind == PrintItem::Kind::Row)
+                EXPECT_EQ(it.x, d->marginLeft());
+    // An unrelated table after it keeps its own format.
+    const PrintItem &last = d->pages().back().items.back();
+    EXPECT_EQ(last.row->format->columns[0].width, 2000);
+    EXPECT_EQ(qvtest::layoutFaults(d.doc), QStringList());
+}
+
+// The layout check itself: what it reports for overlapping tables, text out of
+// its cell and a number broken over two lines.
+TEST(LayoutCheck, FindsCoveredCutAndBrokenFigures)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->startDoc();
+    d->setFontSize(12);
+    const int top = d->currentY();
+    d->setTextAlign(7);
+    d->addTable(QStringLiteral("<2100#>1700;"), {}, QStringLiteral("  開立張數#35;"));
+    d->setCurrentY(top);
+    d->setTextAlign(8);
+    d->addTable(QStringLiteral("<1500#>1300;"), {}, QStringLiteral("現金  金額#1,234;"));
+    d->setTextAlign(0);
+    d->addTable(QStringLiteral("<1000;"), {}, QStringLiteral("2026110\r\n50001;"));
+    d->endDoc();
+    const QStringList faults = qvtest::layoutFaults(d.doc);
+    EXPECT_EQ(faults.filter(QStringLiteral(": \"35\" and \"現金  金額\" overlap")).size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(faults.filter(QStringLiteral("the cells of")).size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(faults.filter(QStringLiteral("a number broken over two lines: \"2026110\" / \"50001\"")).size(), 1);
+    EXPECT_EQ(faults.filter(QStringLiteral("runs out of its cell")).size(), 0);
+
+    PrintDoc &doc = d.doc;
+    doc.startDoc();
+    doc.setCurrentX(doc.marginLeft() + 100);
+    doc.text(QStringLiteral("上面"));
+    doc.setCurrentX(doc.marginLeft());
+    doc.text(QStringLiteral("蓋住"));
+    doc.endDoc();
+    EXPECT_EQ(qvtest::layoutFaults(doc).filter(QStringLiteral("overlap")).size(), 1);
 }
 
 TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)
