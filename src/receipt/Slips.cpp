@@ -394,20 +394,14 @@ static bool packSlipFound(const PackSlip &d)
 static bool slipToPort(const QString &procName, const QString &port, const std::function<bool(PortSink &)> &build)
 {
     PortRun run({procName, true});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
+    return run.write(port, [&] {
         PortSink k;
         if (!build(k))
             return false;
         run.init();
         run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 void toGoSlipBytes(PortSink &k, const QString &tblName, const QString &tblSeq, const QString &orderTime,

@@ -197,6 +197,9 @@ private:
     RawPrinter m_raw;
     bool portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
                   const QString &rePrint);
+    // A port bill called on its own: refused while another bill is written.
+    QVariant guardedPortBill(const PortBillProfile &p, const QVariant &pvLPTport, const QVariant &pvCheckNo,
+                             const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag);
     // Builds the bill whole, then writes it to the checked port; false when not found or failed.
     bool writePortBill(PortRun &run, const PortBillProfile &p, const QString &port, const QString &checkNo,
                        const QVariant &changeMsg, const QString &rePrint);
