@@ -1,5 +1,5 @@
-// The invoice bills of the receipt window on the page printer: the call, the
-// printer, the bill data and the end; the bill core's invoice emitter draws.
+// The invoice bills of the receipt window on the page printer: each variant's
+// call goes through the page bills' frame; the bill core's invoice emitter draws.
 #include "frmTM88II.h"
 
 #include "ReceiptKit.h"
