@@ -26,15 +26,6 @@ namespace qv {
 
 namespace {
 
-bool isTrue(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    return v.isValid() && v.toInt() == -1;
-}
-
 BillLayout layoutOf(const frmTM88II &w)
 {
     return BillLayout {int(w.fvTMXLT), w.fvTopY, w.fvLineWidth, w.fvTailY};
@@ -101,12 +92,6 @@ QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvC
         if (!fvPrintCheckBarCode.isEmpty())
             return callVariant(v.PrintCheckBarCode, "PrintCheckBarCode", call);
 
-        const QString printer = pvCPrinter.toString();
-        if (!printerInstalled(*this, printer))
-            return false;
-        vsp.setDevice(printer);
-        vsp.setPreview(isTrue(pvPreview));
-
         BillLoadProfile p;
         p.payCap = kPayCapPage;
         p.invoices = isY(fvChkCheckInvNo);
@@ -114,30 +99,49 @@ QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvC
         p.items = !isY(gShop.gvSumOrderItems)     ? ItemQuery::Plain
                   : isY(fvChkCheckPrintRemark) ? ItemQuery::SummedWithRemark
                                                : ItemQuery::Summed;
-        BillData d;
-        if (!loadBill(p, checkNo, d, fvBill))
-            return false;
-
-        run.hold();
-        vsp.startDoc();
-        PageBillRun r {*this, layoutOf(*this), fvBill, d, checkNo, call.rePrintFlag,
-                       pvChangeMsg.isValid() ? std::optional<QString>(pvChangeMsg.toString()) : std::nullopt,
-                       imgLogo->pixmap().toImage(), Clock::now()};
-        drawPageBillHead(vsp, r);
-        drawPageBillItems(vsp, r);
-        fvLineWidth = r.layout.lineWidth;
-        drawPageBillFree(vsp, r);
-        drawPageBillTotals(vsp, r);
-        drawPageBillFooter(vsp, r);
-        vsp.endDoc();
-        vsp.setTableBorder(4);
-        run.output(elaMsg, QStringLiteral("結帳單印表完成.."));
-        QCoreApplication::processEvents();
-        return true;
+        return pageBill(run, call, previewAsked(pvPreview), p, true, [this](PageBillRun &r) {
+            drawPageBillHead(vsp, r);
+            drawPageBillItems(vsp, r);
+            fvLineWidth = r.layout.lineWidth;
+            drawPageBillFree(vsp, r);
+            drawPageBillTotals(vsp, r);
+            drawPageBillFooter(vsp, r);
+        });
     } catch (const std::exception &e) {
         run.fail(e);
         return false;
     }
+}
+
+bool frmTM88II::pageBill(PageRun &run, const BillCall &call, bool preview, const BillLoadProfile &p, bool keepsCheckAmt,
+                         const std::function<void(PageBillRun &)> &draw)
+{
+    const QString printer = call.printer.toString();
+    if (!printerInstalled(*this, printer))
+        return false;
+    vsp.setDevice(printer);
+    vsp.setPreview(preview);
+
+    const QString checkNo = call.checkNo.toString();
+    const double checkAmt = fvBill.fvCheckAmt;
+    BillData d;
+    const bool found = loadBill(p, checkNo, d, fvBill);
+    if (!keepsCheckAmt)
+        fvBill.fvCheckAmt = checkAmt;
+    if (!found)
+        return false;
+
+    run.hold();
+    vsp.startDoc();
+    PageBillRun r {*this, layoutOf(*this), fvBill, d, checkNo, call.rePrintFlag,
+                   call.changeMsg.isValid() ? std::optional<QString>(call.changeMsg.toString()) : std::nullopt,
+                   imgLogo->pixmap().toImage(), Clock::now()};
+    draw(r);
+    vsp.endDoc();
+    vsp.setTableBorder(4);
+    run.output(elaMsg, QStringLiteral("結帳單印表完成.."));
+    QCoreApplication::processEvents();
+    return true;
 }
 
 void frmTM88II::Check_HeadS1()
@@ -179,7 +183,7 @@ QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChe
             Prompt::msgBox(gADO.gvMsg, vbExclamation);
             return false;
         }
-        vsp.setPreview(isTrue(pvPreview));
+        vsp.setPreview(previewAsked(pvPreview));
         BillLoadProfile p;
         p.payCap = kPayCapClassic;
         p.setsVIPNo = false;
@@ -195,10 +199,7 @@ QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChe
                         {[this] { Check_Head(); }, [this] { Check_Tail(); }});
         Check_Tail();
         vsp.endDoc();
-        run.output(elaMsg, QStringLiteral("結帳單印表完成.."));
-        QCoreApplication::processEvents();
-        run.restorePrinter();
-        return true;
+        return run.finish(elaMsg, QStringLiteral("結帳單印表完成.."));
     } catch (const std::exception &e) {
         run.fail(e);
         return false;

@@ -63,6 +63,24 @@ BillLoadProfile escProfile(const TM88Settings &s)
 
 QString reprintText(const QVariant &v) { return v.isValid() ? v.toString() : QString(); }
 
+// A document on the printer outside preview mode: the raw job the driver bills
+// and the QR slip pass their blocks through.
+void startRawDoc(frmTM88II &w, const QString &printer)
+{
+    w.vsp.setDevice(printer);
+    w.vsp.setPreview(false);
+    w.StartDoc();
+}
+
+// The open raw job of a handle; none open is a run-time error.
+RawPrinter &rawJob(int handle)
+{
+    RawPrinter *job = RawPrinter::byHandle(handle);
+    if (!job)
+        throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+    return *job;
+}
+
 } // namespace
 
 QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
@@ -87,19 +105,22 @@ QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvChe
 QVariant frmTM88II::TM_LPTCheckINV(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                    const QVariant &pvRePrintFlag)
 {
-    EscBillGuard guard(m_escBillBusy, kPortBillINV.procName);
-    if (!guard.taken())
-        return false;
-    return portBill(kPortBillINV, pvLPTport.toString(), pvCheckNo.toString(), pvChangeMsg, reprintText(pvRePrintFlag));
+    return guardedPortBill(kPortBillINV, pvLPTport, pvCheckNo, pvChangeMsg, pvRePrintFlag);
 }
 
 QVariant frmTM88II::TM_LPTCheckENG(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                    const QVariant &pvRePrintFlag)
 {
-    EscBillGuard guard(m_escBillBusy, kPortBillENG.procName);
+    return guardedPortBill(kPortBillENG, pvLPTport, pvCheckNo, pvChangeMsg, pvRePrintFlag);
+}
+
+QVariant frmTM88II::guardedPortBill(const PortBillProfile &p, const QVariant &pvLPTport, const QVariant &pvCheckNo,
+                                    const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag)
+{
+    EscBillGuard guard(m_escBillBusy, p.procName);
     if (!guard.taken())
         return false;
-    return portBill(kPortBillENG, pvLPTport.toString(), pvCheckNo.toString(), pvChangeMsg, reprintText(pvRePrintFlag));
+    return portBill(p, pvLPTport.toString(), pvCheckNo.toString(), pvChangeMsg, reprintText(pvRePrintFlag));
 }
 
 bool frmTM88II::portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
@@ -160,9 +181,7 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
     if (!printerInstalled(*this, printer))
         return false;
     try {
-        vsp.setDevice(printer);
-        vsp.setPreview(false);
-        StartDoc();
+        startRawDoc(*this, printer);
         const int h = hDC();
         QCoreApplication::processEvents();
         EscOut o(EscOut::Channel::Driver);
@@ -189,11 +208,9 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
             o.cmd({29, 86, 1});
         if (!o.unmappable().isEmpty())
             logUnmappable(proc, o.unmappable());
-        RawPrinter *job = RawPrinter::byHandle(h);
-        if (!job)
-            throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+        RawPrinter &job = rawJob(h);
         for (const QByteArray &piece : o.pieces())
-            job->write(piece);
+            job.write(piece);
         const bool sent = EndDoc();
         QCoreApplication::processEvents();
         return sent;
@@ -244,12 +261,8 @@ bool frmTM88II::driverBill(const DriverBillProfile &p, const QString &printer, c
     if (!printerInstalled(*this, printer))
         return false;
     try {
-        vsp.setDevice(printer);
-        vsp.setPreview(false);
-        StartDoc();
-        RawPrinter *job = RawPrinter::byHandle(hDC());
-        if (!job)
-            throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+        startRawDoc(*this, printer);
+        RawPrinter &job = rawJob(hDC());
         QCoreApplication::processEvents();
         EscOut o(EscOut::Channel::Driver);
         o.cmd({27, 64});
@@ -272,7 +285,7 @@ bool frmTM88II::driverBill(const DriverBillProfile &p, const QString &printer, c
             logUnmappable(p.procName, o.unmappable());
         // The whole bill is known: its blocks go into the job, which is one raw job on the queue.
         for (const QByteArray &piece : o.pieces())
-            job->write(piece);
+            job.write(piece);
         vsp.endDoc();
         if (!m_raw.end()) {
             ShowError(p.procName, Failure {errFileIO, m_raw.error()});
@@ -300,18 +313,14 @@ void frmTM88II::PrintMKTQRCode()
         const QString printer = QStringLiteral("CPrinter");
         if (!w.IsPrinterInstalled(printer).toBool())
             throw AppError(errFileIO, QStringLiteral("沒有安裝印表機:") + printer);
-        w.vsp.setDevice(printer);
-        w.vsp.setPreview(false);
-        w.StartDoc();
-        RawPrinter *job = RawPrinter::byHandle(w.hDC());
-        if (!job)
-            throw AppError(errFileIO, QStringLiteral("沒有開啟的列印工作"));
+        startRawDoc(w, printer);
+        RawPrinter &job = rawJob(w.hDC());
         EscOut o(EscOut::Channel::Driver);
         qrSlip(o, caption, value);
         if (!o.unmappable().isEmpty())
             logUnmappable(proc, o.unmappable());
         for (const QByteArray &piece : o.pieces())
-            job->write(piece);
+            job.write(piece);
         w.EndDoc();
     } catch (const std::exception &e) {
         w.KillDoc();

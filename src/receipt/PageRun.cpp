@@ -61,6 +61,14 @@ void PageRun::output(StatusPanel *panel, const QString &doneMsg)
     m_showPreview();
 }
 
+bool PageRun::finish(StatusPanel *panel, const QString &doneMsg)
+{
+    output(panel, doneMsg);
+    QCoreApplication::processEvents();
+    restorePrinter();
+    return true;
+}
+
 void PageRun::fail(const std::exception &e)
 {
     ShowError(m_proc, e);

@@ -44,6 +44,9 @@ public:
     // Prints the ended document, or, when a preview was asked for, shows the
     // status message (when given) and then the window modally.
     void output(StatusPanel *panel, const QString &doneMsg);
+    // The end of a call that puts the printer back: output, the events of the
+    // status message let through, the printer restored; true.
+    bool finish(StatusPanel *panel, const QString &doneMsg);
     // A run-time error: reported, the half-drawn document dropped, the printer put back.
     void fail(const std::exception &e);
 

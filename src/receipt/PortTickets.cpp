@@ -56,19 +56,21 @@ QList<DbRow> readRows(const QString &sql)
 
 namespace {
 
-// The open order's head rows, as the tickets read them.
-QList<DbRow> openOrderHeads(const QVariant &orderPID)
-{
-    return readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH") + QStringLiteral(" Where OrderPID = ")
-                    + QuotStr(orderPID) + QStringLiteral("   AND OPDate Is Null"));
-}
-
-void rule(PortSink &k, int n) { k.line(QString(n, u'-')); }
-
 void noOrderMessage()
 {
     gADO.gvMsg = kNoOrder;
     Prompt::msgBox(gADO.gvMsg, vbCritical);
+}
+
+
+void rule(PortSink &k, int n) { k.line(QString(n, u'-')); }
+
+// Lines fed, then the cut and the byte behind it.
+void feedAndCut(PortSink &k, int lines)
+{
+    k.cmd({27, 100, lines});
+    k.cmd({27, 105});
+    k.cmd({1});
 }
 
 QString orderDateCondition(const QString &orderDate)
@@ -110,6 +112,51 @@ QString hhmm(const QString &t)
 
 // ---------------------------------------------------------------------------
 // The shared frame of a port ticket
+
+namespace {
+
+// A ticket of an open order on a port: the call framed by PortRun::write, the
+// order's head rows read, then body with the first; an order not found is
+// said and answers false.
+bool openOrderTicket(const PortTicketKind &kind, const QString &port, const QVariant &orderPID,
+                     const std::function<bool(PortRun &, const DbRow &)> &body)
+{
+    PortRun run(kind);
+    return run.write(port, [&] {
+        const QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
+                                            + QStringLiteral(" Where OrderPID = ") + QuotStr(orderPID)
+                                            + QStringLiteral("   AND OPDate Is Null"));
+        if (heads.isEmpty()) {
+            noOrderMessage();
+            return false;
+        }
+        return body(run, heads.first());
+    });
+}
+
+// The printer initialised, then the ticket's bytes from ESC a 0.
+PortSink startTicket(PortRun &run)
+{
+    run.init();
+    PortSink k;
+    k.cmd({27, 97, 0});
+    return k;
+}
+
+} // namespace
+
+bool PortRun::write(const QString &port, const std::function<bool()> &body)
+{
+    if (!check(port))
+        return false;
+    try {
+        open(port);
+        return body();
+    } catch (const std::exception &e) {
+        fail(e);
+        return false;
+    }
+}
 
 bool PortRun::check(const QString &name)
 {
@@ -243,10 +290,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
     const QString port = pvLPTport.toString();
     const QString orderTime = pvOrderTime.toString();
     PortRun run({QStringLiteral("frmTM88II_TM_LPTorder"), true});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
+    return run.write(port, [&] {
         const QString orderDate = pvOrderDate.isValid() ? pvOrderDate.toString() : QString();
         const QString dateCond = orderDateCondition(orderDate);
         QList<DbRow> heads = readRows(QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERH")
@@ -299,9 +343,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         if (rows.isEmpty())
             return false;
 
-        run.init();
-        PortSink k;
-        k.cmd({27, 97, 0});
+        PortSink k = startTicket(run);
         const QString staff = rows.first().value("orderuserid");
         const bool tblMode = isY(gShop.gvTicketTblMode);
         if (pvCopy.toString() == QLatin1String("Y")) {
@@ -474,15 +516,10 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         k.cmd({27, 33, 0});
         k.cmd({28, 33, 0});
-        k.cmd({27, 100, 4});
-        k.cmd({27, 105});
-        k.cmd({1});
+        feedAndCut(k, 4);
         run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -530,9 +567,7 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
     k.cmd({28, 33, 0});
     rule(k, 42);
     k.line(QStringLiteral("  <") + gBase.gsToday + QStringLiteral(">"));
-    k.cmd({27, 100, 5});
-    k.cmd({27, 105});
-    k.cmd({1});
+    feedAndCut(k, 5);
 }
 
 } // namespace
@@ -540,23 +575,12 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
 bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
                  const QVariant &pvLPTport, const QVariant &pvPrintList, const QVariant &pvPrintItem)
 {
-    const QString port = pvLPTport.toString();
     const QString kport = pvKPort.toString();
     const QString orderTime = pvOrderTime.toString();
-    PortRun run({QStringLiteral("frmTM88II_TM_LPTKPort"), true});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
-        const QList<DbRow> heads = openOrderHeads(pvOrderPID);
-        if (heads.isEmpty()) {
-            noOrderMessage();
-            return false;
-        }
-        const QString servID = heads.first().value("servid");
-        run.init();
-        PortSink k;
-        k.cmd({27, 97, 0});
+    const PortTicketKind kind {QStringLiteral("frmTM88II_TM_LPTKPort"), true};
+    return openOrderTicket(kind, pvLPTport.toString(), pvOrderPID, [&](PortRun &run, const DbRow &head) {
+        const QString servID = head.value("servid");
+        PortSink k = startTicket(run);
         QString sortBy;
         if (getParamValue(QStringLiteral("KPSortByType"), sortBy))
             sortBy = sortBy.toUpper();
@@ -621,9 +645,7 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             k.line(QStringLiteral("  <本次點單共") + QString::number(n) + QStringLiteral("項>"));
             k.cmd({27, 51, 70});
             k.line(QStringLiteral("  <") + gBase.gsToday + QStringLiteral(">"));
-            k.cmd({27, 100, 5});
-            k.cmd({27, 105});
-            k.cmd({1});
+            feedAndCut(k, 5);
         }
         if (isY(pvPrintItem.toString())) {
             for (int p = 1; p <= n; ++p) {
@@ -653,10 +675,7 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -664,20 +683,11 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
 
 bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport)
 {
-    const QString port = pvLPTport.toString();
     const QString orderTime = pvOrderTime.toString();
     const QString pid = pvOrderPID.toString();
-    PortRun run({QStringLiteral("frmTM88II_TM_LptKLIST"), false});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
-        const QList<DbRow> heads = openOrderHeads(pvOrderPID);
-        if (heads.isEmpty()) {
-            noOrderMessage();
-            return false;
-        }
-        const QString billTime = heads.first().value("billtime");
+    const PortTicketKind kind {QStringLiteral("frmTM88II_TM_LptKLIST"), false};
+    return openOrderTicket(kind, pvLPTport.toString(), pvOrderPID, [&](PortRun &run, const DbRow &head) {
+        const QString billTime = head.value("billtime");
         QString sql = QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OPDate Is Null")
                       + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID);
         if (orderTime.isEmpty())
@@ -689,9 +699,7 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         const QList<DbRow> rows = readRows(sql);
         if (rows.isEmpty())
             return false;
-        run.init();
-        PortSink k;
-        k.cmd({27, 97, 0});
+        PortSink k = startTicket(run);
         const QString markLine = isY(gShop.gvPrintTimeMark)
                                      ? hhmm(billTime.isEmpty() ? orderTime : billTime) + pid.right(1)
                                      : pid;
@@ -735,15 +743,10 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         k.crlf();
         k.cmd({27, 51, 100});
-        k.cmd({27, 100, 4});
-        k.cmd({27, 105});
-        k.cmd({1});
+        feedAndCut(k, 4);
         run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 } // namespace qv

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace qv {
 
 class FlexGrid;
@@ -44,6 +46,9 @@ struct PortTicketKind {
 class PortRun {
 public:
     explicit PortRun(PortTicketKind kind) : m_kind(std::move(kind)) {}
+    // The whole call: the port checked (false, nothing opened, when it is not
+    // usable), opened, then body; a run-time error fails the run, false.
+    bool write(const QString &port, const std::function<bool()> &body);
     // Only LPTn / COMn that answer are used; anything else is refused before
     // opening ("連接埠無法使用:" + name).
     bool check(const QString &name);

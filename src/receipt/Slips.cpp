@@ -71,15 +71,6 @@ private:
     bool m_started = false;
 };
 
-bool isTrue(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    return v.isValid() && v.toInt() == -1;
-}
-
 const QString kServTypes = QStringLiteral("   AND ServType in ( '外帶', '外賣', '外送') ");
 
 } // namespace
@@ -403,20 +394,14 @@ static bool packSlipFound(const PackSlip &d)
 static bool slipToPort(const QString &procName, const QString &port, const std::function<bool(PortSink &)> &build)
 {
     PortRun run({procName, true});
-    if (!run.check(port))
-        return false;
-    try {
-        run.open(port);
+    return run.write(port, [&] {
         PortSink k;
         if (!build(k))
             return false;
         run.init();
         run.send(k);
         return true;
-    } catch (const std::exception &e) {
-        run.fail(e);
-        return false;
-    }
+    });
 }
 
 void toGoSlipBytes(PortSink &k, const QString &tblName, const QString &tblSeq, const QString &orderTime,
@@ -559,7 +544,7 @@ QVariant frmTM88II::PrintPack(const QVariant &pvTblName, const QVariant &pvTblSe
         const PackSlip d = loadPackSlip(p, tblName, tblSeq, orderTime);
         if (!packSlipFound(d))
             return false;
-        vsp.setPreview(isTrue(pvPreview) && ProgramInfo::name() == QLatin1String("QV0001"));
+        vsp.setPreview(previewAsked(pvPreview) && ProgramInfo::name() == QLatin1String("QV0001"));
         slip.start(regKP(QStringLiteral("PackPrinter")));
         drawPackSlip(vsp, *this, d, tblName, tblSeq, orderTime, isY(regKP(QStringLiteral("chkPrintOrderTotal"))),
                      !isY(regKP(QStringLiteral("chkNoBell"))), slipTableInsteadOfSeq(*this));

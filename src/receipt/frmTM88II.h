@@ -28,6 +28,8 @@ class LoadedWindow;
 class ElasticPanel;
 struct InvoiceBillVariant;
 struct OrderSheetProfile;
+struct PageBillRun;
+class PageRun;
 class PrintView;
 
 // One bill call as the dispatcher hands it to a bill variant: a missing change
@@ -184,12 +186,20 @@ private:
     void Form_Load();
     QVariant invoiceBill(const InvoiceBillVariant &v, const QVariant &pvCPrinter, const QVariant &pvCheckNo,
                          const QVariant &pvPreview, const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag);
+    // A bill on the page printer inside its call's run: the printer and preview
+    // mode, the bill read by profile p (keepsCheckAmt false: the window's bill
+    // amount stays), the document drawn by draw, then printed or shown.
+    bool pageBill(PageRun &run, const BillCall &call, bool preview, const BillLoadProfile &p, bool keepsCheckAmt,
+                  const std::function<void(PageBillRun &)> &draw);
 
     PrintView *m_view = nullptr;
     QEventLoop *m_closeLoop = nullptr;
     RawPrinter m_raw;
     bool portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
                   const QString &rePrint);
+    // A port bill called on its own: refused while another bill is written.
+    QVariant guardedPortBill(const PortBillProfile &p, const QVariant &pvLPTport, const QVariant &pvCheckNo,
+                             const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag);
     // Builds the bill whole, then writes it to the checked port; false when not found or failed.
     bool writePortBill(PortRun &run, const PortBillProfile &p, const QString &port, const QString &checkNo,
                        const QVariant &changeMsg, const QString &rePrint);

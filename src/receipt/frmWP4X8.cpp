@@ -206,10 +206,7 @@ QVariant frmWP4X8::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChec
         drawBill4x8(vsp, frame(), bill, walk, head, gBase.gsAmtFmt.isEmpty() ? QStringLiteral("#,##0") : gBase.gsAmtFmt);
         fvTblName = head.tblName;
         fvCustTotal = head.custTotal;
-        run.output(elaMsg, QString());
-        QCoreApplication::processEvents();
-        run.restorePrinter();
-        return true;
+        return run.finish(elaMsg, QString());
     } catch (const std::exception &e) {
         run.fail(e);
         return false;

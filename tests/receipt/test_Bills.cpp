@@ -6,6 +6,7 @@
 #include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/PrinterCatalog.h"
+#include "receipt/ReceiptKit.h"
 #include "receipt/bill/BillSql.h"
 #include "support/DialogDriver.h"
 #include "support/PrintGolden.h"
@@ -26,6 +27,26 @@ protected:
         qv::test::expectGolden(QStringLiteral("receipt"), name, printed.first());
     }
 };
+
+// --- the preview argument ---------------------------------------------------------------------
+
+// The page bills, the invoice bills, the classic bill and the slips read their
+// preview argument through one function.
+TEST(BillPieces, PreviewArgumentReadsTrueInItsThreeForms)
+{
+    struct Case {
+        QVariant arg;
+        bool preview;
+    } cases[] = {
+        {QVariant(true), true},     {QVariant(false), false},   {QVariant(QStringLiteral("True")), true},
+        {QVariant(QStringLiteral("TRUE")), true}, {QVariant(QStringLiteral("Y")), false}, {QVariant(-1), true},
+        {QVariant(1), false},       {QVariant(0), false},       {QVariant(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arg.toString().toStdString());
+        EXPECT_EQ(previewAsked(c.arg), c.preview);
+    }
+}
 
 // --- page bill golden dumps ------------------------------------------------------------------
 

@@ -94,7 +94,7 @@ QString escAmount8(double v, const QString &fmt) { return right8(Format(v, fmt))
 
 void summedFreeLines(EscOut &o, const QString &checkNo, bool noValue, int field, const QString &cell)
 {
-    for (const DbRow &row : readRows(billsql::freeItemsEsc(checkNo))) {
+    for (const DbRow &row : readRows(billsql::freeItemsSummed(checkNo))) {
         const double qty = billNumber(row, "Qty");
         if (qty == 0)
             continue;
@@ -137,6 +137,18 @@ WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName)
 
 // ---- the items of the customer and driver bills ----
 
+void escItemsEnd(EscOut &o, EscBillRun &r, const WalkResult &walk, bool noFreeValue, int freeField,
+                 const QString &freeCell)
+{
+    if (!r.d.items.isEmpty())
+        r.work.fvTblName = walk.lastOrder;
+    r.sums = walk.sums;
+    if (isY(gShop.gvSumOrderItems))
+        summedFreeLines(o, r.checkNo, noFreeValue, freeField, freeCell);
+    o.cmd({27, 33, 0});
+    o.cmd({28, 33, 0});
+}
+
 void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
 {
     const TM88Settings &s = r.s;
@@ -163,13 +175,7 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
                 o.line(t);
         }
     }
-    if (!r.d.items.isEmpty())
-        r.work.fvTblName = walk.lastOrder;
-    r.sums = walk.sums;
-    if (isY(gShop.gvSumOrderItems))
-        summedFreeLines(o, r.checkNo, isY(s.fvPrintCheckNoFreeAmt), l.freeAfterField, QStringLiteral("招待"));
-    o.cmd({27, 33, 0});
-    o.cmd({28, 33, 0});
+    escItemsEnd(o, r, walk, isY(s.fvPrintCheckNoFreeAmt), l.freeAfterField, QStringLiteral("招待"));
     o.line(l.rule);
     if (l.spacingAfter)
         o.cmd({27, 51, 35});

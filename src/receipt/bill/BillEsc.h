@@ -97,6 +97,12 @@ struct EscBillRun {
 // The walk policy of the customer and driver bills.
 WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName);
 
+// The end of an item walk: the last order (when the bill has items) and the
+// sums handed on, the complimentary list after a summed listing (see
+// summedFreeLines), the print sizes back to normal.
+void escItemsEnd(EscOut &o, EscBillRun &r, const WalkResult &walk, bool noFreeValue, int freeField,
+                 const QString &freeCell);
+
 // The item section of the customer and driver bills, through the closing rule.
 void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l);
 

@@ -22,12 +22,125 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool wide() { return gShop.gvCustVariant == QLatin1String("7J40"); }
 
-void rule(PrintDoc &vsp, const BillLayout &l)
+} // namespace
+
+void drawBillRule(PrintDoc &vsp, const BillLayout &l)
 {
     vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
 }
 
-} // namespace
+void drawZebNumberLines(PrintDoc &vsp, const PageBillRun &r)
+{
+    const BillWork &w = r.work;
+    const QString printed = QStringLiteral("印單:") + Format(r.now, QStringLiteral("YYMMDD HH:mm"));
+    if (w.fvBillTime.isEmpty()) {
+        vsp.text(printed + kCrLf);
+        vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
+    } else {
+        vsp.text(printed + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
+        vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
+    }
+}
+
+void drawShortNumberLines(PrintDoc &vsp, const PageBillRun &r, const QString &noText)
+{
+    const BillWork &w = r.work;
+    const bool noTime = isY(r.s.fvPrintCheckNoTime);
+    const QString hm = Format(r.now, QStringLiteral("HH:mm"));
+    if (w.fvBillTime.isEmpty()) {
+        vsp.text(QStringLiteral("帳單號:") + noText + kCrLf);
+        if (!noTime)
+            vsp.text(QStringLiteral("印單時間:") + hm + QStringLiteral("   "));
+        vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
+    } else {
+        vsp.text(QStringLiteral("單號:") + noText + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
+        if (!noTime)
+            vsp.text(QStringLiteral("印單:") + hm + QStringLiteral("   "));
+        vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
+    }
+}
+
+QString guestsText(const BillWork &w) { return QStringLiteral("客數:") + plainNumber(w.fvCustTotal); }
+
+bool drawGuestsWithoutMember(PrintDoc &vsp, const BillWork &w)
+{
+    if (!w.fvVIPNo.isEmpty())
+        return false;
+    if (w.fvCustTotal > 0)
+        vsp.paragraph(guestsText(w));
+    return true;
+}
+
+void drawInvoiceNumbersLine(PrintDoc &vsp, const PageBillRun &r)
+{
+    if (r.work.fvBillTime.isEmpty() || !isY(r.s.fvChkCheckInvNo))
+        return;
+    QString line = QStringLiteral("發票號碼: ") + r.d.inv.invNos;
+    if (!r.d.inv.cardTails.isEmpty())
+        line += QStringLiteral(" C/N:") + r.d.inv.cardTails;
+    vsp.paragraph(line);
+}
+
+void drawItemHeader(PrintDoc &vsp, const BillLayout &l, const QString &headerFormat, double itemFont)
+{
+    drawBillRule(vsp, l);
+    vsp.setTableBorder(0);
+    vsp.addTable(headerFormat, {}, QStringLiteral("      品名|數量|金額;"));
+    vsp.setFontBold(false);
+    drawBillRule(vsp, l);
+    vsp.setCurrentY(vsp.currentY() + 100);
+    vsp.setFontSize(itemFont);
+    vsp.setTableBorder(0);
+}
+
+void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers)
+{
+    for (const BillLine &line : walk.lines) {
+        if (line.kind == BillLine::Marker && markers)
+            vsp.addTable(r.itemFormat, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
+        else if (line.kind == BillLine::Item)
+            vsp.addTable(r.itemFormat, {},
+                         line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';');
+    }
+    r.work.fvTblName = walk.lastOrder;
+    r.sums = walk.sums;
+}
+
+void drawFreeLines(PrintDoc &vsp, const PageBillRun &r, const QList<FreeLine> &lines)
+{
+    for (const FreeLine &f : lines)
+        vsp.addTable(r.itemFormat, {}, f.text + u'|' + f.qtyText + u'|' + f.cell + u';');
+}
+
+void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &rows, bool dueBorder)
+{
+    for (const TotalsRow &row : rows) {
+        const bool ruled = row.ruled && dueBorder;
+        if (ruled)
+            vsp.setTableBorder(2);
+        vsp.addTable(fmt, {}, totalsRowBody(row, amtFmt()));
+        if (ruled)
+            vsp.setTableBorder(0);
+    }
+}
+
+void drawChangeAndSign(PrintDoc &vsp, const PageBillRun &r, bool signFont10, int signDrop)
+{
+    if (isY(r.s.fvPrintCheckChange) && !r.work.fvBillTime.isEmpty()) {
+        const QString msg = r.changeMsg.value_or(QString());
+        if (!msg.isEmpty())
+            vsp.paragraph(msg);
+    }
+    vsp.setFontBold(true);
+    vsp.setTextAlign(6);
+    if (signFont10)
+        vsp.setFontSize(10);
+    vsp.setCurrentY(vsp.currentY() + signDrop);
+    const BillRecord &b = r.d.bill;
+    if (!b.custNo.isEmpty()
+        && (r.work.fvPayCap == QStringLiteral("(複式)") || r.work.fvPayCap == QStringLiteral("(公司招待)")))
+        vsp.paragraph(QStringLiteral(" SIGN:[") + b.custNo + QStringLiteral("] "));
+}
 
 QString checkNoText(const QString &checkNo, bool noTime, const QString &seqNoMode, bool noCheckNo,
                     const QString &billTime, const QDateTime &now)
@@ -133,34 +246,15 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
             vsp.text(h[3] + kCrLf);
     }
 
-    const bool noTime = isY(s.fvPrintCheckNoTime);
-    const QString noText = checkNoText(r.checkNo, noTime, gShop.gvSeqNoMode, isY(s.fvPrintCheckNoCheckNo),
-                                       w.fvBillTime, r.now);
-    const bool settled = !w.fvBillTime.isEmpty();
-    const QString hm = Format(r.now, QStringLiteral("HH:mm"));
     const QString &mode = gShop.gvSeqNoMode;
-    if (gShop.gvCustVariant == QLatin1String("ZEB")) {
-        const QString printed = QStringLiteral("印單:") + Format(r.now, QStringLiteral("YYMMDD HH:mm"));
-        if (!settled) {
-            vsp.text(printed + kCrLf);
-            vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
-        } else {
-            vsp.text(printed + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
-            vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
-        }
-    } else if (mode == QLatin1String("Y") || mode == QLatin1String("C")) {
+    if (gShop.gvCustVariant == QLatin1String("ZEB"))
+        drawZebNumberLines(vsp, r);
+    else if (mode == QLatin1String("Y") || mode == QLatin1String("C"))
         vsp.text(QStringLiteral("收款人員: ") + PadRightB(w.fvUserID, 6) + kCrLf);
-    } else if (!settled) {
-        vsp.text(QStringLiteral("帳單號:") + noText + kCrLf);
-        if (!noTime)
-            vsp.text(QStringLiteral("印單時間:") + hm + QStringLiteral("   "));
-        vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
-    } else {
-        vsp.text(QStringLiteral("單號:") + noText + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
-        if (!noTime)
-            vsp.text(QStringLiteral("印單:") + hm + QStringLiteral("   "));
-        vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
-    }
+    else
+        drawShortNumberLines(vsp, r,
+                             checkNoText(r.checkNo, isY(s.fvPrintCheckNoTime), mode, isY(s.fvPrintCheckNoCheckNo),
+                                         w.fvBillTime, r.now));
 
     const bool hRemark = isY(s.fvChkCheckPrintHRemark);
     if (hRemark || gShop.gvCustVariant == QLatin1String("ROQ")) {
@@ -180,11 +274,8 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
     }
     vsp.setFontBold(false);
 
-    const QString guests = QStringLiteral("客數:") + plainNumber(w.fvCustTotal);
-    if (w.fvVIPNo.isEmpty()) {
-        if (w.fvCustTotal > 0)
-            vsp.paragraph(guests);
-    } else {
+    if (!drawGuestsWithoutMember(vsp, w)) {
+        const QString guests = guestsText(w);
         const QList<DbRow> members = readRows(billsql::memberHead(w.fvVIPNo));
         QString memberName, contact, points;
         if (!members.isEmpty()) {
@@ -205,13 +296,7 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
         if ((Val(gShop.gvPointRate) > 0 || isY(s.fvInvPrintPoint)) && !members.isEmpty())
             vsp.paragraph(QStringLiteral("累積點數: ") + points);
     }
-
-    if (settled && isY(s.fvChkCheckInvNo)) {
-        QString line = QStringLiteral("發票號碼: ") + r.d.inv.invNos;
-        if (!r.d.inv.cardTails.isEmpty())
-            line += QStringLiteral(" C/N:") + r.d.inv.cardTails;
-        vsp.paragraph(line);
-    }
+    drawInvoiceNumbersLine(vsp, r);
 }
 
 void drawPageBillItems(PrintDoc &vsp, PageBillRun &r)
@@ -220,29 +305,14 @@ void drawPageBillItems(PrintDoc &vsp, PageBillRun &r)
     BillLayout &l = r.layout;
     if (wide())
         l.lineWidth = 3800;
-    rule(vsp, l);
-    vsp.setTableBorder(0);
-    vsp.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
-    vsp.setFontBold(false);
-    rule(vsp, l);
-    vsp.setCurrentY(vsp.currentY() + 100);
-    vsp.setFontSize(s.fvPrintCheckFontSize);
-    vsp.setTableBorder(0);
+    drawItemHeader(vsp, l, QStringLiteral("<2150|^650|>880"), s.fvPrintCheckFontSize);
     r.itemFormat = wide() ? QStringLiteral("2150|^650|>1050") : QStringLiteral("2120|^650|>910");
 
     const WalkResult walk = walkItems(r.d.items, pageBillPolicy(s, r.shortTbl), dbWalkLookups(r.checkNo, LookupForm::Page),
                                       r.work.fvTblName);
-    for (const BillLine &line : walk.lines) {
-        if (line.kind == BillLine::Marker)
-            vsp.addTable(r.itemFormat, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
-        else if (line.kind == BillLine::Item)
-            vsp.addTable(r.itemFormat, {},
-                         line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';');
-    }
-    r.work.fvTblName = walk.lastOrder;
-    r.sums = walk.sums;
+    drawWalkedItems(vsp, r, walk, true);
 
-    rule(vsp, l);
+    drawBillRule(vsp, l);
     if (GetSetting(QStringLiteral("QV3"), QStringLiteral("WS"), QStringLiteral("chkCountItem")) == QLatin1String("Y"))
         vsp.paragraph(QStringLiteral("<共計:") + plainNumber(r.sums.itemCount) + QStringLiteral("份>"));
 }
@@ -253,8 +323,7 @@ void drawPageBillFree(PrintDoc &vsp, PageBillRun &r)
     if (!isY(gShop.gvSumOrderItems) || r.s.fvPrintCheckSkip == QLatin1String("F"))
         return;
     const QList<DbRow> rows = readRows(billsql::freeItems(r.checkNo, remarkCell));
-    for (const FreeLine &f : freeLines(rows, {remarkCell, isY(r.s.fvPrintCheckNoFreeAmt)}))
-        vsp.addTable(r.itemFormat, {}, f.text + u'|' + f.qtyText + u'|' + f.cell + u';');
+    drawFreeLines(vsp, r, freeLines(rows, {remarkCell, isY(r.s.fvPrintCheckNoFreeAmt)}));
 }
 
 void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
@@ -272,13 +341,7 @@ void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
     PageTotalsInput in = pageTotalsInput(b, r.sums, r.memberBalance, r.shortTbl, s.fvTaxCap,
                                          isY(regKP("chkNoDiscountNote")), isY(regKP("chkPrintSalesTotal")));
     in.depositSum = r.sums.deposit;
-    for (const TotalsRow &row : pageTotalsRows(in)) {
-        if (row.ruled)
-            vsp.setTableBorder(2);
-        vsp.addTable(fmt, {}, totalsRowBody(row, amtFmt()));
-        if (row.ruled)
-            vsp.setTableBorder(0);
-    }
+    drawTotalsRows(vsp, fmt, pageTotalsRows(in), true);
 
     const auto smallLine = [&](const QString &text) {
         vsp.setFontSize(11);
@@ -293,18 +356,7 @@ void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
         getMainPayType(caps[0], caps[1], caps[2], &caps[3]);
         smallLine(paymentLine(b.cashAmt, b.payAmt, caps));
     }
-    if (isY(s.fvPrintCheckChange) && !r.work.fvBillTime.isEmpty()) {
-        const QString msg = r.changeMsg.value_or(QString());
-        if (!msg.isEmpty())
-            vsp.paragraph(msg);
-    }
-    vsp.setFontBold(true);
-    vsp.setTextAlign(6);
-    vsp.setFontSize(10);
-    vsp.setCurrentY(vsp.currentY() + 250);
-    if (!b.custNo.isEmpty()
-        && (r.work.fvPayCap == QStringLiteral("(複式)") || r.work.fvPayCap == QStringLiteral("(公司招待)")))
-        vsp.paragraph(QStringLiteral(" SIGN:[") + b.custNo + QStringLiteral("] "));
+    drawChangeAndSign(vsp, r, true, 250);
 }
 
 void drawPageBillFooter(PrintDoc &vsp, PageBillRun &r)
@@ -432,10 +484,10 @@ void drawPageBillPageHead(PrintDoc &vsp, const TM88Settings &s, const BillLayout
     if (!w.fvVIPNo.isEmpty())
         guests += QStringLiteral(" (會員編號:") + w.fvVIPNo + u')';
     vsp.text(guests + kCrLf);
-    rule(vsp, l);
+    drawBillRule(vsp, l);
     vsp.addTable(QStringLiteral("<2150|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
     vsp.setFontBold(false);
-    rule(vsp, l);
+    drawBillRule(vsp, l);
     vsp.setCurrentY(vsp.currentY() + 100);
 }
 

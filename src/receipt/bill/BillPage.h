@@ -6,6 +6,7 @@
 // shows the document.
 
 #include "BillLoader.h"
+#include "BillTotals.h"
 #include "ItemWalker.h"
 
 #include <QDateTime>
@@ -38,7 +39,8 @@ struct BillLayout {
     int left = 90, top = 100, lineWidth = 3680, tailY = 8000;
 };
 
-// One page bill being drawn: its inputs and what one stage hands the next.
+// One bill of the page printer being drawn (the page bill or an invoice
+// bill): its inputs and what one stage hands the next.
 struct PageBillRun {
     const TM88Settings &s;
     BillLayout layout;
@@ -55,6 +57,37 @@ struct PageBillRun {
     QString itemFormat {};
     WalkSums sums {};
 };
+
+// The pieces the page bill and the invoice bills draw alike.
+// A rule across the bill's line width.
+void drawBillRule(PrintDoc &vsp, const BillLayout &l);
+// The number lines of customer variant "ZEB": the print time, then the server
+// (unsettled) or the payment and the cashier (settled).
+void drawZebNumberLines(PrintDoc &vsp, const PageBillRun &r);
+// The short number lines: "帳單號", the print time and the server of an
+// unsettled bill, "單號", the payment and the cashier of a settled one; the
+// time is left out under PrintCheckNoTime.
+void drawShortNumberLines(PrintDoc &vsp, const PageBillRun &r, const QString &noText);
+// "客數:" and the guest count.
+QString guestsText(const BillWork &w);
+// The guests line of a bill without a member, when it has guests; false,
+// nothing drawn, for a bill with a member (its member lines carry the guests).
+bool drawGuestsWithoutMember(PrintDoc &vsp, const BillWork &w);
+// "發票號碼" with the card tails behind, on a settled bill under ChkCheckInvNo.
+void drawInvoiceNumbersLine(PrintDoc &vsp, const PageBillRun &r);
+// The item table's ruled header; the rows below in itemFont.
+void drawItemHeader(PrintDoc &vsp, const BillLayout &l, const QString &headerFormat, double itemFont);
+// The walked lines in r.itemFormat (the merged-order markers when asked), then
+// the last order and the sums handed on.
+void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers);
+// The complimentary lines in r.itemFormat.
+void drawFreeLines(PrintDoc &vsp, const PageBillRun &r, const QList<FreeLine> &lines);
+// The totals rows in fmt; the rows marked ruled framed when dueBorder.
+void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &rows, bool dueBorder);
+// The change message (PrintCheckChange, settled bills), then, signDrop lower
+// (in size 10 when asked), " SIGN:[card]" for a bill on several payments or
+// the company's account.
+void drawChangeAndSign(PrintDoc &vsp, const PageBillRun &r, bool signFont10, int signDrop);
 
 // The walk policy of the page bill under the window's settings and the shop options.
 WalkPolicy pageBillPolicy(const TM88Settings &s, const QString &shortTbl);

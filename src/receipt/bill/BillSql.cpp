@@ -181,7 +181,7 @@ QString freeItems(const QString &checkNo, bool withRemark)
                          : QStringLiteral(" ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, i.ServType"));
 }
 
-QString freeItemsEsc(const QString &checkNo)
+QString freeItemsSummed(const QString &checkNo)
 {
     return QStringLiteral("SELECT i.OrderPID ") + QStringLiteral("   , i.ItemName")
            + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
@@ -258,17 +258,6 @@ QString memberPort(const QString &vipNo)
 {
     return QStringLiteral("select CustNo, CustName, TBonusAmt ") + QStringLiteral(" From CUST ")
            + QStringLiteral(" Where CustNo = ") + q(vipNo);
-}
-
-QString freeItemsInvoice(const QString &checkNo)
-{
-    return QStringLiteral("SELECT i.OrderPID ") + QStringLiteral("   , i.ItemName")
-           + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
-           + QStringLiteral("   , Sum(Qty) as Qty, Sum(Amt) as Amt ") + QStringLiteral(" FROM ORDERI i ")
-           + QStringLiteral(" WHERE i.RefCheckNo = ") + q(checkNo) + QStringLiteral("   AND (i.Price <> 0 AND i.Amt = 0 ) ")
-           + QStringLiteral(" GROUP BY i.OrderPID") + QStringLiteral("   , i.ItemName")
-           + QStringLiteral("   , PriceType, PriceCap, i.ServType, i.Price ")
-           + QStringLiteral(" ORDER BY i.OrderPID, i.ItemName, PriceType, PriceCap, i.ServType");
 }
 
 } // namespace qv::billsql

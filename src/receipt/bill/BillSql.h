@@ -53,8 +53,8 @@ QString deductRemarks(const QString &checkNo, const QString &orderPID, const QSt
 QString deductRemarksClassic(const QString &checkNo, const QString &orderPID, const QString &itemName);
 // Complimentary items summed (withRemark: per remark too).
 QString freeItems(const QString &checkNo, bool withRemark);
-// Complimentary items summed (ESC/POS bills).
-QString freeItemsEsc(const QString &checkNo);
+// Complimentary items summed, without remarks (ESC/POS and invoice bills).
+QString freeItemsSummed(const QString &checkNo);
 // Complimentary items of the classic bill.
 QString freeItemsClassic(const QString &checkNo);
 // Gift vouchers on the bill, and their numbers.
@@ -75,7 +75,5 @@ QString itemCount(const QString &checkNo);
 QString itemCountPort(const QString &checkNo);
 // The member row the port bills read for the name and the balance.
 QString memberPort(const QString &vipNo);
-// Complimentary items summed, as the invoice bills list them.
-QString freeItemsInvoice(const QString &checkNo);
 
 } // namespace qv::billsql

@@ -26,14 +26,8 @@ PortBillProfile driverPortRow(const QString &procName, bool blankBeforeTotal)
     PortBillProfile p;
     p.procName = procName;
     p.payCap = kPayCapPage;
-    p.countOpen = QStringLiteral("                  <共計: ");
+    amountCaptionsZh(p);
     p.countClose = QStringLiteral("份>");
-    p.yuan = QStringLiteral("元");
-    p.subtotalCap = QStringLiteral("消費額: ");
-    p.serviceCap = QStringLiteral("服務費: ");
-    p.deductCap = QStringLiteral("抵扣額: ");
-    p.discountCap = QStringLiteral("折扣額: ");
-    p.totalCap = QStringLiteral("總金額: ");
     p.lineSpacing = 35;
     p.countQuery = false;
     p.deductSubtotalCap = QStringLiteral("抵扣金額: ");

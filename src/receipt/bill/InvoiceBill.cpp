@@ -23,11 +23,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool is7J40() { return gShop.gvCustVariant == QLatin1String("7J40"); }
 
-void rule(PrintDoc &vsp, const InvoiceBillLayout &l)
-{
-    vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
-}
-
 InvoiceBillVariant makeINV()
 {
     InvoiceBillVariant v;
@@ -121,13 +116,12 @@ void picture(PrintDoc &vsp, const QImage &logo, const QRect &area)
         vsp.drawPicture(logo, area.left(), area.top(), area.right(), area.bottom());
 }
 
-void drawHead(PrintDoc &vsp, InvoiceBillRun &r)
+void drawHead(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
 {
-    const InvoiceBillVariant &v = r.v;
     const TM88Settings &s = r.s;
     const BillWork &w = r.work;
     const BillRecord &b = r.d.bill;
-    InvoiceBillLayout &l = r.layout;
+    BillLayout &l = r.layout;
     r.shortTbl = shortTableName(w.fvTblName);
 
     if (v.lineSpacing > 0)
@@ -211,26 +205,9 @@ void drawHead(PrintDoc &vsp, InvoiceBillRun &r)
     const QString hm = Format(r.now, QStringLiteral("HH:mm"));
     if (v.numberBlock == InvoiceBillVariant::NumberBlock::Short) {
         vsp.setFontSize(v.numberSize);
-        if (!settled) {
-            vsp.text(QStringLiteral("帳單號:") + noText + kCrLf);
-            if (!noTime)
-                vsp.text(QStringLiteral("印單時間:") + hm + QStringLiteral("   "));
-            vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
-        } else {
-            vsp.text(QStringLiteral("單號:") + noText + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
-            if (!noTime)
-                vsp.text(QStringLiteral("印單:") + hm + QStringLiteral("   "));
-            vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
-        }
+        drawShortNumberLines(vsp, r, noText);
     } else if (v.numberSpecialCases && gShop.gvCustVariant == QLatin1String("ZEB")) {
-        const QString printed = QStringLiteral("印單:") + Format(r.now, QStringLiteral("YYMMDD HH:mm"));
-        if (!settled) {
-            vsp.text(printed + kCrLf);
-            vsp.text(QStringLiteral("人員:") + PadRightB(w.fvServID, 6) + kCrLf);
-        } else {
-            vsp.text(printed + u' ' + w.fvPayCap + r.rePrintFlag + kCrLf);
-            vsp.text(QStringLiteral("收款:") + PadRightB(w.fvUserID, 6) + kCrLf);
-        }
+        drawZebNumberLines(vsp, r);
     } else if (v.numberSpecialCases && isY(s.fvHideTimeMark)) {
         vsp.text(QStringLiteral("收款人員: ") + PadRightB(w.fvUserID, 6) + kCrLf);
     } else if (!settled) {
@@ -259,15 +236,11 @@ void drawHead(PrintDoc &vsp, InvoiceBillRun &r)
         vsp.setFontSize(11);
 
     if (v.member == InvoiceBillVariant::Member::GuestsAndMember) {
-        const QString guests = QStringLiteral("客數:") + plainNumber(w.fvCustTotal);
-        if (w.fvVIPNo.isEmpty()) {
-            if (w.fvCustTotal > 0)
-                vsp.paragraph(guests);
-        } else {
+        if (!drawGuestsWithoutMember(vsp, w)) {
             const QList<DbRow> members = readRows(billsql::memberHead(w.fvVIPNo));
             if (!members.isEmpty())
                 r.memberBalance = billNumber(members.first(), "TBonusAmt");
-            vsp.paragraph(guests + QStringLiteral(" (會員編號:") + w.fvVIPNo + u')');
+            vsp.paragraph(guestsText(w) + QStringLiteral(" (會員編號:") + w.fvVIPNo + u')');
             if (v.memberPoints && Val(gShop.gvPointRate) > 0 && !members.isEmpty())
                 vsp.paragraph(QStringLiteral("點數: ") + billText(members.first(), "TPoint"));
         }
@@ -286,13 +259,7 @@ void drawHead(PrintDoc &vsp, InvoiceBillRun &r)
         if (v.member == InvoiceBillVariant::Member::VipAlways || isY(s.fvChkPrintVIPName))
             vsp.paragraph(line);
     }
-
-    if (settled && isY(s.fvChkCheckInvNo)) {
-        QString line = QStringLiteral("發票號碼: ") + r.d.inv.invNos;
-        if (!r.d.inv.cardTails.isEmpty())
-            line += QStringLiteral(" C/N:") + r.d.inv.cardTails;
-        vsp.paragraph(line);
-    }
+    drawInvoiceNumbersLine(vsp, r);
     if (v.wideLine7J40 && is7J40())
         l.lineWidth = 3800;
 }
@@ -314,41 +281,25 @@ WalkLookups invoiceLookups(const InvoiceBillVariant &v, const QString &checkNo)
     return look;
 }
 
-void drawItems(PrintDoc &vsp, InvoiceBillRun &r)
+void drawItems(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
 {
-    const InvoiceBillVariant &v = r.v;
     const TM88Settings &s = r.s;
-    InvoiceBillLayout &l = r.layout;
+    BillLayout &l = r.layout;
     if (v.wideLine7J40 && is7J40())
         l.lineWidth = 3800;
-    rule(vsp, l);
-    vsp.setTableBorder(0);
-    vsp.addTable(v.headerFormat, {}, QStringLiteral("      品名|數量|金額;"));
-    vsp.setFontBold(false);
-    rule(vsp, l);
-    vsp.setCurrentY(vsp.currentY() + 100);
-    vsp.setFontSize(v.itemFont);
-    vsp.setTableBorder(0);
+    drawItemHeader(vsp, l, v.headerFormat, v.itemFont);
     r.itemFormat = v.wideItems7J40 && is7J40() ? QStringLiteral("2150|^650|>1050") : QStringLiteral("2120|^650|>910");
 
     const WalkResult walk =
         walkItems(r.d.items, invoiceBillPolicy(v, s, r.shortTbl), invoiceLookups(v, r.checkNo), r.work.fvTblName);
-    for (const BillLine &line : walk.lines) {
-        if (line.kind == BillLine::Marker && v.mergedRows)
-            vsp.addTable(r.itemFormat, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
-        else if (line.kind == BillLine::Item)
-            vsp.addTable(r.itemFormat, {},
-                         line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';');
-    }
-    r.work.fvTblName = walk.lastOrder;
-    r.sums = walk.sums;
+    drawWalkedItems(vsp, r, walk, v.mergedRows);
 
     double count = r.sums.itemCount;
     if (!v.ruleB) {
         const QList<DbRow> rows = readRows(billsql::itemCount(r.checkNo));
         count = rows.isEmpty() ? 0 : billNumber(rows.first(), "SUMQTY");
     }
-    rule(vsp, l);
+    drawBillRule(vsp, l);
     const QString countLine = QStringLiteral("<共計:") + plainNumber(count) + v.countUnit;
     if (v.countAlways) {
         vsp.setCurrentY(vsp.currentY() + 50);
@@ -359,18 +310,16 @@ void drawItems(PrintDoc &vsp, InvoiceBillRun &r)
     }
     if (v.freeItems && isY(gShop.gvSumOrderItems)) {
         const FreePolicy fp {false, v.freeNoValueStore && gShop.gsStoreName == QStringLiteral("青楓坊")};
-        for (const FreeLine &f : freeLines(readRows(billsql::freeItemsInvoice(r.checkNo)), fp))
-            vsp.addTable(r.itemFormat, {}, f.text + u'|' + f.qtyText + u'|' + f.cell + u';');
+        drawFreeLines(vsp, r, freeLines(readRows(billsql::freeItemsSummed(r.checkNo)), fp));
     }
     vsp.setCurrentY(vsp.currentY() + 100);
 }
 
-void drawTotals(PrintDoc &vsp, InvoiceBillRun &r)
+void drawTotals(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
 {
-    const InvoiceBillVariant &v = r.v;
     const TM88Settings &s = r.s;
     const BillRecord &b = r.d.bill;
-    const InvoiceBillLayout &l = r.layout;
+    const BillLayout &l = r.layout;
     vsp.setFontSize(v.totalsFont);
     vsp.setFontBold(true);
     vsp.setTableBorder(0);
@@ -382,15 +331,7 @@ void drawTotals(PrintDoc &vsp, InvoiceBillRun &r)
                                          isY(regKP("chkNoDiscountNote")),
                                          v.salesTotal && isY(regKP("chkPrintSalesTotal")));
     in.consumption = v.consumption;
-    const QList<TotalsRow> rows = pageTotalsRows(in);
-    for (const TotalsRow &row : rows) {
-        const bool ruled = row.ruled && v.dueBorder;
-        if (ruled)
-            vsp.setTableBorder(2);
-        vsp.addTable(fmt, {}, totalsRowBody(row, amtFmt()));
-        if (ruled)
-            vsp.setTableBorder(0);
-    }
+    drawTotalsRows(vsp, fmt, pageTotalsRows(in), v.dueBorder);
     if (v.barcode) {
         vsp.setCurrentY(vsp.currentY() + 50);
         if (const auto data = amountBarcodeData(b.checkAmt)) {
@@ -412,26 +353,13 @@ void drawTotals(PrintDoc &vsp, InvoiceBillRun &r)
         vsp.setCurrentY(vsp.currentY() + 50);
         vsp.paragraph(paymentLine(b.cashAmt, b.payAmt, caps, v.cashPositive));
     }
-    if (isY(s.fvPrintCheckChange) && !r.work.fvBillTime.isEmpty()) {
-        const QString msg = r.changeMsg.value_or(QString());
-        if (!msg.isEmpty())
-            vsp.paragraph(msg);
-    }
-    vsp.setFontBold(true);
-    vsp.setTextAlign(6);
-    if (v.signFont10)
-        vsp.setFontSize(10);
-    vsp.setCurrentY(vsp.currentY() + v.signDrop);
-    if (!b.custNo.isEmpty()
-        && (r.work.fvPayCap == QStringLiteral("(複式)") || r.work.fvPayCap == QStringLiteral("(公司招待)")))
-        vsp.paragraph(QStringLiteral(" SIGN:[") + b.custNo + QStringLiteral("] "));
+    drawChangeAndSign(vsp, r, v.signFont10, v.signDrop);
 }
 
-void drawTail(PrintDoc &vsp, InvoiceBillRun &r)
+void drawTail(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
 {
-    const InvoiceBillVariant &v = r.v;
     const TM88Settings &s = r.s;
-    const InvoiceBillLayout &l = r.layout;
+    const BillLayout &l = r.layout;
 
     for (int i = 1; i <= 4; ++i) {
         QString remark;
@@ -539,12 +467,12 @@ std::optional<QString> amountBarcodeData(double amount)
     return Format(amount, QStringLiteral("000"));
 }
 
-void drawInvoiceBill(PrintDoc &vsp, InvoiceBillRun &r)
+void drawInvoiceBill(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
 {
-    drawHead(vsp, r);
-    drawItems(vsp, r);
-    drawTotals(vsp, r);
-    drawTail(vsp, r);
+    drawHead(vsp, v, r);
+    drawItems(vsp, v, r);
+    drawTotals(vsp, v, r);
+    drawTail(vsp, v, r);
 }
 
 } // namespace qv

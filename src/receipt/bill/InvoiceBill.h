@@ -83,35 +83,11 @@ const InvoiceBillVariant &invoiceBillINV();
 const InvoiceBillVariant &invoiceBillINV_S();
 const InvoiceBillVariant &invoiceBillNF();
 
-// Where the receipt window draws.
-struct InvoiceBillLayout {
-    int left = 90, top = 100, lineWidth = 3680;
-};
-
-// One invoice bill being drawn.
-struct InvoiceBillRun {
-    const InvoiceBillVariant &v;
-    const TM88Settings &s;
-    InvoiceBillLayout layout;
-    BillWork &work;
-    const BillData &d;
-    QString checkNo;
-    QString rePrintFlag;
-    std::optional<QString> changeMsg;
-    QImage logo;
-    QDateTime now;
-    // handed on
-    QString shortTbl {};
-    double memberBalance = 0;
-    QString itemFormat {};
-    WalkSums sums {};
-};
-
 // The load profile of the invoice bills: always the summed form without remarks.
 BillLoadProfile invoiceBillProfile(const TM88Settings &s);
 
-// Draws the bill from the head to the card lines on a started document.
-void drawInvoiceBill(PrintDoc &vsp, InvoiceBillRun &r);
+// Draws the bill of a variant from the head to the card lines on a started document.
+void drawInvoiceBill(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r);
 
 // The walk policy of a variant under the window's settings and the shop options.
 WalkPolicy invoiceBillPolicy(const InvoiceBillVariant &v, const TM88Settings &s, const QString &shortTbl);

@@ -37,6 +37,17 @@ bool takeOutTable(const QString &tbl)
 
 } // namespace
 
+void amountCaptionsZh(PortBillProfile &p)
+{
+    p.countOpen = QStringLiteral("                  <共計: ");
+    p.yuan = QStringLiteral("元");
+    p.subtotalCap = QStringLiteral("消費額: ");
+    p.serviceCap = QStringLiteral("服務費: ");
+    p.deductCap = QStringLiteral("抵扣額: ");
+    p.discountCap = QStringLiteral("折扣額: ");
+    p.totalCap = QStringLiteral("總金額: ");
+}
+
 const PortBillProfile kPortBillINV = [] {
     PortBillProfile p;
     p.procName = QStringLiteral("frmTM88II_TM_LPTCheckINV");
@@ -50,14 +61,8 @@ const PortBillProfile kPortBillINV = [] {
     p.itemHeading = QStringLiteral("     品名 x 數量                 金 額");
     p.parenCaptions = {QStringLiteral("例"), QStringLiteral("小")};
     p.freeWord = QStringLiteral("招待");
-    p.countOpen = QStringLiteral("                  <共計: ");
+    amountCaptionsZh(p);
     p.countClose = QStringLiteral("個>");
-    p.yuan = QStringLiteral("元");
-    p.subtotalCap = QStringLiteral("消費額: ");
-    p.serviceCap = QStringLiteral("服務費: ");
-    p.deductCap = QStringLiteral("抵扣額: ");
-    p.discountCap = QStringLiteral("折扣額: ");
-    p.totalCap = QStringLiteral("總金額: ");
     p.countRule = true;
     return p;
 }();
@@ -386,13 +391,7 @@ void portItems(EscOut &o, PortBillRun &b)
         for (const QString &t : lines)
             o.line(t);
     }
-    if (!r.d.items.isEmpty())
-        r.work.fvTblName = walk.lastOrder;
-    r.sums = walk.sums;
-    if (isY(gShop.gvSumOrderItems))
-        summedFreeLines(o, r.checkNo, p.freeAmtSwitch && isY(r.s.fvPrintCheckNoFreeAmt), 32, free);
-    o.cmd({27, 33, 0});
-    o.cmd({28, 33, 0});
+    escItemsEnd(o, r, walk, p.freeAmtSwitch && isY(r.s.fvPrintCheckNoFreeAmt), 32, free);
     o.cmd({27, 51, 20});
 }
 

@@ -87,6 +87,10 @@ struct PortBillProfile {
     QList<int> cutCommand = {27, 105, 1};
 };
 
+// The Chinese captions of the count and amount lines ("<共計: ", "元",
+// "消費額: " … "總金額: "); the count's close is the row's own.
+void amountCaptionsZh(PortBillProfile &p);
+
 extern const PortBillProfile kPortBillINV;
 extern const PortBillProfile kPortBillENG;
 extern const PortBillProfile kPortBillLPT;
