@@ -6,9 +6,11 @@
 #
 #   ./run.sh                 # pick a store on page 設定, then 連線 (or any store page)
 #   QV_DEMO_DIR=/tmp/d ./run.sh
+#   QV71SQ_QUIT_WHEN_SHOWN=1 ./run.sh   # ends once the window is drawn (to time the start)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
-source "$ROOT/scripts/setup.sh"
+# Only what the demo runs; ./test.sh builds the tests and benchmarks as well.
+source "$ROOT/scripts/setup.sh" QV71SQ qv71-storesim qv71-reportdemo qv71-receiptdemo
 DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
 SIM="$BUILD/tools/storesim/qv71-storesim"
 mkdir -p "$DEMO"
