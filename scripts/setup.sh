@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need (Debian 12), when missing,
 # then configures (once) and builds the targets named as arguments, or everything
-# without any. Sourced by run.sh (the demo's programs) and test.sh (everything).
+# without any (QV_JOBS jobs at once, every processor by default). Sourced by
+# run.sh (the demo's programs) and test.sh (everything).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QV_BUILD_DIR:-$ROOT/build}"
@@ -43,7 +44,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 if [ $# -gt 0 ]; then
-  cmake --build "$BUILD" -j"$(nproc)" --target "$@"
+  cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}" --target "$@"
 else
-  cmake --build "$BUILD" -j"$(nproc)"
+  cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}"
 fi
