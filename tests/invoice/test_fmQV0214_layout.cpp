@@ -1,7 +1,8 @@
 // The invoice window at its opening size: every tab caption, label, box, grid
 // column and button shows whole on every page, nothing overlaps, and a label
-// stands beside its box. With QV_INVOICE_SCREENSHOT_OUT set
-// (scripts/screenshot.sh) the picture of the opening page is written there.
+// stands beside its box; the buttons the README names are where it says. With
+// QV_INVOICE_SCREENSHOT_OUT set (scripts/screenshot.sh) the picture of the
+// opening page is written there.
 
 #include "InvoiceFixture.h"
 
@@ -12,6 +13,8 @@
 #include "platform/StatusPanel.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -213,6 +216,42 @@ TEST_P(InvoiceWindowLayout, PictureOfTheOpeningPage)
                             : tmp.filePath("invoicewindow.png");
     ASSERT_TRUE(img.save(out, "PNG")) << out.toStdString();
     EXPECT_EQ(QImage(out).size(), img.size());
+}
+
+// Every button the README's invoice-window section names by page ("- 月稅額檢查表 (page
+// 月份明細表): …") is on that page with that caption, the shop options set as in the demo.
+TEST_P(InvoiceWindowLayout, ReadmeButtonsAreOnTheirPages)
+{
+    QFile readme(QStringLiteral(QV_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("\n## The invoice window"));
+    ASSERT_GE(from, 0);
+    const QString section = text.mid(from, text.indexOf(QStringLiteral("\n## "), from + 1) - from);
+
+    gShop.gvInvEPage = "Y";
+    gShop.gvInvEOption = "Y";
+    gShop.gvCardTypeSum = "Y";
+    fmQV0214 &f = fmQV0214::instance();
+    QHash<QString, QStringList> captionsOn; // page caption -> its buttons' captions
+    for (int i = 0; i < f.tabPage->count(); ++i)
+        for (QAbstractButton *b : f.tabPage->widget(i)->findChildren<QAbstractButton *>())
+            captionsOn[f.tabPage->tabText(i)] << b->text().simplified();
+
+    static const QRegularExpression item(QStringLiteral("^- (.+?) \\(page ([^,)]+)"),
+                                         QRegularExpression::MultilineOption);
+    int named = 0;
+    for (auto m = item.globalMatch(section); m.hasNext();) {
+        const auto hit = m.next();
+        const QString page = hit.captured(2).trimmed();
+        ASSERT_TRUE(captionsOn.contains(page)) << page.toStdString();
+        for (const QString &caption : hit.captured(1).split(QStringLiteral(" and "))) {
+            EXPECT_TRUE(captionsOn[page].contains(caption.simplified()))
+                << caption.toStdString() << " is not on page " << page.toStdString();
+            ++named;
+        }
+    }
+    EXPECT_GE(named, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, InvoiceWindowLayout, ::testing::Values(qvtest::Backend::SQLite),
