@@ -6,55 +6,53 @@
 #
 #   ./run.sh                 # pick a store on page 設定, then 連線 (or any store page)
 #   QV_DEMO_DIR=/tmp/d ./run.sh
+#   QV71SQ_QUIT_WHEN_SHOWN=1 ./run.sh   # ends once the window is drawn (to time the start)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
-source "$ROOT/scripts/setup.sh"
+# Only what the demo runs; ./test.sh builds the tests and benchmarks as well.
+source "$ROOT/scripts/setup.sh" QV71SQ qv71-storesim qv71-reportdemo qv71-receiptdemo
 DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
 SIM="$BUILD/tools/storesim/qv71-storesim"
 mkdir -p "$DEMO"
-cp "$BUILD/src/app/QV71SQ" "$DEMO/QV71SQ"
+# Copied with its time, so an unchanged program is not copied again.
+if [ ! -f "$DEMO/QV71SQ" ] || [ "$BUILD/src/app/QV71SQ" -nt "$DEMO/QV71SQ" ] || [ "$BUILD/src/app/QV71SQ" -ot "$DEMO/QV71SQ" ]; then
+  cp -p "$BUILD/src/app/QV71SQ" "$DEMO/QV71SQ"
+fi
 
 PIDS=()
+STORE_PID=()
 cleanup() {
   local pid
-  for pid in "${PIDS[@]}"; do
+  for pid in "${STORE_PID[@]}" "${PIDS[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${PIDS[@]}"; do
+  for pid in "${STORE_PID[@]}" "${PIDS[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Starts one demo store on the first free four-digit port from $2 (a store's
-# port stands in the Remark column of ip.txt and must be four digits).
-# Sets STORE_PORT.
-STORE_PORT=""
-start_store() {
-  local code="$1" port="$2" out err pid i
-  out="$DEMO/storesim_$code.out"
-  err="$DEMO/storesim_$code.err"
-  local last=$((port + 40))
-  for ((; port <= last && port <= 9999; port++)); do
-    "$SIM" --port "$port" --password 8527 --password-file "$DEMO/store_$code.pwd" --tag "$code" \
-      --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
-      --init-sql "$DATA/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$out" 2>"$err" &
-    pid=$!
-    for ((i = 0; i < 100; i++)); do
-      if grep -q '^PORT ' "$out" 2>/dev/null; then
-        PIDS+=("$pid")
-        STORE_PORT="$port"
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+# The demo stores start side by side, each on a four-digit port of its own (a
+# store's port stands in the Remark column of ip.txt and must be four digits);
+# a store whose port is taken tries the next free one.
+STORE_PORT=()
+launch_store() {
+  local i="$1" port="$2" code="${CODES[$1]}"
+  "$SIM" --port "$port" --password 8527 --password-file "$DEMO/store_$code.pwd" --tag "$code" \
+    --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
+    --init-sql "$DATA/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$DEMO/storesim_$code.out" 2>"$DEMO/storesim_$code.err" &
+  STORE_PID[$i]=$!
+  STORE_PORT[$i]="$port"
+}
+# Waits until store $1 listens (0), or has ended or stays silent for 10 s (1).
+await_store() {
+  local i="$1" t
+  for ((t = 0; t < 200; t++)); do
+    grep -q '^PORT ' "$DEMO/storesim_${CODES[$i]}.out" 2>/dev/null && return 0
+    kill -0 "${STORE_PID[$i]}" 2>/dev/null || return 1
+    sleep 0.05
   done
-  echo "run.sh: no free port for demo store $code" >&2
-  cat "$err" >&2 || true
   return 1
 }
 
@@ -83,10 +81,27 @@ CODES=(S01 S02 S03)
 LIST="店名,IP Address,密碼,TEL,ADSL,Remark"$'\r\n'
 next=3601
 for i in 0 1 2; do
-  start_store "${CODES[$i]}" "$next"
-  echo "demo store ${CODES[$i]} ${NAMES[$i]} on 127.0.0.1:$STORE_PORT"
-  LIST+="${NAMES[$i]},127.0.0.1,8527,${TELS[$i]},,$STORE_PORT"$'\r\n'
-  next=$((STORE_PORT + 1))
+  launch_store "$i" "$next"
+  next=$((next + 1))
+done
+for i in 0 1 2; do
+  tries=0
+  until await_store "$i"; do
+    kill "${STORE_PID[$i]}" 2>/dev/null || true
+    wait "${STORE_PID[$i]}" 2>/dev/null || true
+    tries=$((tries + 1))
+    if [ "$tries" -gt 40 ] || [ "$next" -gt 9999 ]; then
+      echo "run.sh: no free port for demo store ${CODES[$i]}" >&2
+      cat "$DEMO/storesim_${CODES[$i]}.err" >&2 || true
+      exit 1
+    fi
+    launch_store "$i" "$next"
+    next=$((next + 1))
+  done
+done
+for i in 0 1 2; do
+  echo "demo store ${CODES[$i]} ${NAMES[$i]} on 127.0.0.1:${STORE_PORT[$i]}"
+  LIST+="${NAMES[$i]},127.0.0.1,8527,${TELS[$i]},,${STORE_PORT[$i]}"$'\r\n'
 done
 
 # Both files are Big5, as the program expects. The store list follows the

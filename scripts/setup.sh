@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need (Debian 12), when missing,
-# then configures and builds. Sourced by run.sh and test.sh.
+# then configures (once) and builds the targets named as arguments, or everything
+# without any (QV_JOBS jobs at once, every processor by default). Sourced by
+# run.sh (the demo's programs) and test.sh (everything).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QV_BUILD_DIR:-$ROOT/build}"
@@ -14,9 +16,14 @@ PACKAGES=(
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 iputils-ping xtightvncviewer
 )
 
+# One query for the whole list; a package dpkg has never heard of is missing too.
+declare -A installed=()
+while read -r name state; do
+  if [ "$state" = installed ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -26,8 +33,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# moc does not notice a header that joined a folder since the last build;
-# dropping its stamps makes it rescan (only changed files are compiled again).
-find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$BUILD" -j"$(nproc)"
+# Configured once; afterwards the build itself configures again when a CMake file
+# changed or a source folder gained or lost a file (the globs are CONFIGURE_DEPENDS).
+if [ -f "$BUILD/build.ninja" ] && [ ! -f "$BUILD/src/core/qv_core_sources.cmake" ]; then
+  # A build folder from before moc's step followed the source lists: it looks once
+  # more, after which it notices on its own (cmake/QvLibrary.cmake).
+  find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+fi
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+if [ $# -gt 0 ]; then
+  cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}" --target "$@"
+else
+  cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}"
+fi

@@ -1,11 +1,43 @@
 #include "main/bmQV71SQ.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// With QV71SQ_QUIT_WHEN_SHOWN set, the program ends through its usual way out
+// once the main window has been drawn, so that a start can be timed as a whole.
+class QuitWhenShown : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed()) {
+            window->removeEventFilter(this);
+            // Queued, so that the exposed window is painted first.
+            QTimer::singleShot(0, qApp, [] { qv::EndProgram(0); });
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (!qv::Main())
         return 0; // another instance runs: end silently
+    if (qEnvironmentVariableIsSet("QV71SQ_QUIT_WHEN_SHOWN") && qv::gfmMain) {
+        QWindow *window = qv::gfmMain->windowHandle();
+        if (window && window->isExposed())
+            QTimer::singleShot(0, qApp, [] { qv::EndProgram(0); });
+        else if (window)
+            window->installEventFilter(new QuitWhenShown(&app));
+    }
     return qv::RunProgram();
 }

@@ -127,6 +127,36 @@ private:
     FlexGridView *m_view;
 };
 
+// A label and its box side by side in columns col and col + 1 of an input grid.
+void addInput(QGridLayout *grid, int row, QLabel *label, QWidget *box, int col = 0)
+{
+    label->setBuddy(box);
+    grid->addWidget(label, row, col);
+    grid->addWidget(box, row, col + 1);
+}
+
+// Buttons in rows of `columns`, in reading order; every button as wide as its column.
+QGridLayout *buttonGrid(const QList<QPushButton *> &buttons, int columns)
+{
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], i / columns, i % columns);
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+    return grid;
+}
+
+// A page: its inputs at the top (kept to their own width), its buttons below.
+void pageLayout(QWidget *page, QGridLayout *inputs, QGridLayout *buttons)
+{
+    inputs->setColumnStretch(inputs->columnCount(), 1);
+    auto *col = new QVBoxLayout(page);
+    col->addLayout(inputs);
+    col->addSpacing(8);
+    col->addLayout(buttons);
+    col->addStretch(1);
+}
+
 QString storedDate(const QString &typed) { return inv::storedDay(typed); }
 
 // The hourglass while a report runs; the default pointer again on every way out
@@ -274,8 +304,6 @@ template <class W> W *fmQV0214::place(QWidget *page, const QString &name, W *w)
 {
     w->setObjectName(name);
     m_controls.insert(name, w);
-    if (page->layout())
-        page->layout()->addWidget(w);
     return w;
 }
 
@@ -292,6 +320,11 @@ QCheckBox *fmQV0214::addCheck(QWidget *page, const QString &name, const QString 
 QLineEdit *fmQV0214::addBox(QWidget *page, const QString &name, const QString &text)
 {
     return place(page, name, new QLineEdit(text, page));
+}
+
+QLabel *fmQV0214::addLabel(QWidget *page, const QString &name, const QString &caption)
+{
+    return place(page, name, new QLabel(caption, page));
 }
 
 void fmQV0214::build()
@@ -314,6 +347,9 @@ void fmQV0214::build()
 
     tabPage = new QTabWidget(this);
     tabPage->setObjectName(QStringLiteral("tabPage"));
+    // Every page caption shows: the window is never narrower than the five tabs.
+    tabPage->tabBar()->setUsesScrollButtons(false);
+    tabPage->tabBar()->setElideMode(Qt::ElideNone);
     root->addWidget(tabPage, 1);
     const QStringList pageNames = {QStringLiteral("elapage(0)"), QStringLiteral("elapage(1)"),
                                    QStringLiteral("vsElastic1"), QStringLiteral("vsElastic2"),
@@ -323,14 +359,13 @@ void fmQV0214::build()
     for (int i = 0; i < 5; ++i) {
         auto *p = new QWidget;
         p->setObjectName(pageNames[i]);
-        new QVBoxLayout(p);
         tabPage->addTab(p, captions[i]);
         pages << p;
     }
 
     // Page 0: one business day.
     QWidget *p0 = pages[0];
-    p0->layout()->addWidget(new QLabel(QStringLiteral("營業日期:"), p0));
+    auto *lblOpDate = addLabel(p0, QStringLiteral("Labels(0)"), QStringLiteral("營業日期:"));
     txtOpDate = addBox(p0, QStringLiteral("txtOpDate"));
     chkNoPageBreak = addCheck(p0, QStringLiteral("chkNoPageBreak"), QStringLiteral("不跳頁"));
     chkNoPageNo = addCheck(p0, QStringLiteral("chkNoPageNo"), QStringLiteral("不列印頁次"));
@@ -347,29 +382,38 @@ void fmQV0214::build()
     auto *qry = addButton(p0, QStringLiteral("cmdQryInvNo"), QStringLiteral("發票號碼速查"));
     cmdInvELogRpt = addButton(p0, QStringLiteral("cmdInvELogRpt"), QStringLiteral("電子發票檢查表"));
     cmdKTVSaveCSV = addButton(p0, QStringLiteral("cmdKTVSaveCSV"), QStringLiteral("存文字檔"));
-    addButton(p0, QStringLiteral("cmdDayListT88"), QStringLiteral("發票明細表(TM88列印)"));
-    addButton(p0, QStringLiteral("cmdPrintTM"), QStringLiteral("彙總表 (TM88列印)"));
-    addButton(p0, QStringLiteral("cmdPrintTM_S"), QStringLiteral("TM88簡式彙總"));
+    auto *dayListT88 = addButton(p0, QStringLiteral("cmdDayListT88"), QStringLiteral("發票明細表(TM88列印)"));
+    auto *printTM = addButton(p0, QStringLiteral("cmdPrintTM"), QStringLiteral("彙總表 (TM88列印)"));
+    auto *printTMS = addButton(p0, QStringLiteral("cmdPrintTM_S"), QStringLiteral("TM88簡式彙總"));
     connect(cmdPrint, &QPushButton::clicked, this, &fmQV0214::cmdPrint_Click);
     connect(cmdInvListA, &QPushButton::clicked, this, &fmQV0214::cmdInvListA_Click);
     connect(qry, &QPushButton::clicked, this, &fmQV0214::cmdQryInvNo_Click);
     connect(cmdInvELogRpt, &QPushButton::clicked, this, &fmQV0214::cmdInvELogRpt_Click);
     connect(cmdKTVSaveCSV, &QPushButton::clicked, this, &fmQV0214::cmdKTVSaveCSV_Click);
+    {
+        auto *inputs = new QGridLayout;
+        addInput(inputs, 0, lblOpDate, txtOpDate);
+        inputs->addWidget(chkNoPageBreak, 0, 2);
+        inputs->addWidget(chkNoPageNo, 0, 3);
+        // The print type shows one of the two, so they share a cell.
+        auto *buttons = buttonGrid({cmdPrint, cmdPrintDetail, cmdPrintInv, qry, cmdInvELogRpt, dayListT88, printTM,
+                                    printTMS, cmdKTVSaveCSV},
+                                   2);
+        buttons->addWidget(cmdInvListA, 0, 0);
+        pageLayout(p0, inputs, buttons);
+    }
 
     // Page 1: a period.
     QWidget *p1 = pages[1];
-    p1->layout()->addWidget(new QLabel(QStringLiteral("選擇月份:"), p1));
+    auto *lblMonth = addLabel(p1, QStringLiteral("Labels(1)"), QStringLiteral("選擇月份:"));
     cboMonth = new QComboBox(p1);
     cboMonth->setObjectName(QStringLiteral("cboMonth"));
-    p1->layout()->addWidget(cboMonth);
     m_controls.insert(QStringLiteral("cboMonth"), cboMonth);
-    p1->layout()->addWidget(new QLabel(QStringLiteral("統計日期:"), p1));
+    auto *lblDateB = addLabel(p1, QStringLiteral("Label3"), QStringLiteral("統計日期:"));
     txtDateB = addBox(p1, QStringLiteral("txtDateB"), QStringLiteral("89/12/12"));
-    p1->layout()->addWidget(new QLabel(QStringLiteral("-至-"), p1));
+    auto *lblDateE = addLabel(p1, QStringLiteral("Label4"), QStringLiteral("-至-"));
     txtDateE = addBox(p1, QStringLiteral("txtDateE"), QStringLiteral("89/12/12"));
-    lblPOSID = new QLabel(QStringLiteral("工作站POSID:"), p1);
-    lblPOSID->setObjectName(QStringLiteral("lblPOSID"));
-    p1->layout()->addWidget(lblPOSID);
+    lblPOSID = addLabel(p1, QStringLiteral("lblPOSID"), QStringLiteral("工作站POSID:"));
     txtPOSID = addBox(p1, QStringLiteral("txtPOSID"), QStringLiteral("WS01"));
     txtDir1 = addBox(p1, QStringLiteral("txtDir(1)"));
     txtDir1->hide();
@@ -391,38 +435,62 @@ void fmQV0214::build()
     connect(cmdPrintMonthCheck, &QPushButton::clicked, this, &fmQV0214::cmdPrintMonthCheck_Click);
     cmdSogoMonthRpt = addButton(p1, QStringLiteral("cmdSogoMonthRpt"), QStringLiteral("SG發票明細表"));
     connect(cmdSogoMonthRpt, &QPushButton::clicked, this, &fmQV0214::cmdSogoMonthRpt_Click);
-    addButton(p1, QStringLiteral("cmdTM88MonthRpt"), QStringLiteral("月發票明細表(TM88格式)"));
-    addButton(p1, QStringLiteral("cmdVoidList"), QStringLiteral("作廢明細表 (TM88格式)"));
-    addButton(p1, QStringLiteral("cmdInvNoCheck"), QStringLiteral("發票重號檢查"));
-    addButton(p1, QStringLiteral("cmdInvCheck"), QStringLiteral("帳單發票差異檢查表(2D)"));
+    auto *tm88Month = addButton(p1, QStringLiteral("cmdTM88MonthRpt"), QStringLiteral("月發票明細表(TM88格式)"));
+    auto *voidList = addButton(p1, QStringLiteral("cmdVoidList"), QStringLiteral("作廢明細表 (TM88格式)"));
+    auto *invNoCheck = addButton(p1, QStringLiteral("cmdInvNoCheck"), QStringLiteral("發票重號檢查"));
+    auto *invCheck = addButton(p1, QStringLiteral("cmdInvCheck"), QStringLiteral("帳單發票差異檢查表(2D)"));
     connect(listDetail, &QPushButton::clicked, this, &fmQV0214::InvListDetail_Click);
     connect(cmdInvELog, &QPushButton::clicked, this, &fmQV0214::cmdInvELog_Click);
     connect(cmdMonthTXT, &QPushButton::clicked, this, &fmQV0214::cmdMonthTXT_Click);
     connect(cmdMonthFile, &QPushButton::clicked, this, &fmQV0214::cmdMonthFile_Click);
     connect(cboMonth, qOverload<int>(&QComboBox::activated), this, &fmQV0214::cboMonth_Click);
     connect(txtDir1, &QLineEdit::textChanged, this, &fmQV0214::txtDir_Change);
+    {
+        auto *inputs = new QGridLayout;
+        addInput(inputs, 0, lblMonth, cboMonth);
+        addInput(inputs, 1, lblDateB, txtDateB);
+        addInput(inputs, 1, lblDateE, txtDateE, 2);
+        addInput(inputs, 2, lblPOSID, txtPOSID);
+        inputs->addWidget(txtDir1, 3, 1);
+        inputs->addWidget(chkBlankInv, 3, 3);
+        // A4 statements, then the files, then the bill-printer reports.
+        auto *buttons = buttonGrid({listDetail, cmdMonthRpt, cmdMonthList, cmdSumList3, cmdINVDetailRptList3,
+                                    cmdPrintMonthCheck, cmdSogoMonthRpt, cmdMonthTXT, cmdMonthFile, cmdInvELog,
+                                    tm88Month, voidList, invNoCheck, invCheck},
+                                   3);
+        pageLayout(p1, inputs, buttons);
+    }
 
     // Page 2: one invoice roll.
     QWidget *p2 = pages[2];
-    p2->layout()->addWidget(new QLabel(QStringLiteral("統計發票號碼:"), p2));
+    auto *lblInvNoB = addLabel(p2, QStringLiteral("Label6"), QStringLiteral("統計發票號碼:"));
     txtInvNoB = addBox(p2, QStringLiteral("txtInvNoB"));
-    p2->layout()->addWidget(new QLabel(QStringLiteral("-至-"), p2));
+    auto *lblInvNoE = addLabel(p2, QStringLiteral("Label5"), QStringLiteral("-至-"));
     txtInvNoE = addBox(p2, QStringLiteral("txtInvNoE"));
     chkInv3Lmonth = addCheck(p2, QStringLiteral("chkInv3Lmonth"), QStringLiteral("舊格式"));
-    addButton(p2, QStringLiteral("cmdSumInv"), QStringLiteral("分卷發票明細表(TM88列印)"));
-    addButton(p2, QStringLiteral("cmdSumInv2"), QStringLiteral("分卷發票彙總表(TM88列印)"));
-    addButton(p2, QStringLiteral("cmdSumInv3"), QStringLiteral("三聯式明細表(TM88列印50筆)"));
-    addButton(p2, QStringLiteral("cmdNextBatch"), QStringLiteral("下一卷號碼"));
+    auto *sumInv = addButton(p2, QStringLiteral("cmdSumInv"), QStringLiteral("分卷發票明細表(TM88列印)"));
+    auto *sumInv2 = addButton(p2, QStringLiteral("cmdSumInv2"), QStringLiteral("分卷發票彙總表(TM88列印)"));
+    auto *sumInv3 = addButton(p2, QStringLiteral("cmdSumInv3"), QStringLiteral("三聯式明細表(TM88列印50筆)"));
+    auto *nextBatch = addButton(p2, QStringLiteral("cmdNextBatch"), QStringLiteral("下一卷號碼"));
     cmdSumInv4 = addButton(p2, QStringLiteral("cmdSumInv4"), QStringLiteral("三聯式明細表  (A4列印50筆)"));
     connect(cmdSumInv4, &QPushButton::clicked, this, &fmQV0214::cmdSumInv4_Click);
+    {
+        auto *inputs = new QGridLayout;
+        addInput(inputs, 0, lblInvNoB, txtInvNoB);
+        addInput(inputs, 0, lblInvNoE, txtInvNoE, 2);
+        inputs->addWidget(nextBatch, 0, 4);
+        inputs->addWidget(chkInv3Lmonth, 1, 1);
+        pageLayout(p2, inputs, buttonGrid({sumInv, sumInv2, sumInv3, cmdSumInv4}, 2));
+    }
 
     // Page 3: the blank-invoice grid and other options.
     QWidget *p3 = pages[3];
-    p3->layout()->addWidget(new QLabel(QStringLiteral("空白發票號碼:"), p3));
+    auto *lblBlank = addLabel(p3, QStringLiteral("Label7"), QStringLiteral("空白發票號碼:"));
     fgBlankInv = new FlexGridView(nullptr, p3);
     fgBlankInv->setObjectName(QStringLiteral("fgBlankInv"));
     m_controls.insert(QStringLiteral("fgBlankInv"), fgBlankInv);
-    p3->layout()->addWidget(fgBlankInv);
+    fgBlankInv->setFitsColumns(true);
+    lblBlank->setBuddy(fgBlankInv);
     {
         FlexGrid &g = fgBlankInv->grid();
         g.setCols(2);
@@ -446,19 +514,44 @@ void fmQV0214::build()
     connect(cmdCardTypeSum, &QPushButton::clicked, this, &fmQV0214::cmdCardTypeSum_Click);
     cmdMonthRpt2 = addButton(p3, QStringLiteral("cmdMonthRpt2"), QStringLiteral("月發票明細表(娛樂稅)"));
     connect(cmdMonthRpt2, &QPushButton::clicked, this, &fmQV0214::cmdMonthRpt2_Click);
-    addButton(p3, QStringLiteral("cmdPrintTblType"), QStringLiteral("日彙總表依桌號類別統計(TM88列印)"));
+    auto *tblType = addButton(p3, QStringLiteral("cmdPrintTblType"), QStringLiteral("日彙總表依桌號類別統計(TM88列印)"));
     connect(load, &QPushButton::clicked, this, &fmQV0214::cmdLoadBlankInv_Click);
     connectBillReports();
     connect(save, &QPushButton::clicked, this, &fmQV0214::cmdSaveBlankInv_Click);
+    {
+        // The grid with its file buttons on the left, the options and reports beside it.
+        auto *grid = new QGridLayout;
+        grid->addWidget(lblBlank, 0, 0, 1, 2);
+        grid->addWidget(fgBlankInv, 1, 0, 1, 2);
+        grid->addWidget(load, 2, 0);
+        grid->addWidget(save, 2, 1);
+        auto *side = new QVBoxLayout;
+        for (QWidget *w : std::initializer_list<QWidget *>{chkWithCheckNo, chkByPOSID, cmdCardTypeSum, cmdMonthRpt2, tblType})
+            side->addWidget(w);
+        side->addWidget(fgCount);
+        side->addStretch(1);
+        auto *row = new QHBoxLayout(p3);
+        row->addLayout(grid);
+        row->addSpacing(12);
+        row->addLayout(side, 1);
+    }
 
     // Page 4: e-invoice test jobs.
     QWidget *p4 = pages[4];
     fgTestFile = new FlexGridView(nullptr, p4);
     fgTestFile->setObjectName(QStringLiteral("fgTestFile"));
     m_controls.insert(QStringLiteral("fgTestFile"), fgTestFile);
-    p4->layout()->addWidget(fgTestFile);
+    fgTestFile->setFitsColumns(true);
     cmdGenELogFile = addButton(p4, QStringLiteral("cmdGenELogFile"), QStringLiteral("轉測試檔"));
     connect(cmdGenELogFile, &QPushButton::clicked, this, &fmQV0214::cmdGenELogFile_Click);
+    {
+        auto *col = new QVBoxLayout(p4);
+        col->addWidget(fgTestFile, 1);
+        auto *row = new QHBoxLayout;
+        row->addWidget(cmdGenELogFile);
+        row->addStretch(1);
+        col->addLayout(row);
+    }
 
     for (QCheckBox *c : {chkInv3Lmonth, chkWithCheckNo, chkNoPageBreak, chkNoPageNo})
         connect(c, &QCheckBox::clicked, this, [this, c] { chkOption_Click(c); });
@@ -584,6 +677,7 @@ void fmQV0214::InitForm()
                     t.appendRow(cells.mid(0, 3));
                 }
             }
+            t.autoSize(0); // every job's dates and file name show whole
             t.setCurrent(0, 0);
         } else {
             tabPage->setTabVisible(4, false);

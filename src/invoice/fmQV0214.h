@@ -196,6 +196,7 @@ private:
     QPushButton *addButton(QWidget *page, const QString &name, const QString &caption);
     QCheckBox *addCheck(QWidget *page, const QString &name, const QString &caption);
     QLineEdit *addBox(QWidget *page, const QString &name, const QString &text = {});
+    QLabel *addLabel(QWidget *page, const QString &name, const QString &caption);
     // Names a new control, files it under that name and lays it out on the page.
     template <class W> W *place(QWidget *page, const QString &name, W *w);
 

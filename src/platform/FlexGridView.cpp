@@ -1,6 +1,7 @@
 #include "FlexGridView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -351,6 +352,39 @@ void FlexGridView::focusOutEvent(QFocusEvent *e)
     applyHighlight();
 }
 
+void FlexGridView::setFitsColumns(bool on)
+{
+    m_fitsColumns = on;
+    updateGeometry();
+}
+
+int FlexGridView::columnsWidth() const
+{
+    int w = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (!verticalHeader()->isHidden())
+        w += verticalHeader()->sizeHint().width();
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            w += columnWidth(c);
+    return w;
+}
+
+QSize FlexGridView::sizeHint() const
+{
+    QSize s = QTableView::sizeHint();
+    if (m_fitsColumns)
+        s.setWidth(std::max(s.width(), columnsWidth()));
+    return s;
+}
+
+QSize FlexGridView::minimumSizeHint() const
+{
+    QSize s = QTableView::minimumSizeHint();
+    if (m_fitsColumns)
+        s.setWidth(std::max(s.width(), columnsWidth()));
+    return s;
+}
+
 void FlexGridView::applyLayout()
 {
     if (!m_grid || !m_grid->redraw())
@@ -379,6 +413,8 @@ void FlexGridView::applyLayout()
         }
     }
     m_hadHiddenRows = anyHidden;
+    if (m_fitsColumns)
+        updateGeometry();
 }
 
 void FlexGridView::applyCurrent()

@@ -85,6 +85,12 @@ public:
     // True when the selection is painted now: always, never, or while the view has
     // the focus, as the grid's highlight setting says.
     bool highlightShown() const;
+    // A view that fits its columns asks its layout for room for every shown column
+    // whole, the row heading and the vertical scroll bar (off: the view's own size).
+    void setFitsColumns(bool on);
+    bool fitsColumns() const { return m_fitsColumns; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // Before the grid handles a key; a receiver that accepts the event stops it there.
@@ -125,7 +131,12 @@ private:
     QString m_search;
     QElapsedTimer m_lastKey;
     int m_searchTimeout = 2000;
+<<<<<<< HEAD
     std::optional<QFont> m_givenFont; // the font this view gave its grid
+=======
+    bool m_fitsColumns = false;
+    int columnsWidth() const;
+>>>>>>> i41start
 };
 
 } // namespace qv
