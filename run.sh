@@ -58,13 +58,15 @@ await_store() {
 
 # The demo month ends today, so every store page shows records on the date
 # the program opens with. The shared database's demo month is the same one:
-# it is rebuilt when the demo day changed (it holds nothing but demo data).
+# it is rebuilt when the demo day or the generator changed (it holds nothing
+# but demo data).
 TODAY="$(date +%Y/%m/%d)"
 DATA="$DEMO/data"
-if [ "$(cat "$DATA/END" 2>/dev/null || true)" != "$TODAY" ]; then
+STAMP="$TODAY $(sha1sum "$ROOT/db/gen_demo.py" | cut -c1-12)"
+if [ "$(cat "$DATA/END" 2>/dev/null || true)" != "$STAMP" ]; then
   python3 "$ROOT/db/gen_demo.py" --end "$TODAY" --out "$DATA"
   rm -f "$DEMO/QV71HQ.DB"
-  printf '%s' "$TODAY" >"$DATA/END"
+  printf '%s' "$STAMP" >"$DATA/END"
 fi
 export QV71SQ_DEMO_DATA="$DATA"
 
