@@ -131,12 +131,9 @@ private:
     QString m_search;
     QElapsedTimer m_lastKey;
     int m_searchTimeout = 2000;
-<<<<<<< HEAD
     std::optional<QFont> m_givenFont; // the font this view gave its grid
-=======
     bool m_fitsColumns = false;
     int columnsWidth() const;
->>>>>>> i41start
 };
 
 } // namespace qv
