@@ -670,7 +670,9 @@ void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, 
     in.checkAmt = d.bill.checkAmt;
     const FrameColumn frame(vsp, l);
     for (const TotalsRow &row : classicTotalsRows(in))
-        vsp.addTable(QStringLiteral(">1200|>1200;"), {}, totalsRowBody(row, amtFmt()));
+        // Wide enough for a seven-digit amount with its sign and unit, which
+        // would otherwise wrap and push the last row into the closing text.
+        vsp.addTable(QStringLiteral(">1200|>1500;"), {}, totalsRowBody(row, amtFmt()));
 }
 
 } // namespace qv
