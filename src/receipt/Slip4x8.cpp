@@ -11,6 +11,8 @@
 #include "core/basBaseText.h"
 #include "platform/PrintDoc.h"
 
+#include <QtMath>
+
 namespace qv {
 
 namespace {
@@ -52,6 +54,35 @@ void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f)
     vsp.setCurrentY(f.top + f.boxHeight - 250);
     vsp.setCurrentX(f.left + 50);
     vsp.text(f.tailText);
+}
+
+void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QString &body)
+{
+    // The mark's row stands below the last row while its text stays above the
+    // closing text; lower down it would cover that text, so the mark moves onto
+    // the closing text's line, right-aligned in the frame.
+    const int tailY = f.top + f.boxHeight - 250;
+    const FontMeasure &m = vsp.metrics().measure(vsp.font());
+    // Table cells are padded 25 twips above their text.
+    const int markBottom = vsp.currentY() + 25 + qMin(m.height, m.height * vsp.lineSpacing() / 100);
+    const QString mark = body.mid(body.lastIndexOf(u'|') + 1).trimmed();
+    const int markX = f.left + f.boxWidth - 50 - qCeil(m.width(mark));
+    PrintFont tailFont = vsp.font();
+    tailFont.name = kFont;
+    tailFont.size = 10;
+    tailFont.bold = false;
+    const FontMeasure &tm = vsp.metrics().measure(tailFont);
+    const int tailEnd = f.left + 50 + qCeil(tm.width(f.tailText) + tm.width(u" "));
+    if (markBottom <= tailY || tailEnd > markX) {
+        vsp.addTable(fmt, {}, body);
+        return;
+    }
+    const int align = vsp.textAlign();
+    vsp.setTextAlign(0);
+    vsp.setCurrentY(tailY);
+    vsp.setCurrentX(markX);
+    vsp.text(mark);
+    vsp.setTextAlign(align);
 }
 
 void frame4x8Rule(PrintDoc &vsp, const Frame4x8 &f)
@@ -114,7 +145,7 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip
     Order_Head(vsp, f, slip);
     for (const DbRow &r : slip.items) {
         if (vsp.currentY() > k4x8RowBreakY) {
-            vsp.addTable(kOrderRowFmt, {}, QStringLiteral(" |   <續次頁>"));
+            frame4x8Continued(vsp, f, kOrderRowFmt, QStringLiteral(" |   <續次頁>"));
             Order_Tail(vsp, f);
             vsp.newPage();
             Order_Head(vsp, f, slip);
@@ -231,7 +262,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
             continue;
         }
         if (vsp.currentY() > k4x8RowBreakY) {
-            vsp.addTable(kBillRowFmt, {}, QStringLiteral("   <續次頁>"));
+            frame4x8Continued(vsp, f, kBillRowFmt, QStringLiteral("   <續次頁>"));
             nextPage();
         }
         vsp.setTableBorder(0);

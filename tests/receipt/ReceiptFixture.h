@@ -5,6 +5,7 @@
 // per-user settings in the test folder and every statement recorded.
 
 #include "core/DbFixture.h"
+#include "support/LayoutCheck.h"
 #include "support/ScriptedPrompt.h"
 
 #include "core/basBase.h"
@@ -52,6 +53,14 @@ inline void expectBytesGolden(const QString &name, const QByteArray &actual)
         ++at;
     ADD_FAILURE() << (found ? "bytes differ from golden " : "golden missing: ") << name.toStdString() << " at byte "
                   << at << "; actual in " << out.fileName().toStdString();
+}
+
+// Every document a receipt test prints is checked as it is printed: no figure
+// covered, cut or broken over two lines.
+inline void expectReadable(const qv::PrintDoc &doc)
+{
+    const QStringList faults = layoutFaults(doc);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 class ReceiptTest : public HQTest {
@@ -183,6 +192,7 @@ protected:
         const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
         qv::PrinterCatalog::setOverride(qv::PrinterSet {{"TM Order", kPrinter}, "TM Order", {{kPrinter, roll}}});
         qv::PrintDoc::setPrintSink([this](const qv::PrintDoc &doc, const QString &device, int, int) {
+            expectReadable(doc);
             printed << device + QStringLiteral("\n") + doc.dump();
             return printOk;
         });

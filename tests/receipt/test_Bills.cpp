@@ -416,11 +416,11 @@ TEST_P(Bill, ClassicBillsMatchTheirGoldenDumps)
 TEST_P(Bill, ClassicBillCentresTitleAndTotalsInItsFrame)
 {
     // The frame runs from 90 to 3890 whatever the paper: the centred title and
-    // the 2400 wide totals stand in its middle, on the roll and on the A4 fallback.
+    // the 2700 wide totals stand in its middle, on the roll and on the A4 fallback.
     gShop.gvSumOrderItems = "Y";
     const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
     const QRegularExpression title(QStringLiteral("TEXT (\\d+),250 (\\d+)x\\d+ \"測試餐廳\""));
-    const QRegularExpression totals(QStringLiteral("ROW (\\d+),\\d+ 2400x"));
+    const QRegularExpression totals(QStringLiteral("ROW (\\d+),\\d+ 2700x"));
     for (const std::optional<QPageSize> &paper : {std::optional<QPageSize>(roll), std::optional<QPageSize>()}) {
         SCOPED_TRACE(paper ? "80mm roll" : "A4 fallback");
         PrinterSet set {{"TM Order", kPrinter}, "TM Order", {}};
@@ -437,10 +437,79 @@ TEST_P(Bill, ClassicBillCentresTitleAndTotalsInItsFrame)
             EXPECT_NEAR(t.captured(1).toInt() + t.captured(2).toInt() / 2.0, 1990, 1) << t.captured().toStdString();
         }
         for (auto m = totals.globalMatch(d); m.hasNext(); ++rows)
-            EXPECT_EQ(m.next().captured(1).toInt(), 790);
+            EXPECT_EQ(m.next().captured(1).toInt(), 640);
         EXPECT_EQ(titles, 3); // one per page
         EXPECT_EQ(rows, 6);
     }
+}
+
+// The page forms with the longest figures a shop's bills carry (7-digit amounts,
+// 12-digit bill numbers), measured by the golden rule and by the installed fonts
+// the program prints with: the print sink finds no figure covered, cut or broken.
+TEST_P(Bill, PageFormsKeepTheLongestFiguresReadable)
+{
+    // Item amounts of 1,234,567 keep the bill's own totals (4,321,987) and the
+    // sums of its rows at seven digits.
+    const auto amount = [](const char *col, int value = 1234567) {
+        return QStringLiteral("%1 = CASE WHEN %1 > 0 THEN %2 WHEN %1 < 0 THEN -%2 ELSE 0 END")
+            .arg(QLatin1String(col)).arg(value);
+    };
+    QStringList bill;
+    for (const char *col : {"OrderAmt", "Service", "Tax", "Discount", "DeductAmt", "CheckAmt", "CashAmt", "PayAmt1",
+                            "PayAmt2", "PayAmt3", "PayAmt4"})
+        bill << amount(col, 4321987);
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE OCHECK SET ") + bill.join(QStringLiteral(", ")));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET ") + amount("Price") + QStringLiteral(", ") + amount("Amt"));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET ") + amount("InvAmt", 4321987));
+    const QStringList renumbered[] = {{"261130-9001", "261130900101"}, {"2611309002", "261130900201"},
+                                      {"261130-9003", "261130900301"}, {"261130-9004", "261130900401"}};
+    for (const QStringList &n : renumbered) {
+        for (const char *tableColumn : {"OCHECK.CheckNo", "ORDERH.CheckNo", "ORDERI.RefCheckNo", "INVOICE.CheckNo",
+                                        "vcardlog.RefCheckNo", "TK_I.TKRemark"}) {
+            const QString tc = QString::fromLatin1(tableColumn);
+            gADO.gcnHQ.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tc.section('.', 0, 0), tc.section('.', 1)),
+                               {n[1], n[0]});
+        }
+    }
+    gShop.gvSumOrderItems = "Y";
+    gShop.gvUseCardType = "Y";
+    param("PrintCheckNTAmt", "Y");
+    reg("chkCheckInvNo", "Y");
+    struct Form {
+        const char *name;
+        std::function<QVariant(const QString &)> print;
+        QStringList bills;
+    };
+    const Form forms[] = {
+        {"page bill", [&](const QString &n) { return win().PrintCheckS1(kPrinter, n, false); },
+         {"261130900101", "261130900201", "261130900401"}},
+        {"invoice bill", [&](const QString &n) { return win().PrintCheckS1INV(kPrinter, n, false); },
+         {"261130900101", "261130900401"}},
+        {"invoice bill S", [&](const QString &n) { return win().PrintCheckS1INV_S(kPrinter, n, false); },
+         {"261130900101"}},
+        {"bar-code bill", [&](const QString &n) { return win().PrintCheckS1_NF(kPrinter, n); }, {"261130900101"}},
+        {"classic bill", [&](const QString &n) { return win().PrintCheck(kPrinter, n, false); },
+         {"261130900301", "261130900101"}},
+    };
+    // The classic head's page number stays inside the frame (90 to 3890).
+    const QRegularExpression pageNo(QStringLiteral("TEXT (\\d+),1000 (\\d+)x\\d+ \"頁次:"));
+    for (const bool fonts : {false, true}) {
+        for (const Form &form : forms) {
+            for (const QString &n : form.bills) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(form.name), n, fonts ? "fonts" : "fixed").toStdString());
+                unloadWindow();
+                printed.clear();
+                w().vsp.setMetrics(fonts ? TextMetrics::fonts() : TextMetrics::fixed());
+                ASSERT_TRUE(form.print(n).toBool());
+                ASSERT_EQ(printed.size(), 1);
+                for (auto m = pageNo.globalMatch(printed.first()); m.hasNext();) {
+                    const auto p = m.next();
+                    EXPECT_LE(p.captured(1).toInt() + p.captured(2).toInt(), 3890) << p.captured().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 TEST_P(Bill, ClassicBillWaysOut)
@@ -492,14 +561,14 @@ TEST_P(Bill, SummedDeductionRowsCountOnceOnEveryForm)
         {"PrintCheckS1INV", [&] { return win().PrintCheckS1INV(kPrinter, n, false); }, page,
          {"\"消費額:\" | >1700 \"1,000元\"", "\"抵扣額:\" | >1700 \"-200元\""}, {"1,200", "-400"}},
         {"PrintCheckS1_NF", [&] { return win().PrintCheckS1_NF(kPrinter, n); }, page,
-         {"\"抵扣額:\" | >1200 \"-200元\""}, {"-400"}},
+         {"\"抵扣額:\" | >1700 \"-200元\""}, {"-400"}},
         // the mode-"S" invoice bill and the S1 bill sum the rows' own amounts
         {"PrintCheckS1INV_S", [&] { return win().PrintCheckS1INV_S(kPrinter, n, false); }, page,
          {"\"消費額:\" | >1700 \"1,000元\"", "\"抵扣額:\" | >1700 \"-200元\""}, {"1,200", "-400"}},
         {"PrintCheckS1", [&] { return win().PrintCheckS1(kPrinter, n, false); }, page,
          {"\"消費額:\" | >1700 \"1,000元\"", "\"抵扣額:\" | >1700 \"-200元\""}, {"1,200", "-400"}},
         {"PrintCheck", [&] { return win().PrintCheck(kPrinter, n, false); }, page,
-         {"\"原消費額:\" | >1200 \"1,000元\"", "\"抵扣金額:\" | >1200 \"-200元\""}, {"1,100", "1,200", "-400"}},
+         {"\"原消費額:\" | >1500 \"1,000元\"", "\"抵扣金額:\" | >1500 \"-200元\""}, {"1,100", "1,200", "-400"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);

@@ -40,6 +40,7 @@ protected:
                                                 "Office",
                                                 {{"Order80", roll}, {"Kitchen80", roll}, {"Bar80", roll}}});
         PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &device, int, int) {
+            qvtest::expectReadable(doc);
             if (refuse)
                 return false;
             jobs.append({device, doc.dump()});

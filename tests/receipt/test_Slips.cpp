@@ -37,6 +37,7 @@ protected:
         Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(18, 42, 7)));
         PrinterCatalog::setOverride(PrinterSet {{"TM Order", "TM Pack", "TM ToGo"}, "TM Order", {}});
         PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &device, int, int) {
+            qvtest::expectReadable(doc);
             printed << device + QStringLiteral("\n") + doc.dump();
             return printOk;
         });

@@ -43,6 +43,7 @@ protected:
         gBase.gsCustName = QStringLiteral("好味餐廳");
         PrinterCatalog::setOverride(PrinterSet {{"Slip4x8", "Office"}, "Office", {}});
         PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &device, int, int) {
+            qvtest::expectReadable(doc);
             if (refuse)
                 return false;
             jobs.append({device, doc.dump(), doc.paperSize().size(QPageSize::Inch)});

@@ -14,6 +14,8 @@
 #include "platform/UserSettings.h"
 #include "receipt/TM88Settings.h"
 
+#include <QtMath>
+
 namespace qv {
 
 namespace {
@@ -548,9 +550,14 @@ void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, cons
     vsp.text(kCrLf);
     vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
     at(10, 900, 100);
-    vsp.text(w.fvBillTime.isEmpty() ? QStringLiteral("帳單號:") + w.fvCheckNo
-                                    : QStringLiteral("帳單號:") + w.fvCheckNo + u' ' + w.fvPayCap);
-    at(10, 900, 2700);
+    const QString billNo = w.fvBillTime.isEmpty() ? QStringLiteral("帳單號:") + w.fvCheckNo
+                                                  : QStringLiteral("帳單號:") + w.fvCheckNo + u' ' + w.fvPayCap;
+    vsp.text(billNo);
+    // A long payment caption would run over the page number: then the number
+    // follows the line's end after a blank instead.
+    const FontMeasure &m = vsp.metrics().measure(vsp.font());
+    const int billNoEnd = l.left + 100 + qCeil(m.width(billNo) + m.width(u" "));
+    at(10, 900, qMax(2700, billNoEnd - l.left));
     vsp.text(QStringLiteral("頁次:") + QString::number(vsp.currentPage()));
     vsp.setFontBold(true);
     at(11, 1200, 100);
@@ -663,7 +670,9 @@ void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, 
     in.checkAmt = d.bill.checkAmt;
     const FrameColumn frame(vsp, l);
     for (const TotalsRow &row : classicTotalsRows(in))
-        vsp.addTable(QStringLiteral(">1200|>1200;"), {}, totalsRowBody(row, amtFmt()));
+        // Wide enough for a seven-digit amount with its sign and unit, which
+        // would otherwise wrap and push the last row into the closing text.
+        vsp.addTable(QStringLiteral(">1200|>1500;"), {}, totalsRowBody(row, amtFmt()));
 }
 
 } // namespace qv

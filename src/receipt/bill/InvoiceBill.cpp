@@ -100,7 +100,9 @@ InvoiceBillVariant makeNF()
     v.countAlways = true;
     v.freeNoValueStore = false;
     v.totalsFont = 13;
-    v.totalsFormat = QStringLiteral(">2400|>1200;");
+    // The amount column holds a seven-digit amount with its sign and unit at
+    // 13 points; the caption column gives up the room.
+    v.totalsFormat = QStringLiteral(">1900|>1700;");
     v.consumption = false;
     v.salesTotal = false;
     v.dueBorder = false;
