@@ -129,6 +129,9 @@ std::shared_ptr<const TableFormat> carryWidths(std::shared_ptr<const TableFormat
 bool isFigureText(QStringView text)
 {
     text = text.trimmed();
+    // An amount keeps its unit: "-4,321,987元" is one figure.
+    if (text.endsWith(u'元'))
+        text.chop(1);
     bool digit = false;
     for (QChar c : text) {
         const char16_t u = c.unicode();

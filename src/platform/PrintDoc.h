@@ -139,7 +139,8 @@ struct PlacedText {
 };
 
 // True for a cell text that must not be broken: one word of digits, letters and
-// , . - + / : % $ ( ) holding at least one digit ("1,234", "202611050001", "C/N:4567").
+// , . - + / : % $ ( ) holding at least one digit ("1,234", "202611050001", "C/N:4567"),
+// an amount with its unit included ("-4,321,987元").
 bool isFigureText(QStringView text);
 
 struct PrintPage {

@@ -149,9 +149,9 @@ TEST(PrintDocGolden, TableFormatEdgeCases)
 
 TEST(PrintDoc, FiguresAreOneWordWithADigit)
 {
-    for (const char *yes : {"0", "1,234,567", "-12.50", "202611050001", "C/N:4567", "AB10000001", " 35 ", "(1,200)", "15%"})
+    for (const char *yes : {"0", "1,234,567", "-12.50", "202611050001", "C/N:4567", "AB10000001", " 35 ", "(1,200)", "15%", "-4,321,987元"})
         EXPECT_TRUE(isFigureText(QString::fromUtf8(yes))) << yes;
-    for (const char *no : {"", "abc", "12 34", "本頁總計", "共3筆", "1\n2", "-"})
+    for (const char *no : {"", "abc", "12 34", "本頁總計", "共3筆", "1\n2", "-", "元", "3元5"})
         EXPECT_FALSE(isFigureText(QString::fromUtf8(no))) << no;
 }
 

@@ -48,8 +48,9 @@ QStringList layoutFaults(const qv::PrintDoc &doc)
                 faults << where(p, t.box) + QStringLiteral(": ") + quoted(t.text) + QStringLiteral(" runs out of its cell");
             if (i + 1 < runs.size()) {
                 const qv::PlacedText &n = runs[i + 1];
+                // An amount's unit belongs to it: "4,321,987" / "元" is broken too.
                 if (n.item == t.item && n.cell == t.cell && n.line == t.line + 1 && numberChar(t.text.back())
-                    && numberChar(n.text.front()))
+                    && (numberChar(n.text.front()) || n.text.trimmed() == QStringLiteral("元")))
                     faults << where(p, t.box) + QStringLiteral(": a number broken over two lines: ") + quoted(t.text)
                                   + QStringLiteral(" / ") + quoted(n.text);
             }
