@@ -116,6 +116,16 @@ protected:
                 out << r;
         return out;
     }
+    // Store A (application id QX99) picked, the administrator lock open, the operator page shown.
+    void openOperatorsOfStoreA()
+    {
+        const quint16 a = start(simA, "A");
+        openOn({"APID=QX99", QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527"))},
+               {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a)});
+        grid("fgIP").setRow(1);
+        w->MgtSet("OPEN");
+        ASSERT_TRUE(w->selectPage(fmQV71SQ::PageOperators));
+    }
     OperatorPages &ops() const { return w->operators(); }
     QString panel() const { return w->elaMsg()->caption(); }
     static void typePwd(DialogDriver &drv, const QString &text)
@@ -133,12 +143,7 @@ protected:
 
 TEST_F(Operators, ListsGroupsAndOperatorsWithMaskedPasswordsAndSendsEachStatement)
 {
-    const quint16 a = start(simA, "A");
-    openOn({"APID=QX99", QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527"))},
-           {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a)});
-    grid("fgIP").setRow(1);
-    w->MgtSet("OPEN");
-    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageOperators));
+    ASSERT_NO_FATAL_FAILURE(openOperatorsOfStoreA());
     FlexGrid &group = grid("fgGroup");
     FlexGrid &user = grid("fgUser");
     ASSERT_EQ(group.rows(), 3);
@@ -186,12 +191,7 @@ TEST_F(Operators, ListsGroupsAndOperatorsWithMaskedPasswordsAndSendsEachStatemen
 
 TEST_F(Operators, ANewPasswordStaysWithTheRowSoARenameKeepsIt)
 {
-    const quint16 a = start(simA, "A");
-    openOn({"APID=QX99", QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527"))},
-           {QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a)});
-    grid("fgIP").setRow(1);
-    w->MgtSet("OPEN");
-    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageOperators));
+    ASSERT_NO_FATAL_FAILURE(openOperatorsOfStoreA());
     FlexGrid &user = grid("fgUser");
     grid("fgGroup").setRow(1);
     ops().fgGroup_Click();
