@@ -63,19 +63,14 @@ bool StoreLink::isConnected() const
 
 void StoreLink::connectToStore(const QString &host, quint16 port, const QString &appId, const QString &password)
 {
-    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
-        m_socket->abort();
-        m_framer.clear();
-        dropOutstanding();
-    }
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        dropConnection();
     m_appId = appId;
     m_password = password;
     m_hostIP = host;
     m_port = port;
     m_reloginDue = false;
-    m_loggedIn = false;
-    m_loginAnswered = false;
-    m_loginId = 0;
+    resetLogin();
     gTCP.gsTCPCode.clear();
     setMode(QStringLiteral("Login.."));
     emit loginStarted(host);
@@ -127,9 +122,7 @@ bool StoreLink::waitForLogin(int tenths)
 void StoreLink::close()
 {
     m_reloginDue = false;
-    m_socket->abort();
-    m_framer.clear();
-    dropOutstanding();
+    dropConnection();
     m_loggedIn = false;
     m_hostIP.clear();
     setMode(QStringLiteral("DisConnect."));
@@ -178,10 +171,22 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
 // connection goes, and the next request logs in again first.
 void StoreLink::dropAfterTimeOut()
 {
+    dropConnection();
+    m_reloginDue = true;
+}
+
+void StoreLink::dropConnection()
+{
     m_socket->abort();
     m_framer.clear();
     dropOutstanding();
-    m_reloginDue = true;
+}
+
+void StoreLink::resetLogin()
+{
+    m_loggedIn = false;
+    m_loginAnswered = false;
+    m_loginId = 0;
 }
 
 // The link's own login to the same store with the same password and login
@@ -190,9 +195,7 @@ void StoreLink::dropAfterTimeOut()
 bool StoreLink::loginAgain()
 {
     m_reloginDue = false;
-    m_loggedIn = false;
-    m_loginAnswered = false;
-    m_loginId = 0;
+    resetLogin();
     m_ownLogin = true;
     m_socket->connectToHost(m_hostIP, m_port);
     const bool in = waitForLogin(m_loginWaitTenths > 0 ? m_loginWaitTenths : 70);

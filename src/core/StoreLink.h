@@ -99,6 +99,8 @@ private:
     void dropOutstanding();
     Entry *findEntry(quint64 id);
     void dropAfterTimeOut();
+    void dropConnection(); // the socket, unread bytes and every request still out
+    void resetLogin();
     bool loginAgain();
 
     QTcpSocket *m_socket;

@@ -208,6 +208,17 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             name = QStringLiteral(" (") + name + p.addOnClose;
 
         QString remark;
+        // The summed line's remark rows: their texts, and (when it counts) the
+        // deduction, which is the line's own amount when another line shares its name.
+        const auto remarkRows = [&](bool counts) {
+            for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
+                if (counts && !nameShared)
+                    out.sums.deduct += a;
+                remark += text;
+            }
+            if (counts && nameShared)
+                out.sums.deduct += amt;
+        };
         if (p.deduct == WalkPolicy::Deduct::None) {
             // the form lists deduction rows as they stand
         } else if (price < 0 && p.deduct == WalkPolicy::Deduct::KindsOnly) {
@@ -218,13 +229,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 continue;
             }
             if (p.summed) {
-                for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
-                    if (kind && !nameShared)
-                        out.sums.deduct += a;
-                    remark += text;
-                }
-                if (kind && nameShared)
-                    out.sums.deduct += amt;
+                remarkRows(kind);
             } else {
                 if (kind)
                     out.sums.deduct += amt;
@@ -235,13 +240,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
         } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
                 // The row's own name finds its remark rows, whatever marks it prints with.
-                for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
-                    if (!nameShared)
-                        out.sums.deduct += a;
-                    remark += text;
-                }
-                if (nameShared)
-                    out.sums.deduct += amt;
+                remarkRows(true);
                 name += u'[' + remark + u']';
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
