@@ -38,6 +38,9 @@ qv_pg_start() {
     echo "pgtest: initdb failed:" >&2; cat "$QV_PG_DIR/initdb.log" >&2
     qv_pg_stop; return 0
   fi
+  # The tests' own superuser logs in without a password; every other role needs
+  # its password, as on a real server.
+  printf 'local all postgres trust\nlocal all all scram-sha-256\n' >"$QV_PG_DIR/data/pg_hba.conf"
   if ! qv_pg_run "$QV_PG_BIN/pg_ctl" -D "$QV_PG_DIR/data" -l "$QV_PG_DIR/server.log" -w -t 60 \
         -o "-k $QV_PG_DIR -c listen_addresses='' -p $port -c max_connections=60 -c fsync=off" start >/dev/null 2>&1; then
     echo "pgtest: the cluster did not start:" >&2; cat "$QV_PG_DIR/server.log" >&2

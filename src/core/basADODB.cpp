@@ -6,6 +6,7 @@
 #include "Formats.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Prompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,7 +177,24 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
     return true;
 }
 
-bool OpenHQ()
+QString noTablesMessage(const DbParams &p)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString where = QStringLiteral("%1 (%2, %3:%4)")
+                              .arg(p.name, p.kind == DbKind::SqlServer ? QStringLiteral("SQL Server") : QStringLiteral("PostgreSQL"),
+                                   p.host)
+                              .arg(p.port);
+    QString text = QStringLiteral("共用資料庫 ") + where + QStringLiteral(" 沒有本程式的資料表.") + crlf + crlf;
+    if (p.kind == DbKind::PostgreSQL)
+        text += QStringLiteral("請在 ") + QFileInfo(gBase.gsIniFile).fileName()
+              + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會在這個資料庫建立資料表"
+                               " (HQDBDemo=N: 不載入示範月份).");
+    else
+        text += QStringLiteral("程式不會在 SQL Server 建立資料表 (HQDBInit=Y 只用於 PostgreSQL), 請先在伺服器上建立資料表.");
+    return text + crlf + QStringLiteral("程式將結束.");
+}
+
+HQOpen OpenHQAtStart()
 {
     try {
         const QString ini = gBase.gsIniFile;
@@ -210,13 +228,27 @@ bool OpenHQ()
         // An SQLite file without the tables (an empty file) gets them; a server
         // database only when the settings ask for it.
         const bool init = p.kind == DbKind::SQLite || iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
-        return OpenHQWith(p, init, demo);
+        OpenHQWith(p, init, demo);
+        if (!init && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM"))) {
+            // Every later statement would fail on the missing tables: one
+            // message that says why and how to build them, instead of one
+            // error per statement.
+            CloseHQ();
+            const QString text = noTablesMessage(p);
+            LogError(QStringLiteral("OpenHQ"), {errDatabase, text});
+            Prompt::beep();
+            Prompt::msgBox(text, vbExclamation, Prompt::appTitle());
+            return HQOpen::NoTables;
+        }
+        return HQOpen::Opened;
     } catch (const std::exception &e) {
         CloseHQ();
         ShowError(QStringLiteral("OpenHQ"), e);
-        return false;
+        return HQOpen::Failed;
     }
 }
+
+bool OpenHQ() { return OpenHQAtStart() == HQOpen::Opened; }
 
 void CloseHQ()
 {

@@ -39,6 +39,17 @@ extern ADODBState gADO;
 // program, created with the schema and the seed data on first start. A failure
 // is reported under "OpenHQ" and gives false.
 bool OpenHQ();
+// What the start-up's opening of gcnHQ found.
+enum class HQOpen {
+    Opened,
+    Failed,   // reported under "OpenHQ"; nothing open
+    NoTables, // a server database without the program's tables and HQDBInit not
+              // asking to build them: said in one message, nothing open
+};
+// OpenHQ for the start-up, which ends the program on NoTables.
+HQOpen OpenHQAtStart();
+// The message that a server database has no tables yet, and how to build them.
+QString noTablesMessage(const DbParams &params);
 // Opens gcnHQ on given parameters; createIfEmpty builds the schema and seed
 // data when the database holds no xxPARAM table yet (withDemo: also a month
 // of the first demo store's POS records).

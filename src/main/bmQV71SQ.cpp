@@ -83,9 +83,19 @@ bool Main()
         InitGlobal(ProgramInfo::name() + QStringLiteral(".INI"), ProgramInfo::folder());
         gBase.gsToday = Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
         // The shared database and the shop options kept in it; a failure is
-        // reported and the program goes on without them.
-        if (OpenHQ())
+        // reported and the program goes on without them. A server database
+        // without the program's tables ends the program after its message:
+        // nothing else is tried against it.
+        switch (OpenHQAtStart()) {
+        case HQOpen::Opened:
             LoadShopOptions();
+            break;
+        case HQOpen::NoTables:
+            EndProgram(0);
+            return true;
+        case HQOpen::Failed:
+            break;
+        }
         auto *w = new fmQV71SQ();
         w->setAttribute(Qt::WA_DeleteOnClose);
         gfmMain = w;
