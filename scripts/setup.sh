@@ -14,6 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev libqrencode-dev libzint-dev libxlsxwriter-dev libcups2-dev
   ccache unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang libzip-dev
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 iputils-ping xtightvncviewer
+  qt6-translations-l10n
 )
 
 # One query for the whole list; a package dpkg has never heard of is missing too.

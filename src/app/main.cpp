@@ -1,4 +1,5 @@
 #include "main/bmQV71SQ.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,6 +31,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    qv::installQtTranslations(); // Qt's own buttons and dialogs in the windows' language
     if (!qv::Main())
         return 0; // another instance runs: end silently
     if (qEnvironmentVariableIsSet("QV71SQ_QUIT_WHEN_SHOWN") && qv::gfmMain) {

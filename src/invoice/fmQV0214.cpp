@@ -56,7 +56,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace qv {
 
@@ -155,6 +157,52 @@ void pageLayout(QWidget *page, QGridLayout *inputs, QGridLayout *buttons)
     col->addSpacing(8);
     col->addLayout(buttons);
     col->addStretch(1);
+}
+
+// The widgets of a layout as its rows read: a grid row by row and each row
+// left to right, a box in its own direction, a nested layout where it stands.
+void collectInReadingOrder(QLayout *layout, QList<QWidget *> &out)
+{
+    struct Cell {
+        int row, col;
+        QLayoutItem *item;
+    };
+    QList<Cell> cells;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0, col = i, rowSpan = 1, colSpan = 1;
+        if (grid)
+            grid->getItemPosition(i, &row, &col, &rowSpan, &colSpan);
+        cells.append({row, col, layout->itemAt(i)});
+    }
+    if (auto *box = qobject_cast<QBoxLayout *>(layout);
+        box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+        std::reverse(cells.begin(), cells.end());
+    // Two widgets sharing a cell keep the order they were added in.
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell &a, const Cell &b) { return std::tie(a.row, a.col) < std::tie(b.row, b.col); });
+    for (const Cell &c : cells) {
+        if (QWidget *w = c.item->widget())
+            out << w;
+        else if (QLayout *inner = c.item->layout())
+            collectInReadingOrder(inner, out);
+    }
+}
+
+// Tab moves through a page as its rows read, whatever order its controls were made in.
+void tabInReadingOrder(QWidget *page)
+{
+    QList<QWidget *> order;
+    if (page->layout())
+        collectInReadingOrder(page->layout(), order);
+    QWidget *previous = nullptr;
+    for (QWidget *w : order) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 QString storedDate(const QString &typed) { return inv::storedDay(typed); }
@@ -552,6 +600,9 @@ void fmQV0214::build()
         row->addStretch(1);
         col->addLayout(row);
     }
+
+    for (QWidget *p : pages)
+        tabInReadingOrder(p);
 
     for (QCheckBox *c : {chkInv3Lmonth, chkWithCheckNo, chkNoPageBreak, chkNoPageNo})
         connect(c, &QCheckBox::clicked, this, [this, c] { chkOption_Click(c); });

@@ -51,7 +51,8 @@ QWidget *SeatMapPage::buildPage(int)
     map->setObjectName(QStringLiteral("picTables"));
     lay->addWidget(map, 1);
     for (int i = 0; i < kTableButtons; ++i) {
-        cmdTBL[size_t(i)] = button(map, QStringLiteral("cmdTBL_%1").arg(i), QString());
+        cmdTBL[size_t(i)] = new TableButton(map);
+        cmdTBL[size_t(i)]->setObjectName(QStringLiteral("cmdTBL_%1").arg(i));
         cmdTBL[size_t(i)]->hide();
         connect(cmdTBL[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdTBL_Click(i); });
     }
@@ -128,7 +129,7 @@ void SeatMapPage::DispTBLInfo()
         // Only 63 buttons exist; further tables are not drawn.
         const int tables = qMin(fgTblINFO.rows(), kTableButtons);
         for (int i = 0; i < tables; ++i) {
-            QPushButton *b = cmdTBL[size_t(i)];
+            TableButton *b = cmdTBL[size_t(i)];
             const QString name = fgTblINFO.textMatrix(i, 1);
             f.fsTblName[size_t(i)] = name;
             QFont font = b->font();
@@ -170,6 +171,8 @@ void SeatMapPage::DispTBLInfo()
             }
             b->setFont(font);
             b->setText(caption);
+            // A caption that does not fit at its size is drawn smaller rather than cut.
+            b->fitCaption();
             b->show();
         }
         for (int k = qMax(tables, 0); k < kTableButtons; ++k) {

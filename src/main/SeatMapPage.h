@@ -3,6 +3,7 @@
 // the refresh timer.
 
 #include "MainPageGroup.h"
+#include "TableButton.h"
 
 #include <array>
 
@@ -34,7 +35,7 @@ public:
     void stopTimer();
 
     QTabBar *tabArea = nullptr;
-    std::array<QPushButton *, kTableButtons> cmdTBL{};
+    std::array<TableButton *, kTableButtons> cmdTBL{};
     std::array<QLabel *, 5> imgStatus{};
     QTimer *Timer1 = nullptr;
     FlexGrid fgArea{0, 2, 0, 0};

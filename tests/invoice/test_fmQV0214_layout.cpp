@@ -25,7 +25,9 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -216,6 +218,57 @@ TEST_P(InvoiceWindowLayout, PictureOfTheOpeningPage)
                             : tmp.filePath("invoicewindow.png");
     ASSERT_TRUE(img.save(out, "PNG")) << out.toStdString();
     EXPECT_EQ(QImage(out).size(), img.size());
+}
+
+// Tab walks every page as its rows read: no control it reaches later stands
+// left of an earlier one on the same row or above it in the same column, and
+// it reaches every control of the page once.
+TEST_P(InvoiceWindowLayout, TabFollowsEachPagesRows)
+{
+    fmQV0214 &f = openFullWindow();
+    QTabWidget *tabs = f.tabPage;
+    // a before b on the screen: on one row and left of it, or in one column and above it.
+    const auto before = [](const QRect &a, const QRect &b) {
+        const bool oneRow = a.top() <= b.bottom() && b.top() <= a.bottom();
+        const bool oneColumn = a.left() <= b.right() && b.left() <= a.right();
+        return (oneRow && a.right() < b.left()) || (oneColumn && a.bottom() < b.top());
+    };
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget *page = tabs->widget(i);
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        QSet<QWidget *> reachable;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !insideControl(w, page))
+                reachable.insert(w);
+        ASSERT_FALSE(reachable.isEmpty());
+
+        // From the page's tab, Tab by Tab until the focus leaves the page.
+        tabs->tabBar()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(f.focusWidget(), tabs->tabBar());
+        QList<QWidget *> walk;
+        for (int k = 0; k <= reachable.size(); ++k) {
+            QTest::keyClick(&f, Qt::Key_Tab);
+            QWidget *at = f.focusWidget();
+            if (!at || !page->isAncestorOf(at))
+                break;
+            walk << at;
+        }
+        QStringList names;
+        QList<QRect> rects;
+        for (QWidget *w : walk) {
+            names << w->objectName();
+            rects << QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+        }
+        SCOPED_TRACE(names.join(u' ').toStdString());
+        EXPECT_EQ(walk.size(), reachable.size()) << "a control reached twice or never";
+        EXPECT_EQ(QSet<QWidget *>(walk.begin(), walk.end()), reachable);
+        for (int a = 0; a < walk.size(); ++a)
+            for (int b = a + 1; b < walk.size(); ++b)
+                EXPECT_FALSE(before(rects[b], rects[a]))
+                    << names[b].toStdString() << " comes after " << names[a].toStdString();
+    }
 }
 
 // Every button the README's invoice-window section names by page ("- 月稅額檢查表 (page

@@ -5,11 +5,19 @@
 #include "core/basSOCKET.h"
 #include "platform/Big5.h"
 #include "main/LiveStatusPage.h"
+#include "platform/Prompt.h"
+#include "platform/QtTranslations.h"
 
 #include "dialogs/fmOrderI.h"
 #include "support/DialogDriver.h"
+#include "support/QStringPrinter.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QMouseEvent>
 
 using namespace qv;
@@ -296,6 +304,42 @@ TEST_F(StartUp, ClosingAsksAndNoKeepsTheWindow)
     EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("確定要離開嗎?"));
     EXPECT_EQ(prompt.messages()[0].style, vbYesNo | vbInformation);
     EXPECT_EQ(prompt.messages()[0].title, QStringLiteral("QV71分店線上查詢作業"));
+}
+
+// Qt's own texts in Traditional Chinese, as the program loads them at start: the
+// real exit question (no scripted answer) offers 是 and 否 under its text, and
+// 否 keeps the window.
+TEST_F(StartUp, TheExitQuestionsButtonsReadYesAndNoInChinese)
+{
+    ASSERT_TRUE(QFile::exists(qtTranslationsFile()))
+        << "Qt's Traditional Chinese texts are not installed at " << qtTranslationsFile().toStdString()
+        << " (scripts/setup.sh installs the package qt6-translations-l10n)";
+    QTranslator *translations = installQtTranslations();
+    ASSERT_NE(translations, nullptr);
+    const auto uninstall = qScopeGuard([translations] { delete translations; });
+    EXPECT_EQ(installQtTranslations(), translations) << "installed twice";
+
+    openWith({});
+    w->show();
+    Prompt::setHandler(nullptr);
+    const auto scripted = qScopeGuard([this] { Prompt::setHandler(&prompt); });
+    qvtest::DialogDriver drv;
+    drv.next().check([](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("確定要離開嗎?"));
+        // Without the keyboard letter Qt's texts add, "是(&Y)" shown as 是(Y).
+        static const QRegularExpression mnemonic(QStringLiteral("\\(&[A-Z]\\)$"));
+        QStringList captions;
+        for (QAbstractButton *b : box->buttons())
+            captions << QString(b->text()).remove(mnemonic);
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("否"), QStringLiteral("是")}));
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(StartUp, YesEndsTheProgram)

@@ -51,6 +51,7 @@
 #include "platform/PrinterCatalog.h"
 #include "platform/RawPrinter.h"
 #include "platform/Prompt.h"
+#include "platform/QtTranslations.h"
 #include "platform/UserSettings.h"
 #include "receipt/EscListing.h"
 #include "receipt/frmTM88II.h"
@@ -140,6 +141,7 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qv::installQtTranslations();
     QStringList args = app.arguments().mid(1);
     // --pdf FILE: page documents go to a PDF file instead of the preview or printer.
     QString pdf;

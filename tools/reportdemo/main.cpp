@@ -14,6 +14,7 @@
 #include "core/basADODB.h"
 #include "invoice/fmQV0214.h"
 #include "platform/Database.h"
+#include "platform/QtTranslations.h"
 #include "core/fdQV3.h"
 #include "preview/SampleReport.h"
 #include "preview/frmPrint.h"
@@ -66,6 +67,7 @@ int invoiceLists(QApplication &app)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    qv::installQtTranslations();
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--barcode")) {
         qv::gBase.gsToday = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
