@@ -7,13 +7,23 @@
 #   ./run.sh                 # pick a store on page 設定, then 連線 (or any store page)
 #   QV_DEMO_DIR=/tmp/d ./run.sh
 #   QV71SQ_QUIT_WHEN_SHOWN=1 ./run.sh   # ends once the window is drawn (to time the start)
+# It ends with QV71SQ's exit status. A second ./run.sh on a demo folder in use
+# says so and ends with status 1 before it touches the folder.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
+DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
+# One run at a time on a demo folder: the folder itself is locked (flock on
+# descriptor 9) for this script's lifetime, before anything in it is written.
+# The long-running children do not inherit the lock (9<&-).
+mkdir -p "$DEMO"
+exec 9<"$DEMO"
+if ! flock -n 9; then
+  echo "run.sh: the demo folder $DEMO is in use by another ./run.sh; end that one first (or give another folder in QV_DEMO_DIR)" >&2
+  exit 1
+fi
 # Only what the demo runs; ./test.sh builds the tests and benchmarks as well.
 source "$ROOT/scripts/setup.sh" QV71SQ qv71-storesim qv71-reportdemo qv71-receiptdemo
-DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
 SIM="$BUILD/tools/storesim/qv71-storesim"
-mkdir -p "$DEMO"
 # Copied with its time, so an unchanged program is not copied again.
 if [ ! -f "$DEMO/QV71SQ" ] || [ "$BUILD/src/app/QV71SQ" -nt "$DEMO/QV71SQ" ] || [ "$BUILD/src/app/QV71SQ" -ot "$DEMO/QV71SQ" ]; then
   cp -p "$BUILD/src/app/QV71SQ" "$DEMO/QV71SQ"
@@ -41,7 +51,7 @@ launch_store() {
   local i="$1" port="$2" code="${CODES[$1]}"
   "$SIM" --port "$port" --password 8527 --password-file "$DEMO/store_$code.pwd" --tag "$code" \
     --init-sql "$SCHEMA" --init-sql "$ROOT/db/seed_base.sql" \
-    --init-sql "$DATA/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$DEMO/storesim_$code.out" 2>"$DEMO/storesim_$code.err" &
+    --init-sql "$DATA/demo_$code.sql" --init-sql "$OPDATE" </dev/null >"$DEMO/storesim_$code.out" 2>"$DEMO/storesim_$code.err" 9<&- &
   STORE_PID[$i]=$!
   STORE_PORT[$i]="$port"
 }
@@ -171,7 +181,10 @@ PY
 fi
 
 cd "$DEMO"
-./QV71SQ &
+./QV71SQ 9<&- &
 app=$!
 PIDS+=("$app")
-wait "$app" || true
+# QV71SQ's exit status is the script's (a crash included); the trap still stops the stores.
+status=0
+wait "$app" || status=$?
+exit "$status"

@@ -386,6 +386,15 @@ def demo_store(idx):
     track = ["AB", "CD", "EF"][idx]
     days = list(month_days())
     last_day = days[-1]
+
+    def stamp(d, h, mi):
+        """The time stamp "hh:mm" of day d; on the open day of a demo month the
+        moment of the day it stands for that has passed when the demo starts."""
+        t = ts(d, h, mi)
+        return ds(d) + " " + before_now(t[11:19]) if real and d == last_day else t
+
+    # What is left of each shop-made dessert at the end of the day before.
+    left_over = {}
     # A few closed days before the open one the first store billed at its second
     # register, "WS01" (station number 02), which the entertainment-tax and
     # room-charge statements cover: checks, orders and invoices of those days.
@@ -400,6 +409,7 @@ def demo_store(idx):
             n_checks = 14  # the last day is still open: part of its orders are not billed yet
         day_sum = dict(cust=0, amt=0, serv=0, check=0, cash=0, card=0, sign=0, ppay=0, other=0)
         ws_invoices = 0
+        sold_today = {}  # item name -> quantity on the day's order lines
         for k in range(n_checks):
             h = rnd.choice([11, 11, 12, 12, 12, 13, 17, 18, 18, 19, 19, 20])
             mi = rnd.randint(0, 59)
@@ -417,6 +427,7 @@ def demo_store(idx):
                 n, ino, code, name, price, port = rnd.choice(flat)
                 qty = rnd.choice([1, 1, 1, 2, 2, 3]) if name != "白飯" else max(1, cust)
                 lines.append((n, ino, code, name, price, port, qty))
+                sold_today[name] = sold_today.get(name, 0) + qty
             amt = sum(l[4] * l[6] for l in lines)
             service = 0 if area == 90 else round(amt * (0.2 if area == 2 else 0.1))
             discount = 0 if rnd.random() > 0.08 else 50
@@ -520,26 +531,37 @@ def demo_store(idx):
         # stock: a count every Monday, goods in every other day
         if d.weekday() == 0:
             for mno, mname, _ in MATERIALS:
-                matrpt.append((ds(d), "A", "22:10", mno, mname, rnd.randint(5, 60), 0, ts(d, 22, 10)))
+                matrpt.append((ds(d), "A", stamp(d, 22, 10)[11:16], mno, mname, rnd.randint(5, 60), 0, stamp(d, 22, 10)))
         if d.day % 2 == 1:
             for mno, mname, _ in MATERIALS[:5]:
                 matio.append(("IO%s%s" % (d.strftime("%m%d"), mno[1:]), ds(d), mname, rnd.randint(5, 20), 0,
-                              rnd.choice([0, 0, 1]), "", ts(d, 10, 0)))
+                              rnd.choice([0, 0, 1]), "", stamp(d, 10, 0)))
         # production of the desserts made in the shop
         for _, _, _, name, price, _ in [f for f in flat if f[0] == 5]:
             made = rnd.randint(20, 40)
             sold = rnd.randint(10, made)
-            prodrpt.append((ds(d), name, 0, made, 0, 0, 0, 0, 0, sold, made - sold, (made - sold) * price, 0, "",
-                            ts(d, 22, 0), ts(d, 22, 0)))
-            prodi.append((ds(d), ds(d), name, 1, made, "Y", "Y", "", ts(d, 9, 30)))
+            opening = 0
+            if real:
+                # A demo month's list agrees with its sales: sold is what the day's
+                # order lines sold; the shop tops up what was left the day before
+                # to the day's plan (the first draw), and to at least what it sold.
+                opening = left_over.get(name, 0)
+                sold = sold_today.get(name, 0)
+                made = max(made - opening, sold - opening, 0)
+                left_over[name] = opening + made - sold
+            on_hand = opening + made - sold
+            prodrpt.append((ds(d), name, opening, made, 0, 0, 0, 0, 0, sold, on_hand, on_hand * price, 0, "",
+                            stamp(d, 22, 0), stamp(d, 22, 0)))
+            if made or not real:
+                prodi.append((ds(d), ds(d), name, 1, made, "Y", "Y", "", stamp(d, 9, 30)))
         if d.day % 7 == 3:
             tki.append(("TK%s%03d" % (d.strftime("%m%d"), 1), ds(d), checks[-1][4] if checks else "", sid, "餐券",
-                        1, 500, ts(d, 12, 0)))
+                        1, 500, stamp(d, 12, 0)))
     if idx == 1:
         # The central store recounted its last count (flag "D"), so the stock page
         # shows a count whose time label is hidden. No random draw: the other rows stay.
         last_count = matrpt[-1][0]
-        matrpt += [(r[0], "D", "23:40", r[3], r[4], max(0, r[5] - 1), 0, ts(last_day, 23, 40))
+        matrpt += [(r[0], "D", stamp(last_day, 23, 40)[11:16], r[3], r[4], max(0, r[5] - 1), 0, stamp(last_day, 23, 40))
                    for r in matrpt if r[0] == last_count and r[1] == "A"]
     s = Sql("one month of the POS records of %s (%s)" % (sid, sno))
     s.rows("OCHECK", ["OPDate", "CheckDate", "ShiftID", "ShiftName", "CheckNo", "BillTime", "CustTotal", "OrderAmt", "Service",

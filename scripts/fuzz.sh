@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the reply-parser fuzz target with clang and runs it for the given
 # number of seconds (default 60). Corpus and crash files go to build-fuzz/.
+# Ends non-zero when the target does not build or an input makes it fail
+# (.ci/run runs it after the tests).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_TO_RUN="${1:-60}"
 BUILD="${QV_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+
+# The packages the build needs (clang and its fuzzer runtime among them), when missing.
+QV_PACKAGES_ONLY=1 bash "$ROOT/scripts/setup.sh"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DQV_BUILD_FUZZ=ON \
     -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

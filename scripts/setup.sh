@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libqrencode-dev libzint-dev libxlsxwriter-dev libcups2-dev
-  ccache unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang libzip-dev
+  ccache unixodbc-dev tdsodbc postgresql python3-pyftpdlib poppler-utils libsqlite3-dev clang libclang-rt-dev libzip-dev
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 iputils-ping xtightvncviewer
   qt6-translations-l10n
 )
@@ -33,6 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# QV_PACKAGES_ONLY=1: only the packages (scripts/fuzz.sh builds with clang on its own).
+if [ -n "${QV_PACKAGES_ONLY:-}" ]; then return 0 2>/dev/null || exit 0; fi
 
 # Configured once; afterwards the build itself configures again when a CMake file
 # changed or a source folder gained or lost a file (the globs are CONFIGURE_DEPENDS).

@@ -34,7 +34,9 @@ int main(int argc, char *argv[])
     qv::installQtTranslations(); // Qt's own buttons and dialogs in the windows' language
     if (!qv::Main())
         return 0; // another instance runs: end silently
-    if (qEnvironmentVariableIsSet("QV71SQ_QUIT_WHEN_SHOWN") && qv::gfmMain) {
+    // Only a value meaning yes ("1", "Y" or "y"); "0", "N" or an empty value keep it running.
+    const QByteArray quitWhenShown = qgetenv("QV71SQ_QUIT_WHEN_SHOWN").trimmed();
+    if ((quitWhenShown == "1" || quitWhenShown.toUpper() == "Y") && qv::gfmMain) {
         QWindow *window = qv::gfmMain->windowHandle();
         if (window && window->isExposed())
             QTimer::singleShot(0, qApp, [] { qv::EndProgram(0); });

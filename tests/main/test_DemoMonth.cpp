@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -186,6 +187,45 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM ORDERH WHERE OrderDate = %1 AND BillTime >= '%2'").arg(day, kAt)), 0);
     // The day is not closed: no day-end record.
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM M_CHECK WHERE OPDate = ") + day), 0);
+    // Nothing of the month, the production list and the stock counts included, is
+    // stamped at or after the moment the demo started.
+    for (const char *table : {"OCHECK", "ORDERH", "ORDERI", "INVOICE", "InvELog", "vcardlog", "TK_I", "matrpt", "matio",
+                              "prodrpt", "prodI", "M_CHECK"})
+        EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM %1 WHERE FileDate >= %2").arg(table, moment)), 0) << table;
+    for (const char *table : {"OCHECK", "ORDERH", "INVOICE", "prodrpt", "M_CHECK"})
+        EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM %1 WHERE UpdDate >= %2").arg(table, moment)), 0) << table;
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate = %1 AND SCTime >= '%2'").arg(day, kAt.left(5))), 0);
+}
+
+TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
+{
+    // Per day and shop-made item: what the day's live order lines sold, what was
+    // on hand (left from the day before, made, moved in and out), what is left,
+    // and what the production entries of the day made.
+    const QList<QStringList> list = rows(QStringLiteral(
+        "SELECT p.ProdDate, p.ItemName, p.SaleQty,"
+        " (SELECT Coalesce(Sum(i.Qty), 0) FROM ORDERI i WHERE i.OrderDate = p.ProdDate AND i.ItemName = p.ItemName"
+        "  AND Coalesce(i.DelMark, '') <> 'X'),"
+        " p.BBQty + p.Qty + p.InQty - p.OutQty - p.GQty - p.TQty - p.ODQty, p.PCQty, p.BBQty, p.Qty,"
+        " (SELECT Coalesce(Sum(q.Qty), 0) FROM prodI q WHERE q.ProdDate = p.ProdDate AND q.ItemName = p.ItemName)"
+        " FROM prodrpt p ORDER BY p.ProdDate, p.RNo"));
+    ASSERT_EQ(list.size(), 30 * 3); // every day of the month, the three desserts
+    QHash<QString, double> leftBefore;
+    QSet<QString> days;
+    QStringList wrong;
+    for (const QStringList &r : list) {
+        const double sold = r[2].toDouble(), onHand = r[4].toDouble();
+        const bool agrees = sold == r[3].toDouble() && sold <= onHand && r[5].toDouble() == onHand - sold
+                            && r[6].toDouble() == leftBefore.value(r[1], 0) && r[7].toDouble() == r[8].toDouble();
+        if (!agrees)
+            wrong << r.join(u',');
+        leftBefore[r[1]] = r[5].toDouble();
+        days << r[0];
+    }
+    EXPECT_EQ(days.size(), 30);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, first:\n" << wrong.mid(0, 5).join(u'\n').toStdString();
+    // The open day's list holds what it sold so far.
+    EXPECT_GT(number(QStringLiteral("SELECT Sum(SaleQty) FROM prodrpt WHERE ProdDate = '%1'").arg(kEnd)), 0);
 }
 
 TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)

@@ -361,9 +361,14 @@ int main(int argc, char *argv[])
         QFile f(device);
         if (!device.isEmpty() && f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
-            std::printf("%lld bytes in %s (ticket number %s)\n\n%s\n\n%s", qlonglong(bytes.size()),
-                        device.toUtf8().constData(), frmTM88II::fvTicketNo.toUtf8().constData(),
-                        escListing(bytes).toUtf8().constData(), hexDump(bytes).toLatin1().constData());
+            // Only the order and kitchen tickets take a ticket number.
+            const bool numbered = method == QLatin1String("TM_LPTorder") || method == QLatin1String("TM_LPTKPort");
+            const QString ticket = numbered && !frmTM88II::fvTicketNo.isEmpty()
+                                       ? QStringLiteral(" (ticket number %1)").arg(frmTM88II::fvTicketNo)
+                                       : QString();
+            std::printf("%lld bytes in %s%s\n\n%s\n\n%s", qlonglong(bytes.size()), device.toUtf8().constData(),
+                        ticket.toUtf8().constData(), escListing(bytes).toUtf8().constData(),
+                        hexDump(bytes).toLatin1().constData());
         }
     }
     if (rawMethod) {

@@ -8,7 +8,9 @@
 // With --invoice-lists it opens the head-office demo month in a temporary
 // database and shows the invoice window's two food and room-charge lists: the
 // monthly list of the whole month and the daily list of the last day billed at
-// register WS01. It ends when both previews are closed.
+// register WS01. It ends when both previews are left (離開 or Esc).
+//
+// The sample report and the lists end with 0 once their previews are left.
 
 #include "core/Globals.h"
 #include "core/basADODB.h"
@@ -22,11 +24,43 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
+#include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
+
+// Ends the demo once the operator has left every preview it shows. A preview
+// is left when it is hidden (離開 hides it and keeps it for a later Show) or
+// gone (Esc closes it); a window minimised by the window system stays visible.
+class PreviewsLeft : public QObject {
+public:
+    using QObject::QObject;
+    void watch(QWidget *preview)
+    {
+        m_open.insert(preview);
+        preview->installEventFilter(this);
+        connect(preview, &QObject::destroyed, this, [this, preview] { leave(preview); });
+    }
+    bool watching() const { return !m_open.isEmpty(); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !static_cast<QWidget *>(watched)->isVisible())
+            leave(watched);
+        return false;
+    }
+
+private:
+    void leave(QObject *preview)
+    {
+        if (m_open.remove(preview) && m_open.isEmpty())
+            QCoreApplication::quit();
+    }
+    QSet<QObject *> m_open;
+};
 
 int invoiceLists(QApplication &app)
 {
@@ -46,17 +80,11 @@ int invoiceLists(QApplication &app)
     rs.close();
     qv::gBase.gsToday = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
     qv::fmQV0214 &w = qv::fmQV0214::instance();
-    int open = 0;
-    for (QWidget *preview : {static_cast<QWidget *>(w.PrintKTVMonthList(b, e)), static_cast<QWidget *>(w.PrintKTVdetail(d))}) {
-        if (!preview)
-            continue;
-        ++open;
-        QObject::connect(preview, &QObject::destroyed, &app, [&open, &app] {
-            if (--open == 0)
-                app.quit();
-        });
-    }
-    const int rc = open ? app.exec() : 1;
+    auto *left = new PreviewsLeft(&app);
+    for (QWidget *preview : {static_cast<QWidget *>(w.PrintKTVMonthList(b, e)), static_cast<QWidget *>(w.PrintKTVdetail(d))})
+        if (preview && preview->isVisible())
+            left->watch(preview);
+    const int rc = left->watching() ? app.exec() : 1;
     qv::fmQV0214::dropInstance();
     qv::CloseHQ();
     return rc;
@@ -79,8 +107,10 @@ int main(int argc, char *argv[])
     }
     if (args.size() >= 2 && args[1] == QLatin1String("--invoice-lists"))
         return invoiceLists(app);
-    qv::frmPrint *w = qv::ShowSampleReport();
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(w, &QObject::destroyed, &app, &QApplication::quit);
-    return app.exec();
+    QPointer<qv::frmPrint> w = qv::ShowSampleReport();
+    auto *left = new PreviewsLeft(&app);
+    left->watch(w);
+    const int rc = app.exec();
+    delete w; // left by 離開: hidden, not yet gone
+    return rc;
 }

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# run.sh on stand-in programs (no build, no network): it ends with QV71SQ's own
+# exit status, a crash included, with its demo stores stopped; and a second
+# run.sh on a demo folder in use says so and ends non-zero without touching the
+# folder, while a run on another folder goes ahead.
+#   test_run_sh.sh <source root>
+set -euo pipefail
+SRC="$1"
+WORK="$(mktemp -d)"
+BG=()
+finish() {
+  local pid
+  for pid in "${BG[@]}"; do kill "$pid" 2>/dev/null || true; done
+  touch "$WORK/release" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A source tree holding the real run.sh; the build, the generator and the
+# programs it starts are stand-ins.
+ROOT="$WORK/root"
+FAKE="$WORK/build"
+mkdir -p "$ROOT/scripts" "$ROOT/db" "$FAKE/src/app" "$FAKE/tools/storesim"
+cp "$SRC/run.sh" "$ROOT/run.sh"
+printf 'BUILD=%q\n' "$FAKE" >"$ROOT/scripts/setup.sh"
+touch "$ROOT/db/schema_sqlite.sql" "$ROOT/db/seed_base.sql"
+cat >"$ROOT/db/gen_demo.py" <<'PY'
+import os, sys
+out = sys.argv[sys.argv.index("--out") + 1]
+os.makedirs(out, exist_ok=True)
+for code in ("S01", "S02", "S03"):
+    open(os.path.join(out, "demo_%s.sql" % code), "w").close()
+PY
+# The store: says its port and waits to be stopped; its process id is noted.
+cat >"$FAKE/tools/storesim/qv71-storesim" <<'SH'
+#!/usr/bin/env bash
+echo $$ >>"$FAKE_PIDS"
+echo "PORT $2"
+exec sleep 300
+SH
+# QV71SQ: FAKE_APP says how it ends: "exit N", "segv", or "wait" (until the
+# file release exists, noting first that it runs).
+cat >"$FAKE/src/app/QV71SQ" <<'SH'
+#!/usr/bin/env bash
+case "$FAKE_APP" in
+  exit*) exit "${FAKE_APP#exit }" ;;
+  segv) kill -SEGV $$ ;;
+  wait) touch "$FAKE_WORK/running"; while [ ! -e "$FAKE_WORK/release" ]; do sleep 0.1; done ;;
+esac
+SH
+chmod +x "$FAKE/tools/storesim/qv71-storesim" "$FAKE/src/app/QV71SQ"
+export FAKE_WORK="$WORK" XDG_CONFIG_HOME="$WORK/config" QT_QPA_PLATFORM=offscreen
+unset QV71SQ_QUIT_WHEN_SHOWN
+
+# run <demo folder> <app behaviour> <pid file>: run.sh's exit status.
+run() {
+  local rc=0
+  QV_DEMO_DIR="$1" FAKE_APP="$2" FAKE_PIDS="$3" bash "$ROOT/run.sh" >"$WORK/out" 2>"$WORK/err" || rc=$?
+  return "$rc"
+}
+stores_stopped() {
+  local pid
+  for pid in $(cat "$1"); do
+    ! kill -0 "$pid" 2>/dev/null || fail "$2: demo store $pid still runs"
+  done
+}
+
+# The program's exit status is run.sh's; the stores are stopped either way.
+for c in "exit 0:0" "exit 3:3" "segv:139"; do
+  app="${c%%:*}" want="${c##*:}" rc=0
+  run "$WORK/demo-status" "$app" "$WORK/pids-status" || rc=$?
+  [ "$rc" = "$want" ] || fail "QV71SQ '$app': run.sh ended with $rc, not $want: $(cat "$WORK/err")"
+  [ "$(wc -l <"$WORK/pids-status")" = 3 ] || fail "QV71SQ '$app': not three demo stores started"
+  stores_stopped "$WORK/pids-status" "QV71SQ '$app'"
+  rm -f "$WORK/pids-status"
+done
+
+# Two runs on one demo folder.
+DEMO="$WORK/demo"
+QV_DEMO_DIR="$DEMO" FAKE_APP=wait FAKE_PIDS="$WORK/pids-first" bash "$ROOT/run.sh" >"$WORK/out-first" 2>&1 &
+first=$!
+BG+=("$first")
+t=0
+while [ ! -e "$WORK/running" ] && [ "$t" -lt 600 ]; do
+  kill -0 "$first" 2>/dev/null || fail "the first run ended early: $(cat "$WORK/out-first")"
+  sleep 0.05
+  t=$((t + 1))
+done
+[ -e "$WORK/running" ] || fail "the first run did not start QV71SQ"
+listing() { (cd "$DEMO" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec sha1sum {} + | sort); }
+before="$(listing)"
+rc=0
+run "$DEMO" "exit 0" "$WORK/pids-second" || rc=$?
+[ "$rc" != 0 ] || fail "a second run.sh on a folder in use ended with 0"
+grep -q "in use" "$WORK/err" || fail "the second run did not say the folder is in use: $(cat "$WORK/err")"
+[ ! -e "$WORK/pids-second" ] || fail "the second run started demo stores"
+[ "$(listing)" = "$before" ] || fail "the second run touched the demo folder"
+# Another folder is not held up.
+run "$WORK/demo-other" "exit 0" "$WORK/pids-other" || fail "a run on another folder failed: $(cat "$WORK/err")"
+
+# The first run goes on undisturbed and, once ended, frees the folder.
+touch "$WORK/release"
+rc=0
+wait "$first" || rc=$?
+[ "$rc" = 0 ] || fail "the first run ended with $rc: $(cat "$WORK/out-first")"
+stores_stopped "$WORK/pids-first" "the first run"
+rm -f "$WORK/release"
+run "$DEMO" "exit 0" "$WORK/pids-third" || fail "a run after the first ended failed: $(cat "$WORK/err")"
+echo "run.sh: exit status and demo folder lock as expected"
