@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "basBase.h"
 #include "basSOCKET.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,9 @@ void StoreLink::connectToStore(const QString &host, quint16 port, const QString 
 {
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         dropConnection();
+    // No store is reached any more once the program ends.
+    if (ProgramEnd::ending())
+        return;
     m_appId = appId;
     m_password = password;
     m_hostIP = host;
@@ -96,6 +100,12 @@ void StoreLink::onConnected()
 
 bool StoreLink::waitForLogin(int tenths)
 {
+    m_cancelled = false;
+    if (ProgramEnd::ending()) {
+        m_cancelled = true;
+        m_socket->abort();
+        return false;
+    }
     if (m_loggedIn)
         return true;
     if (m_waiting)
@@ -110,6 +120,10 @@ bool StoreLink::waitForLogin(int tenths)
     m_waitId = 0;
     const bool answered = waitFor([this] { return m_loginAnswered; }, tenths);
     m_waiting = false;
+    if (m_cancelled) {
+        dropConnection();
+        return false;
+    }
     if (!answered) {
         if (Entry *e = findEntry(m_loginId))
             e->state = EntryState::Abandoned;
@@ -133,13 +147,18 @@ void StoreLink::close()
 StoreLink::Outcome StoreLink::request(const QString &appId, const QString &command, const QString &code,
                                       const QString &data, int tenths, StoreReply *reply)
 {
+    m_cancelled = false;
+    if (ProgramEnd::ending()) {
+        m_cancelled = true;
+        return Outcome::Cancelled;
+    }
     if (m_waiting)
         throw AppError(errNotConnected, QStringLiteral("分店尚未回覆前一個要求, 請等候回覆後再送出."));
     if (!isConnected())
         throw AppError(errNotConnected, QStringLiteral("尚未連線到分店, 無法送出要求."));
     const QByteArray bytes = StoreProtocol::buildRequest(appId, command, code, data);
     if (m_reloginDue && !loginAgain())
-        return Outcome::Disconnected;
+        return m_cancelled ? Outcome::Cancelled : Outcome::Disconnected;
 
     const quint64 id = m_nextId++;
     m_queue.append(Entry{id, upperCommand(command), EntryState::Waiting});
@@ -151,6 +170,10 @@ StoreLink::Outcome StoreLink::request(const QString &appId, const QString &comma
     m_waiting = false;
     m_waitId = 0;
     if (!answered) {
+        if (m_cancelled) {
+            dropConnection();
+            return Outcome::Cancelled;
+        }
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return Outcome::Disconnected;
         dropAfterTimeOut();
@@ -202,6 +225,10 @@ bool StoreLink::loginAgain()
     m_ownLogin = false;
     if (in && m_socket->state() == QAbstractSocket::ConnectedState)
         return true;
+    if (m_cancelled) {
+        dropConnection();
+        return false;
+    }
     WriteLog(QStringLiteral("逾時後重新登入分店失敗: ") + m_hostIP);
     close();
     return false;
@@ -209,10 +236,16 @@ bool StoreLink::loginAgain()
 
 bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
 {
+    m_cancelled = false;
     QCoreApplication::processEvents();
+    if (ProgramEnd::ending()) {
+        m_cancelled = !done();
+        return !m_cancelled;
+    }
     if (done() || tenths <= 0)
         return done();
     QEventLoop loop;
+    ProgramEnd::wakeOnEnd(loop);
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait early
@@ -224,11 +257,14 @@ bool StoreLink::waitFor(const std::function<bool()> &done, int tenths)
     QEventLoop *outer = m_loop;
     m_loop = &loop;
     deadline.start(tenths * 100);
-    // Ends on the reply, at the deadline, or when the connection is gone and no
-    // reply can come any more.
-    while (!done() && !timedOut && m_socket->state() != QAbstractSocket::UnconnectedState)
+    // Ends on the reply, at the deadline, when the connection is gone and no
+    // reply can come any more, or when the program ends: from then on a new
+    // loop returns at once without taking events, so the deadline could never
+    // fire and the wait would spin.
+    while (!done() && !timedOut && !ProgramEnd::ending() && m_socket->state() != QAbstractSocket::UnconnectedState)
         loop.exec();
     m_loop = outer;
+    m_cancelled = !done() && ProgramEnd::ending();
     return done();
 }
 

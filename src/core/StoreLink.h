@@ -31,9 +31,13 @@ public:
     // the connection opens. An open connection is dropped first.
     void connectToStore(const QString &host, quint16 port, const QString &appId, const QString &password);
     // Waits up to tenths × 0.1 s for the login reply; ends early when the
-    // connection fails. True when the store accepted the login. The wait is
+    // connection fails, and at once when the program ends (false, and
+    // cancelled() tells). True when the store accepted the login. The wait is
     // kept for the link's own login after a time-out.
     bool waitForLogin(int tenths);
+    // True when the last wait ended because the program is ending: no answer,
+    // nothing to report.
+    bool cancelled() const { return m_cancelled; }
     // Drops the connection, any partial reply and any outstanding request.
     void close();
 
@@ -51,7 +55,9 @@ public:
     void setQueryRunning(bool on) { m_queryRunning = on; }
     bool queryRunning() const { return m_queryRunning; }
 
-    enum class Outcome { Reply, TimedOut, Disconnected };
+    // Cancelled: the program is ending; nothing was read, and nothing is sent
+    // any more.
+    enum class Outcome { Reply, TimedOut, Disconnected, Cancelled };
     // Sends one request and waits up to tenths × 0.1 s for its reply, which is
     // copied to *reply. Throws AppError when another request still waits, when
     // there is no connection, or when the text cannot travel unchanged.
@@ -115,6 +121,7 @@ private:
     bool m_loggedIn = false;
     bool m_loginAnswered = false;
     bool m_queryRunning = false;
+    bool m_cancelled = false;    // the last wait ended because the program is ending
     bool m_reloginDue = false;   // dropped after a time-out; the next request logs in again
     bool m_ownLogin = false;     // that login runs: its answer is not a reply to show
     int m_loginWaitTenths = 0;

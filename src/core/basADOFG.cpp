@@ -5,6 +5,7 @@
 #include "basBase.h"
 #include "basBaseSql.h"
 #include "platform/Big5.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
@@ -114,9 +115,10 @@ void DispElaMsg(StatusPanel *pEla, const QString &psMsg, int pnBeep)
         }
         for (int i = 0; i < pnBeep; ++i)
             Prompt::beep();
-        if (panel() && events) {
+        if (panel() && events && !ProgramEnd::ending()) {
             // Hold the message on screen; the window keeps painting, clicks wait.
             QEventLoop loop;
+            ProgramEnd::wakeOnEnd(loop);
             QTimer::singleShot(200, &loop, &QEventLoop::quit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }

@@ -1,5 +1,7 @@
 #include "frmMsg.h"
 
+#include "platform/ProgramEnd.h"
+
 #include "core/AppError.h"
 #include "core/Globals.h"
 #include "core/basBase.h"
@@ -111,6 +113,8 @@ void frmMsg::startCount(const QVariant &pvSeconds)
 
 void frmMsg::SHOWMSG(const QString &pvMsg, const QVariant &pvSeconds)
 {
+    if (ProgramEnd::ending())
+        return; // the program ends: no message is held up any more
     hide(); // a window still up from ShowGo is shown again, modally
     QPointer<frmMsg> self(this);
     try {

@@ -1,5 +1,7 @@
 #include "frmSure.h"
 
+#include "platform/ProgramEnd.h"
+
 #include "DialogKit.h"
 #include "core/basBaseForms.h"
 #include "core/Formats.h"
@@ -134,6 +136,10 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
                       const QString &pvButtonOKTitle, const QString &pvButtonCancelTitle, bool pbShortSize,
                       const QString &pvButtonOptionTitle)
 {
+    // Once the program ends nothing is asked: the window would return at once
+    // with the answer of its last show.
+    if (ProgramEnd::ending())
+        return false;
     try {
         ensureLoaded();
         QCoreApplication::processEvents();

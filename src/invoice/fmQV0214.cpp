@@ -29,6 +29,7 @@
 #include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/FlexGridView.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
 #include "platform/StatusPanel.h"
@@ -753,6 +754,11 @@ void fmQV0214::showMsg(const QString &text)
 void fmQV0214::cmdExit_Click()
 {
     elaMsg->setCaption(QString());
+    // Work of the main window that must not be cut refuses this way out too.
+    if (const QString busy = ProgramEnd::refusal(); !busy.isEmpty()) {
+        Prompt::msgBox(busy, vbOKOnly | vbExclamation);
+        return;
+    }
     if (Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation) != vbYes)
         return;
     m_exiting = true;

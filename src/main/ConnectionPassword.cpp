@@ -21,6 +21,7 @@
 #include "dialogs/frmSure.h"
 #include "platform/FlexGrid.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramEnd.h"
 
 #include <QHash>
 
@@ -122,6 +123,11 @@ void OperatorPages::cmdSetPWD_Click()
                 return;
             }
         } else {
+            // Never cut between two stores: a store left with the new password
+            // while the settings file keeps the old one could no longer be
+            // reached. The ways out are refused until the change and its
+            // setting back are done.
+            const ProgramEnd::Hold hold(QStringLiteral("正在變更各分店的連線密碼, 完成後才能結束程式."));
             endProgram = changeAtStores(oldPwd, newPwd);
         }
         if (endProgram) {

@@ -19,6 +19,7 @@
 #include "dialogs/frmMsg.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
 #include "platform/StatusPanel.h"
 #include "platform/UserSettings.h"
@@ -64,6 +65,10 @@ int startRound(LiveStatusPage &p, fmQV71SQ &f)
     p.txtDisconnectCnt->setText(QStringLiteral("0"));
     return w;
 }
+
+// A round stops before its next store when the operator cancels it or the
+// program ends.
+bool stopped(const fmQV71SQ &f) { return f.fbQryCancel || ProgramEnd::ending(); }
 
 // One round over the stores, unless one is already running (false then, and
 // nothing done); a fault is shown and the caller still tidies up after it.
@@ -236,8 +241,8 @@ void LiveStatusPage::countOffline()
 Row LiveStatusPage::askStore(const QString &sql)
 {
     StoreLink &link = form().link();
-    // A store dropped by a cancel gets no more requests.
-    if (!link.isConnected() || form().fbQryCancel)
+    // A store dropped by a cancel or by the program's end gets no more requests.
+    if (!link.isConnected() || stopped(form()))
         return std::nullopt;
     FlexGrid &g = *m_fgTmpBatch;
     // Emptied first: a query that times out never shows the previous one's figures.
@@ -278,7 +283,7 @@ void LiveStatusPage::runQuery()
     for (int r = 1; r < lines; ++r) {
         QString refusal;
         const bool in = loginTo(r, w, &refusal);
-        if (f.fbQryCancel)
+        if (stopped(f))
             return;
         if (!in) {
             list.setTextMatrix(r, ColStatus, refusal);
@@ -287,7 +292,7 @@ void LiveStatusPage::runQuery()
             list.setTextMatrix(r, ColStatus, QStringLiteral("連線成功"));
             const StoreLine s = LiveStatus::askStore([this](const QString &sql) { return askStore(sql); },
                                                      Clock::today(), gBase.gsDateQuote, skipMonth,
-                                                     [&f] { return f.fbQryCancel; });
+                                                     [&f] { return stopped(f); });
             list.setTextMatrix(r, ColGuests, s.guests);
             list.setTextMatrix(r, ColNet, s.net);
             list.setTextMatrix(r, ColUnpaid, s.unpaid);
@@ -297,7 +302,7 @@ void LiveStatusPage::runQuery()
             list.setTextMatrix(r, ColStatus, s.complete ? s.status : s.status + QStringLiteral(" (部分資料未回覆)"));
             netTotal += s.netValue;
         }
-        if (f.fbQryCancel)
+        if (stopped(f))
             return;
         list.autoSize(0, list.cols() - 1);
         f.cmdClose_Click();
@@ -482,6 +487,8 @@ void LiveStatusPage::cmdSendMsg_Click()
         StoreReply reply;
         const auto outcome = form().link().request(form().fvAPID, QStringLiteral("RTMSGF"), QStringLiteral("00"), text,
                                                    replyWaitSteps(), &reply);
+        if (outcome == StoreLink::Outcome::Cancelled)
+            return; // the program is ending: no answer to report
         QString result;
         if (outcome != StoreLink::Outcome::Reply)
             result = QStringLiteral("訊息傳送失敗-等待時間太長");
@@ -547,7 +554,10 @@ void LiveStatusPage::runMessages()
     FlexGrid &list = fgList->grid();
     for (int r = 1; r < list.rows(); ++r) {
         QString refusal;
-        if (loginTo(r, w, &refusal)) {
+        const bool in = loginTo(r, w, &refusal);
+        if (stopped(f))
+            return;
+        if (in) {
             list.setTextMatrix(r, ColStatus, QStringLiteral("連線成功"));
             gTCP.gsTCPCode.clear();
             StoreReply reply;
@@ -560,7 +570,7 @@ void LiveStatusPage::runMessages()
             list.setTextMatrix(r, ColStatus, refusal);
             countOffline();
         }
-        if (f.fbQryCancel)
+        if (stopped(f))
             return;
         list.autoSize(0, list.cols() - 1);
         f.cmdClose_Click();

@@ -103,6 +103,8 @@ void RemoteControl::cmdECHO_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_pingExit = RemoteTools::runPing(address, &m_pingOutput);
         QApplication::restoreOverrideCursor();
+        if (m_pingExit == -3)
+            return; // the program is ending
         if (m_pingExit == -1)
             m_pingOutput = QStringLiteral("無法執行 ") + RemoteTools::pingProgram();
         Prompt::msgBox(m_pingOutput, vbOKOnly | vbInformation, QStringLiteral("Ping ") + address);

@@ -2,6 +2,7 @@
 
 #include "core/basBase.h"
 #include "platform/Big5.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,7 +150,10 @@ int runPing(const QString &address, QString *output, int timeoutMs)
     proc.setProgram(pingProgram());
     proc.setArguments(pingArguments(address));
     proc.setProcessChannelMode(QProcess::MergedChannels);
+    if (ProgramEnd::ending())
+        return -3;
     QEventLoop loop;
+    ProgramEnd::wakeOnEnd(loop);
     QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&proc, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
@@ -170,6 +174,8 @@ int runPing(const QString &address, QString *output, int timeoutMs)
         proc.kill();
         proc.waitForFinished(3000);
     }
+    if (ProgramEnd::ending())
+        return -3; // this program ends: the ping was stopped, its output is no answer
     if (output)
         *output = QString::fromLocal8Bit(proc.readAll());
     if (proc.error() == QProcess::FailedToStart)

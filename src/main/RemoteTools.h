@@ -49,7 +49,8 @@ bool startViewer(const ViewerSettings &s, const QString &host, const QString &po
 
 // The ping of one address: program "ping" (PARAM PingProgram), arguments
 // "-c 4 -W 3 <address>". Runs while events go on; returns the exit code
-// (negative: not started / killed) and the program's output.
+// (negative: -1 not started, -2 killed at the deadline or crashed, -3 stopped
+// because this program ends, with no output) and the program's output.
 QStringList pingArguments(const QString &address);
 int runPing(const QString &address, QString *output, int timeoutMs = 30000);
 QString pingProgram();

@@ -7,6 +7,7 @@
 #include "core/basSOCKET.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -62,7 +63,10 @@ RoundLogin StoreRound::visitLogin(const RoundStore &store, const StoreRoundPlan 
     link.connectToStore(store.host, store.port, f.fvAPID, f.fvLoginPwd);
     const bool in = link.waitForLogin(plan.loginWaitTenths) && link.isLoggedIn();
     QObject::disconnect(watch);
-    login.outcome = in ? RoundLogin::Accepted : refused ? RoundLogin::Refused : RoundLogin::NoAnswer;
+    login.outcome = in ? RoundLogin::Accepted
+                    : link.cancelled() ? RoundLogin::Cancelled
+                    : refused ? RoundLogin::Refused
+                              : RoundLogin::NoAnswer;
     if (in)
         login.text.clear();
     return login;
@@ -79,13 +83,15 @@ bool StoreRound::run(const StoreRoundPlan &plan, const Visit &visit)
     f.setEnabled(false);
     QCoreApplication::processEvents();
     try {
-        for (int i = 0; i < plan.stores.size(); ++i) {
+        for (int i = 0; i < plan.stores.size() && !ProgramEnd::ending(); ++i) {
             const RoundStore &store = plan.stores.at(i);
             if (f.link().isConnected() || f.link().isLoggedIn()) {
                 f.cmdClose_Click();
                 QCoreApplication::processEvents();
             }
             const RoundLogin login = visitLogin(store, plan);
+            if (login.outcome == RoundLogin::Cancelled)
+                break;
             const bool goOn = visit(i, store, login);
             if (plan.drop == StoreRoundPlan::Drop::AfterEachStore) {
                 f.cmdClose_Click();
@@ -98,7 +104,7 @@ bool StoreRound::run(const StoreRoundPlan &plan, const Visit &visit)
         finish(chosenRow, wasEnabled, false);
         throw;
     }
-    finish(chosenRow, wasEnabled, plan.reconnectChosen);
+    finish(chosenRow, wasEnabled, plan.reconnectChosen && !ProgramEnd::ending());
     return true;
 }
 

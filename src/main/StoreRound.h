@@ -33,7 +33,8 @@ struct RoundStore {
 
 // How a store answered the login.
 struct RoundLogin {
-    enum Outcome { Accepted, Refused, NoAnswer };
+    // Cancelled: the program is ending; the store was not (or no longer) asked.
+    enum Outcome { Accepted, Refused, NoAnswer, Cancelled };
     Outcome outcome = NoAnswer;
     QString text;       // the store's refusal text (may be empty)
     bool accepted() const { return outcome == Accepted; }
@@ -60,10 +61,12 @@ public:
     explicit StoreRound(fmQV71SQ &form) : m_form(form) {}
 
     // Visits the plan's stores in order. False, with nothing done, when another
-    // round of the same window still runs; true otherwise. At the end the
+    // round of the same window still runs; true otherwise. Once the program
+    // is ending the round stops before its next store; a store whose login
+    // wait the end cut is not handed to the work. At the end the
     // connection is dropped, the fgIP row of the start is current again and,
-    // when the plan asks for it and the round was not stopped by an exception,
-    // the window connects to that store again.
+    // when the plan asks for it and the round was not stopped by an exception
+    // or by the program's end, the window connects to that store again.
     bool run(const StoreRoundPlan &plan, const Visit &visit);
 
     // True while a round of this window runs.

@@ -6,6 +6,7 @@
 #include "core/fdQV3.h"
 #include "fmQV71SQ.h"
 #include "platform/Clock.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
 #include "platform/SingleInstance.h"
 
@@ -32,6 +33,9 @@ bool g_closed = false;
 
 // What must end while Qt still runs: nothing of it is left to a static
 // destructor, which would run after Qt's SQL connection registry is gone.
+// The single-instance lock is not part of it: it goes only when the program
+// has really ended (RunProgram), so no second copy starts beside this one
+// while it still unwinds.
 void closeEverything()
 {
     if (g_closed)
@@ -41,8 +45,6 @@ void closeEverything()
         w->link().close();
     gADO.gcnHQ.close();
     std::fflush(nullptr);
-    if (g_instance)
-        g_instance->release();
 }
 } // namespace
 
@@ -56,6 +58,9 @@ void EndProgram(int code)
         return;
     g_ending = true;
     g_exitCode = code;
+    // First, so that every wait the steps below wake (and every one started
+    // later) ends as cancelled, and every round stops before its next store.
+    ProgramEnd::begin();
     closeEverything();
     for (QWidget *w : QApplication::topLevelWidgets())
         w->hide();
@@ -69,6 +74,8 @@ int RunProgram()
     // Ended during start-up, before the event loop ran.
     const int rc = g_ending ? g_exitCode : QApplication::exec();
     closeEverything();
+    if (g_instance)
+        g_instance->release();
     return g_ending ? g_exitCode : rc;
 }
 

@@ -14,11 +14,14 @@ bool Main();
 // The main window instance (set by Main).
 extern QWidget *gfmMain;
 
-// Ends the program: the one way out. Closes the databases, stops the store
-// link and flushes the logs while Qt still runs, hides every window and
-// leaves every event loop, so that the program ends with code. The caller
-// returns at once after it; a second call does nothing. Every place that ends
-// the program goes through here, so tests can catch it.
+// Ends the program: the one way out. Marks the end first (every wait then
+// ends as cancelled and every round over the stores stops before its next
+// store), closes the databases, stops the store link and flushes the logs
+// while Qt still runs, hides every window and leaves every event loop, so
+// that the program ends with code. The single-instance lock is given up only
+// by RunProgram, once the event loop has really ended. The caller returns at
+// once after it; a second call does nothing. Every place that ends the
+// program goes through here, so tests can catch it.
 void EndProgram(int code = 0);
 
 // Runs the event loop (not at all when the program ended during start-up),

@@ -25,6 +25,7 @@
 #include "core/Formats.h"
 #include "platform/Clock.h"
 #include "platform/FlexGridView.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
 #include "platform/StatusPanel.h"
@@ -95,7 +96,10 @@ void fmQV71SQ::setDatePicker(DatePicker picker) { datePicker() = picker ? std::m
 
 void fmQV71SQ::pauseEvents(int ms)
 {
+    if (ProgramEnd::ending())
+        return;
     QEventLoop loop;
+    ProgramEnd::wakeOnEnd(loop);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
@@ -565,6 +569,11 @@ void fmQV71SQ::closeEvent(QCloseEvent *event)
 void fmQV71SQ::cmdExit_Click()
 {
     m_elaMsg->setCaption(QString());
+    // Work that must not be cut refuses every way out until it is done.
+    if (const QString busy = ProgramEnd::refusal(); !busy.isEmpty()) {
+        Prompt::msgBox(busy, vbOKOnly | vbExclamation, Prompt::appTitle());
+        return;
+    }
     if (Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation, Prompt::appTitle()) == vbYes)
         EndProgram(0);
 }

@@ -1,5 +1,7 @@
 #include "Launcher.h"
 
+#include "ProgramEnd.h"
+
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -17,12 +19,15 @@ int Launcher::startAndWait(const QString &program, const QStringList &args, int 
 {
     if (program.isEmpty())
         return StartFailed;
+    if (ProgramEnd::ending())
+        return Cancelled;
     QProcess proc;
     // The started program talks to its own console, not to our pipes.
     proc.setProcessChannelMode(QProcess::ForwardedChannels);
     proc.setInputChannelMode(QProcess::ForwardedInputChannel);
 
     QEventLoop loop;
+    ProgramEnd::wakeOnEnd(loop);
     bool startFailed = false;
     bool timedOut = false;
     QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -51,6 +56,11 @@ int Launcher::startAndWait(const QString &program, const QStringList &args, int 
     }
     if (startFailed)
         return StartFailed;
+    if (ProgramEnd::ending() && proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(1000);
+        return Cancelled;
+    }
     if (timedOut && proc.state() != QProcess::NotRunning) {
         proc.kill();
         proc.waitForFinished(5000);

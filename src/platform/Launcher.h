@@ -15,6 +15,7 @@ public:
         StartFailed = -1, // the program could not be started (missing, not executable)
         Crashed = -2,     // it ended by a signal
         TimedOut = -3,    // it ran past the deadline and was killed
+        Cancelled = -4,   // this program is ending: the wait ended, the program was stopped
     };
 
     // Classic window styles. On this platform they are a hint for the
@@ -29,7 +30,8 @@ public:
     // Starts the program and waits for its end while this program's events
     // keep running (an event loop on the process's finished signal, never a
     // sleep loop). Returns the exit code (0..255), or a negative Failure.
-    // timeoutMs < 0 waits without a deadline.
+    // timeoutMs < 0 waits without a deadline. When this program ends meanwhile
+    // the wait ends at once and the started program is stopped.
     static int startAndWait(const QString &program, const QStringList &args, int windowStyle = vbMinimizedNoFocus,
                             int timeoutMs = -1);
 };

@@ -1,5 +1,7 @@
 #include "Prompt.h"
 
+#include "ProgramEnd.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -83,8 +85,27 @@ private:
     }
 };
 
+// The answer of a question closed without a choice: Cancel or No where the
+// set has one, else its only or first button.
+int cancellingAnswer(int style)
+{
+    switch (style & 0x0F) {
+    case vbOKCancel: case vbYesNoCancel: case vbRetryCancel: return vbCancel;
+    case vbYesNo: return vbNo;
+    case vbAbortRetryIgnore: return vbAbort;
+    default: return vbOK;
+    }
+}
+
 PromptAnswer ask(const PromptRequest &r)
 {
+    // Once the program ends no question is put: a dialog opened now would
+    // return at once, and what it returned would be no one's answer.
+    if (ProgramEnd::ending()) {
+        PromptAnswer none;
+        none.button = cancellingAnswer(r.style);
+        return none;
+    }
     if (g_handler)
         return g_handler->answer(r);
     WidgetPrompt real;

@@ -3,6 +3,7 @@
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "platform/PrintDoc.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -94,9 +95,13 @@ void drawPiece(const QString &name, const std::function<void()> &draw)
 
 void showModalPreview(QWidget &window, QEventLoop *&loopSlot)
 {
+    // Once the program ends a modal window would only flash up: not shown.
+    if (ProgramEnd::ending())
+        return;
     window.setWindowModality(Qt::ApplicationModal);
     QPointer<QWidget> alive(&window);
     QEventLoop loop;
+    ProgramEnd::wakeOnEnd(loop);
     QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
     loopSlot = &loop;
     window.show();

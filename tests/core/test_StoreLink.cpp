@@ -4,6 +4,7 @@
 #include "core/StoreReplyDisplay.h"
 #include "core/Globals.h"
 #include "platform/Big5.h"
+#include "platform/ProgramEnd.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StoreSimProcess.h"
 #include "support/TestFolder.h"
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -583,4 +585,65 @@ TEST_F(StoreLinkE2E, ShortRepliesAreJudgedByTheirCode)
         ReplyTable fg(1);
         EXPECT_EQ(SelectData("QV71", "SELECT 1", fg, link, 0), c.select) << c.reply.constData();
     }
+}
+
+// The program ends while the link waits: the wait ends at once and says it
+// was cancelled, neither an answer nor a time-out, and nothing is written to
+// the error file or shown. From then on no request goes out, no store is
+// reached and no login waits. A table of where the end comes: in a login
+// wait, in a reply wait, and in the link's own login again after a time-out.
+TEST_F(StoreLinkE2E, TheProgramsEndCancelsEveryWaitAndSendsNothingMore)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    const struct {
+        const char *name;
+        const char *fault;
+        bool loggedIn;      // the link logs in first
+        bool afterTimeOut;  // a request timed out first: the next one logs in again
+    } cases[] = {
+        {"login wait", "silent", false, false},
+        {"reply wait", "never-answer", true, false},
+        {"login again after a time-out", "never-answer", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramEnd::resetForTests();
+        StoreSimProcess store, silentAfter;
+        StoreLink l;
+        ASSERT_TRUE(store.start({"--password", "secret", "--fault", c.fault}));
+        l.connectToStore("127.0.0.1", store.port(), "QV71", "secret");
+        if (c.loggedIn)
+            ASSERT_TRUE(l.waitForLogin(100));
+        if (c.afterTimeOut) {
+            ASSERT_EQ(l.request("QV71", "SELECT", "00", "SELECT 1", 2), StoreLink::Outcome::TimedOut);
+            // The store answers no login any more: the login again waits.
+            const quint16 port = store.port();
+            store.stop();
+            ASSERT_TRUE(silentAfter.start({"--port", QString::number(port), "--fault", "silent"}));
+            ASSERT_EQ(silentAfter.port(), port);
+        }
+        QTimer::singleShot(300, [] { ProgramEnd::begin(); });
+        if (c.loggedIn)
+            EXPECT_EQ(l.request("QV71", "SELECT", "00", "SELECT 1", 600), StoreLink::Outcome::Cancelled);
+        else
+            EXPECT_FALSE(l.waitForLogin(600));
+        EXPECT_TRUE(l.cancelled());
+        const QByteArray sent = store.requestLog();
+        // Nothing more: no request, no connection, no login wait.
+        EXPECT_EQ(l.request("QV71", "SELECT", "00", "SELECT 3", 600), StoreLink::Outcome::Cancelled);
+        ReplyTable g(1);
+        EXPECT_FALSE(SelectData("QV71", "SELECT 4", g, l, 0));
+        l.connectToStore("127.0.0.1", store.port(), "QV71", "secret");
+        EXPECT_FALSE(l.waitForLogin(600));
+        EXPECT_TRUE(l.cancelled());
+        EXPECT_FALSE(l.isConnected());
+        QTest::qWait(100);
+        EXPECT_EQ(store.requestLog(), sent);
+        if (c.afterTimeOut) // the login again went out, and nothing after it
+            EXPECT_EQ(silentAfter.requestLog(), QByteArray("QV71TCPCNT00******\x03"));
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.file("QV71SQ.ERR")));
 }

@@ -2,16 +2,42 @@
 // drives one way out through the program's own windows, as an operator would,
 // chosen by QV71SQ_EXIT_WAY: exit-button, close-box, invoice-exit,
 // wrong-password; any other value only answers the windows that come up.
+//
+// With QV71SQ_EXIT_DURING the way out is taken while store work runs: "query"
+// (多店現況 → 查詢), "broadcast" (編輯訊息, then 傳送訊息 to every store) or
+// "round" (物料庫存 → 各店即時庫存, a round over every store). The way out is
+// taken QV71SQ_EXIT_AFTER_MS (1500 by default; 0 without work) after the work was started and,
+// with QV71SQ_EXIT_AT_STORE, once the window's heading names that store.
+//
+// On standard output: "BUSY <1|0>" when the way out is taken (whether the
+// store work still ran), "WAY-OUT <ms>" when the exit question is answered Yes
+// (steady clock, milliseconds), and "LOCK <1|0>" when the event loop ends:
+// whether the single-instance lock was still held then.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QWidget *shown(const char *name)
 {
@@ -21,24 +47,151 @@ QWidget *shown(const char *name)
     return nullptr;
 }
 
+template <class T> T *child(QWidget *top, const char *name)
+{
+    return top ? top->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
 // Clicks after the current step returned, so a modal window that opens does
 // not hold up the next step.
 void clickLater(QWidget *top, const char *button)
 {
-    if (!top)
-        return;
-    if (auto *b = top->findChild<QAbstractButton *>(QLatin1String(button)))
+    if (auto *b = child<QAbstractButton>(top, button))
         QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+// A click on a page's tab, as the mouse gives it.
+void clickTab(QWidget *main, int page)
+{
+    auto *tabs = child<QTabWidget>(main, "tabPage");
+    if (!tabs)
+        return;
+    QTabBar *bar = tabs->tabBar();
+    const QPoint at = bar->tabRect(page).center();
+    QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, at, bar->mapToGlobal(at),
+                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at),
+                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+int currentPage(QWidget *main)
+{
+    auto *tabs = child<QTabWidget>(main, "tabPage");
+    return tabs ? tabs->currentIndex() : -1;
+}
+
+const QByteArray &way()
+{
+    static const QByteArray w = qgetenv("QV71SQ_EXIT_WAY");
+    return w;
+}
+
+// Starts the store work step by step; true once it runs (the moment is kept).
+bool startWork(QWidget *main)
+{
+    static const QByteArray during = qgetenv("QV71SQ_EXIT_DURING");
+    static int stage = 0;
+    if (during.isEmpty())
+        return true;
+    if (during == "query") {
+        if (stage == 0) {
+            clickTab(main, 2);
+            stage = 1;
+        } else if (stage == 1 && currentPage(main) == 2) {
+            clickLater(main, "cmdQry");
+            return true;
+        }
+        return false;
+    }
+    if (during == "broadcast") {
+        if (stage == 0) {
+            clickTab(main, 2);
+            stage = 1;
+        } else if (stage == 1 && currentPage(main) == 2) {
+            clickLater(main, "cmdEditMsg1");
+            stage = 2;
+        } else if (stage == 2) {
+            if (QWidget *edit = shown("fmMsgEdit")) {
+                if (auto *t = child<QPlainTextEdit>(edit, "txtMsg"))
+                    t->setPlainText(QStringLiteral("今日公休提早"));
+                clickLater(edit, "cmdOK");
+                stage = 3;
+            }
+        } else if (stage == 3 && !shown("fmMsgEdit")) {
+            auto *send = child<QAbstractButton>(main, "cmdSendMsg1");
+            if (send && !send->isHidden()) {
+                clickLater(main, "cmdSendMsg1");
+                return true;
+            }
+        }
+        return false;
+    }
+    if (during == "round") {
+        if (stage == 0) {
+            clickTab(main, 7);
+            stage = 1;
+        } else if (stage == 1 && currentPage(main) == 7 && main->isEnabled()) {
+            clickLater(main, "cmdQryAllStore");
+            return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Whether the store work still runs: a round disables the window, a query
+// its 查詢 button, a broadcast shows 中止查詢.
+bool workRuns(QWidget *main)
+{
+    static const QByteArray during = qgetenv("QV71SQ_EXIT_DURING");
+    if (during == "round")
+        return !main->isEnabled();
+    if (during == "query") {
+        auto *b = child<QAbstractButton>(main, "cmdQry");
+        return b && !b->isEnabled();
+    }
+    if (during == "broadcast") {
+        auto *b = child<QAbstractButton>(main, "cmdCancel");
+        return b && !b->isHidden();
+    }
+    return false;
+}
+
+void takeWayOut(QWidget *main)
+{
+    std::printf("BUSY %d\n", workRuns(main) ? 1 : 0);
+    std::fflush(stdout);
+    if (way() == "exit-button")
+        clickLater(main, "cmdExit");
+    else if (way() == "close-box")
+        QMetaObject::invokeMethod(main, [main] { main->close(); }, Qt::QueuedConnection);
+    else if (way() == "wrong-password")
+        clickLater(main, "cmdSet");
+    else if (way() == "invoice-exit")
+        clickLater(shown("fmQV0214"), "cmdExit");
+}
+
+void reportLock()
+{
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    const bool held = !runtime.entryList({QStringLiteral("qv71-*.lock")}, QDir::Files).isEmpty();
+    std::printf("LOCK %d\n", held ? 1 : 0);
+    std::fflush(stdout);
 }
 
 void step()
 {
-    static const QByteArray way = qgetenv("QV71SQ_EXIT_WAY");
-    static bool started = false;
     static bool invoiceAsked = false;
+    static bool workStarted = false;
+    static bool wayTaken = false;
+    static qint64 workAt = 0;
+    static const int afterMs = qEnvironmentVariableIsSet("QV71SQ_EXIT_AFTER_MS")
+                                   ? qEnvironmentVariableIntValue("QV71SQ_EXIT_AFTER_MS")
+                                   : qEnvironmentVariableIsEmpty("QV71SQ_EXIT_DURING") ? 0 : 1500;
+    static const QString atStore = qEnvironmentVariable("QV71SQ_EXIT_AT_STORE");
     QTimer::singleShot(100, qApp, step);
 
-    // The windows that come up on the way out.
+    // The windows that come up on the way out, and any other message.
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
@@ -46,13 +199,17 @@ void step()
             QAbstractButton *b = box->button(QMessageBox::Yes);
             if (!b)
                 b = box->button(QMessageBox::Ok);
+            if (b && box->text() == QStringLiteral("確定要離開嗎?")) {
+                std::printf("WAY-OUT %lld\n", static_cast<long long>(steadyMs()));
+                std::fflush(stdout);
+            }
             if (b)
                 QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
             return;
         }
     }
     if (QWidget *pad = shown("frmANumKey")) {
-        if (auto *t = pad->findChild<QLineEdit *>(QStringLiteral("txtDisp")))
+        if (auto *t = child<QLineEdit>(pad, "txtDisp"))
             t->setText(QStringLiteral("0"));
         clickLater(pad, "cmdEnter");
         return;
@@ -63,32 +220,37 @@ void step()
     }
 
     QWidget *main = shown("fmQV71SQ");
-    if (!main)
+    if (!main || wayTaken)
         return;
-    if (way == "invoice-exit") {
-        if (QWidget *inv = shown("fmQV0214")) {
-            if (!started) {
-                started = true;
-                clickLater(inv, "cmdExit");
-            }
-        } else if (!invoiceAsked) {
+    // The invoice window is opened before anything else.
+    if (way() == "invoice-exit" && !shown("fmQV0214")) {
+        if (!invoiceAsked) {
             invoiceAsked = true;
             clickLater(main, "cmdInvWindow");
         }
         return;
     }
-    if (started)
+    if (!workStarted) {
+        workStarted = startWork(main);
+        workAt = steadyMs();
         return;
-    started = true;
-    if (way == "exit-button")
-        clickLater(main, "cmdExit");
-    else if (way == "close-box")
-        QMetaObject::invokeMethod(main, [main] { main->close(); }, Qt::QueuedConnection);
-    else if (way == "wrong-password")
-        clickLater(main, "cmdSet");
+    }
+    if (steadyMs() - workAt < afterMs)
+        return;
+    if (!atStore.isEmpty()) {
+        auto *head = child<QLabel>(main, "lblHead_0");
+        if (!head || head->text() != atStore)
+            return;
+    }
+    wayTaken = true;
+    takeWayOut(main);
 }
 
-void install() { QTimer::singleShot(100, qApp, step); }
+void install()
+{
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, reportLock);
+    QTimer::singleShot(100, qApp, step);
+}
 
 } // namespace
 

@@ -10,12 +10,16 @@
 #include "main/OperatorPages.h"
 #include "main/PageLoaderSql.h"
 #include "main/OperatorSql.h"
+#include "main/StoreRound.h"
+#include "invoice/fmQV0214.h"
 #include "platform/FlexGrid.h"
 #include "platform/IniFile.h"
 #include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace qv;
 using qvtest::DialogDriver;
@@ -388,6 +392,55 @@ TEST_F(PasswordChange, AStoreThatTakesItWithoutAnsweringIsSetBack)
     EXPECT_EQ(storePassword("B"), "8527");
     EXPECT_EQ(updpwds(simB).size(), 2);
     EXPECT_TRUE(msg.contains("下列分店未能設回原密碼：B店")) << msg.toStdString();
+}
+
+// The change is never cut between two stores: while it runs, the main
+// window's close box and the invoice window's 結束 are refused with a message
+// (no exit question is asked), and the change goes on to its end.
+TEST_F(PasswordChange, TheWaysOutAreRefusedWhileTheStoresChange)
+{
+    openThree({"--delay-ms", "300"});
+    QPushButton *invoiceExit = fmQV0214::instance().findChild<QPushButton *>("cmdExit");
+    ASSERT_NE(invoiceExit, nullptr);
+    prompt.clear();
+    // Were the question asked, it would be answered No.
+    prompt.answerButton(vbNo);
+    prompt.answerButton(vbNo);
+    bool tried = false, roundRan = false;
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next()
+        .check([&](QWidget *) {
+            QTimer::singleShot(150, [&] {
+                tried = true;
+                roundRan = StoreRound::running(*w);
+                w->close();
+                invoiceExit->click();
+            });
+        })
+        .click("cmdOK"); // 是
+    QStringList lines;
+    drv.next()
+        .check([&](QWidget *d) {
+            const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+            for (int r = 1; r < g.rows(); ++r)
+                lines << g.textMatrix(r, 1);
+        })
+        .click("cmdOK");
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(roundRan);
+    QStringList asked;
+    for (const auto &m : prompt.messages())
+        asked << m.text;
+    const QString refused = QStringLiteral("正在變更各分店的連線密碼, 完成後才能結束程式.");
+    EXPECT_EQ(asked.count(refused), 2) << asked.join('|').toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("確定要離開嗎?")));
+    EXPECT_EQ(lines, (QStringList{"變更密碼成功", "變更密碼成功", "變更密碼成功"}));
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "1357") << s;
+    fmQV0214::dropInstance();
 }
 
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)

@@ -3,6 +3,7 @@
 #include "platform/Big5.h"
 #include "platform/UserSettings.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StoreSimProcess.h"
 #include "support/TestFolder.h"
 
 #include <QDir>
@@ -12,8 +13,14 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QRandomGenerator>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace qv;
 
@@ -126,59 +133,233 @@ TEST_F(AppStart, ASecondStartEndsAtOnceSilentlyAndTheFirstStaysUp)
 
 namespace {
 
-// Every way out of the real executable, driven through its own windows by a
-// library loaded into it: each must end normally with status 0.
-class AppExit : public AppStart {
-protected:
-    // Starts the program with the way out and the extra settings; true when it
-    // ended by itself within the deadline.
-    bool runTo(const QByteArray &way, const QStringList &extraIni = {})
-    {
-        if (!extraIni.isEmpty()) {
-            QFile ini(m_home.filePath("QV71SQ.INI"));
-            if (!ini.open(QIODevice::Append))
-                return false;
-            for (const QString &line : extraIni)
-                ini.write(Big5::encode(line) + "\r\n");
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A store service on a four-digit loopback port: the store list names a
+// store's own port in its Remark column only when it has four digits.
+quint16 startStore(qvtest::StoreSimProcess &sim, const QStringList &args)
+{
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const quint16 port = quint16(QRandomGenerator::global()->bounded(2000, 10000));
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, port))
+                continue;
         }
-        prepare(m_first);
-        QProcessEnvironment env = m_first.processEnvironment();
-        env.insert("LD_PRELOAD", QStringLiteral(QV_EXIT_DRIVER));
-        env.insert("QV71SQ_EXIT_WAY", QString::fromLatin1(way));
-        m_first.setProcessEnvironment(env);
-        m_first.start();
-        return m_first.waitForStarted(10000) && m_first.waitForFinished(60000);
+        if (sim.start(args + QStringList{"--port", QString::number(port)}) && sim.port() == port)
+            return port;
+        sim.stop();
     }
-    QString errors() { return QString::fromLocal8Bit(m_first.readAllStandardError()); }
+    return 0;
+}
+
+// One way out to take.
+struct ExitCase {
+    QByteArray way;      // exit-button, close-box, invoice-exit, wrong-password, none (see the driver)
+    QByteArray during;   // "" or the store work it is taken in: query, broadcast, round
+    QStringList ini;     // more PARAM lines
+    QStringList stores;  // ip.txt data rows
+    QString atStore;     // the way out waits until the window's heading names this store
+    std::string name() const
+    {
+        std::string n = way.toStdString();
+        if (!during.isEmpty())
+            n += " during " + during.toStdString();
+        if (!stores.isEmpty())
+            n += ", first store " + stores.first().section(u',', 0, 0).toStdString();
+        if (!atStore.isEmpty())
+            n += ", at " + atStore.toStdString();
+        return n;
+    }
 };
+
+// The real executable with the exit driver loaded, in program, runtime and
+// settings folders of its own, so that several run side by side.
+class ExitRun {
+public:
+    explicit ExitRun(ExitCase c) : m_case(std::move(c))
+    {
+        QObject::connect(&m_proc, &QProcess::finished, [this] { m_finishedAt = steadyMs(); });
+    }
+    ~ExitRun()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(10000);
+        }
+    }
+    const ExitCase &exitCase() const { return m_case; }
+
+    bool start()
+    {
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile ini(m_home.filePath("QV71SQ.INI"));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        QString text = QStringLiteral("[PARAM]\r\nCustName=測試餐廳\r\nAPID=QV71\r\nPORTNO=3501\r\n");
+        for (const QString &line : m_case.ini)
+            text += line + QStringLiteral("\r\n");
+        ini.write(Big5::encode(text));
+        ini.close();
+        if (!m_case.stores.isEmpty()) {
+            QFile ip(m_home.filePath("ip.txt"));
+            if (!ip.open(QIODevice::WriteOnly))
+                return false;
+            ip.write(Big5::encode(QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n") +
+                                  m_case.stores.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV71SQ_HOME", m_home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        env.insert("XDG_CONFIG_HOME", m_config.path());
+        env.insert("LD_PRELOAD", QStringLiteral(QV_EXIT_DRIVER));
+        env.insert("QV71SQ_EXIT_WAY", QString::fromLatin1(m_case.way));
+        env.insert("QV71SQ_EXIT_DURING", QString::fromLatin1(m_case.during));
+        if (!m_case.atStore.isEmpty())
+            env.insert("QV71SQ_EXIT_AT_STORE", m_case.atStore);
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProgram(QStringLiteral(QV_BINARY_DIR) + "/src/app/QV71SQ");
+        m_proc.start();
+        m_started = m_proc.waitForStarted(10000);
+        return m_started;
+    }
+    bool running() const { return m_proc.state() != QProcess::NotRunning; }
+    void kill()
+    {
+        m_killed = true;
+        m_proc.kill();
+        m_proc.waitForFinished(10000);
+    }
+    bool started() const { return m_started; }
+    bool killed() const { return m_killed; }
+    QProcess &process() { return m_proc; }
+    qint64 finishedAt() const { return m_finishedAt; }
+    bool lockLeft() const { return !QDir(m_runtime.path()).entryList({"qv71-*.lock"}, QDir::Files).isEmpty(); }
+    // The value of the driver's line "<key> <value>", or -1.
+    qint64 reported(const char *key)
+    {
+        m_out += m_proc.readAllStandardOutput();
+        for (const QByteArray &line : m_out.split('\n'))
+            if (line.startsWith(QByteArray(key) + ' '))
+                return line.mid(int(qstrlen(key)) + 1).toLongLong();
+        return -1;
+    }
+    QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
+
+private:
+    ExitCase m_case;
+    QTemporaryDir m_home, m_runtime, m_config;
+    QProcess m_proc;
+    qint64 m_finishedAt = -1;
+    bool m_started = false;
+    bool m_killed = false;
+    QByteArray m_out;
+};
+
+// Runs the cases, a few side by side, each until it ends or the whole has run
+// out of time (what is still running then is killed).
+void runAll(std::vector<std::unique_ptr<ExitRun>> &runs, int sideBySide, int budgetMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(budgetMs, &loop, &QEventLoop::quit);
+    size_t next = 0;
+    int running = 0;
+    std::function<void()> startMore = [&] {
+        while (running < sideBySide && next < runs.size()) {
+            ExitRun &r = *runs[next++];
+            QObject::connect(&r.process(), &QProcess::finished, &loop, [&] {
+                --running;
+                startMore();
+            });
+            if (r.start())
+                ++running;
+        }
+        if (running == 0 && next == runs.size())
+            loop.quit();
+    };
+    QTimer::singleShot(0, &loop, startMore);
+    loop.exec();
+    for (auto &r : runs)
+        if (r->running())
+            r->kill();
+}
 
 } // namespace
 
-TEST_F(AppExit, EveryWayOutEndsNormallyWithStatusZero)
+// Every way out of the real executable, driven through its own windows by a
+// library loaded into it, ends the program normally with status 0 and gives
+// the single-instance lock up only once the event loop has ended. Taken while
+// store work waits on stores that answer only the login, or not even that, the
+// program is gone within 2 seconds of the Yes to the exit question.
+TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 closedPort = probe.serverPort();
     probe.close();
-    const struct {
-        const char *way;
-        QStringList ini;
-    } cases[] = {
-        {"exit-button", {}},
-        {"close-box", {}},
-        {"invoice-exit", {"TAB_INV=Y"}},
-        {"wrong-password", {}},
+
+    qvtest::StoreSimProcess mute, silent;
+    const quint16 mutePort = startStore(mute, {"--fault", "never-answer", "--password", "1234"});
+    const quint16 silentPort = startStore(silent, {"--fault", "silent", "--password", "1234"});
+    ASSERT_NE(mutePort, 0);
+    ASSERT_NE(silentPort, 0);
+    const QString muteName = QStringLiteral("只登入店"), silentName = QStringLiteral("不回應店");
+    const QString muteRow = muteName + QStringLiteral(",127.0.0.1,1234,,,%1").arg(mutePort);
+    const QString silentRow = silentName + QStringLiteral(",127.0.0.1,1234,,,%1").arg(silentPort);
+    // First a login that is never answered (the login wait is 7 s), or first
+    // a request that is never answered (its wait 20 s).
+    const QList<QStringList> storeLists{{silentRow, muteRow}, {muteRow, silentRow}};
+
+    std::vector<ExitCase> cases{
+        {"exit-button", "", {}, {}, {}},
+        {"close-box", "", {}, {}, {}},
+        {"invoice-exit", "", {"TAB_INV=Y"}, {}, {}},
+        {"wrong-password", "", {}, {}, {}},
         // The store list's database cannot be reached: the program ends at start-up.
-        {"none", {"DBProvider=PGSQL", "DBSource=127.0.0.1", QStringLiteral("DBPort=%1").arg(closedPort)}},
+        {"none", "", {"DBProvider=PGSQL", "DBSource=127.0.0.1", QStringLiteral("DBPort=%1").arg(closedPort)}, {}, {}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.way);
-        SetUp();
-        ASSERT_TRUE(runTo(c.way, c.ini)) << errors().toStdString();
-        EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit) << errors().toStdString();
-        EXPECT_EQ(m_first.exitCode(), 0) << errors().toStdString();
-        // The lock is gone with the program.
-        EXPECT_TRUE(QDir(m_runtime.path()).entryList({"qv71-*.lock"}, QDir::Files).isEmpty());
-        m_first.close();
+    for (const char *way : {"exit-button", "close-box", "invoice-exit"})
+        for (const char *work : {"query", "broadcast"})
+            for (const QStringList &stores : storeLists)
+                cases.push_back({way, work, {"TAB_INV=Y", "ConnectTimeOut=20"}, stores, {}});
+    // The round runs with the main window disabled, so its 結束 cannot be
+    // pressed. The stock page first loads from the chosen store, which answers
+    // no request: short reply waits. The round asks that store, then every
+    // store in the list; the way out is taken in a reply wait, or in the login
+    // wait of the store that never answers.
+    for (const char *way : {"close-box", "invoice-exit"}) {
+        cases.push_back({way, "round", {"TAB_INV=Y", "ConnectTimeOut=1"}, {muteRow, silentRow}, {}});
+        cases.push_back({way, "round", {"TAB_INV=Y", "ConnectTimeOut=1"}, {muteRow, silentRow}, silentName});
+    }
+
+    std::vector<std::unique_ptr<ExitRun>> runs;
+    for (const ExitCase &c : cases)
+        runs.push_back(std::make_unique<ExitRun>(c));
+    runAll(runs, 8, 60000);
+
+    for (auto &r : runs) {
+        const ExitCase &c = r->exitCase();
+        SCOPED_TRACE(c.name());
+        QProcess &p = r->process();
+        ASSERT_TRUE(r->started()) << "not started: the runs before it did not end";
+        ASSERT_FALSE(r->killed()) << "still running at the end: killed; " << r->errors().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << r->errors().toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << r->errors().toStdString();
+        // The lock is gone with the program, and not before its event loop ended.
+        EXPECT_FALSE(r->lockLeft());
+        if (c.way != "none")
+            EXPECT_EQ(r->reported("LOCK"), 1);
+        if (c.during.isEmpty())
+            continue;
+        // Taken while the work ran: the driver saw it busy when it took the way out.
+        EXPECT_EQ(r->reported("BUSY"), 1);
+        const qint64 yes = r->reported("WAY-OUT");
+        ASSERT_NE(yes, -1) << "the exit question was never answered";
+        EXPECT_LE(r->finishedAt() - yes, 2000);
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/Launcher.h"
+#include "platform/ProgramEnd.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,4 +56,20 @@ TEST(Launcher, StartDetachedGivesTheProcessId)
     qint64 pid = 0;
     ASSERT_TRUE(Launcher::start("/bin/sh", {"-c", "touch \"$0\"", dir.filePath("done")}, &pid));
     EXPECT_GT(pid, 0);
+}
+
+// The program ends while it waits for another one: the wait ends at once as
+// cancelled (no exit code is made up) and the program waited for is stopped;
+// once ending, nothing more is started.
+TEST(Launcher, TheProgramsEndCancelsTheWaitAndStopsTheProgram)
+{
+    struct Reset {
+        ~Reset() { qv::ProgramEnd::resetForTests(); }
+    } reset;
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("still-ran");
+    QTimer::singleShot(200, [] { qv::ProgramEnd::begin(); });
+    EXPECT_EQ(Launcher::startAndWait("/bin/sh", {"-c", "sleep 30; touch \"$0\"", marker}), Launcher::Cancelled);
+    EXPECT_EQ(Launcher::startAndWait("/bin/sh", {"-c", "touch \"$0\"", marker}), Launcher::Cancelled);
+    EXPECT_FALSE(QFile::exists(marker));
 }

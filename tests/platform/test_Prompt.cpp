@@ -1,7 +1,9 @@
 // The window system's own prompts behind the Prompt seam, where their behaviour is ours to keep.
+#include "platform/ProgramEnd.h"
 #include "platform/Prompt.h"
 #include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
 #include <QAbstractButton>
@@ -41,6 +43,27 @@ TEST(SaveDialog, AsksBeforeReplacingAnExistingFile)
         EXPECT_EQ(chosen, answer == QMessageBox::Yes ? existing : QString());
         EXPECT_EQ(drv.done(), 2);
     }
+}
+
+// Once the program ends no question is put, to the real dialogs or to an
+// answerer: a message box gives its cancelling answer (Cancel, No, or its only
+// button), an input or file box gives nothing, as if cancelled.
+TEST(PromptAtTheEnd, NoQuestionIsPutOnceTheProgramEnds)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    qvtest::ScriptedPrompt prompt;
+    prompt.answerButton(vbYes);
+    prompt.answerText("typed");
+    ProgramEnd::begin();
+    EXPECT_EQ(Prompt::msgBox("確定要離開嗎?", vbYesNo | vbInformation), vbNo);
+    EXPECT_EQ(Prompt::msgBox("?", vbYesNoCancel), vbCancel);
+    EXPECT_EQ(Prompt::msgBox("?", vbOKCancel), vbCancel);
+    EXPECT_EQ(Prompt::msgBox("!"), vbOK);
+    EXPECT_EQ(Prompt::inputBox("?"), QString());
+    EXPECT_EQ(Prompt::openFileName("open", "/tmp", "*"), QString());
+    EXPECT_TRUE(prompt.asked.isEmpty());
 }
 
 } // namespace

@@ -344,6 +344,9 @@ QByteArray StoreSim::answer(const QString &request, bool &loggedIn)
     const QString data = request.mid(12);
     auto reply = [&](const QString &rc, qint64 count, const QString &d) { return buildReply(appId, cmd, rc, count, d); };
 
+    // A store that takes the connection and never says a word, the login included.
+    if (hasFault("silent"))
+        return {};
     if (cmd == QLatin1String("TCPCNT")) {
         if (hasFault("refuse-login") || data != m_o.password) {
             loggedIn = false;

@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     const QCommandLineOption kind(QStringLiteral("dbkind"), QStringLiteral("database kind announced at login (JET or SQL)"), QStringLiteral("kind"), QStringLiteral("SQL"));
     const QCommandLineOption tag(QStringLiteral("tag"), QStringLiteral("store tag announced at login"), QStringLiteral("text"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("delay before every reply"), QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login | never-answer (the login is still answered) | skip-one (the first request after the login is never answered) | skip-two (the first two) | ignore-qstore (QSTORE is never answered) | close-mid-reply | split-random (pieces of 1-8 bytes) | garbage | refuse-updpwd | updpwd-no-reply (takes the password, never answers); several joined by commas"), QStringLiteral("kind"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("refuse-login | never-answer (the login is still answered) | silent (nothing is ever answered, the login included) | skip-one (the first request after the login is never answered) | skip-two (the first two) | ignore-qstore (QSTORE is never answered) | close-mid-reply | split-random (pieces of 1-8 bytes) | garbage | refuse-updpwd | updpwd-no-reply (takes the password, never answers); several joined by commas"), QStringLiteral("kind"));
     const QCommandLineOption chunk(QStringLiteral("chunk"), QStringLiteral("send replies in pieces of n bytes, 1 ms apart"), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("append every request received, byte-exact, to this file"), QStringLiteral("file"));
     const QCommandLineOption logSecrets(QStringLiteral("log-secrets"), QStringLiteral("keep passwords in the request log (masked otherwise)"));
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     o.announceDBType = p.isSet(dbtype);
     o.seed = p.value(seed).toUInt();
     o.ports = qBound(1, p.value(ports).toInt(), 1000);
-    static const QStringList faults{QString(), QStringLiteral("refuse-login"), QStringLiteral("never-answer"),
+    static const QStringList faults{QString(), QStringLiteral("refuse-login"), QStringLiteral("never-answer"), QStringLiteral("silent"),
                                     QStringLiteral("close-mid-reply"), QStringLiteral("split-random"), QStringLiteral("garbage"),
                                     QStringLiteral("skip-one"), QStringLiteral("skip-two"), QStringLiteral("ignore-qstore"),
                                     QStringLiteral("refuse-updpwd"), QStringLiteral("updpwd-no-reply")};

@@ -1,0 +1,55 @@
+#pragma once
+// The program's end as every wait sees it. The one way out marks the end
+// before it leaves the event loop; from then on every wait ends at once and
+// tells its caller it was cancelled, every round over the stores stops
+// before its next store, and no question is put to the operator any more.
+// The flag, not the event loop, has to say so: once the loop was told to
+// end, a new wait or modal window returns at once without taking a single
+// event, so a wait that only looked at its loop would spin or read a stale
+// answer.
+
+#include <QObject>
+#include <QString>
+
+class QEventLoop;
+
+namespace qv {
+
+class ProgramEnd : public QObject {
+    Q_OBJECT
+public:
+    static ProgramEnd &instance();
+
+    // True once the program has begun to end.
+    static bool ending();
+    // Marks the end and wakes every wait that listens (wakeOnEnd). A second
+    // call does nothing.
+    static void begin();
+    // The loop quits when the end begins.
+    static void wakeOnEnd(QEventLoop &loop);
+
+    // Work that must never be cut between two steps (the connection password
+    // of every store): while one runs, the ways out are refused with its
+    // reason. Nested holds count.
+    class Hold {
+    public:
+        explicit Hold(const QString &reason);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+    };
+    // The reason of the work that holds the program, or "" when a way out may
+    // be taken.
+    static QString refusal();
+
+    // Back to the start (tests).
+    static void resetForTests();
+
+signals:
+    void started();
+
+private:
+    ProgramEnd() = default;
+};
+
+} // namespace qv
