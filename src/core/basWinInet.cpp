@@ -34,7 +34,7 @@ FtpUploadTarget ftpTargetFromSettings()
     return t;
 }
 
-bool ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
+FtpSent ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
 {
     try {
         const QString passive = GetSetting(QStringLiteral("QV3"), QStringLiteral("QVSendVHQ"), QStringLiteral("chkPassiveMode"));
@@ -50,7 +50,9 @@ bool ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const 
         QString reason;
         switch (out.failed) {
         case FtpStep::None:
-            return true;
+            return FtpSent::Sent;
+        case FtpStep::Cancelled:
+            return FtpSent::Cancelled;
         case FtpStep::Session:
             reason = QStringLiteral("無法開啟連線");
             break;
@@ -66,16 +68,16 @@ bool ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const 
         }
         WriteLog(reason);
         psMsg = reason;
-        return false;
+        return FtpSent::Failed;
     } catch (const std::exception &e) {
         LogError(target.errorLogName + psRemoteFile, e);
-        return false;
+        return FtpSent::Failed;
     }
 }
 
 bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg)
 {
-    return ftpUpload(ftpTargetFromSettings(), psLocalFile, psRemoteFile, psMsg);
+    return ftpUpload(ftpTargetFromSettings(), psLocalFile, psRemoteFile, psMsg) == FtpSent::Sent;
 }
 
 } // namespace qv

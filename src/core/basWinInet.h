@@ -24,15 +24,27 @@ struct FtpUploadTarget {
 // The settings target of FTP_put: QVSendVHQ / FTP (host, user, password, SendDir).
 FtpUploadTarget ftpTargetFromSettings();
 
+enum class FtpSent {
+    Sent,
+    Failed,
+    // The program ended while the transfer ran (or before it began): it was
+    // stopped where it stood, and the remote file is left as the server has
+    // it. Nothing is logged and nothing is to be shown.
+    Cancelled,
+};
+
 // The one upload core: port (QVSendVHQ / FTP / FtpPort) and passive flag
 // (QV3 / QVSendVHQ / chkPassiveMode, exactly "Y") from the settings, the rest
-// from the target. False on failure with the reason as FTP_put words it, in
-// psMsg and as a line of the event log; psMsg is left alone on success.
-bool ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg);
+// from the target. Failed with the reason as FTP_put words it, in psMsg and as
+// a line of the event log; psMsg is left alone when sent or cancelled. The
+// events of the calling thread go on while the transfer runs, so the ways out
+// of the program stay open.
+FtpSent ftpUpload(const FtpUploadTarget &target, const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg);
 
 // Uploads psLocalFile as psRemoteFile. False on failure, with the reason in
 // psMsg ("無法開啟連線", "無法登入FTP", "無法CD到上傳目錄:" + folder,
-// "無法存取檔案") and as a line of the event log; psMsg is left alone on success.
+// "無法存取檔案") and as a line of the event log; psMsg is left alone on success
+// and when the program's end cancelled the upload (false, nothing logged).
 bool FTP_put(const QString &psLocalFile, const QString &psRemoteFile, QString &psMsg);
 
 // The port of an FtpPort setting: its number rounded to a whole number, 21 for

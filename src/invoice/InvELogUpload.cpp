@@ -7,8 +7,9 @@
 
 namespace qv::inv {
 
-bool FTP_Put_InvELog(const QString &pvLocalFile, const QString &pvRemoteFile, const QString &pvHost,
-                     const QString &pvUserName, const QString &pvPassword, QString *pvRtnMsg)
+namespace {
+FtpSent putInvELog(const QString &pvLocalFile, const QString &pvRemoteFile, const QString &pvHost,
+                   const QString &pvUserName, const QString &pvPassword, QString *pvRtnMsg)
 {
     FtpUploadTarget t;
     t.host = pvHost;
@@ -16,10 +17,17 @@ bool FTP_Put_InvELog(const QString &pvLocalFile, const QString &pvRemoteFile, co
     t.password = pvPassword;
     t.errorLogName = QStringLiteral("FTP_Put_InvELog-");
     QString msg;
-    const bool ok = ftpUpload(t, pvLocalFile, pvRemoteFile, msg);
-    if (!ok && pvRtnMsg && !msg.isEmpty())
+    const FtpSent sent = ftpUpload(t, pvLocalFile, pvRemoteFile, msg);
+    if (sent == FtpSent::Failed && pvRtnMsg && !msg.isEmpty())
         *pvRtnMsg = msg;
-    return ok;
+    return sent;
+}
+} // namespace
+
+bool FTP_Put_InvELog(const QString &pvLocalFile, const QString &pvRemoteFile, const QString &pvHost,
+                     const QString &pvUserName, const QString &pvPassword, QString *pvRtnMsg)
+{
+    return putInvELog(pvLocalFile, pvRemoteFile, pvHost, pvUserName, pvPassword, pvRtnMsg) == FtpSent::Sent;
 }
 
 bool splitInvELogFtp(const QString &value, QStringList &items)
@@ -50,8 +58,10 @@ void sendInvELog(const QString &localFile)
     }
     const QString remote = GetFileName(localFile);
     QString reason;
-    const bool ok = FTP_Put_InvELog(localFile, remote, items[0], items[1], items[2], &reason);
-    Prompt::msgBox(uploadMessage(remote, items[0], ok, reason), vbOKOnly, title);
+    const FtpSent sent = putInvELog(localFile, remote, items[0], items[1], items[2], &reason);
+    if (sent == FtpSent::Cancelled)
+        return; // the program ends: no outcome to show
+    Prompt::msgBox(uploadMessage(remote, items[0], sent == FtpSent::Sent, reason), vbOKOnly, title);
 }
 
 } // namespace qv::inv

@@ -71,8 +71,10 @@ QString run(const FlexGrid &fgTestFile, const QString &posId, const KeypadAsk &k
         }
         const QString remote = GetFileName(path);
         QString reason;
-        const bool ok = FTP_put(path, remote, reason);
-        Prompt::msgBox(uploadMessage(remote, items[0], ok, reason), vbOKOnly, title);
+        const FtpSent sent = ftpUpload(ftpTargetFromSettings(), path, remote, reason);
+        if (sent == FtpSent::Cancelled)
+            return path; // the program ends: no outcome to show
+        Prompt::msgBox(uploadMessage(remote, items[0], sent == FtpSent::Sent, reason), vbOKOnly, title);
         return path;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_cmdGenELogFile_Click"), e);

@@ -318,6 +318,31 @@ private:
     QList<QPointer<QPushButton>> m_disabled;
 };
 
+// While a file is written and sent (the upload lets events through), the
+// window takes no other click; 結束 stays, so the program can still be left.
+class ButtonsHeld {
+public:
+    explicit ButtonsHeld(fmQV0214 &form)
+    {
+        for (QPushButton *b : form.findChildren<QPushButton *>())
+            if (b != form.cmdExit && b->isEnabled()) {
+                b->setEnabled(false);
+                m_disabled << b;
+            }
+    }
+    ~ButtonsHeld()
+    {
+        for (const QPointer<QPushButton> &b : std::as_const(m_disabled))
+            if (b)
+                b->setEnabled(true);
+    }
+    ButtonsHeld(const ButtonsHeld &) = delete;
+    ButtonsHeld &operator=(const ButtonsHeld &) = delete;
+
+private:
+    QList<QPointer<QPushButton>> m_disabled;
+};
+
 } // namespace
 
 fmQV0214 &fmQV0214::instance()
@@ -1116,8 +1141,7 @@ void fmQV0214::cmdInvELog_Click()
             showMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
             return;
         }
-        cmdInvELog->setEnabled(false);
-        const auto enable = qScopeGuard([this] { cmdInvELog->setEnabled(true); });
+        const ButtonsHeld held(*this);
         if (isY(gShop.gvInvEOption)) {
             inv::InvEVoid::run(start, end, elaMsg);
             return;
@@ -1132,8 +1156,7 @@ void fmQV0214::cmdInvELog_Click()
 
 void fmQV0214::cmdGenELogFile_Click()
 {
-    cmdGenELogFile->setEnabled(false);
-    const auto enable = qScopeGuard([this] { cmdGenELogFile->setEnabled(true); });
+    const ButtonsHeld held(*this);
     inv::InvETestFile::run(fgTestFile->grid(), gShop.gsPOSID, letterKeypad());
 }
 

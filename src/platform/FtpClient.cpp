@@ -1,12 +1,16 @@
 #include "FtpClient.h"
 
 #include "Big5.h"
+#include "ProgramEnd.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QThread>
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +50,13 @@ int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
             p->dirChanged = true;
     }
     return 0;
+}
+
+// Called by the library while it waits or moves data, and inside its blocking
+// waits for a reply (at least once a second): a non-zero answer aborts.
+int onTransferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool> *>(user)->load() ? 1 : 0;
 }
 
 size_t onRead(char *buffer, size_t size, size_t nitems, void *user)
@@ -91,12 +102,52 @@ QByteArray escaped(CURL *h, const QString &text)
 }
 
 using CurlPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using MultiPtr = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
 
-} // namespace
+FtpOutcome cancelledOutcome() { return {FtpStep::Cancelled, QStringLiteral("cancelled: the program ends")}; }
 
-FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const QString &remoteName)
+// Runs the session to its end on the multi handle, or until cancel is set
+// (the caller then wakes the multi handle's wait).
+CURLcode perform(CURLM *multi, CURL *c, const std::atomic<bool> &cancel)
 {
-    globalInit();
+    if (curl_multi_add_handle(multi, c) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        if (cancel) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            rc = CURLE_FAILED_INIT;
+            while (CURLMsg *m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE && m->easy_handle == c)
+                    rc = m->data.result;
+            break;
+        }
+        // Sleeps until the sockets or the library's own timers need it, or
+        // until the caller wakes it; never longer than a second.
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    // Removed before its end, the connection is closed at once (no QUIT
+    // waits for an answer); the remote file stays as the server has it.
+    curl_multi_remove_handle(multi, c);
+    return rc;
+}
+
+// The whole session on the worker thread.
+FtpOutcome transfer(const FtpRequest &rq, const QString &localFile, const QString &remoteName, CURLM *multi,
+                    const std::atomic<bool> &cancel)
+{
     CurlPtr h(curl_easy_init(), &curl_easy_cleanup);
     if (!h)
         return {FtpStep::Session, QStringLiteral("cannot create a session")};
@@ -160,8 +211,19 @@ FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const 
         // Reach the server, log in and change the folder, store nothing.
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     }
+    // The program's end aborts the transfer, the waits for a reply included.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cancel);
+    // The connection ends with the transfer, under the abort above, instead
+    // of in a connection cache with its QUIT outside of it.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    // A name still being resolved is not waited for when the transfer stops.
+    curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = perform(multi, c, cancel);
+    if (rc != CURLE_OK && cancel)
+        return cancelledOutcome();
     FtpOutcome out;
     if (rc != CURLE_OK)
         out.detail = QString::fromLocal8Bit(errbuf[0] ? errbuf : curl_easy_strerror(rc));
@@ -173,6 +235,39 @@ FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const 
         out.failed = FtpStep::Store;
     if (!readable && out.detail.isEmpty())
         out.detail = QStringLiteral("cannot read the local file");
+    return out;
+}
+
+} // namespace
+
+FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const QString &remoteName)
+{
+    if (ProgramEnd::ending())
+        return cancelledOutcome();
+    globalInit();
+    MultiPtr multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi)
+        return {FtpStep::Session, QStringLiteral("cannot create a session")};
+
+    // The transfer runs on a thread of its own while this one goes on taking
+    // its events, so the ways out of the program stay open; the program's end
+    // sets the flag and wakes the transfer, which then stops at once.
+    std::atomic<bool> cancel{false};
+    FtpOutcome out;
+    std::unique_ptr<QThread> worker(QThread::create([&] { out = transfer(rq, localFile, remoteName, multi.get(), cancel); }));
+    worker->setObjectName(QStringLiteral("FtpTransfer"));
+    QEventLoop loop;
+    ProgramEnd::wakeOnEnd(loop);
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // Ends with the transfer, or earlier only when the program ends (a loop
+    // started after the application was told to exit returns at once).
+    loop.exec();
+    if (!worker->isFinished()) {
+        cancel = true;
+        curl_multi_wakeup(multi.get());
+    }
+    worker->wait();
     return out;
 }
 

@@ -22,7 +22,9 @@ struct FtpRequest {
     int stallSeconds = 60;         // a transfer that moves no byte this long fails
 };
 
-enum class FtpStep { None, Session, Login, ChangeDir, Store };
+// Cancelled is no step: the program ended while the transfer ran (or before
+// it began), and it was stopped where it stood.
+enum class FtpStep { None, Session, Login, ChangeDir, Store, Cancelled };
 
 struct FtpOutcome {
     FtpStep failed = FtpStep::None;

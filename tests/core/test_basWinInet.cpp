@@ -1,15 +1,22 @@
 #include "core/basBase.h"
 #include "core/basWinInet.h"
 #include "platform/Big5.h"
+#include "platform/ProgramEnd.h"
 #include "platform/UserSettings.h"
 #include "support/FtpTestServer.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace qv;
 
@@ -144,6 +151,92 @@ TEST_F(FtpPutTest, AServerThatIsNotThereIsALoginFailure)
     EXPECT_FALSE(put(dir.file("ELOG.TXT"), msg));
     EXPECT_EQ(msg, QStringLiteral("無法登入FTP"));
     expectNoPasswordWritten();
+}
+
+namespace {
+
+// A loopback server that takes the connection and then falls silent: at once,
+// or after it let the client log in (the upload then waits for the reply to
+// its first data-connection command).
+class MuteFtpServer : public QObject {
+public:
+    explicit MuteFtpServer(bool answerLogin) : m_answerLogin(answerLogin)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                ++m_connections;
+                if (!m_answerLogin)
+                    continue; // kept open, never a byte
+                s->write("220 ready\r\n");
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    while (s->canReadLine()) {
+                        const QByteArray line = s->readLine().trimmed();
+                        const QByteArray cmd = line.left(line.indexOf(' ') < 0 ? line.size() : line.indexOf(' ')).toUpper();
+                        if (cmd == "USER")
+                            s->write("331 password\r\n");
+                        else if (cmd == "PASS")
+                            s->write("230 logged in\r\n");
+                        else if (cmd == "PWD")
+                            s->write("257 \"/\"\r\n");
+                        // Anything else is never answered.
+                    }
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    bool m_answerLogin;
+    int m_connections = 0;
+};
+
+} // namespace
+
+// The program ends while an upload waits for a server that does not answer:
+// the transfer stops at once and is reported as cancelled, neither sent nor
+// failed, with no message, no log line and nothing shown. Once the program
+// ends, no upload starts.
+TEST_F(FtpPutTest, TheProgramsEndCancelsAnUploadThatWaits)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    const struct {
+        const char *name;
+        bool answerLogin;
+    } cases[] = {{"no greeting", false}, {"no reply after the login", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramEnd::resetForTests();
+        MuteFtpServer mute(c.answerLogin);
+        ASSERT_TRUE(mute.listen());
+        setFtp("FtpPort", QString::number(mute.port()));
+        QElapsedTimer sinceEnd;
+        QTimer::singleShot(500, &mute, [&] {
+            sinceEnd.start();
+            ProgramEnd::begin();
+        });
+        QString msg = "untouched";
+        EXPECT_EQ(ftpUpload(ftpTargetFromSettings(), dir.file("ELOG.TXT"), "ELOG0501.TXT", msg), FtpSent::Cancelled);
+        ASSERT_TRUE(sinceEnd.isValid()) << "the upload ended before the program did";
+        EXPECT_LT(sinceEnd.elapsed(), 1000);
+        EXPECT_EQ(mute.connections(), 1);
+        EXPECT_EQ(msg, "untouched");
+        EXPECT_TRUE(dir.readBytes("QV71SQ.LOG").isEmpty());
+        EXPECT_TRUE(dir.readBytes("QV71SQ.ERR").isEmpty());
+        EXPECT_TRUE(prompt.asked.isEmpty());
+        EXPECT_EQ(dir.readBytes("ELOG.TXT"), payload); // nothing local changes
+
+        // Ending: nothing more is tried.
+        EXPECT_FALSE(put(dir.file("ELOG.TXT"), msg));
+        EXPECT_EQ(msg, "untouched");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mute.connections(), 1);
+    }
 }
 
 TEST(FtpPortFromSetting, ReadsTheNumberRoundedAndFallsBackTo21)

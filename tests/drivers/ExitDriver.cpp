@@ -4,8 +4,11 @@
 // wrong-password; any other value only answers the windows that come up.
 //
 // With QV71SQ_EXIT_DURING the way out is taken while store work runs: "query"
-// (多店現況 → 查詢), "broadcast" (編輯訊息, then 傳送訊息 to every store) or
-// "round" (物料庫存 → 各店即時庫存, a round over every store). The way out is
+// (多店現況 → 查詢), "broadcast" (編輯訊息, then 傳送訊息 to every store),
+// "round" (物料庫存 → 各店即時庫存, a round over every store) or "upload"
+// (the invoice window's 電子發票轉檔 for March 2024, its file saved under the
+// proposed name and then sent to the InvELogFTP server; the work counts as
+// started once the file is written). The way out is
 // taken QV71SQ_EXIT_AFTER_MS (1500 by default; 0 without work) after the work was started and,
 // with QV71SQ_EXIT_AT_STORE, once the window's heading names that store.
 //
@@ -16,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +90,9 @@ const QByteArray &way()
     return w;
 }
 
+// Set once the upload's file was written (its message answered).
+bool g_fileWritten = false;
+
 // Starts the store work step by step; true once it runs (the moment is kept).
 bool startWork(QWidget *main)
 {
@@ -126,6 +133,23 @@ bool startWork(QWidget *main)
         }
         return false;
     }
+    if (during == "upload") {
+        QWidget *inv = shown("fmQV0214");
+        if (stage == 0) {
+            if (!inv) {
+                clickLater(main, "cmdInvWindow");
+                return false;
+            }
+            if (auto *b = child<QLineEdit>(inv, "txtDateB"))
+                b->setText(QStringLiteral("2024/03/01"));
+            if (auto *e = child<QLineEdit>(inv, "txtDateE"))
+                e->setText(QStringLiteral("2024/03/31"));
+            clickLater(inv, "cmdInvELog");
+            stage = 1;
+            return false;
+        }
+        return g_fileWritten;
+    }
     if (during == "round") {
         if (stage == 0) {
             clickTab(main, 7);
@@ -153,6 +177,11 @@ bool workRuns(QWidget *main)
     if (during == "broadcast") {
         auto *b = child<QAbstractButton>(main, "cmdCancel");
         return b && !b->isHidden();
+    }
+    if (during == "upload") {
+        // The window holds its buttons until the upload's outcome is known.
+        auto *b = child<QAbstractButton>(shown("fmQV0214"), "cmdInvELog");
+        return b && !b->isEnabled();
     }
     return false;
 }
@@ -195,7 +224,13 @@ void step()
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
+        if (auto *files = qobject_cast<QFileDialog *>(w)) {
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection); // the proposed name
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            if (box->text() == QStringLiteral("發票電子檔轉檔完成!!"))
+                g_fileWritten = true;
             QAbstractButton *b = box->button(QMessageBox::Yes);
             if (!b)
                 b = box->button(QMessageBox::Ok);

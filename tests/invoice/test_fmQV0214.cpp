@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/PrintDoc.h"
 #include "platform/PrinterCatalog.h"
+#include "platform/ProgramEnd.h"
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridView.h"
 #include "platform/StatusPanel.h"
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -395,6 +398,50 @@ TEST_P(InvoiceWindow, EInvoiceSendWritesTheLogFileAndUploadsIt)
     ASSERT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.messages()[0].text.contains("fmQV0214_cmdInvELog_Click"));
     EXPECT_TRUE(f.cmdInvELog->isEnabled());
+}
+
+// While the file is sent, the window takes no click but its 結束; the
+// program's end stops the upload, and nothing about it is shown.
+TEST_P(InvoiceWindow, WhileTheFileIsSentOnlyTheExitTakesClicks)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    QTcpServer mute; // takes the connection, never answers
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+    SaveSetting("QVSendVHQ", "FTP", "FtpPort", QString::number(mute.serverPort()));
+    SetParamValue("InvELogStoreNo", "A01");
+    SetParamValue("InvELogPosNo", "00012");
+    SetParamValue("InvELogFTP", "127.0.0.1,invuser,Inv-Secret9");
+    addLog("2024/03/05", "C1", "AB00000001", 1, "x");
+    gShop.gvInvEPage = "Y";
+    fmQV0214 &f = fmQV0214::instance();
+    f.txtDateB->setText("2024/03/01");
+    f.txtDateE->setText("2024/03/31");
+    const QString chosen = datFile("eInvoice_000123_240301.A01");
+    prompts.answerText(chosen);
+    QList<QPushButton *> enabledBefore;
+    for (QPushButton *b : f.findChildren<QPushButton *>())
+        if (b->isEnabled())
+            enabledBefore << b;
+    ASSERT_TRUE(enabledBefore.contains(f.cmdInvELog));
+
+    QStringList takingClicks;
+    bool sawTheUpload = false;
+    QTimer::singleShot(500, &f, [&] {
+        sawTheUpload = true;
+        for (QPushButton *b : f.findChildren<QPushButton *>())
+            if (b->isEnabled())
+                takingClicks << b->objectName();
+        ProgramEnd::begin();
+    });
+    f.cmdInvELog->click();
+    EXPECT_TRUE(sawTheUpload) << "the window took no event while the file was sent";
+    EXPECT_EQ(takingClicks, QStringList({"cmdExit"}));
+    EXPECT_EQ(messageTexts(), QStringList({"發票電子檔轉檔完成!!"}));
+    EXPECT_EQ(readDat("eInvoice_000123_240301.A01"), "A012024/03/0500012 C1                  AB00000001        01x\r\n");
+    for (QPushButton *b : enabledBefore)
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_P(InvoiceWindow, EInvoiceVoidModeWritesTheVoidFiles)

@@ -1,6 +1,8 @@
+#include "core/basADODB.h"
 #include "core/basBase.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
+#include "platform/Database.h"
 #include "platform/UserSettings.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StoreSimProcess.h"
@@ -164,6 +166,8 @@ struct ExitCase {
     QStringList ini;     // more PARAM lines
     QStringList stores;  // ip.txt data rows
     QString atStore;     // the way out waits until the window's heading names this store
+    // Fills the program folder and the settings folder before the start.
+    std::function<bool(const QString &home, const QString &config)> prepare = {};
     std::string name() const
     {
         std::string n = way.toStdString();
@@ -197,7 +201,11 @@ public:
     bool start()
     {
         QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile ini(m_home.filePath("QV71SQ.INI"));
+        if (!QDir().mkpath(home()))
+            return false;
+        if (m_case.prepare && !m_case.prepare(home(), m_config.path()))
+            return false;
+        QFile ini(home() + "/QV71SQ.INI");
         if (!ini.open(QIODevice::WriteOnly))
             return false;
         QString text = QStringLiteral("[PARAM]\r\nCustName=測試餐廳\r\nAPID=QV71\r\nPORTNO=3501\r\n");
@@ -206,14 +214,14 @@ public:
         ini.write(Big5::encode(text));
         ini.close();
         if (!m_case.stores.isEmpty()) {
-            QFile ip(m_home.filePath("ip.txt"));
+            QFile ip(home() + "/ip.txt");
             if (!ip.open(QIODevice::WriteOnly))
                 return false;
             ip.write(Big5::encode(QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n") +
                                   m_case.stores.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QV71SQ_HOME", m_home.path());
+        env.insert("QV71SQ_HOME", home());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.insert("XDG_CONFIG_HOME", m_config.path());
@@ -252,8 +260,10 @@ public:
     QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
 
 private:
+    // The program folder, in a folder of its own: the data folder (DAT) lies beside it.
+    QString home() const { return m_root.filePath("QV71SQ"); }
     ExitCase m_case;
-    QTemporaryDir m_home, m_runtime, m_config;
+    QTemporaryDir m_root, m_runtime, m_config;
     QProcess m_proc;
     qint64 m_finishedAt = -1;
     bool m_started = false;
@@ -336,6 +346,39 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         cases.push_back({way, "round", {"TAB_INV=Y", "ConnectTimeOut=1"}, {muteRow, silentRow}, {}});
         cases.push_back({way, "round", {"TAB_INV=Y", "ConnectTimeOut=1"}, {muteRow, silentRow}, silentName});
     }
+
+    // The invoice window sends its e-invoice file to a server that takes the
+    // connection and never says a word: the way out is taken while the upload
+    // waits for the server's greeting (its wait is 20 s).
+    QTcpServer mutedFtp;
+    ASSERT_TRUE(mutedFtp.listen(QHostAddress::LocalHost, 0));
+    const auto uploadSetup = [port = mutedFtp.serverPort()](const QString &home, const QString &config) {
+        {
+            Database db;
+            DbParams p;
+            p.kind = DbKind::SQLite;
+            p.file = home + "/QV71HQ.DB";
+            if (!db.open(p))
+                return false;
+            InitHQDatabase(db, false);
+            const QList<QStringList> params{{"InvEPage", "Y"},
+                                            {"InvEOption", "N"}, // the log file, not the void files
+                                            {"InvELogFTP", "127.0.0.1,invuser,Inv-Secret9"},
+                                            {"InvELogStoreNo", "A01"},
+                                            {"InvELogPosNo", "00012"}};
+            for (const QStringList &kv : params)
+                db.execute("INSERT OR REPLACE INTO xxPARAM (ParamID, ParamValue) VALUES (?,?)", {kv[0], kv[1]});
+            db.execute("INSERT INTO InvELog (LogDate, CheckNo, InvNo, BNo, ListNo, LineText) VALUES (?,?,?,?,?,?)",
+                       {"2024/03/05", "C1", "AB00000001", QString(), 1, "x"});
+            db.close();
+        }
+        UserSettings::setFilePath(config + "/QV71SQ/registry.ini");
+        const bool saved = SaveSetting("QVSendVHQ", "FTP", "FtpPort", QString::number(port));
+        UserSettings::setFilePath({});
+        return saved;
+    };
+    for (const char *way : {"close-box", "invoice-exit"})
+        cases.push_back({way, "upload", {"TAB_INV=Y"}, {}, {}, uploadSetup});
 
     std::vector<std::unique_ptr<ExitRun>> runs;
     for (const ExitCase &c : cases)
