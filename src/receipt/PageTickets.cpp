@@ -5,6 +5,7 @@
 
 #include "OrderService.h"
 #include "PageRun.h"
+#include "RowGrid.h"
 #include "frmTM88II.h"
 
 #include "core/Formats.h"
@@ -162,28 +163,93 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
     });
 }
 
+namespace {
+
+// The item rows of a ticket: one grid for all of them (the name column gives
+// the figures their room), and the page broken before any row, remark rows
+// included, that starts past the form's line or would reach the closing text.
+class TicketRows {
+public:
+    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, std::function<void()> nextPage)
+        : m_vsp(vsp), m_tailY(l.top + l.tailY - 250), m_nextPage(std::move(nextPage))
+    {
+    }
+    // The rows' format for bodies at font (name column 1).
+    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format, const QStringList &bodies)
+    {
+        QList<QStringList> rows;
+        for (const QString &b : bodies)
+            rows << rowCells(b);
+        return gridFormat(vsp, font, format, rows, 1);
+    }
+    void row(const QString &format, const QString &body)
+    {
+        if (m_vsp.currentY() > kPageTicketBreakY || !rowFitsAbove(m_vsp, format, body, m_tailY))
+            m_nextPage();
+        m_vsp.addTable(format, {}, body);
+    }
+    // Before the closing rule: below the closing text's top it goes on a new page.
+    void close()
+    {
+        if (m_vsp.currentY() > m_tailY)
+            m_nextPage();
+    }
+
+private:
+    PrintDoc &m_vsp;
+    int m_tailY;
+    std::function<void()> m_nextPage;
+};
+
+QString orderTicketBody(const DbRow &r)
+{
+    const bool treat = Val(r.value("amt")) == 0 && r.value("delmark").toUpper() == QLatin1String("F");
+    return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), treat ? QStringLiteral("招待") : QString()});
+}
+
+QString kitchenTicketBody(const DbRow &r)
+{
+    return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")});
+}
+
+PrintFont rowFont(const PrintDoc &vsp, double size)
+{
+    PrintFont f = vsp.font();
+    f.size = size;
+    f.bold = false;
+    return f;
+}
+
+} // namespace
+
 void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &head, const QList<DbRow> &items)
 {
-    vsp.startDoc();
-    Order_Head(vsp, l, head);
-    for (const DbRow &r : items) {
-        if (vsp.currentY() > kPageTicketBreakY) {
-            Order_Tail(vsp, l);
-            vsp.newPage();
-            Order_Head(vsp, l, head);
-        }
+    QStringList bodies;
+    for (const DbRow &r : items)
+        bodies << orderTicketBody(r);
+    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
+    const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(10);
         vsp.setFontBold(false);
-        const bool treat = Val(r.value("amt")) == 0 && r.value("delmark").toUpper() == QLatin1String("F");
-        vsp.addTable(QStringLiteral("^500|<2000|>600|<700;"), {},
-                     table({num(r.value("listno")), pageItemName(r), num(r.value("qty")),
-                            treat ? QStringLiteral("招待") : QString()}));
-        const QString remark = r.value("remark");
+    };
+    vsp.startDoc();
+    Order_Head(vsp, l, head);
+    TicketRows rows(vsp, l, [&] {
+        Order_Tail(vsp, l);
+        vsp.newPage();
+        Order_Head(vsp, l, head);
+        rowSettings();
+    });
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        rowSettings();
+        rows.row(fmt, bodies[i]);
+        const QString remark = items[i].value("remark");
         if (!remark.isEmpty())
-            vsp.addTable(QStringLiteral("<3800;"), {}, QStringLiteral(" >> ") + remark + u';');
+            rows.row(QStringLiteral("<3800;"), QStringLiteral(" >> ") + remark + u';');
     }
+    rows.close();
     vsp.drawLine(l.left, vsp.currentY(), l.left + kOrderBoxWidth, vsp.currentY());
     Order_Tail(vsp, l);
     vsp.endDoc();
@@ -191,23 +257,30 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRe
 
 void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &head, const QList<DbRow> &items)
 {
-    vsp.startDoc();
-    KB_Head(vsp, l, head);
-    const QString fmt = QStringLiteral("^500|<2000|>500|<800;");
-    vsp.setTableBorder(4);
-    for (const DbRow &r : items) {
-        if (vsp.currentY() > kPageTicketBreakY) {
-            Order_Tail(vsp, l);
-            vsp.newPage();
-            KB_Head(vsp, l, head);
-        }
+    QStringList bodies;
+    for (const DbRow &r : items)
+        bodies << kitchenTicketBody(r);
+    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
+    const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(12);
         vsp.setFontBold(false);
-        vsp.addTable(fmt, {},
-                     table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")}));
+    };
+    vsp.startDoc();
+    KB_Head(vsp, l, head);
+    vsp.setTableBorder(4);
+    TicketRows rows(vsp, l, [&] {
+        Order_Tail(vsp, l);
+        vsp.newPage();
+        KB_Head(vsp, l, head);
+        rowSettings();
+    });
+    for (const QString &body : bodies) {
+        rowSettings();
+        rows.row(fmt, body);
     }
+    rows.close();
     vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
     Order_Tail(vsp, l);
     vsp.endDoc();

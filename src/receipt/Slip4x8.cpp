@@ -4,6 +4,7 @@
 
 #include "PageRun.h"
 #include "PortTickets.h"
+#include "RowGrid.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
@@ -229,7 +230,7 @@ void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
         vsp.setFontBold(true);
         vsp.setLineSpacing(120);
         vsp.setExtraSpacing(70);
-        vsp.addTable(kBillRowFmt, {}, QStringLiteral("      品名|數量|金額 ;"));
+        vsp.addTable(h.rowFormat.isEmpty() ? kBillRowFmt : h.rowFormat, {}, QStringLiteral("      品名|數量|金額 ;"));
         vsp.setFontBold(false);
     });
 }
@@ -248,6 +249,22 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         Check_Head(vsp, f, head);
     };
 
+    // One grid for every item row of the bill, its headings on every page included.
+    const auto itemBody = [](const BillLine &line) {
+        return cells({line.text, plainNumber(line.qty), plainNumber(line.amt)});
+    };
+    QList<QStringList> rows;
+    for (const BillLine &line : walk.lines)
+        if (line.kind == BillLine::Item)
+            rows << rowCells(itemBody(line));
+    PrintFont rowFont = vsp.font();
+    rowFont.name = kFont;
+    rowFont.size = 11;
+    rowFont.bold = false;
+    head.rowFormat = gridFormat(vsp, rowFont, kBillRowFmt, rows, 0);
+    const QString &rowFmt = head.rowFormat;
+    const int tailY = f.top + f.boxHeight - 250;
+
     vsp.startDoc();
     Check_Head(vsp, f, head);
     vsp.setFontSize(11);
@@ -261,8 +278,10 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
             nextPage();
             continue;
         }
-        if (vsp.currentY() > k4x8RowBreakY) {
-            frame4x8Continued(vsp, f, kBillRowFmt, QStringLiteral("   <續次頁>"));
+        // A row that would reach the closing text (a long name wraps) starts the next page too.
+        const QString body = line.kind == BillLine::Item ? itemBody(line) : QString();
+        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailY)) {
+            frame4x8Continued(vsp, f, rowFmt, QStringLiteral("   <續次頁>"));
             nextPage();
         }
         vsp.setTableBorder(0);
@@ -270,7 +289,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         vsp.setFontBold(false);
         if (line.kind == BillLine::Skipped)
             continue;
-        vsp.addTable(kBillRowFmt, {}, cells({line.text, plainNumber(line.qty), plainNumber(line.amt)}));
+        vsp.addTable(rowFmt, {}, body);
     }
     frame4x8Rule(vsp, f);
 
@@ -282,8 +301,13 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     vsp.setFontBold(true);
     vsp.setTextAlign(6);
     const BillRecord &b = bill.bill;
-    for (const TotalsRow &row : slip4x8TotalsRows(b.orderAmt, b.service, b.discount, b.tax, b.checkAmt))
-        vsp.addTable(kBillTotalFmt, {}, totalsRowBody(row, amtFmt));
+    const QList<TotalsRow> totals = slip4x8TotalsRows(b.orderAmt, b.service, b.discount, b.tax, b.checkAmt);
+    QList<QStringList> totalCells;
+    for (const TotalsRow &row : totals)
+        totalCells << rowCells(totalsRowBody(row, amtFmt));
+    const QString totalFmt = gridFormat(vsp, vsp.font(), kBillTotalFmt, totalCells, 0, 1000);
+    for (const TotalsRow &row : totals)
+        vsp.addTable(totalFmt, {}, totalsRowBody(row, amtFmt));
 
     Check_Tail(vsp, f);
     vsp.endDoc();

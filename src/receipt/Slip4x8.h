@@ -79,6 +79,7 @@ struct CheckHead4x8 {
     QString checkNo, billTime;
     QString tblName;
     double custTotal = 0;
+    QString rowFormat; // the item grid of the bill (empty: the form's own); the headings stand over it
 };
 
 void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h);
