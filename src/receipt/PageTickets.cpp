@@ -175,12 +175,13 @@ public:
     {
     }
     // The rows' format for bodies at font (name column 1).
-    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format, const QStringList &bodies)
+    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format, const QStringList &bodies,
+                        int nameColumn = 1)
     {
         QList<QStringList> rows;
         for (const QString &b : bodies)
             rows << rowCells(b);
-        return gridFormat(vsp, font, format, rows, 1);
+        return gridFormat(vsp, font, format, rows, nameColumn);
     }
     void row(const QString &format, const QString &body)
     {
@@ -586,7 +587,22 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
                                                                : ItemColumns::Amount;
     if (cols == ItemColumns::CheckBox)
         vsp.setLineSpacing(120);
-    const ColumnLayout layout = sheetColumns(cols);
+    ColumnLayout layout = sheetColumns(cols);
+    {
+        // One grid for every item row, the column titles over it.
+        QStringList bodies;
+        for (const DbRow &r : d.items) {
+            const QString name = r.value("itemname");
+            if (name.endsWith(QStringLiteral("-.")) || name == QStringLiteral("------"))
+                continue;
+            const double amt = Val(r.value("amt"));
+            bodies << itemRowText(pageItemText(r, p.text, tblName), Val(r.value("qty")), amt,
+                                  amt == 0 && r.value("delmark").toUpper() == QLatin1String("F"), cols);
+        }
+        const QString base = layout.itemFormat;
+        layout.itemFormat = TicketRows::grid(vsp, rowFont(vsp, s.fvPrintOrderFontSize), base, bodies, 0);
+        layout.titleFormat = gridHeading(layout.titleFormat, base, layout.itemFormat);
+    }
     vsp.addTable(layout.titleFormat, {}, layout.titleText);
     vsp.setFontBold(false);
     fullRule();
@@ -725,26 +741,36 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
     rule_();
     vsp.setFontBold(false);
     vsp.setTableBorder(0);
+    // One grid for every item row, the column titles over it.
+    const auto rowText = [&](const DbRow &r) {
+        const double amt = Val(r.value("amt"));
+        const bool free = amt == 0 && Val(r.value("price")) != 0;
+        return itemRowText(pageItemText(r, rule, tblName), Val(r.value("qty")), amt, free,
+                           info.hideAmt ? ItemColumns::NameQty : ItemColumns::Amount);
+    };
+    QStringList bodies;
+    for (const DbRow &r : items)
+        if (Val(r.value("qty")) != 0)
+            bodies << rowText(r);
+    const QString base = info.hideAmt ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
+    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 13), base, bodies, 0);
     if (info.hideAmt)
-        vsp.addTable(QStringLiteral("<2650|>900"), {}, QStringLiteral("      品名|數量;"));
+        vsp.addTable(gridHeading(QStringLiteral("<2650|>900"), base, fmt), {}, QStringLiteral("      品名|數量;"));
     else
-        vsp.addTable(QStringLiteral("<2050|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+        vsp.addTable(gridHeading(QStringLiteral("<2050|^650|>880"), base, fmt), {}, QStringLiteral("      品名|數量|金額;"));
     rule_();
     vsp.setCurrentY(vsp.currentY() + 100);
 
     vsp.setTextAlign(6);
     vsp.setFontSize(13);
     vsp.setFontBold(false);
-    const QString fmt = info.hideAmt ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
     double sum = 0;
     for (const DbRow &r : items) {
         const double qty = Val(r.value("qty"));
         if (qty == 0)
             continue;
         const double amt = Val(r.value("amt"));
-        const bool free = amt == 0 && Val(r.value("price")) != 0;
-        const ItemText text = pageItemText(r, rule, tblName);
-        vsp.addTable(fmt, {}, itemRowText(text, qty, amt, free, info.hideAmt ? ItemColumns::NameQty : ItemColumns::Amount));
+        vsp.addTable(fmt, {}, rowText(r));
         const QString remark = r.value("remark");
         if (info.detail && !remark.isEmpty())
             vsp.addTable(QStringLiteral("<3680;"), {}, QStringLiteral(" >> ") + remark + u';');

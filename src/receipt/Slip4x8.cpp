@@ -142,23 +142,41 @@ void Order_Tail(PrintDoc &vsp, const Frame4x8 &f)
 
 void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
 {
+    // One grid for every item row; a row that would reach the closing text
+    // (a long name or remark wraps) starts the next page too.
+    QStringList bodies;
+    QList<QStringList> rows;
+    for (const DbRow &r : slip.items) {
+        bodies << cells({plainNumber(Val(r.value("listno"))),
+                         item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
+                         plainNumber(Val(r.value("qty"))), r.value("remark")});
+        rows << rowCells(bodies.last());
+    }
+    PrintFont rowFont = vsp.font();
+    rowFont.name = kFont;
+    rowFont.size = 11;
+    rowFont.bold = false;
+    const QString rowFmt = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
+    const int tailY = f.top + f.boxHeight - 250;
+
     vsp.startDoc();
     Order_Head(vsp, f, slip);
-    for (const DbRow &r : slip.items) {
-        if (vsp.currentY() > k4x8RowBreakY) {
-            frame4x8Continued(vsp, f, kOrderRowFmt, QStringLiteral(" |   <續次頁>"));
-            Order_Tail(vsp, f);
-            vsp.newPage();
-            Order_Head(vsp, f, slip);
-        }
+    for (const QString &body : bodies) {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
-        vsp.addTable(kOrderRowFmt, {},
-                     cells({plainNumber(Val(r.value("listno"))),
-                            item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
-                            plainNumber(Val(r.value("qty"))), r.value("remark")}));
+        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailY)) {
+            frame4x8Continued(vsp, f, rowFmt, QStringLiteral(" |   <續次頁>"));
+            Order_Tail(vsp, f);
+            vsp.newPage();
+            Order_Head(vsp, f, slip);
+            vsp.setTableBorder(0);
+            vsp.setTextAlign(6);
+            vsp.setFontSize(11);
+            vsp.setFontBold(false);
+        }
+        vsp.addTable(rowFmt, {}, body);
     }
     frame4x8Rule(vsp, f);
     Order_Tail(vsp, f);
