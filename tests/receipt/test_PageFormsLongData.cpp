@@ -119,7 +119,7 @@ protected:
         PageBillTest::TearDown();
     }
     // An order of n items, each with a remark, batch 12:10:00.
-    static void remarkedOrder(const QString &pid, int n)
+    static void remarkedOrder(const QString &pid, int n, const QString &remark)
     {
         gADO.gcnHQ.execute("DELETE FROM ORDERI WHERE OrderPID = ?", {pid});
         for (int i = 1; i <= n; ++i)
@@ -127,7 +127,7 @@ protected:
                 "INSERT INTO ORDERI (OPDate, OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemCode, ItemName, ItemType,"
                 " PriceCap, Price, Qty, Amt, KPort, Remark, FileDate) VALUES (NULL, '2026/11/30', ?, '12:10:00', ?, 1, 'Z',"
                 " ?, 'N', '', 10, 1, 10, 'K1', ?, '2026/11/30 12:00:00')",
-                {pid, i, QStringLiteral("品項%1").arg(i), i % 2 ? QStringLiteral("去冰") : QStringLiteral("少糖")});
+                {pid, i, QStringLiteral("品項%1").arg(i), remark});
     }
 
     std::optional<std::pair<int, int>> frame;
@@ -152,8 +152,9 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
         gADO.gcnHQ.execute("UPDATE OCHECK SET OrderAmt = 9876543210, CheckAmt = 9876543210, Discount = 1234567890"
                            " WHERE CheckNo = ?", {QString::fromLatin1(checkNo)});
     }
-    remarkedOrder("1130012", 24);
-    remarkedOrder("1130013", 25);
+    // A remark on every item: a two-line one, and a one-line one past the page.
+    remarkedOrder("1130012", 12, QStringLiteral("不要香菜、不要蔥、醬料分開裝、湯另外裝、餐具兩份"));
+    remarkedOrder("1130013", 25, QStringLiteral("少糖"));
     gBase.gsCustName = QStringLiteral("鼎味國際餐飲股份有限公司台北信義威秀旗艦分公司");
     gShop.gvSumOrderItems = "Y";
     reg("chkCheckPrintRemark", "Y");
@@ -189,8 +190,8 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
                          {"261130-9003", "261130-9001", "2611309002"}))
         forms.append({f.name, f.print, box80});
     forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, box80});
-    forms.append({"order ticket, 24 remarked rows", [&] { return tm->PrintOrder("1130012", "12:10:00", false); }, box80});
-    forms.append({"order ticket, 25 remarked rows", [&] { return tm->PrintOrder("1130013", "12:10:00", false); }, box80});
+    forms.append({"order ticket, long remarks", [&] { return tm->PrintOrder("1130012", "12:10:00", false); }, box80});
+    forms.append({"order ticket, short remarks", [&] { return tm->PrintOrder("1130013", "12:10:00", false); }, box80});
     forms.append({"kitchen ticket", [&] { return tm->PrintKB("1130011", "20:56:21", "K1", false); }, paper});
     forms.append({"reprint", [&] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, paper});
     forms.append({"order sheet S1", [&] { return tm->PrintOrderS1("1130011", "20:56:21", false); }, paper});
