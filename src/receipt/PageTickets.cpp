@@ -121,7 +121,9 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTableBorder(6);
         vsp.setTextAlign(6);
         vsp.setFontSize(10);
-        vsp.addTable(QStringLiteral("^550|<1900|>600|<700;"), {}, QStringLiteral("項|品   名|數量|備註;"));
+        const QString heading = QStringLiteral("^550|<1900|>600|<700;");
+        vsp.addTable(l.rowFormat.isEmpty() ? heading : headingOn(heading, l.rowFormat), {},
+                     QStringLiteral("項|品   名|數量|備註;"));
     });
 }
 
@@ -158,7 +160,9 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTextAlign(6);
         vsp.setFontSize(10);
         vsp.setFontBold(true);
-        vsp.addTable(QStringLiteral("^550|<1900|>550|<800;"), {}, QStringLiteral("項次|品   名|數量|備註;"));
+        const QString heading = QStringLiteral("^550|<1900|>550|<800;");
+        vsp.addTable(l.rowFormat.isEmpty() ? heading : headingOn(heading, l.rowFormat), {},
+                     QStringLiteral("項次|品   名|數量|備註;"));
         vsp.setFontBold(false);
     });
 }
@@ -223,12 +227,14 @@ PrintFont rowFont(const PrintDoc &vsp, double size)
 
 } // namespace
 
-void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &head, const QList<DbRow> &items)
+void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
 {
     QStringList bodies;
     for (const DbRow &r : items)
         bodies << orderTicketBody(r);
     const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
+    PageTicketLayout l = form;
+    l.rowFormat = fmt;
     const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
@@ -256,12 +262,14 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRe
     vsp.endDoc();
 }
 
-void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &head, const QList<DbRow> &items)
+void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
 {
     QStringList bodies;
     for (const DbRow &r : items)
         bodies << kitchenTicketBody(r);
     const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
+    PageTicketLayout l = form;
+    l.rowFormat = fmt;
     const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);

@@ -65,6 +65,17 @@ QString gridHeading(const QString &heading, const QString &base, const QString &
     return formatText(h);
 }
 
+QString headingOn(const QString &heading, const QString &rows)
+{
+    TableFormat h = parsed(heading);
+    const TableFormat r = parsed(rows);
+    if (h.columns.size() != r.columns.size())
+        return heading;
+    for (size_t i = 0; i < h.columns.size(); ++i)
+        h.columns[i].width = r.columns[i].width;
+    return formatText(h);
+}
+
 bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &body, int limit)
 {
     const TableFormat f = parsed(format);

@@ -27,6 +27,10 @@ QString gridFormat(const PrintDoc &vsp, const PrintFont &font, const QString &fo
 // so the headings stay over their rows.
 QString gridHeading(const QString &heading, const QString &base, const QString &grid);
 
+// A heading row drawn directly on top of the rows (one block with them): it
+// takes the rows' column widths and keeps its own alignment marks.
+QString headingOn(const QString &heading, const QString &rows);
+
 // Whether a row of body in format, drawn at the current Y with the document's
 // font and line spacing, ends at or above limit. Counted generously (a cell
 // that wraps is given a line more than its width needs), so a row said to fit

@@ -129,7 +129,9 @@ void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setFontBold(true);
-        vsp.addTable(QStringLiteral("650|2000|^700|^900 "), {}, QStringLiteral("項次|品   名|數量|備註;"));
+        const QString heading = QStringLiteral("650|2000|^700|^900 ");
+        vsp.addTable(slip.rowFormat.isEmpty() ? heading : headingOn(heading, slip.rowFormat), {},
+                     QStringLiteral("項次|品   名|數量|備註;"));
         vsp.setTextAlign(6);
         vsp.setFontBold(false);
     });
@@ -140,8 +142,9 @@ void Order_Tail(PrintDoc &vsp, const Frame4x8 &f)
     drawPiece(QStringLiteral("Order_Tail"), [&] { frame4x8Tail(vsp, f); });
 }
 
-void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
+void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form)
 {
+    OrderSlip4x8 slip = form;
     // One grid for every item row; a row that would reach the closing text
     // (a long name or remark wraps) starts the next page too.
     QStringList bodies;
@@ -156,7 +159,8 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip
     rowFont.name = kFont;
     rowFont.size = 11;
     rowFont.bold = false;
-    const QString rowFmt = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
+    slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
+    const QString &rowFmt = slip.rowFormat;
     const int tailY = f.top + f.boxHeight - 250;
 
     vsp.startDoc();

@@ -58,6 +58,7 @@ struct OrderSlip4x8 {
     QList<DbRow> items;
     QString ticketNo;    // "點菜單號 - 0007"
     QString orderTimeHM; // "12:34"
+    QString rowFormat;   // the slip's item grid, which the column headings sit on (empty: the form's own)
 };
 
 void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip);

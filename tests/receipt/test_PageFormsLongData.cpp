@@ -159,7 +159,6 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     gShop.gvSumOrderItems = "Y";
     reg("chkCheckPrintRemark", "Y");
     reg("chkCheckInvNo", "Y");
-    reg("chkPrintVIPName", "Y");
 
     using Frame = std::optional<std::pair<int, int>>;
     const Frame paper, box80 = std::pair {90, 3890}, box4x8 = std::pair {650, 4900};

@@ -609,8 +609,8 @@ void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, cons
     vsp.setFontBold(false);
     vsp.setLineSpacing(120);
     vsp.setExtraSpacing(70);
-    vsp.addTable(gridHeading(QStringLiteral("<2300|^600|>900 "), kClassicRowFormat,
-                             rowFormat.isEmpty() ? kClassicRowFormat : rowFormat),
+    // The headings sit on the item rows: they take the rows' columns.
+    vsp.addTable(headingOn(QStringLiteral("<2300|^600|>900 "), rowFormat.isEmpty() ? kClassicRowFormat : rowFormat),
                  {}, QStringLiteral("      品    名|數量|金 額 ;"));
     vsp.setFontBold(false);
 }
