@@ -76,7 +76,7 @@ QString headingOn(const QString &heading, const QString &rows)
     return formatText(h);
 }
 
-bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &body, int limit)
+int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QString &body)
 {
     const TableFormat f = parsed(format);
     const FontMeasure &m = vsp.metrics().measure(vsp.font());
@@ -95,7 +95,12 @@ bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &bod
         lines = qMax(lines, n);
     }
     const int lineH = qMax(1, m.height * vsp.lineSpacing() / 100);
-    return vsp.currentY() + lines * lineH + 2 * 25 <= limit;
+    return lines * lineH + 2 * 25; // cells are padded 25 twips above and below
+}
+
+bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &body, int limit)
+{
+    return vsp.currentY() + rowHeightAtMost(vsp, format, body) <= limit;
 }
 
 QStringList rowCells(const QString &body)

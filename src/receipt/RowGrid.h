@@ -31,10 +31,12 @@ QString gridHeading(const QString &heading, const QString &base, const QString &
 // takes the rows' column widths and keeps its own alignment marks.
 QString headingOn(const QString &heading, const QString &rows);
 
-// Whether a row of body in format, drawn at the current Y with the document's
-// font and line spacing, ends at or above limit. Counted generously (a cell
-// that wraps is given a line more than its width needs), so a row said to fit
-// surely does; forms break the page before a row that does not.
+// The height of a row of body in format at the document's font and line
+// spacing. Counted generously (a cell that wraps is given a line more than
+// its width needs), so a row never takes more.
+int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QString &body);
+// Whether that row, drawn at the current Y, surely ends at or above limit;
+// forms break the page before a row that does not.
 bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &body, int limit);
 
 // The cells of a table body row "a|b|c;" (the form's own text).

@@ -29,6 +29,24 @@ const QString kBillTotalFmt = QStringLiteral(">2500|>1200;");
 
 QString cells(const QStringList &c) { return c.join(u'|') + u';'; }
 
+// The font of the closing text.
+PrintFont tailFont(const PrintDoc &vsp)
+{
+    PrintFont f = vsp.font();
+    f.name = kFont;
+    f.size = 10;
+    f.bold = false;
+    return f;
+}
+
+// Top of the closing text's line: 250 twips above the foot of the box, or as
+// much higher as a taller line needs to end inside the box.
+int tailTop(const PrintDoc &vsp, const Frame4x8 &f)
+{
+    const int line = vsp.metrics().measure(tailFont(vsp)).height * vsp.lineSpacing() / 100;
+    return f.top + f.boxHeight - qMax(250, line);
+}
+
 QString guests(double n) { return n == 0 ? QString() : plainNumber(n); }
 
 } // namespace
@@ -52,7 +70,7 @@ void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f)
     vsp.setTextAlign(0);
     vsp.setFontName(kFont);
     vsp.setFontSize(10);
-    vsp.setCurrentY(f.top + f.boxHeight - 250);
+    vsp.setCurrentY(tailTop(vsp, f));
     vsp.setCurrentX(f.left + 50);
     vsp.text(f.tailText);
 }
@@ -62,17 +80,13 @@ void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, con
     // The mark's row stands below the last row while its text stays above the
     // closing text; lower down it would cover that text, so the mark moves onto
     // the closing text's line, right-aligned in the frame.
-    const int tailY = f.top + f.boxHeight - 250;
+    const int tailY = tailTop(vsp, f);
     const FontMeasure &m = vsp.metrics().measure(vsp.font());
     // Table cells are padded 25 twips above their text.
     const int markBottom = vsp.currentY() + 25 + qMin(m.height, m.height * vsp.lineSpacing() / 100);
     const QString mark = body.mid(body.lastIndexOf(u'|') + 1).trimmed();
     const int markX = f.left + f.boxWidth - 50 - qCeil(m.width(mark));
-    PrintFont tailFont = vsp.font();
-    tailFont.name = kFont;
-    tailFont.size = 10;
-    tailFont.bold = false;
-    const FontMeasure &tm = vsp.metrics().measure(tailFont);
+    const FontMeasure &tm = vsp.metrics().measure(tailFont(vsp));
     const int tailEnd = f.left + 50 + qCeil(tm.width(f.tailText) + tm.width(u" "));
     if (markBottom <= tailY || tailEnd > markX) {
         vsp.addTable(fmt, {}, body);
@@ -161,7 +175,6 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     rowFont.bold = false;
     slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
     const QString &rowFmt = slip.rowFormat;
-    const int tailY = f.top + f.boxHeight - 250;
 
     vsp.startDoc();
     Order_Head(vsp, f, slip);
@@ -170,7 +183,7 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
-        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailY)) {
+        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
             frame4x8Continued(vsp, f, rowFmt, QStringLiteral(" |   <續次頁>"));
             Order_Tail(vsp, f);
             vsp.newPage();
@@ -285,7 +298,6 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     rowFont.bold = false;
     head.rowFormat = gridFormat(vsp, rowFont, kBillRowFmt, rows, 0);
     const QString &rowFmt = head.rowFormat;
-    const int tailY = f.top + f.boxHeight - 250;
 
     vsp.startDoc();
     Check_Head(vsp, f, head);
@@ -302,7 +314,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         }
         // A row that would reach the closing text (a long name wraps) starts the next page too.
         const QString body = line.kind == BillLine::Item ? itemBody(line) : QString();
-        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailY)) {
+        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
             frame4x8Continued(vsp, f, rowFmt, QStringLiteral("   <續次頁>"));
             nextPage();
         }
@@ -315,19 +327,29 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     }
     frame4x8Rule(vsp, f);
 
-    // The totals stand at a fixed height of the last page.
-    if (vsp.currentY() > k4x8TotalsBreakY)
-        nextPage();
-    vsp.setCurrentY(k4x8TotalsY);
-    vsp.setFontSize(12);
-    vsp.setFontBold(true);
-    vsp.setTextAlign(6);
+    // The totals stand at a fixed height of the last page, or higher where
+    // their rows would reach the closing text (taller lines of a font).
     const BillRecord &b = bill.bill;
     const QList<TotalsRow> totals = slip4x8TotalsRows(b.orderAmt, b.service, b.discount, b.tax, b.checkAmt);
+    const auto totalsFont = [&] {
+        vsp.setFontSize(12);
+        vsp.setFontBold(true);
+        vsp.setTextAlign(6);
+    };
+    totalsFont();
     QList<QStringList> totalCells;
     for (const TotalsRow &row : totals)
         totalCells << rowCells(totalsRowBody(row, amtFmt));
     const QString totalFmt = gridFormat(vsp, vsp.font(), kBillTotalFmt, totalCells, 0, 1000);
+    int totalsHeight = 0;
+    for (const TotalsRow &row : totals)
+        totalsHeight += rowHeightAtMost(vsp, totalFmt, totalsRowBody(row, amtFmt));
+    const int totalsY = qMin(k4x8TotalsY, tailTop(vsp, f) - totalsHeight);
+    if (vsp.currentY() > totalsY - (k4x8TotalsY - k4x8TotalsBreakY)) {
+        nextPage();
+        totalsFont();
+    }
+    vsp.setCurrentY(totalsY);
     for (const TotalsRow &row : totals)
         vsp.addTable(totalFmt, {}, totalsRowBody(row, amtFmt));
 
