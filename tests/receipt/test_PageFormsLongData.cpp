@@ -2,8 +2,9 @@
 // window) printed with long but realistic data: Latin item names holding
 // digits, card and order remarks, a URL-like bill remark, ten-digit amounts and
 // a long company name, at the fixed measure and with the installed fonts.
-// Each document must stay on its paper and inside its frame, cover no text,
-// break no number, and keep the rows of one block on one column grid.
+// Each document must stay on its paper, in its margins and inside its frame,
+// cover no text, break no number, and keep the rows of one block on one
+// column grid.
 #include "ReceiptFixture.h"
 
 #include "platform/Clock.h"
@@ -13,8 +14,6 @@
 
 #include <QRect>
 
-#include <optional>
-
 using namespace qv;
 
 namespace {
@@ -23,70 +22,6 @@ QString slipSql()
 {
     QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_slips.sql"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QString where(int page, int x, int y) { return QStringLiteral("page %1 at %2,%3").arg(page).arg(x).arg(y); }
-
-// Left and right edge of what an item draws.
-std::pair<int, int> span(const PrintItem &it)
-{
-    return {qMin(it.x, it.x + it.w), qMax(it.x, it.x + it.w)};
-}
-
-QString describe(const PrintItem &it)
-{
-    if (it.kind == PrintItem::Kind::Text)
-        return u'"' + it.text + u'"';
-    if (it.kind == PrintItem::Kind::Row && it.row)
-        return QStringLiteral("row \"") + it.row->cells.join(QStringLiteral("|")) + u'"';
-    return QStringLiteral("item of kind %1").arg(int(it.kind));
-}
-
-// Everything drawn stands on the paper and between the frame's left and right
-// edges (the frames' closing texts stand below them, so only across).
-QStringList boundsFaults(const PrintDoc &doc, std::optional<std::pair<int, int>> frame)
-{
-    QStringList faults;
-    const int left = frame ? qMax(0, frame->first) : 0;
-    const int right = frame ? qMin(doc.pageWidth(), frame->second) : doc.pageWidth();
-    for (int p = 1; p <= doc.pageCount(); ++p) {
-        for (const PrintItem &it : doc.pages()[size_t(p - 1)].items) {
-            const auto [l, r] = span(it);
-            if (l < left || r > right)
-                faults << where(p, it.x, it.y) + QStringLiteral(": ") + describe(it)
-                              + QStringLiteral(" reaches %1 to %2 outside %3 to %4").arg(l).arg(r).arg(left).arg(right);
-            if (it.y < 0 || it.y + qMax(0, it.h) > doc.pageHeight())
-                faults << where(p, it.x, it.y) + QStringLiteral(": ") + describe(it) + QStringLiteral(" off the paper");
-        }
-    }
-    return faults;
-}
-
-// Rows drawn one below the other, of the same column count, font and rules, are
-// one block: they keep one column grid.
-QStringList gridFaults(const PrintDoc &doc)
-{
-    QStringList faults;
-    const auto edges = [](const PrintItem &it) {
-        QList<int> e {it.x};
-        int x = it.x;
-        for (const TableColumn &c : it.row->format->columns)
-            e << (x += c.width);
-        return e;
-    };
-    for (int p = 1; p <= doc.pageCount(); ++p) {
-        const PrintItem *above = nullptr;
-        for (const PrintItem &it : doc.pages()[size_t(p - 1)].items) {
-            if (it.kind != PrintItem::Kind::Row || !it.row)
-                continue;
-            if (above && above->y + above->h == it.y && above->style == it.style && above->flags == it.flags
-                && above->row->format->columns.size() == it.row->format->columns.size() && edges(*above) != edges(it))
-                faults << where(p, it.x, it.y) + QStringLiteral(": ") + describe(it)
-                              + QStringLiteral(" is out of line with the row above it");
-            above = &it;
-        }
-    }
-    return faults;
 }
 
 } // namespace
@@ -102,7 +37,9 @@ protected:
         const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
         PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{"TM Order", roll}, {kPrinter, roll}}});
         PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &, int, int) {
-            QStringList faults = qvtest::layoutFaults(doc) + boundsFaults(doc, frame) + gridFaults(doc);
+            qvtest::LayoutOptions o;
+            o.frame = frame;
+            const QStringList faults = qvtest::layoutFaults(doc, o);
             ++jobs;
             if (!faults.isEmpty())
                 ADD_FAILURE() << faults.join(u'\n').toStdString() << "\n" << doc.dump().toStdString();
@@ -130,7 +67,7 @@ protected:
                 {pid, i, QStringLiteral("品項%1").arg(i), remark});
     }
 
-    std::optional<std::pair<int, int>> frame;
+    std::optional<QRect> frame;
     int jobs = 0;
 };
 
@@ -160,8 +97,12 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     reg("chkCheckPrintRemark", "Y");
     reg("chkCheckInvNo", "Y");
 
-    using Frame = std::optional<std::pair<int, int>>;
-    const Frame paper, box80 = std::pair {90, 3890}, box4x8 = std::pair {650, 4900};
+    // The frames: the classic bill's box (its closing text stands below it, on
+    // the paper), the order ticket's box, the 4 x 8 box; the other forms have
+    // their paper and margins.
+    using Frame = std::optional<QRect>;
+    const Frame paper, classicBox = QRect(90, 100, 3800, 34016 - 100), orderBox = QRect(90, 100, 3800, 8000),
+                       box4x8 = QRect(650, 900, 4250, 9500);
     struct Form {
         const char *name;
         std::function<QVariant()> print;
@@ -187,10 +128,10 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
                    {"261130-9001", "2611309002"});
     for (Form &f : bills("classic bill", [](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinter, n, false); },
                          {"261130-9003", "261130-9001", "2611309002"}))
-        forms.append({f.name, f.print, box80});
-    forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, box80});
-    forms.append({"order ticket, long remarks", [&] { return tm->PrintOrder("1130012", "12:10:00", false); }, box80});
-    forms.append({"order ticket, short remarks", [&] { return tm->PrintOrder("1130013", "12:10:00", false); }, box80});
+        forms.append({f.name, f.print, classicBox});
+    forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, orderBox});
+    forms.append({"order ticket, long remarks", [&] { return tm->PrintOrder("1130012", "12:10:00", false); }, orderBox});
+    forms.append({"order ticket, short remarks", [&] { return tm->PrintOrder("1130013", "12:10:00", false); }, orderBox});
     forms.append({"kitchen ticket", [&] { return tm->PrintKB("1130011", "20:56:21", "K1", false); }, paper});
     forms.append({"reprint", [&] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, paper});
     forms.append({"order sheet S1", [&] { return tm->PrintOrderS1("1130011", "20:56:21", false); }, paper});
