@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -405,7 +406,18 @@ PrintDoc::PrintSink &printSink()
 }
 } // namespace
 
-PrintDoc::PrintDoc(QObject *parent) : QObject(parent), m_metrics(TextMetrics::fonts())
+namespace {
+std::shared_ptr<const TextMetrics> &defaultMetrics()
+{
+    static std::shared_ptr<const TextMetrics> metrics;
+    return metrics;
+}
+} // namespace
+
+void PrintDoc::setDefaultMetrics(std::shared_ptr<const TextMetrics> metrics) { defaultMetrics() = std::move(metrics); }
+
+PrintDoc::PrintDoc(QObject *parent)
+    : QObject(parent), m_metrics(defaultMetrics() ? defaultMetrics() : TextMetrics::fonts())
 {
     m_device = PrinterCatalog::defaultName();
     if (!m_device.isEmpty())
@@ -978,8 +990,9 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
     const int room = band.hi - band.lo;
     if (sum(w) > room)
         takeRoom(w, floorTwo, sum(w) - room);
-    if (sum(w) > room && block.rows.empty()) {
-        // Still too wide: a smaller font for this table, the widths in proportion.
+    if (sum(w) > room) {
+        // Still too wide: a smaller font for this table, the widths in proportion;
+        // rows of the block drawn before take it too (they keep their heights).
         PrintFont f = m_style.font;
         const double size = f.size;
         for (double s = std::floor(size * room / sum(w) * 2) / 2; s >= 4; s -= 0.5) {
@@ -987,6 +1000,19 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
             const FontMeasure &m = m_metrics->measure(f);
             std::vector<int> needS(n, 0), ws(n), floorS(n);
             needsAt(m, needS, false);
+            for (const Block::Placed &placed : block.rows) {
+                const PrintItem &it = m_pages[placed.page].items[placed.item];
+                if (it.kind != PrintItem::Kind::Row || !it.row || size_t(it.row->cells.size()) != n)
+                    continue;
+                PrintFont rf = style(it.style).font;
+                rf.size = qMin(rf.size, s);
+                const FontMeasure &rm = m_metrics->measure(rf);
+                for (size_t i = 0; i < n; ++i)
+                    if (!hidden(i))
+                        for (const QString &line : it.row->cells[qsizetype(i)].split(u'\n'))
+                            if (!line.isEmpty())
+                                needS[i] = qMax(needS[i], int(std::ceil(rm.width(line))) + 2 * kCellPadX);
+            }
             for (size_t i = 0; i < n; ++i) {
                 ws[i] = hidden(i) ? block.given[i] : qMax(needS[i], int(block.given[i] * s / size));
                 floorS[i] = block.wraps[i] && !hidden(i) ? qMax(needS[i], qMin(ws[i], 2 * m.height + 2 * kCellPadX)) : ws[i];
@@ -997,6 +1023,25 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
                 w = ws;
                 block.room = needS;
                 block.fontSize = s;
+                for (const Block::Placed &placed : block.rows) {
+                    PrintItem &it = m_pages[placed.page].items[placed.item];
+                    if (it.kind != PrintItem::Kind::Row || !it.row)
+                        continue;
+                    PrintStyle st = style(it.style);
+                    if (st.font.size <= s)
+                        continue;
+                    st.font.size = s;
+                    const auto found = std::find(m_styles.begin(), m_styles.end(), st);
+                    it.style = int(found - m_styles.begin());
+                    if (found == m_styles.end())
+                        m_styles.push_back(st);
+                    const FontMeasure &rm = m_metrics->measure(st.font);
+                    auto row = std::make_shared<TableRow>(*it.row);
+                    row->lineHeight = qMax(1, rm.height * m_lineSpacing / 100);
+                    row->ascent = rm.ascent;
+                    it.row = row;
+                }
+                m_styleIndex = -1;
                 setFont(f);
                 break;
             }

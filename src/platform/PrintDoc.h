@@ -197,6 +197,9 @@ public:
 
     // Measurement rule; font metrics by default. Set before drawing.
     void setMetrics(std::shared_ptr<const TextMetrics> metrics);
+    // The rule new documents start with (tests: the fixed rule for documents a
+    // window creates); null goes back to font metrics.
+    static void setDefaultMetrics(std::shared_ptr<const TextMetrics> metrics);
     const TextMetrics &metrics() const { return *m_metrics; }
 
     // Printers: the current one is the system default on a new document.
