@@ -820,7 +820,7 @@ int PrintDoc::tableX(int width, int givenWidth) const
     return placeTable(((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi, width);
 }
 
-QString PrintDoc::cellText(const QString &cell, int width) const
+QString PrintDoc::cellText(const QString &cell, int width, double *widest) const
 {
     QString s = cell;
     if (s.contains(u'\r')) {
@@ -831,9 +831,16 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         return s;
     const FontMeasure &m = measure();
     const double avail = qMax(1, width - 2 * kCellPadX);
-    if (!s.contains(u'\n') && (m.width(s) <= avail || isFigureText(s)))
-        return s;
+    if (!s.contains(u'\n')) {
+        const double w = m.width(s);
+        if (w <= avail || isFigureText(s)) {
+            if (widest)
+                *widest = w;
+            return s;
+        }
+    }
     QStringList out;
+    double most = 0;
     for (const QString &line : s.split(u'\n')) {
         QStringView rest(line);
         if (rest.isEmpty())
@@ -841,9 +848,13 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         while (!rest.isEmpty()) {
             const Fit fit = fitText(m, rest, avail);
             out << rest.left(fit.take).toString();
+            if (widest)
+                most = qMax(most, m.width(out.back()));
             rest = rest.mid(fit.next);
         }
     }
+    if (widest)
+        *widest = most;
     return out.join(u'\n');
 }
 
@@ -1125,7 +1136,11 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         f.size = block->fontSize;
         setFont(f);
     }
-    fitFigures(*block, headerRows + bodyRows, int(headerRows.size()));
+    // Rows appended under the heading already fitted need only their own room.
+    if (continuing && block == m_table->block && headerRows == m_table->headerRows)
+        fitFigures(*block, bodyRows, 0);
+    else
+        fitFigures(*block, headerRows + bodyRows, int(headerRows.size()));
     fmt = applyGrid(*block, fmt);
     m_block = block;
     if (continuing) {
@@ -1157,14 +1172,14 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
                 row->cells << cellText(raw, 0);
                 continue;
             }
-            const QString t = cellText(raw, col.width);
-            const int breaks = int(t.count(u'\n'));
-            lines = qMax(lines, breaks + 1);
-            if (i < block->wraps.size() && block->wraps[i] && !t.isEmpty() && f->columns.size() == block->room.size()) {
-                // A drawn cell keeps its lines: a wrapping column may not narrow below them.
-                for (const QString &line : t.split(u'\n'))
-                    block->room[i] = qMax(block->room[i], int(std::ceil(m.width(line))) + 2 * kCellPadX);
-            }
+            // A drawn cell keeps its lines: a wrapping column may not narrow below them.
+            const bool keep = i < block->wraps.size() && block->wraps[i] && !raw.isEmpty()
+                              && f->columns.size() == block->room.size();
+            double widest = 0;
+            const QString t = cellText(raw, col.width, keep ? &widest : nullptr);
+            lines = qMax(lines, int(t.count(u'\n')) + 1);
+            if (keep)
+                block->room[i] = qMax(block->room[i], int(std::ceil(widest)) + 2 * kCellPadX);
             row->cells << t;
         }
         p.row = row;

@@ -379,7 +379,8 @@ private:
     // report made wider than the column, the column widened into the margins.
     Band tableBand(int givenWidth) const;
     int tableX(int width, int givenWidth) const;
-    QString cellText(const QString &cell, int width) const;
+    // The cell's text broken into lines for the column; widest gets the widest line.
+    QString cellText(const QString &cell, int width, double *widest = nullptr) const;
     struct Block;
     // The block the next table joins (the open one, or a new one).
     std::shared_ptr<Block> blockFor(const std::shared_ptr<const TableFormat> &fmt, bool append);
