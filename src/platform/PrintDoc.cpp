@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -405,7 +406,18 @@ PrintDoc::PrintSink &printSink()
 }
 } // namespace
 
-PrintDoc::PrintDoc(QObject *parent) : QObject(parent), m_metrics(TextMetrics::fonts())
+namespace {
+std::shared_ptr<const TextMetrics> &defaultMetrics()
+{
+    static std::shared_ptr<const TextMetrics> metrics;
+    return metrics;
+}
+} // namespace
+
+void PrintDoc::setDefaultMetrics(std::shared_ptr<const TextMetrics> metrics) { defaultMetrics() = std::move(metrics); }
+
+PrintDoc::PrintDoc(QObject *parent)
+    : QObject(parent), m_metrics(defaultMetrics() ? defaultMetrics() : TextMetrics::fonts())
 {
     m_device = PrinterCatalog::defaultName();
     if (!m_device.isEmpty())
@@ -808,7 +820,7 @@ int PrintDoc::tableX(int width, int givenWidth) const
     return placeTable(((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi, width);
 }
 
-QString PrintDoc::cellText(const QString &cell, int width) const
+QString PrintDoc::cellText(const QString &cell, int width, double *widest) const
 {
     QString s = cell;
     if (s.contains(u'\r')) {
@@ -819,9 +831,16 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         return s;
     const FontMeasure &m = measure();
     const double avail = qMax(1, width - 2 * kCellPadX);
-    if (!s.contains(u'\n') && (m.width(s) <= avail || isFigureText(s)))
-        return s;
+    if (!s.contains(u'\n')) {
+        const double w = m.width(s);
+        if (w <= avail || isFigureText(s)) {
+            if (widest)
+                *widest = w;
+            return s;
+        }
+    }
     QStringList out;
+    double most = 0;
     for (const QString &line : s.split(u'\n')) {
         QStringView rest(line);
         if (rest.isEmpty())
@@ -829,9 +848,13 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         while (!rest.isEmpty()) {
             const Fit fit = fitText(m, rest, avail);
             out << rest.left(fit.take).toString();
+            if (widest)
+                most = qMax(most, m.width(out.back()));
             rest = rest.mid(fit.next);
         }
     }
+    if (widest)
+        *widest = most;
     return out.join(u'\n');
 }
 
@@ -978,8 +1001,9 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
     const int room = band.hi - band.lo;
     if (sum(w) > room)
         takeRoom(w, floorTwo, sum(w) - room);
-    if (sum(w) > room && block.rows.empty()) {
-        // Still too wide: a smaller font for this table, the widths in proportion.
+    if (sum(w) > room) {
+        // Still too wide: a smaller font for this table, the widths in proportion;
+        // rows of the block drawn before take it too (they keep their heights).
         PrintFont f = m_style.font;
         const double size = f.size;
         for (double s = std::floor(size * room / sum(w) * 2) / 2; s >= 4; s -= 0.5) {
@@ -987,6 +1011,19 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
             const FontMeasure &m = m_metrics->measure(f);
             std::vector<int> needS(n, 0), ws(n), floorS(n);
             needsAt(m, needS, false);
+            for (const Block::Placed &placed : block.rows) {
+                const PrintItem &it = m_pages[placed.page].items[placed.item];
+                if (it.kind != PrintItem::Kind::Row || !it.row || size_t(it.row->cells.size()) != n)
+                    continue;
+                PrintFont rf = style(it.style).font;
+                rf.size = qMin(rf.size, s);
+                const FontMeasure &rm = m_metrics->measure(rf);
+                for (size_t i = 0; i < n; ++i)
+                    if (!hidden(i))
+                        for (const QString &line : it.row->cells[qsizetype(i)].split(u'\n'))
+                            if (!line.isEmpty())
+                                needS[i] = qMax(needS[i], int(std::ceil(rm.width(line))) + 2 * kCellPadX);
+            }
             for (size_t i = 0; i < n; ++i) {
                 ws[i] = hidden(i) ? block.given[i] : qMax(needS[i], int(block.given[i] * s / size));
                 floorS[i] = block.wraps[i] && !hidden(i) ? qMax(needS[i], qMin(ws[i], 2 * m.height + 2 * kCellPadX)) : ws[i];
@@ -997,6 +1034,25 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
                 w = ws;
                 block.room = needS;
                 block.fontSize = s;
+                for (const Block::Placed &placed : block.rows) {
+                    PrintItem &it = m_pages[placed.page].items[placed.item];
+                    if (it.kind != PrintItem::Kind::Row || !it.row)
+                        continue;
+                    PrintStyle st = style(it.style);
+                    if (st.font.size <= s)
+                        continue;
+                    st.font.size = s;
+                    const auto found = std::find(m_styles.begin(), m_styles.end(), st);
+                    it.style = int(found - m_styles.begin());
+                    if (found == m_styles.end())
+                        m_styles.push_back(st);
+                    const FontMeasure &rm = m_metrics->measure(st.font);
+                    auto row = std::make_shared<TableRow>(*it.row);
+                    row->lineHeight = qMax(1, rm.height * m_lineSpacing / 100);
+                    row->ascent = rm.ascent;
+                    it.row = row;
+                }
+                m_styleIndex = -1;
                 setFont(f);
                 break;
             }
@@ -1080,7 +1136,11 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         f.size = block->fontSize;
         setFont(f);
     }
-    fitFigures(*block, headerRows + bodyRows, int(headerRows.size()));
+    // Rows appended under the heading already fitted need only their own room.
+    if (continuing && block == m_table->block && headerRows == m_table->headerRows)
+        fitFigures(*block, bodyRows, 0);
+    else
+        fitFigures(*block, headerRows + bodyRows, int(headerRows.size()));
     fmt = applyGrid(*block, fmt);
     m_block = block;
     if (continuing) {
@@ -1112,14 +1172,14 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
                 row->cells << cellText(raw, 0);
                 continue;
             }
-            const QString t = cellText(raw, col.width);
-            const int breaks = int(t.count(u'\n'));
-            lines = qMax(lines, breaks + 1);
-            if (i < block->wraps.size() && block->wraps[i] && !t.isEmpty() && f->columns.size() == block->room.size()) {
-                // A drawn cell keeps its lines: a wrapping column may not narrow below them.
-                for (const QString &line : t.split(u'\n'))
-                    block->room[i] = qMax(block->room[i], int(std::ceil(m.width(line))) + 2 * kCellPadX);
-            }
+            // A drawn cell keeps its lines: a wrapping column may not narrow below them.
+            const bool keep = i < block->wraps.size() && block->wraps[i] && !raw.isEmpty()
+                              && f->columns.size() == block->room.size();
+            double widest = 0;
+            const QString t = cellText(raw, col.width, keep ? &widest : nullptr);
+            lines = qMax(lines, int(t.count(u'\n')) + 1);
+            if (keep)
+                block->room[i] = qMax(block->room[i], int(std::ceil(widest)) + 2 * kCellPadX);
             row->cells << t;
         }
         p.row = row;

@@ -197,6 +197,9 @@ public:
 
     // Measurement rule; font metrics by default. Set before drawing.
     void setMetrics(std::shared_ptr<const TextMetrics> metrics);
+    // The rule new documents start with (tests: the fixed rule for documents a
+    // window creates); null goes back to font metrics.
+    static void setDefaultMetrics(std::shared_ptr<const TextMetrics> metrics);
     const TextMetrics &metrics() const { return *m_metrics; }
 
     // Printers: the current one is the system default on a new document.
@@ -376,7 +379,8 @@ private:
     // report made wider than the column, the column widened into the margins.
     Band tableBand(int givenWidth) const;
     int tableX(int width, int givenWidth) const;
-    QString cellText(const QString &cell, int width) const;
+    // The cell's text broken into lines for the column; widest gets the widest line.
+    QString cellText(const QString &cell, int width, double *widest = nullptr) const;
     struct Block;
     // The block the next table joins (the open one, or a new one).
     std::shared_ptr<Block> blockFor(const std::shared_ptr<const TableFormat> &fmt, bool append);
