@@ -304,35 +304,36 @@ void InvDayReport::build(const DayReportInputs &in)
     const double personalTax = double(T(personal - personalNt));
     m_vsp.setTextAlign(6);
     m_vsp.setFontSize(12);
+    // Each table is added whole, so a long figure takes its room from the labels
+    // of every row of it and the three keep apart.
     const QString left = QStringLiteral(">1400#>1200;");
-    for (const QString &row : {QStringLiteral("公司銷售#") + plain(company - companyTax) + u';',
-                               QStringLiteral("    稅額#") + plain(companyTax) + u';',
-                               QStringLiteral("個人銷售#") + plain(personal - personalTax) + u';',
-                               QStringLiteral("    稅額#") + plain(personalTax) + u';'})
-        m_vsp.addTable(left, QString(), row);
+    m_vsp.addTable(left, QString(),
+                   QStringLiteral("公司銷售#") + plain(company - companyTax) + u';' + QStringLiteral("    稅額#")
+                       + plain(companyTax) + u';' + QStringLiteral("個人銷售#") + plain(personal - personalTax) + u';'
+                       + QStringLiteral("    稅額#") + plain(personalTax) + u';');
 
     m_vsp.setCurrentY(top);
     m_vsp.setTextAlign(7);
     m_vsp.setFontSize(14);
-    // The labels take 1700 twips (not 2100): at 2100 the centred block reaches
-    // under the right one and its counts are covered.
-    const QString mid = QStringLiteral("<1700#>1700;");
-    for (const QString &row : {QStringLiteral("  開立張數#") + plain(double(issued)) + u';',
-                               QStringLiteral("  作廢張數#") + plain(double(voids)) + u';',
-                               QStringLiteral("  總計張數#") + plain(double(voids + issued)) + u';',
-                               QStringLiteral("  總計稅額#") + FormatAmt(companyTax + personalTax) + u';',
-                               QStringLiteral("  總計金額#") + FormatAmt(total) + u';'})
-        m_vsp.addTable(mid, QString(), row);
+    // The labels take 1500 twips (not 2100): wider, the centred block reaches
+    // the right one (tables side by side keep 100 twips apart).
+    const QString mid = QStringLiteral("<1500#>1700;");
+    m_vsp.addTable(mid, QString(),
+                   QStringLiteral("  開立張數#") + plain(double(issued)) + u';' + QStringLiteral("  作廢張數#")
+                       + plain(double(voids)) + u';' + QStringLiteral("  總計張數#") + plain(double(voids + issued))
+                       + u';' + QStringLiteral("  總計稅額#") + FormatAmt(companyTax + personalTax) + u';'
+                       + QStringLiteral("  總計金額#") + FormatAmt(total) + u';');
 
     m_vsp.setCurrentY(top);
     m_vsp.setTextAlign(8);
     m_vsp.setFontSize(12);
+    // One table of three rows, so that a long total takes its room from all three
+    // labels; the tax-free total follows the card amount without a space.
     const QString right = QStringLiteral("<1500#>1300;");
     const QString grouped = QStringLiteral("#,##0");
-    m_vsp.addTable(right, QString(), QStringLiteral("現金  金額#") + Format(total - card, grouped) + u';');
-    m_vsp.addTable(right, QString(), QStringLiteral("信用卡金額#") + Format(card, grouped) + u';');
-    m_vsp.setCurrentY(m_vsp.currentY() + 100);
-    m_vsp.addTable(right, QString(), QStringLiteral("免稅額合計#") + Format(ntTotal, grouped) + u';');
+    m_vsp.addTable(right, QString(),
+                   QStringLiteral("現金  金額#") + Format(total - card, grouped) + u';' + QStringLiteral("信用卡金額#")
+                       + Format(card, grouped) + u';' + QStringLiteral("免稅額合計#") + Format(ntTotal, grouped) + u';');
 
     m_vsp.setFontSize(10);
     m_vsp.endDoc();

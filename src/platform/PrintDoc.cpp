@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -59,26 +60,81 @@ struct Fit {
     qsizetype next;  // where the next line starts
 };
 
-// The longest start of s that fits into avail twips, broken after a blank or
-// next to an East-Asian character where possible; at least one character.
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+qsizetype digitsAt(QStringView s, qsizetype i)
+{
+    qsizetype n = 0;
+    while (i + n < s.size() && isAsciiDigit(s[i + n]))
+        ++n;
+    return n;
+}
+
+// The character ending just before position i, surrogate pairs joined.
+char32_t charBefore(QStringView s, qsizetype i)
+{
+    if (i >= 2 && s[i - 1].isLowSurrogate() && s[i - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(s[i - 2], s[i - 1]);
+    return s[i - 1].unicode();
+}
+
+char32_t charAt(QStringView s, qsizetype i)
+{
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(s[i], s[i + 1]);
+    return s[i].unicode();
+}
+
+// A comma between digits that groups thousands: 1 to 3 digits before it (after a
+// non-digit or another group) and exactly three after it.
+bool thousandsComma(QStringView s, qsizetype comma)
+{
+    if (comma < 1 || comma + 1 >= s.size() || !isAsciiDigit(s[comma - 1]))
+        return false;
+    qsizetype before = 0;
+    while (comma - 1 - before >= 0 && isAsciiDigit(s[comma - 1 - before]))
+        ++before;
+    return before <= 3 && digitsAt(s, comma + 1) == 3;
+}
+
+// A break before i would cut a number: inside a run of digits, between a digit and
+// the , . / : that joins it to the next digit, after a sign, before % or 元.
+bool cutsNumber(QStringView s, qsizetype i)
+{
+    const QChar prev = s[i - 1], cur = s[i];
+    if (isAsciiDigit(prev) && isAsciiDigit(cur))
+        return true;
+    static constexpr QStringView joiners = u",./:";
+    if (isAsciiDigit(prev) && joiners.contains(cur) && i + 1 < s.size() && isAsciiDigit(s[i + 1]))
+        return true;
+    if (isAsciiDigit(cur) && joiners.contains(prev) && i >= 2 && isAsciiDigit(s[i - 2]))
+        return !(prev == u',' && !thousandsComma(s, i - 1)); // a list comma may end a line
+    if (isAsciiDigit(prev) && (cur == u'%' || cur == u'元'))
+        return true;
+    if (isAsciiDigit(cur) && (prev == u'-' || prev == u'+' || prev == u'$')
+        && (i < 2 || s[i - 2] == u' ' || s[i - 2] == u'(' || s[i - 2] == u'[' || s[i - 2] == u'$'))
+        return true; // a sign
+    return false;
+}
+
+// The longest start of s that fits into avail twips, broken after a blank, at a
+// separator or next to an East-Asian character where possible, else anywhere but
+// inside a number; at least one character.
 Fit fitText(const FontMeasure &m, QStringView s, double avail)
 {
     double w = 0;
-    qsizetype breakAt = -1, breakNext = -1;
+    qsizetype breakAt = -1, breakNext = -1, looseAt = -1;
     for (qsizetype i = 0; i < s.size();) {
-        char32_t c = s[i].unicode();
-        qsizetype len = 1;
-        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
-            len = 2;
-        }
-        const bool wide = isWideChar(c);
+        const char32_t c = charAt(s, i);
+        const qsizetype len = c > 0xffff ? 2 : 1;
         if (c == ' ') {
             breakAt = i;
             breakNext = i + 1;
-        } else if (wide && i > 0) {
+        } else if (i > 0 && s[i - 1] != u' ' && canBreakBefore(s, i)) {
             breakAt = i;
             breakNext = i;
+        } else if (i > 0 && !cutsNumber(s, i)) {
+            looseAt = i;
         }
         const double cw = m.advance(c);
         if (w + cw > avail + 0.01) {
@@ -94,34 +150,144 @@ Fit fitText(const FontMeasure &m, QStringView s, double avail)
                     ++n;
                 return {breakAt, n};
             }
+            if (looseAt > 0)
+                return {looseAt, looseAt};
             const qsizetype take = i > 0 ? i : len;
             return {take, take};
         }
         w += cw;
         i += len;
-        if (wide) {
-            breakAt = i;
-            breakNext = i;
-        }
     }
     return {s.size(), s.size()};
 }
 
-// The format with each column at least as wide as in wider (same column count).
-std::shared_ptr<const TableFormat> carryWidths(std::shared_ptr<const TableFormat> fmt,
-                                               const std::shared_ptr<const TableFormat> &wider)
+} // namespace
+
+bool canBreakBefore(QStringView s, qsizetype i)
 {
-    if (!wider || !fmt || wider->columns.size() != fmt->columns.size())
-        return fmt;
-    std::shared_ptr<TableFormat> out;
-    for (size_t i = 0; i < fmt->columns.size(); ++i) {
-        if (wider->columns[i].width <= fmt->columns[i].width || fmt->columns[i].hidden())
+    if (i <= 0 || i >= s.size())
+        return false;
+    const char32_t prev = charBefore(s, i), cur = charAt(s, i);
+    if (prev == ' ')
+        return true;
+    if (cur == ' ')
+        return false; // the blank ends the line instead
+    if (cutsNumber(s, i))
+        return false;
+    if (isWideChar(cur) || isWideChar(prev))
+        return true;
+    if (prev < 0x80 && QStringView(u"-/,:;|~)]").contains(QChar(char16_t(prev))))
+        return true;
+    return cur == '(' || cur == '[';
+}
+
+double widestDigitRun(const FontMeasure &m, QStringView text)
+{
+    double best = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isAsciiDigit(text[i])) {
+            ++i;
             continue;
-        if (!out)
-            out = std::make_shared<TableFormat>(*fmt);
-        out->columns[i].width = wider->columns[i].width;
+        }
+        qsizetype start = i, end = i;
+        while (start > 0 && cutsNumber(text, start))
+            --start;
+        while (end + 1 < text.size() && cutsNumber(text, end + 1))
+            ++end;
+        best = qMax(best, m.width(text.mid(start, end + 1 - start)));
+        i = end + 1;
     }
-    return out ? out : fmt;
+    return best;
+}
+
+namespace {
+
+bool isAmount(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const bool paren = n > 0 && t[0] == u'(';
+    if (paren)
+        ++i;
+    if (i < n && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    if (t.mid(i).startsWith(u"NT$"))
+        i += 3;
+    else if (i < n && t[i] == u'$')
+        ++i;
+    if (i < n && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const qsizetype d = digitsAt(t, i);
+    if (d == 0)
+        return false;
+    i += d;
+    if (i < n && t[i] == u',') {
+        if (d > 3)
+            return false;
+        while (i < n && t[i] == u',') {
+            if (digitsAt(t, i + 1) != 3)
+                return false;
+            i += 4;
+        }
+    }
+    if (i < n && t[i] == u'.') {
+        const qsizetype f = digitsAt(t, i + 1);
+        if (f == 0)
+            return false;
+        i += 1 + f;
+    }
+    if (i < n && t[i] == u'%')
+        ++i;
+    if (paren) {
+        if (i >= n || t[i] != u')')
+            return false;
+        ++i;
+    }
+    if (i < n && t[i] == u'元')
+        ++i;
+    return i == n;
+}
+
+// "2026/11/01", "115/11/01", "2026-11-01", "11/05".
+bool isDate(QStringView t)
+{
+    const qsizetype a = digitsAt(t, 0);
+    if (a < 1 || a > 4 || a >= t.size() || (t[a] != u'/' && t[a] != u'-'))
+        return false;
+    const QChar sep = t[a];
+    const qsizetype b = digitsAt(t, a + 1);
+    if (b < 1 || b > 2)
+        return false;
+    if (a + 1 + b == t.size())
+        return sep == u'/' && a <= 2;
+    if (t[a + 1 + b] != sep)
+        return false;
+    const qsizetype c = digitsAt(t, a + 2 + b);
+    return a >= 2 && c >= 1 && c <= 2 && a + 2 + b + c == t.size();
+}
+
+// "9:05", "23:59:59".
+bool isTime(QStringView t)
+{
+    const qsizetype h = digitsAt(t, 0);
+    if (h < 1 || h > 2)
+        return false;
+    qsizetype i = h;
+    int parts = 0;
+    while (i < t.size() && t[i] == u':' && digitsAt(t, i + 1) == 2) {
+        i += 3;
+        ++parts;
+    }
+    return parts >= 1 && parts <= 2 && i == t.size();
+}
+
+// "AB12345678", "AB-12345678".
+bool isInvoiceNumber(QStringView t)
+{
+    if (t.size() < 10 || !(t[0] >= u'A' && t[0] <= u'Z') || !(t[1] >= u'A' && t[1] <= u'Z'))
+        return false;
+    const qsizetype at = t[2] == u'-' ? 3 : 2;
+    return digitsAt(t, at) == 8 && at + 8 == t.size();
 }
 
 } // namespace
@@ -129,18 +295,9 @@ std::shared_ptr<const TableFormat> carryWidths(std::shared_ptr<const TableFormat
 bool isFigureText(QStringView text)
 {
     text = text.trimmed();
-    // An amount keeps its unit: "-4,321,987元" is one figure.
-    if (text.endsWith(u'元'))
-        text.chop(1);
-    bool digit = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            digit = true;
-        else if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || QStringView(u",.-+/:%$()").contains(c)))
-            return false;
-    }
-    return digit;
+    if (text.isEmpty() || text.size() > 40)
+        return false;
+    return isAmount(text) || isDate(text) || isTime(text) || isInvoiceNumber(text);
 }
 
 // ---- format strings and table text -------------------------------------------------
@@ -211,15 +368,34 @@ struct PrintDoc::TableState {
     bool hasLast = false;
     size_t lastPage = 0, lastItem = 0;
     bool segmentStart = true;
-    // The table's format once a figure widened it; later rows of as many columns
-    // keep those widths.
-    std::shared_ptr<const TableFormat> widened;
-    // Every row drawn so far, so that a widened column widens them too.
+    std::shared_ptr<Block> block;
+};
+
+// Rows that keep one column grid: the rows of a table and of the tables of the
+// same widths that follow it below.
+struct PrintDoc::Block {
+    std::vector<int> given;  // the widths as the report wrote them (the block's identity)
+    std::vector<int> widths; // the grid in force
+    std::vector<int> room;   // per column: what its figures, runs of digits and drawn lines need
+    std::vector<char> wraps; // per column: holds wrapping text
+    int version = 0;         // counts changes of the grid
     struct Placed {
         size_t page, item;
-        int hAlign, left, right; // how tableX placed it
+        int hAlign, left, right, lo, hi; // how tableX placed it
     };
     std::vector<Placed> rows;
+    size_t page = 0; // where the block's last row stands
+    int column = 0, bottom = 0, hAlign = 0;
+    double fontSize = 0; // the smaller font size the block was fitted with; 0: the document's
+    std::shared_ptr<const TableFormat> lastGiven, lastApplied;
+    int lastVersion = -1;
+    int givenTotal() const
+    {
+        int t = 0;
+        for (int w : given)
+            t += w;
+        return t;
+    }
 };
 
 namespace {
@@ -230,7 +406,18 @@ PrintDoc::PrintSink &printSink()
 }
 } // namespace
 
-PrintDoc::PrintDoc(QObject *parent) : QObject(parent), m_metrics(TextMetrics::fonts())
+namespace {
+std::shared_ptr<const TextMetrics> &defaultMetrics()
+{
+    static std::shared_ptr<const TextMetrics> metrics;
+    return metrics;
+}
+} // namespace
+
+void PrintDoc::setDefaultMetrics(std::shared_ptr<const TextMetrics> metrics) { defaultMetrics() = std::move(metrics); }
+
+PrintDoc::PrintDoc(QObject *parent)
+    : QObject(parent), m_metrics(defaultMetrics() ? defaultMetrics() : TextMetrics::fonts())
 {
     m_device = PrinterCatalog::defaultName();
     if (!m_device.isEmpty())
@@ -395,6 +582,7 @@ void PrintDoc::startDoc()
     m_overlayPage = 0;
     m_column = 0;
     m_table.reset();
+    m_block.reset();
     m_x = bounds().left;
     m_flowBottom = 0;
     setCurrentY(m_marginTop);
@@ -445,6 +633,7 @@ void PrintDoc::killDoc()
     if (m_overlayPage > 0)
         endOverlay();
     m_table.reset();
+    m_block.reset();
     m_pages.clear();
     m_open = false;
     m_ended = false;
@@ -596,19 +785,42 @@ std::shared_ptr<const TableFormat> PrintDoc::formatFor(const QString &text)
     return m_lastFormat;
 }
 
-int PrintDoc::tableX(int width) const
+PrintDoc::Band PrintDoc::tableBand(int givenWidth) const
 {
     const ColumnBounds b = bounds();
-    const int hAlign = ((m_align % 3) + 3) % 3;
-    int x = b.left;
-    if (hAlign == 1)
-        x = b.left + (b.right - b.left - width) / 2;
-    else if (hAlign == 2)
-        x = b.right - width;
-    return qMax(0, x);
+    if (givenWidth <= b.right - b.left)
+        return {b.left, b.right};
+    // The report's own columns pass the margins: the outer margins may narrow.
+    constexpr int kLeastMargin = 360;
+    const int lo = m_column == 0 ? qMin(b.left, kLeastMargin) : b.left;
+    const int hi = m_column == m_columns - 1 ? qMax(b.right, pageWidth() - kLeastMargin) : b.right;
+    return {lo, hi};
 }
 
-QString PrintDoc::cellText(const QString &cell, int width) const
+namespace {
+int placeTable(int hAlign, int left, int right, int lo, int hi, int width)
+{
+    int x = left;
+    if (hAlign == 1)
+        x = left + (right - left - width) / 2;
+    else if (hAlign == 2)
+        x = right - width;
+    if (x + width > hi)
+        x = hi - width;
+    if (x < lo)
+        x = lo;
+    return qMax(0, x);
+}
+} // namespace
+
+int PrintDoc::tableX(int width, int givenWidth) const
+{
+    const ColumnBounds b = bounds();
+    const Band band = tableBand(givenWidth);
+    return placeTable(((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi, width);
+}
+
+QString PrintDoc::cellText(const QString &cell, int width, double *widest) const
 {
     QString s = cell;
     if (s.contains(u'\r')) {
@@ -619,9 +831,16 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         return s;
     const FontMeasure &m = measure();
     const double avail = qMax(1, width - 2 * kCellPadX);
-    if (!s.contains(u'\n') && (m.width(s) <= avail || isFigureText(s)))
-        return s;
+    if (!s.contains(u'\n')) {
+        const double w = m.width(s);
+        if (w <= avail || isFigureText(s)) {
+            if (widest)
+                *widest = w;
+            return s;
+        }
+    }
     QStringList out;
+    double most = 0;
     for (const QString &line : s.split(u'\n')) {
         QStringView rest(line);
         if (rest.isEmpty())
@@ -629,32 +848,237 @@ QString PrintDoc::cellText(const QString &cell, int width) const
         while (!rest.isEmpty()) {
             const Fit fit = fitText(m, rest, avail);
             out << rest.left(fit.take).toString();
+            if (widest)
+                most = qMax(most, m.width(out.back()));
             rest = rest.mid(fit.next);
         }
     }
+    if (widest)
+        *widest = most;
     return out.join(u'\n');
 }
 
-std::shared_ptr<const TableFormat> PrintDoc::fitFigures(std::shared_ptr<const TableFormat> fmt,
-                                                        const QList<QStringList> &rows) const
+std::shared_ptr<PrintDoc::Block> PrintDoc::blockFor(const std::shared_ptr<const TableFormat> &fmt, bool append)
 {
-    const FontMeasure &m = measure();
-    std::shared_ptr<TableFormat> wider;
-    for (const QStringList &cells : rows) {
-        for (size_t i = 0; i < fmt->columns.size() && i < size_t(cells.size()); ++i) {
-            const QString &cell = cells[qsizetype(i)];
-            const TableColumn &col = (wider ? *wider : *fmt).columns[i];
-            if (col.hidden() || !isFigureText(cell))
-                continue;
-            const int need = int(std::ceil(m.width(cell))) + 2 * kCellPadX;
-            if (need <= col.width)
-                continue;
-            if (!wider)
-                wider = std::make_shared<TableFormat>(*fmt);
-            wider->columns[i].width = need;
+    const size_t n = fmt->columns.size();
+    if (append && m_table && m_table->open && m_table->block && m_table->block->given.size() == n)
+        return m_table->block;
+    const int hAlign = ((m_align % 3) + 3) % 3;
+    const size_t pageNo = m_pages.empty() ? 0 : m_pages.size() - 1;
+    if (!append && m_block && m_overlayPage == 0 && m_block->given.size() == n && m_block->column == m_column
+        && m_block->hAlign == hAlign && (pageNo > m_block->page || (pageNo == m_block->page && m_y >= m_block->bottom))) {
+        bool same = true;
+        for (size_t i = 0; i < n && same; ++i)
+            same = m_block->given[i] == fmt->columns[i].width;
+        if (same)
+            return m_block;
+    }
+    auto block = std::make_shared<Block>();
+    block->given.reserve(n);
+    for (const TableColumn &c : fmt->columns)
+        block->given.push_back(c.width);
+    block->widths = block->given;
+    block->room.assign(n, 0);
+    block->wraps.assign(n, 0);
+    block->column = m_column;
+    block->hAlign = hAlign;
+    block->page = pageNo;
+    block->bottom = m_y;
+    block->version = -1; // fitted for the first time
+    return block;
+}
+
+std::shared_ptr<const TableFormat> PrintDoc::applyGrid(Block &block, const std::shared_ptr<const TableFormat> &fmt)
+{
+    if (fmt == block.lastGiven && block.lastVersion == block.version)
+        return block.lastApplied;
+    std::shared_ptr<const TableFormat> out = fmt;
+    if (fmt->columns.size() == block.widths.size()) {
+        bool same = true;
+        for (size_t i = 0; i < block.widths.size() && same; ++i)
+            same = fmt->columns[i].hidden() || fmt->columns[i].width == block.widths[i];
+        if (!same) {
+            auto f = std::make_shared<TableFormat>(*fmt);
+            for (size_t i = 0; i < block.widths.size(); ++i)
+                if (!f->columns[i].hidden())
+                    f->columns[i].width = block.widths[i];
+            out = f;
         }
     }
-    return wider ? wider : fmt;
+    block.lastGiven = fmt;
+    block.lastApplied = out;
+    block.lastVersion = block.version;
+    return out;
+}
+
+namespace {
+
+// Gives up to amount twips of the columns whose floor lies below their width,
+// in proportion to what each can give; returns what was given.
+int takeRoom(std::vector<int> &widths, const std::vector<int> &floors, int amount)
+{
+    long long slack = 0;
+    for (size_t i = 0; i < widths.size(); ++i)
+        slack += qMax(0, widths[i] - floors[i]);
+    if (slack <= 0 || amount <= 0)
+        return 0;
+    const int give = int(qMin<long long>(amount, slack));
+    int given = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const int s = qMax(0, widths[i] - floors[i]);
+        const int part = int(s * (long long)give / slack);
+        widths[i] -= part;
+        given += part;
+    }
+    for (size_t i = 0; i < widths.size() && given < give; ++i)
+        if (widths[i] > floors[i]) {
+            const int part = qMin(widths[i] - floors[i], give - given);
+            widths[i] -= part;
+            given += part;
+        }
+    return given;
+}
+
+int sum(const std::vector<int> &v)
+{
+    int t = 0;
+    for (int w : v)
+        t += w;
+    return t;
+}
+
+} // namespace
+
+void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int bodyFrom)
+{
+    const size_t n = block.given.size();
+    auto hidden = [&](size_t i) { return block.given[i] < 30; };
+    // What the cells need at a font: a figure whole, a run of digits unbroken.
+    auto needsAt = [&](const FontMeasure &m, std::vector<int> &need, bool markWraps) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QStringList &cells = rows[r];
+            for (size_t i = 0; i < n && i < size_t(cells.size()); ++i) {
+                const QString &cell = cells[qsizetype(i)];
+                if (hidden(i) || cell.isEmpty())
+                    continue;
+                if (isFigureText(cell) && !cell.contains(u'\n') && !cell.contains(u'\r')) {
+                    need[i] = qMax(need[i], int(std::ceil(m.width(cell))) + 2 * kCellPadX);
+                    continue;
+                }
+                const double run = widestDigitRun(m, cell);
+                if (run > 0)
+                    need[i] = qMax(need[i], int(std::ceil(run)) + 2 * kCellPadX);
+                if (markWraps && r >= bodyFrom && !cell.trimmed().isEmpty())
+                    block.wraps[i] = 1;
+            }
+        }
+    };
+    std::vector<int> need = block.room;
+    needsAt(measure(), need, true);
+    const bool first = block.version < 0;
+    if (need == block.room && !first)
+        return; // nothing new: the grid holds
+    block.room = need;
+
+    const int em = measure().height;
+    std::vector<int> w = block.widths;
+    int deficit = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!hidden(i) && need[i] > w[i]) {
+            deficit += need[i] - w[i];
+            w[i] = need[i];
+        }
+    // Floors of the wrapping columns: half their width first, then two characters.
+    std::vector<int> floorHalf(n), floorTwo(n);
+    for (size_t i = 0; i < n; ++i) {
+        const bool donor = block.wraps[i] && !hidden(i);
+        floorTwo[i] = donor ? qMax(need[i], qMin(block.given[i], 2 * em + 2 * kCellPadX)) : w[i];
+        floorHalf[i] = donor ? qMax(floorTwo[i], block.given[i] / 2) : w[i];
+    }
+    if (deficit > 0)
+        takeRoom(w, floorHalf, deficit);
+    const Band band = tableBand(block.givenTotal());
+    const int room = band.hi - band.lo;
+    if (sum(w) > room)
+        takeRoom(w, floorTwo, sum(w) - room);
+    if (sum(w) > room) {
+        // Still too wide: a smaller font for this table, the widths in proportion;
+        // rows of the block drawn before take it too (they keep their heights).
+        PrintFont f = m_style.font;
+        const double size = f.size;
+        for (double s = std::floor(size * room / sum(w) * 2) / 2; s >= 4; s -= 0.5) {
+            f.size = s;
+            const FontMeasure &m = m_metrics->measure(f);
+            std::vector<int> needS(n, 0), ws(n), floorS(n);
+            needsAt(m, needS, false);
+            for (const Block::Placed &placed : block.rows) {
+                const PrintItem &it = m_pages[placed.page].items[placed.item];
+                if (it.kind != PrintItem::Kind::Row || !it.row || size_t(it.row->cells.size()) != n)
+                    continue;
+                PrintFont rf = style(it.style).font;
+                rf.size = qMin(rf.size, s);
+                const FontMeasure &rm = m_metrics->measure(rf);
+                for (size_t i = 0; i < n; ++i)
+                    if (!hidden(i))
+                        for (const QString &line : it.row->cells[qsizetype(i)].split(u'\n'))
+                            if (!line.isEmpty())
+                                needS[i] = qMax(needS[i], int(std::ceil(rm.width(line))) + 2 * kCellPadX);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                ws[i] = hidden(i) ? block.given[i] : qMax(needS[i], int(block.given[i] * s / size));
+                floorS[i] = block.wraps[i] && !hidden(i) ? qMax(needS[i], qMin(ws[i], 2 * m.height + 2 * kCellPadX)) : ws[i];
+            }
+            if (sum(ws) > room)
+                takeRoom(ws, floorS, sum(ws) - room);
+            if (sum(ws) <= room || s - 0.5 < 4) {
+                w = ws;
+                block.room = needS;
+                block.fontSize = s;
+                for (const Block::Placed &placed : block.rows) {
+                    PrintItem &it = m_pages[placed.page].items[placed.item];
+                    if (it.kind != PrintItem::Kind::Row || !it.row)
+                        continue;
+                    PrintStyle st = style(it.style);
+                    if (st.font.size <= s)
+                        continue;
+                    st.font.size = s;
+                    const auto found = std::find(m_styles.begin(), m_styles.end(), st);
+                    it.style = int(found - m_styles.begin());
+                    if (found == m_styles.end())
+                        m_styles.push_back(st);
+                    const FontMeasure &rm = m_metrics->measure(st.font);
+                    auto row = std::make_shared<TableRow>(*it.row);
+                    row->lineHeight = qMax(1, rm.height * m_lineSpacing / 100);
+                    row->ascent = rm.ascent;
+                    it.row = row;
+                }
+                m_styleIndex = -1;
+                setFont(f);
+                break;
+            }
+        }
+    }
+    if (w == block.widths && !first)
+        return;
+    block.widths = w;
+    block.version = first ? 0 : block.version + 1;
+    // The rows drawn before take the new grid; heights and text stay as they are.
+    for (const Block::Placed &placed : block.rows) {
+        if (placed.page >= m_pages.size() || placed.item >= m_pages[placed.page].items.size())
+            continue;
+        PrintItem &it = m_pages[placed.page].items[placed.item];
+        if (it.kind != PrintItem::Kind::Row || !it.row || it.row->format->columns.size() != n)
+            continue;
+        auto row = std::make_shared<TableRow>(*it.row);
+        auto f = std::make_shared<TableFormat>(*it.row->format);
+        for (size_t i = 0; i < n; ++i)
+            if (!f->columns[i].hidden())
+                f->columns[i].width = w[i];
+        row->format = f;
+        it.row = row;
+        it.w = f->totalWidth();
+        it.x = placeTable(placed.hAlign, placed.left, placed.right, placed.lo, placed.hi, it.w);
+    }
 }
 
 void PrintDoc::markTableEnd()
@@ -703,40 +1127,34 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         f->columns.assign(size_t(n), TableColumn{'<', kDefaultColumnWidth});
         fmt = f;
     }
-    // A figure widens its column for the rest of the table, heading repeats included.
     const bool continuing = opt.append && m_table && m_table->open;
-    const std::shared_ptr<const TableFormat> given = fmt;
-    if (continuing)
-        fmt = carryWidths(fmt, m_table->widened);
-    fmt = fitFigures(fmt, headerRows + bodyRows);
-    const bool widened = fmt != given;
-    if (continuing && widened) {
-        m_table->widened = fmt;
-        m_table->headerFormat = carryWidths(m_table->headerFormat, fmt);
-        // The rows already drawn take the wider columns too, so the table stays
-        // straight; their heights and text stay as they are.
-        for (const TableState::Placed &placed : m_table->rows) {
-            if (placed.page >= m_pages.size() || placed.item >= m_pages[placed.page].items.size())
-                continue;
-            PrintItem &it = m_pages[placed.page].items[placed.item];
-            if (it.kind != PrintItem::Kind::Row || !it.row)
-                continue;
-            const std::shared_ptr<const TableFormat> wider = carryWidths(it.row->format, fmt);
-            if (wider == it.row->format)
-                continue;
-            auto row = std::make_shared<TableRow>(*it.row);
-            row->format = wider;
-            it.row = row;
-            it.w = wider->totalWidth();
-            it.x = qMax(0, placed.hAlign == 1   ? placed.left + (placed.right - placed.left - it.w) / 2
-                           : placed.hAlign == 2 ? placed.right - it.w
-                                                : placed.left);
-        }
+    std::shared_ptr<Block> block = blockFor(fmt, continuing);
+    // The block's font: smaller when the block had to shrink to fit.
+    const PrintFont docFont = m_style.font;
+    if (block->fontSize > 0 && block->fontSize < docFont.size) {
+        PrintFont f = docFont;
+        f.size = block->fontSize;
+        setFont(f);
+    }
+    // Rows appended under the heading already fitted need only their own room.
+    if (continuing && block == m_table->block && headerRows == m_table->headerRows)
+        fitFigures(*block, bodyRows, 0);
+    else
+        fitFigures(*block, headerRows + bodyRows, int(headerRows.size()));
+    fmt = applyGrid(*block, fmt);
+    m_block = block;
+    if (continuing) {
+        m_table->block = block;
+        if (m_table->headerFormat && m_table->headerFormat->columns.size() == block->widths.size())
+            m_table->headerFormat = applyGrid(*block, m_table->headerFormat);
+        if (m_table->border != m_tableBorder)
+            markTableEnd(); // the rows drawn with the old border end there
     }
 
     const FontMeasure &m = measure();
     const int lineH = lineHeight();
     const int style = styleIndex();
+    const int givenWidth = block->givenTotal();
     auto prepare = [&](const std::shared_ptr<const TableFormat> &f, const QStringList &cells, bool isHeader,
                        std::optional<QColor> shade) {
         PreparedRow p;
@@ -744,6 +1162,7 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         row->format = f;
         row->lineHeight = lineH;
         row->ascent = m.ascent;
+        row->givenWidth = givenWidth;
         int lines = 1;
         row->cells.reserve(qsizetype(f->columns.size()));
         for (size_t i = 0; i < f->columns.size(); ++i) {
@@ -753,8 +1172,14 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
                 row->cells << cellText(raw, 0);
                 continue;
             }
-            const QString t = cellText(raw, col.width);
+            // A drawn cell keeps its lines: a wrapping column may not narrow below them.
+            const bool keep = i < block->wraps.size() && block->wraps[i] && !raw.isEmpty()
+                              && f->columns.size() == block->room.size();
+            double widest = 0;
+            const QString t = cellText(raw, col.width, keep ? &widest : nullptr);
             lines = qMax(lines, int(t.count(u'\n')) + 1);
+            if (keep)
+                block->room[i] = qMax(block->room[i], int(std::ceil(widest)) + 2 * kCellPadX);
             row->cells << t;
         }
         p.row = row;
@@ -769,7 +1194,7 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         item.kind = PrintItem::Kind::Row;
         item.style = style;
         const int width = p.row->format->totalWidth();
-        item.x = tableX(width);
+        item.x = tableX(width, givenWidth);
         item.y = m_y;
         item.w = width;
         item.h = p.height;
@@ -790,9 +1215,12 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         m_table->lastPage = m_overlayPage > 0 ? size_t(m_overlayPage - 1) : m_pages.size() - 1;
         m_table->lastItem = page().items.size() - 1;
         const ColumnBounds b = bounds();
-        m_table->rows.push_back({m_table->lastPage, m_table->lastItem, ((m_align % 3) + 3) % 3, b.left, b.right});
+        const Band band = tableBand(givenWidth);
+        block->rows.push_back({m_table->lastPage, m_table->lastItem, ((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi});
         m_table->segmentStart = false;
         m_y += p.height;
+        block->page = m_table->lastPage;
+        block->bottom = m_y;
         if (m_overlayPage == 0)
             m_flowBottom = qMax(m_flowBottom, m_y);
     };
@@ -823,9 +1251,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         closeTable();
         m_table = std::make_unique<TableState>();
         m_table->open = true;
+        m_table->block = block;
         m_table->headerFormat = fmt;
-        if (widened)
-            m_table->widened = fmt;
         m_table->headerRows = headerRows;
         m_table->headerShade = opt.headerShade;
         m_table->border = m_tableBorder;
@@ -845,6 +1272,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         for (const QStringList &cells : bodyRows)
             emitBody(cells);
     }
+    if (!(m_style.font == docFont))
+        setFont(docFont);
     m_x = bounds().left;
 }
 

@@ -28,14 +28,28 @@
 //   a column narrower than 30 twips is hidden: its cell keeps its text but is not
 //   drawn and does not count for the row height. A column without width is 1440
 //   twips wide; cells beyond the format's columns are dropped.
-// - A figure (a cell that is one word of digits, letters and , . - + / : % $ ( )
-//   with at least one digit) never wraps: a column too narrow for it widens to
-//   hold it, the columns after it move over, and every row of the table, drawn
-//   before or appended later, takes the wider column (rows keep their heights).
+// - A figure is what forms show as a number: an amount (sign, $, thousands
+//   commas, decimals, %, 元), a count, a date, a time, a bill number (digits) or an
+//   invoice number (two capital letters and eight digits). A figure never wraps:
+//   a column too narrow for it takes the room from the table's columns that hold
+//   wrapping text, and only then does the table grow. Any other text wraps, at a
+//   blank, a separator (- / , : ;), before a bracket or next to an East-Asian
+//   character, never inside a run of digits; a column keeps room for the longest
+//   run of digits of its texts.
+// - A table wider than its text column fits itself to the printable width: when
+//   the report's own widths already pass the margins, it may use the margins down
+//   to 360 twips from the paper's edge; then its wrapping columns narrow (to two
+//   characters); then the table takes a smaller font.
+// - Rows of one block keep one column grid: rows appended to a table, and a table
+//   that follows below rows of the same column widths (as the report wrote them)
+//   in the same text column. When a row needs a wider column, every row of the
+//   block drawn before takes the new grid too (rows keep their heights and text).
 // - Table border codes: 0 none, 1 rule below the table, 2 rule above it, 3 both,
 //   4 a box around it, 5 column lines, 6 column lines with rules above and below,
 //   7 every cell ruled, 8 box with column lines, 9 box with row lines; other
-//   codes draw nothing.
+//   codes draw nothing. A change of the border code within a table closes the
+//   rows drawn with the old code as their table's end would (a ruled row keeps its
+//   bottom line whatever row follows it).
 // - Barcodes are items of their own (symbology, data, frame): the bars are
 //   encoded when the item is added and stretched over the frame when drawn.
 
@@ -86,6 +100,7 @@ struct TableRow {
     QStringList cells; // one per column; '\n' where a cell's text breaks
     int lineHeight = 0;
     int ascent = 0;
+    int givenWidth = 0; // the table's width as the report's format gave it
 };
 
 enum class BarcodeSymbology : quint8 { Code39 };
@@ -138,10 +153,22 @@ struct PlacedText {
     int line = 0;   // line of the cell
 };
 
-// True for a cell text that must not be broken: one word of digits, letters and
-// , . - + / : % $ ( ) holding at least one digit ("1,234", "202611050001", "C/N:4567"),
-// an amount with its unit included ("-4,321,987元").
+// True for a cell text that forms show as a number and that must not be broken:
+// an amount ("1,234", "-12.50", "(1,200)", "15%", "$30", "-4,321,987元"), a count or
+// bill number ("202611050001"), a date ("2026/11/01", "11/05"), a time ("23:59:59")
+// or an invoice number ("AB12345678"). Names, codes, remarks and addresses are not,
+// even when they hold digits ("Coca-Cola-330ml", "C/N:4567").
 bool isFigureText(QStringView text);
+
+// Where a line of text may end: the characters of s that go on the line when it
+// is broken before position i (0 < i < size). Blanks, separators after which a
+// line may end (- / , : ; | ~ ) ]), a bracket that opens a part, East-Asian
+// characters; never inside a run of digits, a thousands group, a date or a time.
+bool canBreakBefore(QStringView s, qsizetype i);
+
+// The widest run of digits in text (with its thousands commas, decimals, and the
+// / and : of dates and times), in twips; 0 when text has no digit.
+double widestDigitRun(const FontMeasure &m, QStringView text);
 
 struct PrintPage {
     std::vector<PrintItem> items;
@@ -170,6 +197,9 @@ public:
 
     // Measurement rule; font metrics by default. Set before drawing.
     void setMetrics(std::shared_ptr<const TextMetrics> metrics);
+    // The rule new documents start with (tests: the fixed rule for documents a
+    // window creates); null goes back to font metrics.
+    static void setDefaultMetrics(std::shared_ptr<const TextMetrics> metrics);
     const TextMetrics &metrics() const { return *m_metrics; }
 
     // Printers: the current one is the system default on a new document.
@@ -344,11 +374,22 @@ private:
     void placeRow(const TableFormat &fmt, std::shared_ptr<const TableFormat> shared, const QStringList &cells,
                   bool header, std::optional<QColor> shade);
     std::shared_ptr<const TableFormat> formatFor(const QString &text);
-    int tableX(int width) const;
-    QString cellText(const QString &cell, int width) const;
-    // The format with every column widened that a figure among rows would overflow.
-    std::shared_ptr<const TableFormat> fitFigures(std::shared_ptr<const TableFormat> fmt,
-                                                  const QList<QStringList> &rows) const;
+    struct Band { int lo, hi; };
+    // Where a table of that width may stand: the text column, or, for a table the
+    // report made wider than the column, the column widened into the margins.
+    Band tableBand(int givenWidth) const;
+    int tableX(int width, int givenWidth) const;
+    // The cell's text broken into lines for the column; widest gets the widest line.
+    QString cellText(const QString &cell, int width, double *widest = nullptr) const;
+    struct Block;
+    // The block the next table joins (the open one, or a new one).
+    std::shared_ptr<Block> blockFor(const std::shared_ptr<const TableFormat> &fmt, bool append);
+    // Fits the block's grid to rows: figures and runs of digits get their room,
+    // taken from the wrapping columns first; the table stays within its band,
+    // with a smaller font as the last step. Rows already drawn take the new grid.
+    void fitFigures(Block &block, const QList<QStringList> &rows, int bodyFrom);
+    // The format with the block's widths (its own alignments kept).
+    std::shared_ptr<const TableFormat> applyGrid(Block &block, const std::shared_ptr<const TableFormat> &fmt);
     // Clamps from..to to the document (to <= 0 or past the end: the last page);
     // false, with the error set, when no page is left.
     bool pageRange(int &from, int &to) const;
@@ -383,6 +424,7 @@ private:
     bool m_open = false, m_ended = false;
     int m_overlayPage = 0;
     std::unique_ptr<TableState> m_table;
+    std::shared_ptr<Block> m_block; // the block of the table drawn last
     QString m_lastFormatText;
     QChar m_lastFormatSeps[2];
     std::shared_ptr<const TableFormat> m_lastFormat;

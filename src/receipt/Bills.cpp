@@ -156,7 +156,7 @@ void frmTM88II::Check_HeadS1()
 void frmTM88II::Check_Head()
 {
     try {
-        drawClassicHead(vsp, layoutOf(*this), fvBill, Clock::now());
+        drawClassicHead(vsp, layoutOf(*this), fvBill, Clock::now(), fvCheckRowFormat);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("frmTM88II_Check_Head"), e);
     }
@@ -178,6 +178,7 @@ QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChe
     try {
         const QString printer = pvCPrinter.toString();
         const QString checkNo = pvCheckNo.toString();
+        fvCheckRowFormat.clear();
         if (!vsp.setDevice(printer)) {
             gADO.gvMsg = QStringLiteral("沒有安裝結帳單印表機:") + printer;
             Prompt::msgBox(gADO.gvMsg, vbExclamation);
@@ -194,9 +195,11 @@ QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChe
 
         run.hold();
         vsp.startDoc();
+        // The items are read first: every page head puts its headings over their grid.
+        const ClassicItems items = readClassicItems(vsp, *this, fvBill, d, checkNo);
+        fvCheckRowFormat = items.rowFormat;
         Check_Head();
-        drawClassicBody(vsp, *this, layoutOf(*this), fvBill, d, checkNo,
-                        {[this] { Check_Head(); }, [this] { Check_Tail(); }});
+        drawClassicBody(vsp, layoutOf(*this), fvBill, d, items, {[this] { Check_Head(); }, [this] { Check_Tail(); }});
         Check_Tail();
         vsp.endDoc();
         return run.finish(elaMsg, QStringLiteral("結帳單印表完成.."));

@@ -5,6 +5,7 @@
 
 #include "OrderService.h"
 #include "PageRun.h"
+#include "RowGrid.h"
 #include "frmTM88II.h"
 
 #include "core/Formats.h"
@@ -120,7 +121,9 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTableBorder(6);
         vsp.setTextAlign(6);
         vsp.setFontSize(10);
-        vsp.addTable(QStringLiteral("^550|<1900|>600|<700;"), {}, QStringLiteral("項|品   名|數量|備註;"));
+        const QString heading = QStringLiteral("^550|<1900|>600|<700;");
+        vsp.addTable(l.rowFormat.isEmpty() ? heading : headingOn(heading, l.rowFormat), {},
+                     QStringLiteral("項|品   名|數量|備註;"));
     });
 }
 
@@ -157,57 +160,136 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTextAlign(6);
         vsp.setFontSize(10);
         vsp.setFontBold(true);
-        vsp.addTable(QStringLiteral("^550|<1900|>550|<800;"), {}, QStringLiteral("項次|品   名|數量|備註;"));
+        const QString heading = QStringLiteral("^550|<1900|>550|<800;");
+        vsp.addTable(l.rowFormat.isEmpty() ? heading : headingOn(heading, l.rowFormat), {},
+                     QStringLiteral("項次|品   名|數量|備註;"));
         vsp.setFontBold(false);
     });
 }
 
-void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &head, const QList<DbRow> &items)
+namespace {
+
+// The item rows of a ticket: one grid for all of them (the name column gives
+// the figures their room), and the page broken before any row, remark rows
+// included, that starts past the form's line or would reach the closing text.
+class TicketRows {
+public:
+    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, std::function<void()> nextPage)
+        : m_vsp(vsp), m_tailY(l.top + l.tailY - 250), m_nextPage(std::move(nextPage))
+    {
+    }
+    // The rows' format for bodies at font (name column 1).
+    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format, const QStringList &bodies,
+                        int nameColumn = 1)
+    {
+        QList<QStringList> rows;
+        for (const QString &b : bodies)
+            rows << rowCells(b);
+        return gridFormat(vsp, font, format, rows, nameColumn);
+    }
+    void row(const QString &format, const QString &body)
+    {
+        if (m_vsp.currentY() > kPageTicketBreakY || !rowFitsAbove(m_vsp, format, body, m_tailY))
+            m_nextPage();
+        m_vsp.addTable(format, {}, body);
+    }
+    // Before the closing rule: below the closing text's top it goes on a new page.
+    void close()
+    {
+        if (m_vsp.currentY() > m_tailY)
+            m_nextPage();
+    }
+
+private:
+    PrintDoc &m_vsp;
+    int m_tailY;
+    std::function<void()> m_nextPage;
+};
+
+QString orderTicketBody(const DbRow &r)
 {
-    vsp.startDoc();
-    Order_Head(vsp, l, head);
-    for (const DbRow &r : items) {
-        if (vsp.currentY() > kPageTicketBreakY) {
-            Order_Tail(vsp, l);
-            vsp.newPage();
-            Order_Head(vsp, l, head);
-        }
+    const bool treat = Val(r.value("amt")) == 0 && r.value("delmark").toUpper() == QLatin1String("F");
+    return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), treat ? QStringLiteral("招待") : QString()});
+}
+
+QString kitchenTicketBody(const DbRow &r)
+{
+    return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")});
+}
+
+PrintFont rowFont(const PrintDoc &vsp, double size)
+{
+    PrintFont f = vsp.font();
+    f.size = size;
+    f.bold = false;
+    return f;
+}
+
+} // namespace
+
+void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
+{
+    QStringList bodies;
+    for (const DbRow &r : items)
+        bodies << orderTicketBody(r);
+    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
+    PageTicketLayout l = form;
+    l.rowFormat = fmt;
+    const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(10);
         vsp.setFontBold(false);
-        const bool treat = Val(r.value("amt")) == 0 && r.value("delmark").toUpper() == QLatin1String("F");
-        vsp.addTable(QStringLiteral("^500|<2000|>600|<700;"), {},
-                     table({num(r.value("listno")), pageItemName(r), num(r.value("qty")),
-                            treat ? QStringLiteral("招待") : QString()}));
-        const QString remark = r.value("remark");
+    };
+    vsp.startDoc();
+    Order_Head(vsp, l, head);
+    TicketRows rows(vsp, l, [&] {
+        Order_Tail(vsp, l);
+        vsp.newPage();
+        Order_Head(vsp, l, head);
+        rowSettings();
+    });
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        rowSettings();
+        rows.row(fmt, bodies[i]);
+        const QString remark = items[i].value("remark");
         if (!remark.isEmpty())
-            vsp.addTable(QStringLiteral("<3800;"), {}, QStringLiteral(" >> ") + remark + u';');
+            rows.row(QStringLiteral("<3800;"), QStringLiteral(" >> ") + remark + u';');
     }
+    rows.close();
     vsp.drawLine(l.left, vsp.currentY(), l.left + kOrderBoxWidth, vsp.currentY());
     Order_Tail(vsp, l);
     vsp.endDoc();
 }
 
-void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &head, const QList<DbRow> &items)
+void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
 {
-    vsp.startDoc();
-    KB_Head(vsp, l, head);
-    const QString fmt = QStringLiteral("^500|<2000|>500|<800;");
-    vsp.setTableBorder(4);
-    for (const DbRow &r : items) {
-        if (vsp.currentY() > kPageTicketBreakY) {
-            Order_Tail(vsp, l);
-            vsp.newPage();
-            KB_Head(vsp, l, head);
-        }
+    QStringList bodies;
+    for (const DbRow &r : items)
+        bodies << kitchenTicketBody(r);
+    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
+    PageTicketLayout l = form;
+    l.rowFormat = fmt;
+    const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(12);
         vsp.setFontBold(false);
-        vsp.addTable(fmt, {},
-                     table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")}));
+    };
+    vsp.startDoc();
+    KB_Head(vsp, l, head);
+    vsp.setTableBorder(4);
+    TicketRows rows(vsp, l, [&] {
+        Order_Tail(vsp, l);
+        vsp.newPage();
+        KB_Head(vsp, l, head);
+        rowSettings();
+    });
+    for (const QString &body : bodies) {
+        rowSettings();
+        rows.row(fmt, body);
     }
+    rows.close();
     vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
     Order_Tail(vsp, l);
     vsp.endDoc();
@@ -513,7 +595,22 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
                                                                : ItemColumns::Amount;
     if (cols == ItemColumns::CheckBox)
         vsp.setLineSpacing(120);
-    const ColumnLayout layout = sheetColumns(cols);
+    ColumnLayout layout = sheetColumns(cols);
+    {
+        // One grid for every item row, the column titles over it.
+        QStringList bodies;
+        for (const DbRow &r : d.items) {
+            const QString name = r.value("itemname");
+            if (name.endsWith(QStringLiteral("-.")) || name == QStringLiteral("------"))
+                continue;
+            const double amt = Val(r.value("amt"));
+            bodies << itemRowText(pageItemText(r, p.text, tblName), Val(r.value("qty")), amt,
+                                  amt == 0 && r.value("delmark").toUpper() == QLatin1String("F"), cols);
+        }
+        const QString base = layout.itemFormat;
+        layout.itemFormat = TicketRows::grid(vsp, rowFont(vsp, s.fvPrintOrderFontSize), base, bodies, 0);
+        layout.titleFormat = gridHeading(layout.titleFormat, base, layout.itemFormat);
+    }
     vsp.addTable(layout.titleFormat, {}, layout.titleText);
     vsp.setFontBold(false);
     fullRule();
@@ -652,26 +749,36 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
     rule_();
     vsp.setFontBold(false);
     vsp.setTableBorder(0);
+    // One grid for every item row, the column titles over it.
+    const auto rowText = [&](const DbRow &r) {
+        const double amt = Val(r.value("amt"));
+        const bool free = amt == 0 && Val(r.value("price")) != 0;
+        return itemRowText(pageItemText(r, rule, tblName), Val(r.value("qty")), amt, free,
+                           info.hideAmt ? ItemColumns::NameQty : ItemColumns::Amount);
+    };
+    QStringList bodies;
+    for (const DbRow &r : items)
+        if (Val(r.value("qty")) != 0)
+            bodies << rowText(r);
+    const QString base = info.hideAmt ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
+    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 13), base, bodies, 0);
     if (info.hideAmt)
-        vsp.addTable(QStringLiteral("<2650|>900"), {}, QStringLiteral("      品名|數量;"));
+        vsp.addTable(gridHeading(QStringLiteral("<2650|>900"), base, fmt), {}, QStringLiteral("      品名|數量;"));
     else
-        vsp.addTable(QStringLiteral("<2050|^650|>880"), {}, QStringLiteral("      品名|數量|金額;"));
+        vsp.addTable(gridHeading(QStringLiteral("<2050|^650|>880"), base, fmt), {}, QStringLiteral("      品名|數量|金額;"));
     rule_();
     vsp.setCurrentY(vsp.currentY() + 100);
 
     vsp.setTextAlign(6);
     vsp.setFontSize(13);
     vsp.setFontBold(false);
-    const QString fmt = info.hideAmt ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
     double sum = 0;
     for (const DbRow &r : items) {
         const double qty = Val(r.value("qty"));
         if (qty == 0)
             continue;
         const double amt = Val(r.value("amt"));
-        const bool free = amt == 0 && Val(r.value("price")) != 0;
-        const ItemText text = pageItemText(r, rule, tblName);
-        vsp.addTable(fmt, {}, itemRowText(text, qty, amt, free, info.hideAmt ? ItemColumns::NameQty : ItemColumns::Amount));
+        vsp.addTable(fmt, {}, rowText(r));
         const QString remark = r.value("remark");
         if (info.detail && !remark.isEmpty())
             vsp.addTable(QStringLiteral("<3680;"), {}, QStringLiteral(" >> ") + remark + u';');

@@ -34,6 +34,7 @@ struct PageTicketLayout {
     QString ticketNo;
     QString orderTimeHM;
     QString tailText;
+    QString rowFormat; // the ticket's item grid, which the column headings sit on (empty: the form's own)
 };
 
 // Current Y above which the next item row starts a new page.

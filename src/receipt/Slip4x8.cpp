@@ -4,6 +4,7 @@
 
 #include "PageRun.h"
 #include "PortTickets.h"
+#include "RowGrid.h"
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
@@ -28,6 +29,24 @@ const QString kBillTotalFmt = QStringLiteral(">2500|>1200;");
 
 QString cells(const QStringList &c) { return c.join(u'|') + u';'; }
 
+// The font of the closing text.
+PrintFont tailFont(const PrintDoc &vsp)
+{
+    PrintFont f = vsp.font();
+    f.name = kFont;
+    f.size = 10;
+    f.bold = false;
+    return f;
+}
+
+// Top of the closing text's line: 250 twips above the foot of the box, or as
+// much higher as a taller line needs to end inside the box.
+int tailTop(const PrintDoc &vsp, const Frame4x8 &f)
+{
+    const int line = vsp.metrics().measure(tailFont(vsp)).height * vsp.lineSpacing() / 100;
+    return f.top + f.boxHeight - qMax(250, line);
+}
+
 QString guests(double n) { return n == 0 ? QString() : plainNumber(n); }
 
 } // namespace
@@ -51,7 +70,7 @@ void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f)
     vsp.setTextAlign(0);
     vsp.setFontName(kFont);
     vsp.setFontSize(10);
-    vsp.setCurrentY(f.top + f.boxHeight - 250);
+    vsp.setCurrentY(tailTop(vsp, f));
     vsp.setCurrentX(f.left + 50);
     vsp.text(f.tailText);
 }
@@ -61,17 +80,13 @@ void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, con
     // The mark's row stands below the last row while its text stays above the
     // closing text; lower down it would cover that text, so the mark moves onto
     // the closing text's line, right-aligned in the frame.
-    const int tailY = f.top + f.boxHeight - 250;
+    const int tailY = tailTop(vsp, f);
     const FontMeasure &m = vsp.metrics().measure(vsp.font());
     // Table cells are padded 25 twips above their text.
     const int markBottom = vsp.currentY() + 25 + qMin(m.height, m.height * vsp.lineSpacing() / 100);
     const QString mark = body.mid(body.lastIndexOf(u'|') + 1).trimmed();
     const int markX = f.left + f.boxWidth - 50 - qCeil(m.width(mark));
-    PrintFont tailFont = vsp.font();
-    tailFont.name = kFont;
-    tailFont.size = 10;
-    tailFont.bold = false;
-    const FontMeasure &tm = vsp.metrics().measure(tailFont);
+    const FontMeasure &tm = vsp.metrics().measure(tailFont(vsp));
     const int tailEnd = f.left + 50 + qCeil(tm.width(f.tailText) + tm.width(u" "));
     if (markBottom <= tailY || tailEnd > markX) {
         vsp.addTable(fmt, {}, body);
@@ -128,7 +143,9 @@ void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setFontBold(true);
-        vsp.addTable(QStringLiteral("650|2000|^700|^900 "), {}, QStringLiteral("項次|品   名|數量|備註;"));
+        const QString heading = QStringLiteral("650|2000|^700|^900 ");
+        vsp.addTable(slip.rowFormat.isEmpty() ? heading : headingOn(heading, slip.rowFormat), {},
+                     QStringLiteral("項次|品   名|數量|備註;"));
         vsp.setTextAlign(6);
         vsp.setFontBold(false);
     });
@@ -139,25 +156,44 @@ void Order_Tail(PrintDoc &vsp, const Frame4x8 &f)
     drawPiece(QStringLiteral("Order_Tail"), [&] { frame4x8Tail(vsp, f); });
 }
 
-void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
+void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form)
 {
+    OrderSlip4x8 slip = form;
+    // One grid for every item row; a row that would reach the closing text
+    // (a long name or remark wraps) starts the next page too.
+    QStringList bodies;
+    QList<QStringList> rows;
+    for (const DbRow &r : slip.items) {
+        bodies << cells({plainNumber(Val(r.value("listno"))),
+                         item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
+                         plainNumber(Val(r.value("qty"))), r.value("remark")});
+        rows << rowCells(bodies.last());
+    }
+    PrintFont rowFont = vsp.font();
+    rowFont.name = kFont;
+    rowFont.size = 11;
+    rowFont.bold = false;
+    slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
+    const QString &rowFmt = slip.rowFormat;
+
     vsp.startDoc();
     Order_Head(vsp, f, slip);
-    for (const DbRow &r : slip.items) {
-        if (vsp.currentY() > k4x8RowBreakY) {
-            frame4x8Continued(vsp, f, kOrderRowFmt, QStringLiteral(" |   <續次頁>"));
-            Order_Tail(vsp, f);
-            vsp.newPage();
-            Order_Head(vsp, f, slip);
-        }
+    for (const QString &body : bodies) {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
-        vsp.addTable(kOrderRowFmt, {},
-                     cells({plainNumber(Val(r.value("listno"))),
-                            item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
-                            plainNumber(Val(r.value("qty"))), r.value("remark")}));
+        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
+            frame4x8Continued(vsp, f, rowFmt, QStringLiteral(" |   <續次頁>"));
+            Order_Tail(vsp, f);
+            vsp.newPage();
+            Order_Head(vsp, f, slip);
+            vsp.setTableBorder(0);
+            vsp.setTextAlign(6);
+            vsp.setFontSize(11);
+            vsp.setFontBold(false);
+        }
+        vsp.addTable(rowFmt, {}, body);
     }
     frame4x8Rule(vsp, f);
     Order_Tail(vsp, f);
@@ -229,7 +265,7 @@ void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
         vsp.setFontBold(true);
         vsp.setLineSpacing(120);
         vsp.setExtraSpacing(70);
-        vsp.addTable(kBillRowFmt, {}, QStringLiteral("      品名|數量|金額 ;"));
+        vsp.addTable(h.rowFormat.isEmpty() ? kBillRowFmt : h.rowFormat, {}, QStringLiteral("      品名|數量|金額 ;"));
         vsp.setFontBold(false);
     });
 }
@@ -248,6 +284,21 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         Check_Head(vsp, f, head);
     };
 
+    // One grid for every item row of the bill, its headings on every page included.
+    const auto itemBody = [](const BillLine &line) {
+        return cells({line.text, plainNumber(line.qty), plainNumber(line.amt)});
+    };
+    QList<QStringList> rows;
+    for (const BillLine &line : walk.lines)
+        if (line.kind == BillLine::Item)
+            rows << rowCells(itemBody(line));
+    PrintFont rowFont = vsp.font();
+    rowFont.name = kFont;
+    rowFont.size = 11;
+    rowFont.bold = false;
+    head.rowFormat = gridFormat(vsp, rowFont, kBillRowFmt, rows, 0);
+    const QString &rowFmt = head.rowFormat;
+
     vsp.startDoc();
     Check_Head(vsp, f, head);
     vsp.setFontSize(11);
@@ -261,8 +312,10 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
             nextPage();
             continue;
         }
-        if (vsp.currentY() > k4x8RowBreakY) {
-            frame4x8Continued(vsp, f, kBillRowFmt, QStringLiteral("   <續次頁>"));
+        // A row that would reach the closing text (a long name wraps) starts the next page too.
+        const QString body = line.kind == BillLine::Item ? itemBody(line) : QString();
+        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
+            frame4x8Continued(vsp, f, rowFmt, QStringLiteral("   <續次頁>"));
             nextPage();
         }
         vsp.setTableBorder(0);
@@ -270,20 +323,35 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         vsp.setFontBold(false);
         if (line.kind == BillLine::Skipped)
             continue;
-        vsp.addTable(kBillRowFmt, {}, cells({line.text, plainNumber(line.qty), plainNumber(line.amt)}));
+        vsp.addTable(rowFmt, {}, body);
     }
     frame4x8Rule(vsp, f);
 
-    // The totals stand at a fixed height of the last page.
-    if (vsp.currentY() > k4x8TotalsBreakY)
-        nextPage();
-    vsp.setCurrentY(k4x8TotalsY);
-    vsp.setFontSize(12);
-    vsp.setFontBold(true);
-    vsp.setTextAlign(6);
+    // The totals stand at a fixed height of the last page, or higher where
+    // their rows would reach the closing text (taller lines of a font).
     const BillRecord &b = bill.bill;
-    for (const TotalsRow &row : slip4x8TotalsRows(b.orderAmt, b.service, b.discount, b.tax, b.checkAmt))
-        vsp.addTable(kBillTotalFmt, {}, totalsRowBody(row, amtFmt));
+    const QList<TotalsRow> totals = slip4x8TotalsRows(b.orderAmt, b.service, b.discount, b.tax, b.checkAmt);
+    const auto totalsFont = [&] {
+        vsp.setFontSize(12);
+        vsp.setFontBold(true);
+        vsp.setTextAlign(6);
+    };
+    totalsFont();
+    QList<QStringList> totalCells;
+    for (const TotalsRow &row : totals)
+        totalCells << rowCells(totalsRowBody(row, amtFmt));
+    const QString totalFmt = gridFormat(vsp, vsp.font(), kBillTotalFmt, totalCells, 0, 1000);
+    int totalsHeight = 0;
+    for (const TotalsRow &row : totals)
+        totalsHeight += rowHeightAtMost(vsp, totalFmt, totalsRowBody(row, amtFmt));
+    const int totalsY = qMin(k4x8TotalsY, tailTop(vsp, f) - totalsHeight);
+    if (vsp.currentY() > totalsY - (k4x8TotalsY - k4x8TotalsBreakY)) {
+        nextPage();
+        totalsFont();
+    }
+    vsp.setCurrentY(totalsY);
+    for (const TotalsRow &row : totals)
+        vsp.addTable(totalFmt, {}, totalsRowBody(row, amtFmt));
 
     Check_Tail(vsp, f);
     vsp.endDoc();

@@ -58,6 +58,7 @@ struct OrderSlip4x8 {
     QList<DbRow> items;
     QString ticketNo;    // "點菜單號 - 0007"
     QString orderTimeHM; // "12:34"
+    QString rowFormat;   // the slip's item grid, which the column headings sit on (empty: the form's own)
 };
 
 void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip);
@@ -79,6 +80,7 @@ struct CheckHead4x8 {
     QString checkNo, billTime;
     QString tblName;
     double custTotal = 0;
+    QString rowFormat; // the item grid of the bill (empty: the form's own); the headings stand over it
 };
 
 void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h);

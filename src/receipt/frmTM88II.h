@@ -77,6 +77,9 @@ public:
     // The bill work variables: each bill fills them, the page heads read them.
     static inline BillWork fvBill;
     static inline BillVariants billVariants;
+    // The classic bill's item grid for the bill being printed; every page head
+    // puts its column headings over it.
+    QString fvCheckRowFormat;
 
     // --- bills on the page printer (Bills.cpp) ---
     // Chooses the bill variant and prints the page bill itself when none applies.

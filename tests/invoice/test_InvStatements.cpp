@@ -233,7 +233,7 @@ TEST_P(Statements, DayReportLongestDemoFiguresStayReadable)
         for (const char *figure : {"\"35\"", "\"38\"", "\"1,234,500\""})
             EXPECT_TRUE(dump.contains(QString::fromLatin1(figure))) << figure;
         EXPECT_EQ(dump.contains(QStringLiteral("\"261105010038\"")), withCheckNo);
-        EXPECT_EQ(qvtest::layoutFaults(w->vsp()), QStringList()) << withCheckNo;
+        EXPECT_EQ(qvtest::layoutFaults(w->vsp(), {}), QStringList()) << withCheckNo;
         w->close();
     }
 }

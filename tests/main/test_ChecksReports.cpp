@@ -188,7 +188,7 @@ TEST_F(ChecksReports, DailyReportLongestDemoFiguresStayReadable)
     buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("23:59:59"), {});
     ASSERT_EQ(w.vsp().metrics().name(), QStringLiteral("font"));
     EXPECT_TRUE(w.vsp().dump().contains(QStringLiteral("\"261103010001\"")));
-    EXPECT_EQ(qvtest::layoutFaults(w.vsp()), QStringList());
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp(), {}), QStringList());
     // Heading, checks and totals keep one set of columns.
     QList<int> widths;
     for (const PrintItem &it : w.vsp().pages().front().items)
@@ -265,7 +265,7 @@ TEST_F(ChecksReports, MonthlyReportLongestDemoFiguresStayReadable)
     buildMonthReport(w, g, QStringLiteral("台北信義店"));
     ASSERT_EQ(w.vsp().metrics().name(), QStringLiteral("font"));
     EXPECT_TRUE(w.vsp().dump().contains(QStringLiteral("\"3,061,715\"")));
-    EXPECT_EQ(qvtest::layoutFaults(w.vsp()), QStringList());
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp(), {}), QStringList());
     // Heading, days and totals keep one set of columns.
     QSet<int> widths;
     for (const PrintPage &page : w.vsp().pages())

@@ -147,12 +147,197 @@ TEST(PrintDocGolden, TableFormatEdgeCases)
     expectGolden(QStringLiteral("platform"), QStringLiteral("table_format_edges"), d->dump());
 }
 
-TEST(PrintDoc, FiguresAreOneWordWithADigit)
+// What forms show as numbers is a figure; names, codes, remarks and addresses
+// that hold digits are text.
+TEST(PrintDoc, FiguresAreWhatFormsShowAsNumbers)
 {
-    for (const char *yes : {"0", "1,234,567", "-12.50", "202611050001", "C/N:4567", "AB10000001", " 35 ", "(1,200)", "15%", "-4,321,987元"})
+    for (const char *yes : {"0", "1,234,567", "-12.50", "202611050001", "AB10000001", " 35 ", "(1,200)", "15%",
+                            "-4,321,987元", "-100元", "1234567890", "-1,234,567,890", "$30", "2026/11/01", "115/11/01",
+                            "11/05", "2026-11-01", "23:59:59", "9:05", "AB-12345678"})
         EXPECT_TRUE(isFigureText(QString::fromUtf8(yes))) << yes;
-    for (const char *no : {"", "abc", "12 34", "本頁總計", "共3筆", "1\n2", "-", "元", "3元5"})
+    for (const char *no : {"", "abc", "12 34", "本頁總計", "共3筆", "1\n2", "-", "元", "3元5", "C/N:4567",
+                           "Coca-Cola-Zero-330ml", "Fanta-Grape-355ml", "VISA-4311-2222-3333-4444", "JCB-3566-0020-2036-0505",
+                           "Member:0912345678", "https://dw.tw/r/2026113000012345", "PO:2026110500012345,2026110500012346",
+                           "Burger-No.5*(500)", "Event:HALLOWEEN-2026-B2", "30%sugar,no-ice", "1,23,456", "1234,567",
+                           "A12345678", "ABC12345678", "2026/11/01/02", "12:3"})
         EXPECT_FALSE(isFigureText(QString::fromUtf8(no))) << no;
+}
+
+// Text that holds digits wraps between words or at a separator, never inside a
+// run of digits (fixed rule: a Latin character is 100 twips at 10 points).
+TEST(PrintDoc, TextWithDigitsWrapsAtSeparators)
+{
+    struct Case {
+        const char *text;
+        int width; // the column, padding included
+        const char *lines;
+    } const cases[] = {
+        {"[VISA-4311-2222-3333-4444]", 1500, "[VISA-4311-|2222-3333-|4444]"},
+        {"Burger-No.5*(500)", 1300, "Burger-No.5*|(500)"},
+        {" -Coca-Cola-Zero-330ml-大", 1000, " -Coca-|Cola-|Zero-|330ml-大"},
+        {"PO:2026110500012345,2026110500012346", 2000, "PO:|2026110500012345,|2026110500012346"},
+        {"https://dw.tw/r/2026113000012345", 2000, "https://dw.tw/r/|2026113000012345"},
+        {"Member:0912345678", 1200, "Member:|0912345678"},
+        {"30%sugar,no-ice", 1000, "30%sugar,|no-ice"},
+        {"Price 1,234,567 each", 1200, "Price|1,234,567|each"},
+        {"Heineken-Draft-Beer-500ml", 1200, "Heineken-|Draft-Beer-|500ml"},
+        {"ABCDEFGHIJKLMN", 600, "ABCDE|FGHIJ|KLMN"},
+        {"鼎味國際餐飲股份有限公司", 1300, "鼎味國際餐飲|股份有限公司"},
+    };
+    for (const Case &c : cases) {
+        Doc d;
+        d->startDoc();
+        d->addTable(QStringLiteral("<%1;").arg(c.width), {}, QString::fromUtf8(c.text) + u';');
+        d->endDoc();
+        const PrintItem &row = d->pages().front().items.front();
+        EXPECT_EQ(row.row->cells.front().split(u'\n').join(u'|'), QString::fromUtf8(c.lines)) << c.text;
+        EXPECT_EQ(row.row->format->columns.front().width, c.width) << c.text;
+        EXPECT_EQ(qvtest::layoutFaults(d.doc), QStringList()) << c.text;
+    }
+    // Where a line may end, and the widest run of digits a column keeps room for.
+    const QString card = QStringLiteral("VISA-4311-2222");
+    EXPECT_TRUE(canBreakBefore(card, 5));   // after "VISA-"
+    EXPECT_FALSE(canBreakBefore(card, 7));  // inside "4311"
+    EXPECT_FALSE(canBreakBefore(QStringLiteral("a 1,234"), 4)); // inside a thousands group
+    EXPECT_FALSE(canBreakBefore(QStringLiteral("x -100"), 3));  // after a sign
+    EXPECT_FALSE(canBreakBefore(QStringLiteral("100元"), 3));
+    const FontMeasure &m = TextMetrics::fixed()->measure(PrintFont{});
+    EXPECT_EQ(widestDigitRun(m, QStringLiteral("Pay 1,234.50 at 2026/11/01 12:00")), 1000);
+    EXPECT_EQ(widestDigitRun(m, QStringLiteral("PO:2026110500012345,20261105")), 1700); // the comma stays on its line
+    EXPECT_EQ(widestDigitRun(m, QStringLiteral("no digits")), 0);
+}
+
+// A figure that needs more room takes it from the table's wrapping columns first;
+// only what they cannot give widens the table.
+TEST(PrintDoc, AFigureTakesRoomFromTheWrappingColumns)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("#;"));
+    d->startDoc();
+    d->addTable(QStringLiteral("<1500#>800;"), QStringLiteral("備註#金額;"),
+                QStringLiteral("Event:HALLOWEEN-2026-B2#1,234,567,890;"));
+    d->paragraph(QString());
+    d->addTable(QStringLiteral("<1000#>800;"), {}, QStringLiteral("#1,234,567,890;")); // nothing to take from
+    d->endDoc();
+    std::vector<PrintItem> items;
+    for (const PrintItem &it : d->pages().front().items)
+        if (it.kind == PrintItem::Kind::Row)
+            items.push_back(it);
+    ASSERT_EQ(items.size(), 3u);
+    // 13 characters and the padding: 1400; the remark column gives the 600.
+    EXPECT_EQ(items[0].row->format->columns[0].width, 900);
+    EXPECT_EQ(items[0].row->format->columns[1].width, 1400);
+    EXPECT_EQ(items[1].row->format->columns[0].width, 900); // the heading takes the grid too
+    EXPECT_EQ(items[0].w, 2300);
+    EXPECT_EQ(items[1].row->cells[0], QStringLiteral("Event:\nHALLOWEE\nN-2026-\nB2"));
+    EXPECT_EQ(items[2].row->format->totalWidth(), 1000 + 1400);
+    EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList());
+}
+
+// A table wider than its paper fits itself to the printable width: its own
+// columns may use the margins, then its wrapping columns narrow, then its font.
+TEST(PrintDoc, AWideTableFitsThePrintableWidth)
+{
+    // The report's own columns pass the margins (9,500 on 9,026): the margins narrow.
+    {
+        Doc d;
+        d->startDoc();
+        d->setTextAlign(1);
+        d->addTable(QStringLiteral("<6000|<3500;"), {}, QStringLiteral("a|b;"));
+        d->endDoc();
+        const PrintItem &row = d->pages().front().items.front();
+        EXPECT_EQ(row.w, 9500);
+        EXPECT_EQ(row.x, (11906 - 9500) / 2);
+        EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList());
+    }
+    // The columns fit, ten 13-digit amounts do not: a smaller font for the table.
+    {
+        Doc d;
+        d->startDoc();
+        QString fmt, cells;
+        for (int i = 0; i < 9; ++i) {
+            fmt += QStringLiteral(">1000|");
+            cells += QStringLiteral("-1,234,567,890|");
+        }
+        d->addTable(fmt + u';', {}, cells + u';');
+        d->paragraph(QStringLiteral("after the table the document's own font"));
+        d->endDoc();
+        const auto &items = d->pages().front().items;
+        const PrintItem &row = items.front();
+        EXPECT_LT(d->style(row.style).font.size, 10);
+        EXPECT_LE(row.w, 11906 - 2 * 1440);
+        EXPECT_EQ(d->style(items.back().style).font.size, 10);
+        EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList());
+    }
+    // Two 40-digit numbers: the wrapping column gives past its half before the font shrinks.
+    {
+        Doc d;
+        d->startDoc();
+        const QString n40 = QStringLiteral("1234567890").repeated(4);
+        d->addTable(QStringLiteral("<3000|>3000|>3000;"), {}, QStringLiteral("備註很長的文字|") + n40 + u'|' + n40 + u';');
+        d->endDoc();
+        const PrintItem &row = d->pages().front().items.front();
+        EXPECT_EQ(d->style(row.style).font.size, 10);
+        EXPECT_EQ(row.row->format->columns[0].width, 9026 - 2 * 4100);
+        EXPECT_EQ(row.x, 1440);
+        EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList());
+    }
+}
+
+// Rows of one block keep one grid: a table of the same widths below a widened
+// one (a totals row) takes its columns, and the rows above take a later widening.
+TEST(PrintDoc, RowsOfOneBlockKeepOneGrid)
+{
+    Doc d;
+    d->startDoc();
+    d->setTextAlign(1);
+    const QString fmt = QStringLiteral("<1050|>900|>1200|<800;");
+    d->addTable(fmt, QStringLiteral("日期|客數|淨額|備註"), QStringLiteral("11/01|12|45,000|Event:HALLOWEEN-2026-B2;"));
+    d->addTable(fmt, {}, QStringLiteral("11/02|3|-1,234,567,890|;"), TableOptions::appending());
+    d->addTable(fmt, {}, QStringLiteral("合計|15|-1,234,522,890|;")); // a table of its own
+    d->paragraph(QStringLiteral("a text between"));
+    d->addTable(fmt, {}, QStringLiteral("x|1,234,567,890|0|;")); // below a text: same block
+    d->addTable(QStringLiteral("<2000|>1000;"), {}, QStringLiteral("other|1;")); // other widths: its own
+    d->endDoc();
+    std::vector<int> x;
+    std::vector<std::vector<int>> grids;
+    for (const PrintItem &it : d->pages().front().items)
+        if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 4) {
+            x.push_back(it.x);
+            std::vector<int> g;
+            for (const TableColumn &c : it.row->format->columns)
+                g.push_back(c.width);
+            grids.push_back(g);
+        }
+    ASSERT_EQ(grids.size(), 5u);
+    for (size_t i = 1; i < grids.size(); ++i) {
+        EXPECT_EQ(grids[i], grids[0]) << i;
+        EXPECT_EQ(x[i], x[0]) << i;
+    }
+    EXPECT_EQ(grids[0][1], 1400); // 13 digits and commas in the count column
+    EXPECT_EQ(grids[0][2], 1500);
+    EXPECT_EQ(d->pages().front().items.back().row->format->columns[0].width, 2000);
+    EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList());
+}
+
+// A ruled row keeps its bottom line when rows of another border follow it in
+// the same table (filler rows without lines after the last invoice).
+TEST(PrintDoc, ARuledRowKeepsItsBottomLine)
+{
+    for (int border : {7, 9}) {
+        Doc d;
+        d->startDoc();
+        d->setTableBorder(border);
+        d->addTable(QStringLiteral("<1000|>800;"), QStringLiteral("a|b"), QStringLiteral("1|2;3|4;"));
+        d->setTableBorder(0);
+        d->addTable(QStringLiteral("<1000|>800;"), {}, QStringLiteral("|;|;"), TableOptions::appending());
+        d->endDoc();
+        const auto &items = d->pages().front().items;
+        ASSERT_EQ(items.size(), 5u);
+        EXPECT_TRUE(items[2].flags & PrintItem::Bottom) << border;
+        EXPECT_FALSE(items[1].flags & PrintItem::Bottom) << border; // the next row draws the line between
+        EXPECT_EQ(items[4].flags & (PrintItem::Top | PrintItem::Bottom), 0) << border;
+    }
 }
 
 // A figure too wide for its column widens the column instead of wrapping, in
@@ -227,6 +412,51 @@ TEST(LayoutCheck, FindsCoveredCutAndBrokenFigures)
     doc.text(QStringLiteral("蓋住"));
     doc.endDoc();
     EXPECT_EQ(qvtest::layoutFaults(doc).filter(QStringLiteral("overlap")).size(), 1);
+}
+
+// The checks of the options: paper, frame, margins, a row over a text, tables
+// side by side too close, and a row that leaves the grid of the rows above it.
+TEST(LayoutCheck, FindsWhatPassesThePaperTheMarginsAndTheGrid)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->startDoc();
+    d->drawLine(11000, 1440, 12500, 1440); // past the paper
+    d->setCurrentX(200);
+    d->text(QStringLiteral("margin")); // in the left margin
+    d->setCurrentY(3000);
+    d->addTable(QStringLiteral("<2000|>1000;"), {}, QStringLiteral("a|1;"));
+    d->addTable(QStringLiteral("<2000|>1200;"), {}, QStringLiteral("b|2;")); // its own widths, right below
+    d->setCurrentY(5000);
+    const int top = d->currentY();
+    d->addTable(QStringLiteral("<1500;"), {}, QStringLiteral("left;"));
+    d->setCurrentY(top);
+    d->setTextAlign(2);
+    d->addTable(QStringLiteral("<7476;"), {}, QStringLiteral("right;")); // 50 twips right of "left"
+    d->setTextAlign(0);
+    d->setCurrentY(7000);
+    d->text(QStringLiteral("covered"));
+    d->setCurrentY(6950);
+    d->addTable(QStringLiteral("<1500;"), {}, QStringLiteral("over;"));
+    d->endDoc();
+    const QStringList legacy = qvtest::layoutFaults(d.doc);
+    EXPECT_EQ(legacy, qvtest::layoutFaults(d.doc, qvtest::LayoutOptions::none()));
+    qvtest::LayoutOptions o;
+    o.frame = QRect(0, 1440, 6000, 8000);
+    QStringList faults = qvtest::layoutFaults(d.doc, o);
+    for (const QString &f : legacy)
+        faults.removeOne(f);
+    const QStringList expected{
+        "page 1: a line at 11000,1440-12500,1440 passes the paper (11906x16838)",
+        "page 1: a line at 11000,1440-12500,1440 passes the frame 0,1440-6000,9440",
+        "page 1: text \"margin\" at 200,1440-800,1640 passes the margins (1440-10466)",
+        "page 1: the row \"right\" at 2990,5000-10466,5250 passes the frame 0,1440-6000,9440",
+        "page 1: the row \"left\" at 1440,5000-2940,5250 touches the row \"right\" at 2990,5000-10466,5250",
+        "page 1: the row \"over\" at 1440,6950-2940,7200 covers text \"covered\" at 1440,7000-2140,7200",
+        "page 1: the row \"b|2\" at 1440,3250-4640,3500 leaves the grid of the row above: x 1440 columns 2000/1200 under "
+        "x 1440 columns 2000/1000",
+    };
+    EXPECT_EQ(faults, expected);
 }
 
 TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)

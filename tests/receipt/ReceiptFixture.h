@@ -56,10 +56,11 @@ inline void expectBytesGolden(const QString &name, const QByteArray &actual)
 }
 
 // Every document a receipt test prints is checked as it is printed: no figure
-// covered, cut or broken over two lines.
+// covered, cut or broken over two lines; nothing past the paper or the margins,
+// no row over a text, the rows of one block on one column grid.
 inline void expectReadable(const qv::PrintDoc &doc)
 {
-    const QStringList faults = layoutFaults(doc);
+    const QStringList faults = layoutFaults(doc, LayoutOptions {});
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 

@@ -20,6 +20,154 @@ bool numberChar(QChar c) { return c.isDigit() || c == u',' || c == u'.'; }
 
 QString quoted(const QString &s) { return u'"' + s + u'"'; }
 
+qsizetype leadingDigits(const QString &s)
+{
+    qsizetype n = 0;
+    while (n < s.size() && s[n].isDigit())
+        ++n;
+    return n;
+}
+
+qsizetype trailingDigits(const QString &s, qsizetype end)
+{
+    qsizetype n = 0;
+    while (end - 1 - n >= 0 && s[end - 1 - n].isDigit())
+        ++n;
+    return n;
+}
+
+// A line break between a and b cuts a number: digits on both sides, a decimal
+// point or a thousands group split, or the unit torn from its amount. A comma
+// that lists numbers ("…2345," / "2026…") may end a line.
+bool cutsNumber(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (!numberChar(a.back()))
+        return false;
+    if (b.trimmed() == QStringLiteral("元"))
+        return a.back().isDigit();
+    if (!numberChar(b.front()))
+        return false;
+    if (a.back() == u',' && b.front().isDigit()) {
+        const qsizetype before = trailingDigits(a, a.size() - 1);
+        return before >= 1 && before <= 3 && leadingDigits(b) == 3;
+    }
+    return true;
+}
+
+QString rect(const QRect &r)
+{
+    return QStringLiteral("%1,%2-%3,%4").arg(r.left()).arg(r.top()).arg(r.left() + r.width()).arg(r.top() + r.height());
+}
+
+// The area an item takes on the page.
+QRect itemArea(const qv::PrintItem &it)
+{
+    return QRect(qMin(it.x, it.x + it.w), qMin(it.y, it.y + it.h), qAbs(it.w), qAbs(it.h));
+}
+
+QString itemName(const qv::PrintItem &it)
+{
+    switch (it.kind) {
+    case qv::PrintItem::Kind::Text: return QStringLiteral("text ") + quoted(it.text);
+    case qv::PrintItem::Kind::Row: return QStringLiteral("the row ") + quoted(it.row ? it.row->cells.join(u'|') : QString());
+    case qv::PrintItem::Kind::Line: return QStringLiteral("a line");
+    case qv::PrintItem::Kind::Box: return QStringLiteral("a box");
+    case qv::PrintItem::Kind::Picture: return QStringLiteral("a picture");
+    case qv::PrintItem::Kind::Barcode: return QStringLiteral("a barcode");
+    }
+    return {};
+}
+
+QString widths(const qv::PrintItem &it)
+{
+    QStringList w;
+    for (const qv::TableColumn &c : it.row->format->columns)
+        w << QString::number(c.width);
+    return QStringLiteral("x %1 columns %2").arg(it.x).arg(w.join(u'/'));
+}
+
+void pageFaults(const qv::PrintDoc &doc, int p, const LayoutOptions &o, QStringList &faults)
+{
+    using Kind = qv::PrintItem::Kind;
+    const auto &items = doc.pages()[size_t(p - 1)].items;
+    const int pw = doc.pageWidth(), ph = doc.pageHeight();
+    const QRect paper(0, 0, pw, ph);
+    const int left = doc.marginLeft(), right = pw - doc.marginRight();
+    for (const qv::PrintItem &it : items) {
+        const QRect a = itemArea(it);
+        const QString at = QStringLiteral("page %1: ").arg(p) + itemName(it) + QStringLiteral(" at ") + rect(a);
+        if (o.paper && (a.left() < 0 || a.top() < 0 || a.left() + a.width() > pw || a.top() + a.height() > ph))
+            faults << at + QStringLiteral(" passes the paper (%1x%2)").arg(pw).arg(ph);
+        if (o.frame && !o.frame->isNull()) {
+            const QRect &f = *o.frame;
+            if (a.left() < f.left() || a.top() < f.top() || a.left() + a.width() > f.left() + f.width()
+                || a.top() + a.height() > f.top() + f.height())
+                faults << at + QStringLiteral(" passes the frame ") + rect(f);
+        }
+        if (o.margins && (it.kind == Kind::Text || it.kind == Kind::Row)) {
+            int lo = left, hi = right;
+            if (it.kind == Kind::Row && it.row && it.row->givenWidth > right - left) {
+                lo = qMin(left, 360);
+                hi = qMax(right, pw - 360);
+            }
+            if (a.left() < lo || a.left() + a.width() > hi)
+                faults << at + QStringLiteral(" passes the margins (%1-%2)").arg(lo).arg(hi);
+        }
+    }
+    if (o.covered) {
+        std::vector<std::pair<size_t, QRect>> texts, rows;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const qv::PrintItem &t = items[i];
+            if (t.kind == Kind::Text && !t.text.trimmed().isEmpty())
+                texts.emplace_back(i, QRect(t.x, t.y, t.w, qMin(t.h, doc.metrics().measure(doc.style(t.style).font).height)));
+            else if (t.kind == Kind::Row)
+                rows.emplace_back(i, itemArea(t));
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto &[ri, a] = rows[i];
+            for (const auto &[ti, tb] : texts)
+                if (a.intersects(tb))
+                    faults << QStringLiteral("page %1: ").arg(p) + itemName(items[ri]) + QStringLiteral(" at ") + rect(a)
+                                  + QStringLiteral(" covers ") + itemName(items[ti]) + QStringLiteral(" at ") + rect(tb);
+            for (size_t j = i + 1; j < rows.size(); ++j) {
+                const QRect &b = rows[j].second;
+                const bool sameBand = a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
+                if (!sameBand)
+                    continue;
+                const int gap = qMax(b.left() - (a.left() + a.width()), a.left() - (b.left() + b.width()));
+                if (gap < 100)
+                    faults << QStringLiteral("page %1: ").arg(p) + itemName(items[ri]) + QStringLiteral(" at ") + rect(a)
+                                  + (gap < 0 ? QStringLiteral(" overlaps ") : QStringLiteral(" touches "))
+                                  + itemName(items[rows[j].first]) + QStringLiteral(" at ") + rect(b);
+            }
+        }
+    }
+    if (o.grid) {
+        const qv::PrintItem *prev = nullptr;
+        for (const qv::PrintItem &it : items) {
+            if (it.kind == Kind::Line)
+                continue;
+            if (it.kind != Kind::Row || !it.row) {
+                prev = nullptr;
+                continue;
+            }
+            if (prev && prev->row->format->columns.size() == it.row->format->columns.size() && it.y == prev->y + prev->h) {
+                bool same = prev->x == it.x;
+                for (size_t c = 0; same && c < it.row->format->columns.size(); ++c)
+                    same = prev->row->format->columns[c].width == it.row->format->columns[c].width;
+                if (!same)
+                    faults << QStringLiteral("page %1: ").arg(p) + itemName(it) + QStringLiteral(" at ")
+                                  + rect(itemArea(it)) + QStringLiteral(" leaves the grid of the row above: ") + widths(it)
+                                  + QStringLiteral(" under ") + widths(*prev);
+            }
+            prev = &it;
+        }
+    }
+}
+
+
 QString where(int page, const QRect &r)
 {
     return QStringLiteral("page %1 at %2,%3").arg(page).arg(r.x()).arg(r.y());
@@ -49,8 +197,7 @@ QStringList layoutFaults(const qv::PrintDoc &doc)
             if (i + 1 < runs.size()) {
                 const qv::PlacedText &n = runs[i + 1];
                 // An amount's unit belongs to it: "4,321,987" / "元" is broken too.
-                if (n.item == t.item && n.cell == t.cell && n.line == t.line + 1 && numberChar(t.text.back())
-                    && (numberChar(n.text.front()) || n.text.trimmed() == QStringLiteral("元")))
+                if (n.item == t.item && n.cell == t.cell && n.line == t.line + 1 && cutsNumber(t.text, n.text))
                     faults << where(p, t.box) + QStringLiteral(": a number broken over two lines: ") + quoted(t.text)
                                   + QStringLiteral(" / ") + quoted(n.text);
             }
@@ -70,6 +217,14 @@ QStringList layoutFaults(const qv::PrintDoc &doc)
                     faults << where(p, i->second.first) + QStringLiteral(": the cells of ") + quoted(i->second.second)
                                   + QStringLiteral(" and ") + quoted(j->second.second) + QStringLiteral(" overlap");
     }
+    return faults;
+}
+
+QStringList layoutFaults(const qv::PrintDoc &doc, const LayoutOptions &options)
+{
+    QStringList faults = layoutFaults(doc);
+    for (int p = 1; p <= doc.pageCount(); ++p)
+        pageFaults(doc, p, options, faults);
     return faults;
 }
 

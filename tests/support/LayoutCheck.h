@@ -3,7 +3,10 @@
 // nothing covers it, nothing cuts it, no line break splits it. Each function
 // returns one readable line per fault (empty when the layout is sound).
 
+#include <QRect>
 #include <QStringList>
+
+#include <optional>
 
 namespace qv {
 class PrintDoc;
@@ -17,6 +20,36 @@ namespace qvtest {
 // - no text runs out of its table cell;
 // - no line break in a cell falls between two parts of a number.
 QStringList layoutFaults(const qv::PrintDoc &doc);
+
+// What else a page must keep to; each check can be left out.
+struct LayoutOptions {
+    // Nothing drawn past the paper's edges.
+    bool paper = true;
+    // No text and no table past the left and right margins; a table whose own
+    // columns (as its format gave them) are wider than the margins may use them
+    // down to 360 twips from the paper's edge.
+    bool margins = true;
+    // A bill's frame: nothing drawn outside it.
+    std::optional<QRect> frame;
+    // No table row covers a text or another row; tables side by side keep
+    // 100 twips apart.
+    bool covered = true;
+    // The rows of one block share one column grid (the same column widths at the
+    // same x). A block is a run of table rows of one column count, each starting
+    // where the one before ends, with nothing but rules between them.
+    bool grid = true;
+
+    // Only the checks of layoutFaults(doc).
+    static LayoutOptions none()
+    {
+        LayoutOptions o;
+        o.paper = o.margins = o.covered = o.grid = false;
+        return o;
+    }
+};
+
+// The checks of layoutFaults(doc) and those the options ask for.
+QStringList layoutFaults(const qv::PrintDoc &doc, const LayoutOptions &options);
 
 // The grid as the view shows it now: every heading and every cell text of a
 // visible row and column fits its column at the font the cell is drawn with.

@@ -1,6 +1,7 @@
 #include "BillPage.h"
 
 #include "receipt/ReceiptKit.h"
+#include "receipt/RowGrid.h"
 
 #include "BillSql.h"
 #include "BillTotals.h"
@@ -95,15 +96,45 @@ void drawItemHeader(PrintDoc &vsp, const BillLayout &l, const QString &headerFor
     vsp.setTableBorder(0);
 }
 
-void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers)
+namespace {
+
+// The table bodies of the walked lines as drawn (markers when asked).
+QStringList walkedBodies(const WalkResult &walk, bool markers)
 {
+    QStringList out;
     for (const BillLine &line : walk.lines) {
         if (line.kind == BillLine::Marker && markers)
-            vsp.addTable(r.itemFormat, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
+            out << QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;");
         else if (line.kind == BillLine::Item)
-            vsp.addTable(r.itemFormat, {},
-                         line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';');
+            out << line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';';
     }
+    return out;
+}
+
+QString freeBody(const FreeLine &f) { return f.text + u'|' + f.qtyText + u'|' + f.cell + u';'; }
+
+} // namespace
+
+QString fitItemGrid(const PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers,
+                    const QString &headerFormat, double itemFont)
+{
+    QList<QStringList> rows;
+    for (const QString &body : walkedBodies(walk, markers))
+        rows << rowCells(body);
+    for (const FreeLine &f : r.free)
+        rows << rowCells(freeBody(f));
+    PrintFont font = vsp.font();
+    font.size = itemFont;
+    font.bold = false;
+    const QString base = r.itemFormat;
+    r.itemFormat = gridFormat(vsp, font, base, rows, 0);
+    return gridHeading(headerFormat, base, r.itemFormat);
+}
+
+void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers)
+{
+    for (const QString &body : walkedBodies(walk, markers))
+        vsp.addTable(r.itemFormat, {}, body);
     r.work.fvTblName = walk.lastOrder;
     r.sums = walk.sums;
 }
@@ -111,16 +142,21 @@ void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool
 void drawFreeLines(PrintDoc &vsp, const PageBillRun &r, const QList<FreeLine> &lines)
 {
     for (const FreeLine &f : lines)
-        vsp.addTable(r.itemFormat, {}, f.text + u'|' + f.qtyText + u'|' + f.cell + u';');
+        vsp.addTable(r.itemFormat, {}, freeBody(f));
 }
 
 void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &rows, bool dueBorder)
 {
+    // Every totals row is a table of its own: one grid keeps their amounts in line.
+    QList<QStringList> cells;
+    for (const TotalsRow &row : rows)
+        cells << rowCells(totalsRowBody(row, amtFmt()));
+    const QString grid = gridFormat(vsp, vsp.font(), fmt, cells, 0);
     for (const TotalsRow &row : rows) {
         const bool ruled = row.ruled && dueBorder;
         if (ruled)
             vsp.setTableBorder(2);
-        vsp.addTable(fmt, {}, totalsRowBody(row, amtFmt()));
+        vsp.addTable(grid, {}, totalsRowBody(row, amtFmt()));
         if (ruled)
             vsp.setTableBorder(0);
     }
@@ -307,11 +343,16 @@ void drawPageBillItems(PrintDoc &vsp, PageBillRun &r)
     BillLayout &l = r.layout;
     if (wide())
         l.lineWidth = 3800;
-    drawItemHeader(vsp, l, QStringLiteral("<2150|^650|>880"), s.fvPrintCheckFontSize);
     r.itemFormat = wide() ? QStringLiteral("2150|^650|>1050") : QStringLiteral("2120|^650|>910");
 
     const WalkResult walk = walkItems(r.d.items, pageBillPolicy(s, r.shortTbl), dbWalkLookups(r.checkNo, LookupForm::Page),
                                       r.work.fvTblName);
+    // The complimentary lines share the items' grid: they are read before the first row is drawn.
+    const bool remarkCell = isY(regKP("chkCheckFreeRemark")) || gShop.gvCustVariant.left(2) == QLatin1String("VX");
+    if (isY(gShop.gvSumOrderItems) && r.s.fvPrintCheckSkip != QLatin1String("F"))
+        r.free = freeLines(readRows(billsql::freeItems(r.checkNo, remarkCell)), {remarkCell, isY(r.s.fvPrintCheckNoFreeAmt)});
+    const QString heading = fitItemGrid(vsp, r, walk, true, QStringLiteral("<2150|^650|>880"), s.fvPrintCheckFontSize);
+    drawItemHeader(vsp, l, heading, s.fvPrintCheckFontSize);
     drawWalkedItems(vsp, r, walk, true);
 
     drawBillRule(vsp, l);
@@ -319,14 +360,7 @@ void drawPageBillItems(PrintDoc &vsp, PageBillRun &r)
         vsp.paragraph(QStringLiteral("<共計:") + plainNumber(r.sums.itemCount) + QStringLiteral("份>"));
 }
 
-void drawPageBillFree(PrintDoc &vsp, PageBillRun &r)
-{
-    const bool remarkCell = isY(regKP("chkCheckFreeRemark")) || gShop.gvCustVariant.left(2) == QLatin1String("VX");
-    if (!isY(gShop.gvSumOrderItems) || r.s.fvPrintCheckSkip == QLatin1String("F"))
-        return;
-    const QList<DbRow> rows = readRows(billsql::freeItems(r.checkNo, remarkCell));
-    drawFreeLines(vsp, r, freeLines(rows, {remarkCell, isY(r.s.fvPrintCheckNoFreeAmt)}));
-}
+void drawPageBillFree(PrintDoc &vsp, PageBillRun &r) { drawFreeLines(vsp, r, r.free); }
 
 void drawPageBillTotals(PrintDoc &vsp, PageBillRun &r)
 {
@@ -522,11 +556,15 @@ private:
 
 } // namespace
 
-void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now)
+void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now,
+                     const QString &rowFormat)
 {
+    // A company name too long for one line wraps in the frame, and the head
+    // below it moves down by the lines it added, so nothing is drawn over it.
+    int drop = 0;
     const auto at = [&](double size, int dy, int dx) {
         vsp.setFontSize(size);
-        vsp.setCurrentY(l.top + dy);
+        vsp.setCurrentY(l.top + drop + dy);
         vsp.setCurrentX(l.left + dx);
     };
     vsp.setLineSpacing(100);
@@ -539,6 +577,7 @@ void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, cons
         const FrameColumn frame(vsp, l);
         vsp.text(gBase.gsCustName);
     }
+    drop = qMax(0, vsp.currentY() - (l.top + 150));
     vsp.setTextAlign(6);
     at(10, 580, 100);
     vsp.text(QStringLiteral("時間:"));
@@ -566,11 +605,13 @@ void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, cons
     at(10, 1200, 2700);
     vsp.text(w.fvCustTotal == 0 ? QStringLiteral("客數:") : QStringLiteral("客數:") + plainNumber(w.fvCustTotal));
     vsp.setTableBorder(6);
-    vsp.setCurrentY(l.top + 1500);
+    vsp.setCurrentY(l.top + drop + 1500);
     vsp.setFontBold(false);
     vsp.setLineSpacing(120);
     vsp.setExtraSpacing(70);
-    vsp.addTable(QStringLiteral("<2300|^600|>900 "), {}, QStringLiteral("      品    名|數量|金 額 ;"));
+    // The headings sit on the item rows: they take the rows' columns.
+    vsp.addTable(headingOn(QStringLiteral("<2300|^600|>900 "), rowFormat.isEmpty() ? kClassicRowFormat : rowFormat),
+                 {}, QStringLiteral("      品    名|數量|金 額 ;"));
     vsp.setFontBold(false);
 }
 
@@ -604,54 +645,91 @@ WalkPolicy classicBillPolicy(const TM88Settings &s)
     return p;
 }
 
-void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, BillWork &work, const BillData &d,
-                     const QString &checkNo, const ClassicPages &pages)
+namespace {
+
+QString classicItemBody(const BillLine &line)
 {
-    const QString fmt = QStringLiteral("2200|>650|>950");
+    if (line.kind == BillLine::Marker)
+        return QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;");
+    return line.text + u'|' + plainNumber(line.qty) + u'|' + Format(line.amt, amtFmt()) + u';';
+}
+
+QString classicFreeBody(const DbRow &r)
+{
+    const QString cap = billText(r, "PriceCap");
+    return billText(r, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + u'|' + plainNumber(billNumber(r, "Qty"))
+           + QStringLiteral("|招待;");
+}
+
+} // namespace
+
+ClassicItems readClassicItems(const PrintDoc &vsp, const TM88Settings &s, const BillWork &work, const BillData &d,
+                              const QString &checkNo)
+{
+    ClassicItems out;
+    out.walk = walkItems(d.items, classicBillPolicy(s), dbWalkLookups(checkNo, LookupForm::Classic), work.fvTblName);
+    if (isY(gShop.gvSumOrderItems))
+        for (const DbRow &r : readRows(billsql::freeItemsClassic(checkNo)))
+            if (billNumber(r, "Qty") != 0)
+                out.free << r;
+    QList<QStringList> rows;
+    for (const BillLine &line : out.walk.lines)
+        if (line.kind == BillLine::Marker || line.kind == BillLine::Item)
+            rows << rowCells(classicItemBody(line));
+    for (const DbRow &r : out.free)
+        rows << rowCells(classicFreeBody(r));
+    PrintFont font = vsp.font();
+    font.size = 11;
+    font.bold = false;
+    out.rowFormat = gridFormat(vsp, font, kClassicRowFormat, rows, 0);
+    return out;
+}
+
+void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const BillData &d, const ClassicItems &items,
+                     const ClassicPages &pages)
+{
+    const QString &fmt = items.rowFormat;
     const auto newPage = [&] {
         pages.tail();
         vsp.newPage();
         pages.head();
     };
-    const auto pageCheck = [&] {
-        if (vsp.currentY() > 7400)
-            newPage();
-    };
+    // A row starts a new page past the form's line, or where it would reach
+    // below the frame (a long name wraps into more lines).
+    const int frameBottom = l.top + l.tailY;
     const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
     };
+    const auto pageCheck = [&](const QString &body) {
+        rowSettings(); // measured as it will be drawn
+        if (vsp.currentY() > 7400 || !rowFitsAbove(vsp, fmt, body, frameBottom))
+            newPage();
+    };
     vsp.setFontSize(11);
     vsp.setTableBorder(0);
     const bool summed = isY(gShop.gvSumOrderItems);
-    const WalkResult walk = walkItems(d.items, classicBillPolicy(s), dbWalkLookups(checkNo, LookupForm::Classic), work.fvTblName);
-    for (const BillLine &line : walk.lines) {
+    for (const BillLine &line : items.walk.lines) {
         if (line.kind == BillLine::Marker) {
             work.fvTblName = line.orderPID;
             work.fvCustTotal = line.custTotal;
-            vsp.addTable(fmt, {}, QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;"));
+            vsp.addTable(fmt, {}, classicItemBody(line));
             continue;
         }
-        pageCheck();
+        const QString body = line.kind == BillLine::Item ? classicItemBody(line) : QString();
+        pageCheck(body);
         rowSettings();
         if (line.kind == BillLine::Item)
-            vsp.addTable(fmt, {}, line.text + u'|' + plainNumber(line.qty) + u'|' + Format(line.amt, amtFmt()) + u';');
+            vsp.addTable(fmt, {}, body);
     }
     vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
-    if (summed) {
-        for (const DbRow &r : readRows(billsql::freeItemsClassic(checkNo))) {
-            const double qty = billNumber(r, "Qty");
-            if (qty == 0)
-                continue;
-            const QString cap = billText(r, "PriceCap");
-            pageCheck();
-            rowSettings();
-            vsp.addTable(fmt, {},
-                         billText(r, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + u'|' + plainNumber(qty)
-                             + QStringLiteral("|招待;"));
-        }
+    for (const DbRow &r : items.free) {
+        const QString body = classicFreeBody(r);
+        pageCheck(body);
+        rowSettings();
+        vsp.addTable(fmt, {}, body);
     }
     if (vsp.currentY() > 6280)
         newPage();
@@ -662,17 +740,23 @@ void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, 
     vsp.setTextAlign(1);
     ClassicTotalsInput in;
     in.summed = summed;
-    in.deductSum = walk.sums.deduct;
+    in.deductSum = items.walk.sums.deduct;
     in.orderAmt = d.bill.orderAmt;
     in.service = d.bill.service;
     in.discount = d.bill.discount;
     in.tax = d.bill.tax;
     in.checkAmt = d.bill.checkAmt;
     const FrameColumn frame(vsp, l);
-    for (const TotalsRow &row : classicTotalsRows(in))
-        // Wide enough for a seven-digit amount with its sign and unit, which
-        // would otherwise wrap and push the last row into the closing text.
-        vsp.addTable(QStringLiteral(">1200|>1500;"), {}, totalsRowBody(row, amtFmt()));
+    // Wide enough for a seven-digit amount with its sign and unit, which
+    // would otherwise wrap and push the last row into the closing text;
+    // longer amounts take their room from the captions, all rows alike.
+    const QList<TotalsRow> rows = classicTotalsRows(in);
+    QList<QStringList> cells;
+    for (const TotalsRow &row : rows)
+        cells << rowCells(totalsRowBody(row, amtFmt()));
+    const QString totals = gridFormat(vsp, vsp.font(), QStringLiteral(">1200|>1500;"), cells, 0, 600);
+    for (const TotalsRow &row : rows)
+        vsp.addTable(totals, {}, totalsRowBody(row, amtFmt()));
 }
 
 } // namespace qv

@@ -56,6 +56,7 @@ struct PageBillRun {
     double memberBalance = 0;
     QString itemFormat {};
     WalkSums sums {};
+    QList<FreeLine> free {}; // the complimentary lines, read with the items for one grid
 };
 
 // The pieces the page bill and the invoice bills draw alike.
@@ -77,12 +78,18 @@ bool drawGuestsWithoutMember(PrintDoc &vsp, const BillWork &w);
 void drawInvoiceNumbersLine(PrintDoc &vsp, const PageBillRun &r);
 // The item table's ruled header; the rows below in itemFont.
 void drawItemHeader(PrintDoc &vsp, const BillLayout &l, const QString &headerFormat, double itemFont);
+// The item rows' format and the heading's for the walked and the complimentary
+// lines of one bill: one grid for every row in itemFont (r.itemFormat is the
+// rows' format of the form); returns the heading's.
+QString fitItemGrid(const PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers,
+                    const QString &headerFormat, double itemFont);
 // The walked lines in r.itemFormat (the merged-order markers when asked), then
 // the last order and the sums handed on.
 void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers);
 // The complimentary lines in r.itemFormat.
 void drawFreeLines(PrintDoc &vsp, const PageBillRun &r, const QList<FreeLine> &lines);
-// The totals rows in fmt; the rows marked ruled framed when dueBorder.
+// The totals rows in fmt (one grid for all of them at the current font); the
+// rows marked ruled framed when dueBorder.
 void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &rows, bool dueBorder);
 // The change message (PrintCheckChange, settled bills), then, signDrop lower
 // (in size 10 when asked), " SIGN:[card]" for a bill on several payments or
@@ -106,18 +113,33 @@ QString checkNoText(const QString &checkNo, bool noTime, const QString &seqNoMod
 void drawPageBillPageHead(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, const BillWork &w,
                           const QDateTime &now);
 
-// The classic bill's page head and tail.
-void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now);
+// The classic bill's item rows as the Part lays them out.
+inline const QString kClassicRowFormat = QStringLiteral("2200|>650|>950");
+
+// The classic bill's page head and tail. rowFormat: the item grid of the bill
+// (empty: the form's own), which the column headings stand over.
+void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now,
+                     const QString &rowFormat = {});
 void drawClassicTail(PrintDoc &vsp, const BillLayout &l);
 
 // The walk policy of the classic bill.
 WalkPolicy classicBillPolicy(const TM88Settings &s);
+// The classic bill's item lines, read before its first page is drawn: the
+// walked lines, the complimentary rows (summed bills) and the one grid of all
+// of them at the rows' font.
+struct ClassicItems {
+    WalkResult walk;
+    QList<DbRow> free;
+    QString rowFormat;
+};
+ClassicItems readClassicItems(const PrintDoc &vsp, const TM88Settings &s, const BillWork &work, const BillData &d,
+                              const QString &checkNo);
 // The classic bill's body between the first head and the last tail; head and
 // tail draw each later page's frame (they report their own failures).
 struct ClassicPages {
     std::function<void()> head, tail;
 };
-void drawClassicBody(PrintDoc &vsp, const TM88Settings &s, const BillLayout &l, BillWork &work, const BillData &d,
-                     const QString &checkNo, const ClassicPages &pages);
+void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const BillData &d, const ClassicItems &items,
+                     const ClassicPages &pages);
 
 } // namespace qv

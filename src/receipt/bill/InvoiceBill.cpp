@@ -289,18 +289,23 @@ void drawItems(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
     BillLayout &l = r.layout;
     if (v.wideLine7J40 && is7J40())
         l.lineWidth = 3800;
-    drawItemHeader(vsp, l, v.headerFormat, v.itemFont);
     r.itemFormat = v.wideItems7J40 && is7J40() ? QStringLiteral("2150|^650|>1050") : QStringLiteral("2120|^650|>910");
 
     const WalkResult walk =
         walkItems(r.d.items, invoiceBillPolicy(v, s, r.shortTbl), invoiceLookups(v, r.checkNo), r.work.fvTblName);
-    drawWalkedItems(vsp, r, walk, v.mergedRows);
-
-    double count = r.sums.itemCount;
+    double count = walk.sums.itemCount;
     if (!v.ruleB) {
         const QList<DbRow> rows = readRows(billsql::itemCount(r.checkNo));
         count = rows.isEmpty() ? 0 : billNumber(rows.first(), "SUMQTY");
     }
+    // The complimentary lines share the items' grid: they are read before the first row is drawn.
+    if (v.freeItems && isY(gShop.gvSumOrderItems)) {
+        const FreePolicy fp {false, v.freeNoValueStore && gShop.gsStoreName == QStringLiteral("青楓坊")};
+        r.free = freeLines(readRows(billsql::freeItemsSummed(r.checkNo)), fp);
+    }
+    drawItemHeader(vsp, l, fitItemGrid(vsp, r, walk, v.mergedRows, v.headerFormat, v.itemFont), v.itemFont);
+    drawWalkedItems(vsp, r, walk, v.mergedRows);
+
     drawBillRule(vsp, l);
     const QString countLine = QStringLiteral("<共計:") + plainNumber(count) + v.countUnit;
     if (v.countAlways) {
@@ -310,10 +315,7 @@ void drawItems(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
                == QLatin1String("Y")) {
         vsp.paragraph(countLine);
     }
-    if (v.freeItems && isY(gShop.gvSumOrderItems)) {
-        const FreePolicy fp {false, v.freeNoValueStore && gShop.gsStoreName == QStringLiteral("青楓坊")};
-        drawFreeLines(vsp, r, freeLines(readRows(billsql::freeItemsSummed(r.checkNo)), fp));
-    }
+    drawFreeLines(vsp, r, r.free);
     vsp.setCurrentY(vsp.currentY() + 100);
 }
 

@@ -1,0 +1,172 @@
+// Every report form laid out with long but realistic values (Latin names with
+// digits, card and order remarks, URL-like remarks, 10-digit and negative amounts,
+// 12-digit bill numbers, a long company name), at the fixed measure and at the
+// installed fonts: nothing past the paper or the margins, no table over or against
+// another, no row over a text, one column grid per block.
+
+#include "invoice/InvoiceFixture.h"
+
+#include "core/Globals.h"
+#include "core/basADOFG.h"
+#include "invoice/fmQV0214.h"
+#include "main/ChecksReports.h"
+#include "main/StockReport.h"
+#include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
+#include "preview/frmPrint.h"
+#include "preview/frmVSPBlank.h"
+#include "support/LayoutCheck.h"
+
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qv;
+
+namespace {
+
+const QString kLongName = QStringLiteral("鼎味國際餐飲股份有限公司台北信義威秀旗艦分公司");
+
+class FormsLongValues : public qvtest::InvoiceTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetParamValue(QStringLiteral("InvHead0"), u'.' + kLongName);
+        SetParamValue(QStringLiteral("InvHead1"), QStringLiteral("信義分公司 no:12345678"));
+        SetParamValue(QStringLiteral("InvTaxNo"), QStringLiteral("987654321"));
+        gBase.gsCustName = kLongName;
+        const char *remarks[] = {"JCB-3566-0020-2036-0505", "PO:2026110500012345,2026110500012346",
+                                 "https://dw.tw/r/2026113000012345", "C/N:VISA-4311-2222-3333-4444", "",
+                                 "Event:HALLOWEEN-2026-B2"};
+        const double amounts[] = {1234567890, -987654321, 9999999999, 105, -1234567890, 4321987};
+        for (int k = 1; k <= 12; ++k) {
+            qvtest::Inv i;
+            i.invNo = QStringLiteral("AB%1").arg(10000000 + k);
+            i.checkNo = QStringLiteral("2611050%1").arg(10000 + k);
+            i.bno = k % 2 ? QStringLiteral("12345678") : QString();
+            i.amt = amounts[k % 6];
+            i.remark = QString::fromUtf8(remarks[k % 6]);
+            i.delMark = k == 5 ? QStringLiteral("X") : QString();
+            i.posId = k > 8 ? QStringLiteral("WS02") : QStringLiteral("WS01");
+            addInvoice(i);
+        }
+    }
+    void TearDown() override
+    {
+        PrintDoc::setDefaultMetrics(nullptr);
+        gBase.gsCustName.clear();
+        InvoiceTest::TearDown();
+    }
+    // The faults of a preview the invoice window left open, which is then closed.
+    static QStringList faultsOf(PreviewWindow *w)
+    {
+        if (!w)
+            return {QStringLiteral("<no preview>")};
+        const QStringList faults = qvtest::layoutFaults(w->vsp(), {});
+        w->close();
+        return faults;
+    }
+};
+
+// A month grid as the checks page leaves it: day rows, then the totals row.
+void fillMonth(FlexGrid &g)
+{
+    g.setCols(0);
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(QStringLiteral("序號|營業日期|結帳人員|客/單數|營業淨額|服務費|稅金|折扣額|POS收支合計"
+                                     "|現金金額|信用卡|2金額2|公司招待|其它金額|備註|建檔時間|更修時間"));
+    for (int d = 1; d <= 31; ++d)
+        g.appendRow({QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')), "U1", "1234",
+                     "1234567890", "9877", "4938", "-99999", "-1234567890", "1234567890", "33333", "9999", "2000", "777",
+                     d % 3 ? QStringLiteral("Event:HALLOWEEN-2026-B2") : QString(), "", ""});
+    QStringList total(17);
+    total[1] = QStringLiteral("總計");
+    g.appendRow(total);
+}
+
+void fillChecks(FlexGrid &g)
+{
+    g.setCols(0);
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFormatString(QStringLiteral("營業日期|帳單日期|班別|帳單號碼|時間|客數|消費額|服務費|加計|折扣額|結帳金額|"
+                                     "現金金額|付款別|客戶編號|會員編號|作業人員|備註說明|POSID|建檔時間|更修時間|序號"));
+    for (int k = 1; k <= 6; ++k) {
+        QStringList row(21);
+        row[0] = row[1] = QStringLiteral("2026/11/03");
+        row[3] = QStringLiteral("2611030%1").arg(10000 + k);
+        row[4] = QStringLiteral("23:59:59");
+        row[5] = QStringLiteral("1234");
+        row[6] = k % 2 ? QStringLiteral("1234567890") : QStringLiteral("-987654321");
+        row[7] = QStringLiteral("123456789");
+        row[8] = QStringLiteral("99999");
+        row[9] = QStringLiteral("-1234567");
+        row[10] = QStringLiteral("9999999999");
+        row[11] = QStringLiteral("1234567890");
+        row[12] = QStringLiteral("3");
+        g.appendRow(row);
+    }
+}
+
+} // namespace
+
+TEST_P(FormsLongValues, EveryFormKeepsToItsPaperMarginsAndGrid)
+{
+    struct Form {
+        const char *name;
+        std::function<QStringList()> run;
+    };
+    const std::vector<Form> forms{
+        {"PrintINVDetailList3",
+         [&] { return faultsOf(window().PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"))); }},
+        {"PrintINVDetail", [&] { return faultsOf(window(false).PrintINVDetail(QStringLiteral("2026/11/05"))); }},
+        {"PrintINVDetail 帳單號", [&] { return faultsOf(window(true).PrintINVDetail(QStringLiteral("2026/11/05"))); }},
+        {"PrintINVDetailD 帳單號", [&] { return faultsOf(window(true).PrintINVDetailD(QStringLiteral("2026/11/05"))); }},
+        {"PrintINVDetail2", [&] { return faultsOf(window(false).PrintINVDetail2(QStringLiteral("2026/11/05"))); }},
+        {"PrintINVDetail2 帳單號", [&] { return faultsOf(window(true).PrintINVDetail2(QStringLiteral("2026/11/05"))); }},
+        {"PrintKTVdetail", [&] { return faultsOf(window().PrintKTVdetail(QStringLiteral("2026/11/05"))); }},
+        {"buildMonthReport",
+         [] {
+             FlexGrid g;
+             fillMonth(g);
+             frmPrint w;
+             ChecksPage::buildMonthReport(w, g, kLongName);
+             return qvtest::layoutFaults(w.vsp(), {});
+         }},
+        {"buildDailyReport",
+         [] {
+             FlexGrid g;
+             fillChecks(g);
+             frmPrint w;
+             ChecksPage::buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("23:59:59"), {});
+             return qvtest::layoutFaults(w.vsp(), {});
+         }},
+        {"StockReport::build",
+         [] {
+             FlexGrid g(1, 10, 1, 0);
+             g.setFormatString(QStringLiteral("店名|最後盤點日|盤點庫存|進貨|客戶訂單|轉出|銷貨|客戶提貨|目前庫存|備註"));
+             g.appendRow({kLongName, "2026/11/01", "1234567", "-1234567", "1234567", "1234567", "1234567", "1234567",
+                          "1234567", "Event:HALLOWEEN-2026-B2"});
+             g.appendRow({"Heineken-Draft-Beer-500ml", "", "", "", "", "", "", "", "", "無法連線"});
+             frmPrint w;
+             StockReport::build(w, g, {3000, 1500, 1200, 1200, 1200, 1200, 1200, 1200, 1200, 2400},
+                                {QStringLiteral("單品名稱:Coca-Cola-Zero-330ml")}, StockReport::productKind());
+             return qvtest::layoutFaults(w.vsp(), {});
+         }},
+    };
+    for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+        PrintDoc::setDefaultMetrics(metrics);
+        for (const Form &f : forms) {
+            const QStringList faults = f.run();
+            EXPECT_EQ(faults, QStringList()) << f.name << " at " << metrics->name().toStdString() << ":\n"
+                                             << faults.join(u'\n').toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FormsLongValues, ::testing::Values(qvtest::Backend::SQLite), qvtest::backendParamName);

@@ -1,0 +1,163 @@
+// Every page form of the receipt side (bills, tickets, sheets, the 4 x 8 slip
+// window) printed with long but realistic data: Latin item names holding
+// digits, card and order remarks, a URL-like bill remark, ten-digit amounts and
+// a long company name, at the fixed measure and with the installed fonts.
+// Each document must stay on its paper, in its margins and inside its frame,
+// cover no text, break no number, and keep the rows of one block on one
+// column grid.
+#include "ReceiptFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/PrinterCatalog.h"
+#include "platform/TextMetrics.h"
+#include "receipt/frmWP4X8.h"
+
+#include <QRect>
+
+using namespace qv;
+
+namespace {
+
+QString slipSql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/demo_slips.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class PageFormsLongData : public qvtest::PageBillTest {
+protected:
+    void SetUp() override
+    {
+        PageBillTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gADO.gcnHQ.runScript(slipSql());
+        const QPageSize roll(QSizeF(80, 600), QPageSize::Millimeter, QStringLiteral("80mm"));
+        PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{"TM Order", roll}, {kPrinter, roll}}});
+        PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &, int, int) {
+            qvtest::LayoutOptions o;
+            o.frame = frame;
+            const QStringList faults = qvtest::layoutFaults(doc, o);
+            ++jobs;
+            if (!faults.isEmpty())
+                ADD_FAILURE() << faults.join(u'\n').toStdString() << "\n" << doc.dump().toStdString();
+            return true;
+        });
+        reg("OPrinter", "TM Order");
+        reg("KPrinter", "TM Order");
+        reg("BPrinter", "TM Order");
+    }
+    void TearDown() override
+    {
+        frmWP4X8::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PageBillTest::TearDown();
+    }
+    // An order of n items, each with a remark, batch 12:10:00.
+    static void remarkedOrder(const QString &pid, int n, const QString &remark)
+    {
+        gADO.gcnHQ.execute("DELETE FROM ORDERI WHERE OrderPID = ?", {pid});
+        for (int i = 1; i <= n; ++i)
+            gADO.gcnHQ.execute(
+                "INSERT INTO ORDERI (OPDate, OrderDate, OrderPID, OrderTime, ListNo, TypeNo, ItemCode, ItemName, ItemType,"
+                " PriceCap, Price, Qty, Amt, KPort, Remark, FileDate) VALUES (NULL, '2026/11/30', ?, '12:10:00', ?, 1, 'Z',"
+                " ?, 'N', '', 10, 1, 10, 'K1', ?, '2026/11/30 12:00:00')",
+                {pid, i, QStringLiteral("品項%1").arg(i), remark});
+    }
+
+    std::optional<QRect> frame;
+    int jobs = 0;
+};
+
+TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOneGrid)
+{
+    // Names and remarks as the shops type them; a set part and an add-on with digits.
+    gADO.gcnHQ.execute(
+        "UPDATE ORDERI SET ItemName = CASE WHEN ItemType IN ('S2', 'SX', 'S3', 'A1', 'T1') THEN 'Coca-Cola-Zero-330ml'"
+        " WHEN ListNo % 3 = 0 THEN 'Heineken-Draft-Beer-500ml' WHEN ListNo % 3 = 1 THEN 'Fanta-Grape-355ml'"
+        " ELSE 'Burger-No.5*(500)' END,"
+        " Remark = CASE WHEN ListNo % 2 = 0 THEN '30%sugar,no-ice' ELSE 'VISA-4311-2222-3333-4444' END");
+    // The settled bill: a URL-like remark as the discount caption, a member number with a word, a card.
+    gADO.gcnHQ.execute("UPDATE OCHECK SET Remark = 'https://dw.tw/r/2026113000012345', VIPNo = 'Member:0912345678',"
+                       " CustNo = 'VISA-4311-2222-3333-4444' WHERE CheckNo IN ('261130-9001', '261130-9004')");
+    // Ten-digit amounts on the open bills.
+    for (const char *checkNo : {"2611309002", "W0001"}) {
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Amt = CASE WHEN Amt < 0 THEN -1234567890 ELSE 1234567890 END"
+                           " WHERE Amt <> 0 AND RefCheckNo = ?", {QString::fromLatin1(checkNo)});
+        gADO.gcnHQ.execute("UPDATE OCHECK SET OrderAmt = 9876543210, CheckAmt = 9876543210, Discount = 1234567890"
+                           " WHERE CheckNo = ?", {QString::fromLatin1(checkNo)});
+    }
+    // A remark on every item: a two-line one, and a one-line one past the page.
+    remarkedOrder("1130012", 12, QStringLiteral("不要香菜、不要蔥、醬料分開裝、湯另外裝、餐具兩份"));
+    remarkedOrder("1130013", 25, QStringLiteral("少糖"));
+    gBase.gsCustName = QStringLiteral("鼎味國際餐飲股份有限公司台北信義威秀旗艦分公司");
+    gShop.gvSumOrderItems = "Y";
+    reg("chkCheckPrintRemark", "Y");
+    reg("chkCheckInvNo", "Y");
+
+    // The frames: the classic bill's box (its closing text stands below it, on
+    // the paper), the order ticket's box, the 4 x 8 box; the other forms have
+    // their paper and margins.
+    using Frame = std::optional<QRect>;
+    const Frame paper, classicBox = QRect(90, 100, 3800, 34016 - 100), orderBox = QRect(90, 100, 3800, 8000),
+                       box4x8 = QRect(650, 900, 4250, 9500);
+    struct Form {
+        const char *name;
+        std::function<QVariant()> print;
+        Frame frame;
+        bool slipWindow = false;
+    };
+    frmTM88II *tm = nullptr;
+    const auto bills = [&](const char *name, auto call, std::initializer_list<const char *> checkNos) {
+        QList<Form> out;
+        for (const char *n : checkNos)
+            out.append({name, [&tm, call, n] { return call(*tm, QString::fromLatin1(n)); }, paper});
+        return out;
+    };
+    QList<Form> forms;
+    forms += bills("page bill", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinter, n, false); },
+                   {"261130-9001", "2611309002", "261130-9004"});
+    forms += bills("invoice bill", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinter, n, false); },
+                   {"261130-9001", "2611309002"});
+    forms += bills("invoice bill S",
+                   [](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinter, n, false); },
+                   {"261130-9001", "2611309002"});
+    forms += bills("bar-code bill", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinter, n); },
+                   {"261130-9001", "2611309002"});
+    for (Form &f : bills("classic bill", [](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinter, n, false); },
+                         {"261130-9003", "261130-9001", "2611309002"}))
+        forms.append({f.name, f.print, classicBox});
+    forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, orderBox});
+    forms.append({"order ticket, long remarks", [&] { return tm->PrintOrder("1130012", "12:10:00", false); }, orderBox});
+    forms.append({"order ticket, short remarks", [&] { return tm->PrintOrder("1130013", "12:10:00", false); }, orderBox});
+    forms.append({"kitchen ticket", [&] { return tm->PrintKB("1130011", "20:56:21", "K1", false); }, paper});
+    forms.append({"reprint", [&] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, paper});
+    forms.append({"order sheet S1", [&] { return tm->PrintOrderS1("1130011", "20:56:21", false); }, paper});
+    forms.append({"order sheet MO", [&] { return tm->PrintOrder_MO("1130011", "20:56:21", false); }, paper});
+    forms.append({"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, box4x8, true});
+    forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, box4x8,
+                  true});
+
+    for (const bool fonts : {false, true}) {
+        for (const Form &form : forms) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(form.name), fonts ? "fonts" : "fixed").toStdString());
+            unloadWindow();
+            frmWP4X8::unload();
+            const std::shared_ptr<const TextMetrics> metrics = fonts ? TextMetrics::fonts() : TextMetrics::fixed();
+            if (form.slipWindow)
+                frmWP4X8::instance().vsp.setMetrics(metrics);
+            else
+                (tm = &w())->vsp.setMetrics(metrics);
+            frame = form.frame;
+            jobs = 0;
+            EXPECT_TRUE(form.print().toBool());
+            EXPECT_EQ(jobs, 1);
+        }
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DB, PageFormsLongData, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
