@@ -104,10 +104,10 @@ bool cutsNumber(QStringView s, qsizetype i)
     const QChar prev = s[i - 1], cur = s[i];
     if (isAsciiDigit(prev) && isAsciiDigit(cur))
         return true;
-    static constexpr QStringView joiners = u",./:";
-    if (isAsciiDigit(prev) && joiners.contains(cur) && i + 1 < s.size() && isAsciiDigit(s[i + 1]))
+    const auto joiner = [](QChar c) { return c == u',' || c == u'.' || c == u'/' || c == u':'; };
+    if (isAsciiDigit(prev) && joiner(cur) && i + 1 < s.size() && isAsciiDigit(s[i + 1]))
         return true;
-    if (isAsciiDigit(cur) && joiners.contains(prev) && i >= 2 && isAsciiDigit(s[i - 2]))
+    if (isAsciiDigit(cur) && joiner(prev) && i >= 2 && isAsciiDigit(s[i - 2]))
         return !(prev == u',' && !thousandsComma(s, i - 1)); // a list comma may end a line
     if (isAsciiDigit(prev) && (cur == u'%' || cur == u'元'))
         return true;
@@ -176,14 +176,20 @@ bool canBreakBefore(QStringView s, qsizetype i)
         return false;
     if (isWideChar(cur) || isWideChar(prev))
         return true;
-    if (prev < 0x80 && QStringView(u"-/,:;|~)]").contains(QChar(char16_t(prev))))
+    switch (prev) {
+    case '-': case '/': case ',': case ':': case ';': case '|': case '~': case ')': case ']':
         return true;
+    default:
+        break;
+    }
     return cur == '(' || cur == '[';
 }
 
 double widestDigitRun(const FontMeasure &m, QStringView text)
 {
     double best = 0;
+    if (std::none_of(text.begin(), text.end(), isAsciiDigit))
+        return 0;
     for (qsizetype i = 0; i < text.size();) {
         if (!isAsciiDigit(text[i])) {
             ++i;
@@ -785,9 +791,8 @@ std::shared_ptr<const TableFormat> PrintDoc::formatFor(const QString &text)
     return m_lastFormat;
 }
 
-PrintDoc::Band PrintDoc::tableBand(int givenWidth) const
+PrintDoc::Band PrintDoc::tableBand(int givenWidth, const ColumnBounds &b) const
 {
-    const ColumnBounds b = bounds();
     if (givenWidth <= b.right - b.left)
         return {b.left, b.right};
     // The report's own columns pass the margins: the outer margins may narrow.
@@ -816,7 +821,7 @@ int placeTable(int hAlign, int left, int right, int lo, int hi, int width)
 int PrintDoc::tableX(int width, int givenWidth) const
 {
     const ColumnBounds b = bounds();
-    const Band band = tableBand(givenWidth);
+    const Band band = tableBand(givenWidth, b);
     return placeTable(((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi, width);
 }
 
@@ -997,7 +1002,7 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
     }
     if (deficit > 0)
         takeRoom(w, floorHalf, deficit);
-    const Band band = tableBand(block.givenTotal());
+    const Band band = tableBand(block.givenTotal(), bounds());
     const int room = band.hi - band.lo;
     if (sum(w) > room)
         takeRoom(w, floorTwo, sum(w) - room);
@@ -1136,6 +1141,7 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         f.size = block->fontSize;
         setFont(f);
     }
+    const int version = block->version;
     // Rows appended under the heading already fitted need only their own room.
     if (continuing && block == m_table->block && headerRows == m_table->headerRows)
         fitFigures(*block, bodyRows, 0);
@@ -1145,7 +1151,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
     m_block = block;
     if (continuing) {
         m_table->block = block;
-        if (m_table->headerFormat && m_table->headerFormat->columns.size() == block->widths.size())
+        if (block->version != version && m_table->headerFormat
+            && m_table->headerFormat->columns.size() == block->widths.size())
             m_table->headerFormat = applyGrid(*block, m_table->headerFormat);
         if (m_table->border != m_tableBorder)
             markTableEnd(); // the rows drawn with the old border end there
@@ -1194,7 +1201,10 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         item.kind = PrintItem::Kind::Row;
         item.style = style;
         const int width = p.row->format->totalWidth();
-        item.x = tableX(width, givenWidth);
+        const ColumnBounds b = bounds();
+        const Band band = tableBand(givenWidth, b);
+        const int hAlign = ((m_align % 3) + 3) % 3;
+        item.x = placeTable(hAlign, b.left, b.right, band.lo, band.hi, width);
         item.y = m_y;
         item.w = width;
         item.h = p.height;
@@ -1214,9 +1224,7 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         m_table->hasLast = true;
         m_table->lastPage = m_overlayPage > 0 ? size_t(m_overlayPage - 1) : m_pages.size() - 1;
         m_table->lastItem = page().items.size() - 1;
-        const ColumnBounds b = bounds();
-        const Band band = tableBand(givenWidth);
-        block->rows.push_back({m_table->lastPage, m_table->lastItem, ((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi});
+        block->rows.push_back({m_table->lastPage, m_table->lastItem, hAlign, b.left, b.right, band.lo, band.hi});
         m_table->segmentStart = false;
         m_y += p.height;
         block->page = m_table->lastPage;

@@ -377,7 +377,7 @@ private:
     struct Band { int lo, hi; };
     // Where a table of that width may stand: the text column, or, for a table the
     // report made wider than the column, the column widened into the margins.
-    Band tableBand(int givenWidth) const;
+    Band tableBand(int givenWidth, const ColumnBounds &b) const;
     int tableX(int width, int givenWidth) const;
     // The cell's text broken into lines for the column; widest gets the widest line.
     QString cellText(const QString &cell, int width, double *widest = nullptr) const;
