@@ -225,6 +225,15 @@ PrintFont rowFont(const PrintDoc &vsp, double size)
     return f;
 }
 
+// The item rows of a ticket: no rules, on the baseline at the left, plain font.
+void plainRowStyle(PrintDoc &vsp, int size)
+{
+    vsp.setTableBorder(0);
+    vsp.setTextAlign(6);
+    vsp.setFontSize(size);
+    vsp.setFontBold(false);
+}
+
 } // namespace
 
 void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
@@ -235,12 +244,7 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHea
     const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
     PageTicketLayout l = form;
     l.rowFormat = fmt;
-    const auto rowSettings = [&] {
-        vsp.setTableBorder(0);
-        vsp.setTextAlign(6);
-        vsp.setFontSize(10);
-        vsp.setFontBold(false);
-    };
+    const auto rowSettings = [&] { plainRowStyle(vsp, 10); };
     vsp.startDoc();
     Order_Head(vsp, l, head);
     TicketRows rows(vsp, l, [&] {
@@ -270,12 +274,7 @@ void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderH
     const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
     PageTicketLayout l = form;
     l.rowFormat = fmt;
-    const auto rowSettings = [&] {
-        vsp.setTableBorder(0);
-        vsp.setTextAlign(6);
-        vsp.setFontSize(12);
-        vsp.setFontBold(false);
-    };
+    const auto rowSettings = [&] { plainRowStyle(vsp, 12); };
     vsp.startDoc();
     KB_Head(vsp, l, head);
     vsp.setTableBorder(4);

@@ -49,6 +49,16 @@ int tailTop(const PrintDoc &vsp, const Frame4x8 &f)
 
 QString guests(double n) { return n == 0 ? QString() : plainNumber(n); }
 
+// The font the item rows are drawn in, for working out their grid.
+PrintFont itemRowFont(const PrintDoc &vsp)
+{
+    PrintFont f = vsp.font();
+    f.name = kFont;
+    f.size = 11;
+    f.bold = false;
+    return f;
+}
+
 } // namespace
 
 QPageSize paper4x8() { return QPageSize(QSizeF(4, 8), QPageSize::Inch, QStringLiteral("4X8"), QPageSize::ExactMatch); }
@@ -169,10 +179,7 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
                          plainNumber(Val(r.value("qty"))), r.value("remark")});
         rows << rowCells(bodies.last());
     }
-    PrintFont rowFont = vsp.font();
-    rowFont.name = kFont;
-    rowFont.size = 11;
-    rowFont.bold = false;
+    const PrintFont rowFont = itemRowFont(vsp);
     slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
     const QString &rowFmt = slip.rowFormat;
 
@@ -292,10 +299,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     for (const BillLine &line : walk.lines)
         if (line.kind == BillLine::Item)
             rows << rowCells(itemBody(line));
-    PrintFont rowFont = vsp.font();
-    rowFont.name = kFont;
-    rowFont.size = 11;
-    rowFont.bold = false;
+    const PrintFont rowFont = itemRowFont(vsp);
     head.rowFormat = gridFormat(vsp, rowFont, kBillRowFmt, rows, 0);
     const QString &rowFmt = head.rowFormat;
 
