@@ -236,34 +236,47 @@ void plainRowStyle(PrintDoc &vsp, int size)
 
 } // namespace
 
+namespace {
+
+// A ticket's run: its head, the item rows in the plain row style of size
+// (a row that would reach the closing text goes on a new page under the
+// ticket's closing text and a new head), the closing rule and the tail.
+void drawTicket(PrintDoc &vsp, const PageTicketLayout &l, int size, int ruleWidth,
+                const std::function<void()> &drawHead, const std::function<void(TicketRows &)> &drawRows)
+{
+    vsp.startDoc();
+    drawHead();
+    TicketRows rows(vsp, l, [&] {
+        Order_Tail(vsp, l);
+        vsp.newPage();
+        drawHead();
+        plainRowStyle(vsp, size);
+    });
+    drawRows(rows);
+    rows.close();
+    vsp.drawLine(l.left, vsp.currentY(), l.left + ruleWidth, vsp.currentY());
+    Order_Tail(vsp, l);
+    vsp.endDoc();
+}
+
+} // namespace
+
 void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
 {
     QStringList bodies;
     for (const DbRow &r : items)
         bodies << orderTicketBody(r);
-    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
     PageTicketLayout l = form;
-    l.rowFormat = fmt;
-    const auto rowSettings = [&] { plainRowStyle(vsp, 10); };
-    vsp.startDoc();
-    Order_Head(vsp, l, head);
-    TicketRows rows(vsp, l, [&] {
-        Order_Tail(vsp, l);
-        vsp.newPage();
-        Order_Head(vsp, l, head);
-        rowSettings();
+    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
+    drawTicket(vsp, l, 10, kOrderBoxWidth, [&] { Order_Head(vsp, l, head); }, [&](TicketRows &rows) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            plainRowStyle(vsp, 10);
+            rows.row(l.rowFormat, bodies[i]);
+            const QString remark = items[i].value("remark");
+            if (!remark.isEmpty())
+                rows.row(QStringLiteral("<3800;"), QStringLiteral(" >> ") + remark + u';');
+        }
     });
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        rowSettings();
-        rows.row(fmt, bodies[i]);
-        const QString remark = items[i].value("remark");
-        if (!remark.isEmpty())
-            rows.row(QStringLiteral("<3800;"), QStringLiteral(" >> ") + remark + u';');
-    }
-    rows.close();
-    vsp.drawLine(l.left, vsp.currentY(), l.left + kOrderBoxWidth, vsp.currentY());
-    Order_Tail(vsp, l);
-    vsp.endDoc();
 }
 
 void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
@@ -271,27 +284,18 @@ void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderH
     QStringList bodies;
     for (const DbRow &r : items)
         bodies << kitchenTicketBody(r);
-    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
     PageTicketLayout l = form;
-    l.rowFormat = fmt;
-    const auto rowSettings = [&] { plainRowStyle(vsp, 12); };
-    vsp.startDoc();
-    KB_Head(vsp, l, head);
-    vsp.setTableBorder(4);
-    TicketRows rows(vsp, l, [&] {
-        Order_Tail(vsp, l);
-        vsp.newPage();
+    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
+    const auto drawHead = [&] {
         KB_Head(vsp, l, head);
-        rowSettings();
+        vsp.setTableBorder(4);
+    };
+    drawTicket(vsp, l, 12, l.lineWidth, drawHead, [&](TicketRows &rows) {
+        for (const QString &body : bodies) {
+            plainRowStyle(vsp, 12);
+            rows.row(l.rowFormat, body);
+        }
     });
-    for (const QString &body : bodies) {
-        rowSettings();
-        rows.row(fmt, body);
-    }
-    rows.close();
-    vsp.drawLine(l.left, vsp.currentY(), l.left + l.lineWidth, vsp.currentY());
-    Order_Tail(vsp, l);
-    vsp.endDoc();
 }
 
 void drawTableList(PrintDoc &vsp, const QString &itemDscp, const QString &tblList)

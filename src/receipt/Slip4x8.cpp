@@ -29,15 +29,18 @@ const QString kBillTotalFmt = QStringLiteral(">2500|>1200;");
 
 QString cells(const QStringList &c) { return c.join(u'|') + u';'; }
 
-// The font of the closing text.
-PrintFont tailFont(const PrintDoc &vsp)
+// The slip's plain font at size.
+PrintFont slipFont(const PrintDoc &vsp, double size)
 {
     PrintFont f = vsp.font();
     f.name = kFont;
-    f.size = 10;
+    f.size = size;
     f.bold = false;
     return f;
 }
+
+// The font of the closing text.
+PrintFont tailFont(const PrintDoc &vsp) { return slipFont(vsp, 10); }
 
 // Top of the closing text's line: 250 twips above the foot of the box, or as
 // much higher as a taller line needs to end inside the box.
@@ -50,14 +53,7 @@ int tailTop(const PrintDoc &vsp, const Frame4x8 &f)
 QString guests(double n) { return n == 0 ? QString() : plainNumber(n); }
 
 // The font the item rows are drawn in, for working out their grid.
-PrintFont itemRowFont(const PrintDoc &vsp)
-{
-    PrintFont f = vsp.font();
-    f.name = kFont;
-    f.size = 11;
-    f.bold = false;
-    return f;
-}
+PrintFont itemRowFont(const PrintDoc &vsp) { return slipFont(vsp, 11); }
 
 } // namespace
 
