@@ -433,11 +433,16 @@ def demo_store(idx):
                 mi = rnd.randint(0, 59)
                 sec = rnd.randint(0, 59)
             seat_t = ts(d, h, mi, sec)
-            tno, area, tname = rnd.choice(tables)
+            still_open = d == last_day and k >= 10
+            if real and still_open and k - 10 < 2:
+                # The last tables seated are still eating, in the rooms and at the
+                # take-out counter too, so every area of the seat map has an open order.
+                tno, area, tname = rnd.choice([t for t in tables if t[1] == (2, 90)[k - 10]])
+            else:
+                tno, area, tname = rnd.choice(tables)
             cust = 0 if area == 90 else rnd.randint(1, 8 if area == 2 else 4)
             checkno = "%s%02d%04d" % (d.strftime("%y%m%d"), station, k + 1)
             orderpid = "%s%03d" % (d.strftime("%m%d"), k + 1)
-            still_open = d == last_day and k >= 10
             # The open business day of a demo month: nothing of it is closed yet
             # (no business date), and everything happened before the demo started.
             day_open = real and d == last_day
