@@ -676,6 +676,10 @@ def demo_store(idx):
         # cooked to order (or bought in as material), so the stock pages pass it over.
         cooked = [f[3] for f in flat if f[0] != 5]
         s.parts.append("UPDATE MENUITEM SET KPType = 'NI' WHERE ItemName IN (%s);" % ", ".join(q(n) for n in cooked))
+        # The desserts are sold untaxed, so the menu says so as their order lines do
+        # (the sales declaration reads the menu, the invoice lists the order lines).
+        desserts = [f[3] for f in flat if f[0] == 5]
+        s.parts.append("UPDATE MENUITEM SET ItemType = 'NT' WHERE ItemName IN (%s);" % ", ".join(q(n) for n in desserts))
     return s.text()
 
 

@@ -146,6 +146,17 @@ TEST_P(DemoMonth, EveryCheckAddsUpToItsItemsItsOrdersAndItsInvoices)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 5).join(u'\n').toStdString();
 }
 
+// The menu and the order lines agree on what is sold untaxed: the sales
+// declaration reads the menu, the invoice lists read the order lines.
+TEST_P(DemoMonth, TheMenuAndTheOrderLinesAgreeOnTheUntaxedItems)
+{
+    EXPECT_GT(number(QStringLiteral("SELECT Count(*) FROM ORDERI WHERE ItemType = 'NT'")), 0);
+    const QList<QStringList> apart = rows(QStringLiteral(
+        "SELECT DISTINCT i.ItemName, i.ItemType, m.ItemType FROM ORDERI i JOIN MENUITEM m ON m.ItemName = i.ItemName"
+        " WHERE (i.ItemType = 'NT') <> (m.ItemType = 'NT')"));
+    EXPECT_TRUE(apart.isEmpty()) << apart.value(0).join(u',').toStdString();
+}
+
 TEST_P(DemoMonth, ADiscountIsRecordedOnceInTheCheck)
 {
     EXPECT_GT(number(QStringLiteral("SELECT Count(*) FROM OCHECK WHERE Discount <> 0")), 0);
