@@ -119,9 +119,26 @@ done
 # Both files are Big5, as the program expects. The store list follows the
 # ports of this run; the settings file is the operator's once it exists.
 printf '%s' "$LIST" | iconv -f UTF-8 -t CP950 >"$DEMO/ip.txt.new" && mv "$DEMO/ip.txt.new" "$DEMO/ip.txt"
+# The company is the one the demo database names (xxPARAM InvHead0), so every
+# report of the demo prints one name.
+COMPANY="鼎味小館股份有限公司"
 if [ ! -f "$DEMO/QV71SQ.INI" ]; then
   printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\nTAB_INV=Y\r\nFontSize=11\r\nConnectTimeOut=10\r\nBroadcastAddr=127.0.0.1\r\n' \
-    "示範餐飲股份有限公司" | iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI"
+    "$COMPANY" | iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI"
+else
+  # A settings file of an earlier demo still names the company the demo used
+  # to have; any other name is the operator's and stays.
+  python3 - "$DEMO/QV71SQ.INI" "示範餐飲股份有限公司" "$COMPANY" <<'PY'
+import os, re, sys
+path, old, new = sys.argv[1], sys.argv[2].encode("cp950"), sys.argv[3].encode("cp950")
+text = open(path, "rb").read()
+mended = re.sub(rb"(?im)^(custname[ \t]*=[ \t]*)" + re.escape(old) + rb"([ \t]*\r?)$", lambda m: m.group(1) + new + m.group(2), text)
+if mended != text:
+    with open(path + ".new", "wb") as f:
+        f.write(mended)
+    os.chmod(path + ".new", os.stat(path).st_mode & 0o7777)
+    os.replace(path + ".new", path)
+PY
 fi
 # The connection password (also the administrator password of 管理設定): 8527,
 # enciphered, unless the operator has changed it. Each demo store keeps its own

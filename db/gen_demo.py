@@ -19,6 +19,7 @@ SQLite their columns compare through the collation QVDATE (a date equals the sam
 day at 00:00:00), on PostgreSQL they are timestamp(0) columns.
 """
 import datetime
+import math
 import os
 import random
 import sys
@@ -233,6 +234,9 @@ CUSTOMERS = [("C0001", "黃先生", "0912-345-678", "台北市大安區復興南
              ("C0003", "宏達科技股份有限公司", "02-2345-6789", "新北市板橋區文化路一段55號"),
              ("C0004", "周太太", "0937-555-000", "台中市南屯區公益路二段51號"),
              ("C0005", "謝先生", "0955-246-810", "高雄市苓雅區四維三路2號")]
+# The business numbers of the companies that take invoices with their number on
+# them (check digits as the tax office gives them); the seller's own is never one.
+BUYER_NOS = ["72957381", "82982347", "62269391", "19654514"]
 PAYTYPES = [("1", "信用卡"), ("2", "簽帳"), ("3", "公司招待"), ("4", "其它")]
 MESSAGES = [
     ("FileExist", "檔案 %%1 已經存在, 請先刪除或改用其它檔名."),
@@ -263,6 +267,10 @@ def hexout_cipher(plain, key="QW_ZAP"):
         c = ord(ch) ^ ord(key[i % len(key)])
         out.append("%02X%02X" % (c & 0xFF, (c >> 8) & 0xFF))
     return "".join(out)
+
+
+# The hours of the day at which tables are seated, as often as they are.
+HOURS = [11, 11, 12, 12, 12, 13, 17, 18, 18, 19, 19, 20]
 
 
 def month_days():
@@ -395,6 +403,8 @@ def demo_store(idx):
 
     # What is left of each shop-made dessert at the end of the day before.
     left_over = {}
+    # A demo month's book stock of each material and its largest day's use so far.
+    book, peak_use = {}, {}
     # A few closed days before the open one the first store billed at its second
     # register, "WS01" (station number 02), which the entertainment-tax and
     # room-charge statements cover: checks, orders and invoices of those days.
@@ -410,15 +420,29 @@ def demo_store(idx):
         day_sum = dict(cust=0, amt=0, serv=0, check=0, cash=0, card=0, sign=0, ppay=0, other=0)
         ws_invoices = 0
         sold_today = {}  # item name -> quantity on the day's order lines
+        if real:
+            # A shop numbers its checks, orders and invoices as the day goes on:
+            # the day's tables are seated in the order of their numbers, and each
+            # bill comes an hour after its seating.
+            seatings = sorted((rnd.choice(HOURS), rnd.randint(0, 59), rnd.randint(0, 59)) for _ in range(n_checks))
         for k in range(n_checks):
-            h = rnd.choice([11, 11, 12, 12, 12, 13, 17, 18, 18, 19, 19, 20])
-            mi = rnd.randint(0, 59)
-            seat_t = ts(d, h, mi, rnd.randint(0, 59))
-            tno, area, tname = rnd.choice(tables)
+            if real:
+                h, mi, sec = seatings[k]
+            else:
+                h = rnd.choice(HOURS)
+                mi = rnd.randint(0, 59)
+                sec = rnd.randint(0, 59)
+            seat_t = ts(d, h, mi, sec)
+            still_open = d == last_day and k >= 10
+            if real and still_open and k - 10 < 2:
+                # The last tables seated are still eating, in the rooms and at the
+                # take-out counter too, so every area of the seat map has an open order.
+                tno, area, tname = rnd.choice([t for t in tables if t[1] == (2, 90)[k - 10]])
+            else:
+                tno, area, tname = rnd.choice(tables)
             cust = 0 if area == 90 else rnd.randint(1, 8 if area == 2 else 4)
             checkno = "%s%02d%04d" % (d.strftime("%y%m%d"), station, k + 1)
             orderpid = "%s%03d" % (d.strftime("%m%d"), k + 1)
-            still_open = d == last_day and k >= 10
             # The open business day of a demo month: nothing of it is closed yet
             # (no business date), and everything happened before the demo started.
             day_open = real and d == last_day
@@ -433,7 +457,7 @@ def demo_store(idx):
             discount = 0 if rnd.random() > 0.08 else 50
             total = amt + service - discount
             opdate = None if still_open or day_open else ds(d)
-            billtime = "" if still_open else "%02d:%02d:%02d" % (min(h + 1, 23), mi, rnd.randint(0, 59))
+            billtime = "" if still_open else "%02d:%02d:%02d" % (min(h + 1, 23), mi, sec if real else rnd.randint(0, 59))
             if day_open:
                 seat_t = ds(d) + " " + before_now(seat_t[11:19])
                 billtime = before_now(billtime) if billtime else ""
@@ -452,32 +476,47 @@ def demo_store(idx):
             if still_open:
                 open_tables[tname] = open_tables.get(tname, 0) + 1
                 continue
+            deduct, card_kind = 0, ""
+            if real:
+                # A member card shown at the bill either pays part of it from its
+                # stored value (the check's deduction) or earns points on it.
+                custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
+                vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
+                if vip:
+                    card_kind = rnd.choice(["抵扣", "加點"])
+                    deduct = min(500, (total // 2) // 10 * 10) if card_kind == "抵扣" else 0
+                    card_kind = card_kind if deduct or card_kind == "加點" else "加點"
+            due = total - deduct  # the check amount: what is paid and invoiced
             pay = rnd.random()
-            paytype, cash, p1, p2, p3 = "0", total, 0, 0, 0
+            paytype, cash, p1, p2, p3 = "0", due, 0, 0, 0
             if pay < 0.35:
-                paytype, cash, p1 = "1", 0, total
+                paytype, cash, p1 = "1", 0, due
             elif pay < 0.40:
-                paytype, cash, p2 = "2", 0, total
+                paytype, cash, p2 = "2", 0, due
             elif pay < 0.42:
-                paytype, cash, p3 = "3", 0, total
-            if paytype == "0" and total > 100 and rnd_inv.random() < 0.06:
+                paytype, cash, p3 = "3", 0, due
+            if paytype == "0" and due > 100 and rnd_inv.random() < 0.06:
                 # split payment: part by card, the rest in cash
-                paytype, p1 = "X", (total * 6 // 10) // 10 * 10
-                cash = total - p1
+                paytype, p1 = "X", (due * 6 // 10) // 10 * 10
+                cash = due - p1
             if discount and not real:
                 # the discount as an 'IA' line of the check
                 items.append((opdate, ds(d), orderpid, ordertime, len(lines) + 1, 9, 0, "IA", "折扣", "IA", 1, "例",
                               -discount, 1, -discount, "", "", "", "", "", "", server, checkno, sid, posid, "", "", seat_t, tname, 1))
             bill_t = "%s %s" % (ds(d), billtime)
-            custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
-            vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
+            if not real:
+                custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
+                vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
             checks.append((opdate, ds(d), "1" if h < 16 else "2", "早班" if h < 16 else "晚班", checkno, billtime, cust, amt,
-                           service, 0, discount, 0, total, cash, paytype, p1, p2, p3, 0, custno, vip, server,
+                           service, 0, discount, deduct, due, cash, paytype, p1, p2, p3, 0, custno, vip, server,
                            rnd.choice(cashiers), "", posid, "", bill_t, bill_t))
             inv_serial += 1
             invno = "%s%08d" % (track, inv_serial)
             void = rnd.random() < 0.02
             bno = "24536806" if rnd.random() < 0.04 else ""
+            if real and bno:
+                # a company buyer's number, never the seller's own
+                bno = BUYER_NOS[inv_serial % len(BUYER_NOS)]
             roc = "%03d%02d" % (d.year - 1911, d.month + (d.month % 2))  # the two-month invoice period
             # a card payment's remark: "C/N:" and the card's last digits
             remark = (("C/N:" if real else "C/") + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else ""
@@ -493,9 +532,9 @@ def demo_store(idx):
                 void = void or ws_invoices == 3
             cardtype = "VMJ"[inv_serial % 3] if paytype == "1" else ""
             inv_posid = "WS01" if not real and d in ws_days else posid
-            invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, total, cardtype,
+            invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, due, cardtype,
                              remark, rnd.choice(cashiers), inv_posid, "X" if void else "", bill_t, bill_t, sid))
-            elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", total), bill_t))
+            elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", due), bill_t))
             if void and real:
                 # The sale stands: the invoice issued in place of the voided one,
                 # the next number of the roll, a minute later.
@@ -503,22 +542,28 @@ def demo_store(idx):
                 invno = "%s%08d" % (track, inv_serial)
                 again_t = bill_t if day_open else "%s %s" % (ds(d), (datetime.datetime.strptime(billtime, "%H:%M:%S")
                                                                       + datetime.timedelta(minutes=1)).strftime("%H:%M:%S"))
-                invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, total, cardtype,
+                invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, due, cardtype,
                                  remark, invoices[-1][11], posid, "", again_t, again_t, sid))
-                elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", total),
+                elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", due),
                              again_t))
-            if vip:
+            if vip and real:
+                # the card is the member number the check names; the deduction is the check's
+                card, typ, amt_v = vip, card_kind, deduct
+                pts = due // 100 if typ == "加點" else 0
+                bal = rnd.randint(1000, 5000)
+            elif vip:
                 card = "8888%06d" % int(vip[1:])
                 typ = rnd.choice(["抵扣", "加值", "加點"])
                 amt_v = 500 if typ != "加點" else 0
                 pts = 0 if typ != "加點" else total // 100
                 bal = rnd.randint(1000, 5000)
+            if vip:
                 vcards.append((sid, typ, card, ds(d), amt_v, pts, checkno, posid, rnd.choice(cashiers),
                                "卡片餘額%d,%s" % (bal, CHAIN), bill_t))
             day_sum["cust"] += cust
             day_sum["amt"] += amt
             day_sum["serv"] += service
-            day_sum["check"] += total
+            day_sum["check"] += due
             day_sum["cash"] += cash
             day_sum["card"] += p1  # a split payment's card part too
             day_sum["sign"] += p2
@@ -529,10 +574,29 @@ def demo_store(idx):
                             day_sum["check"], day_sum["cash"], day_sum["card"], day_sum["sign"], day_sum["ppay"], 0, "",
                             posid, close_t, close_t))
         # stock: a count every Monday, goods in every other day
-        if d.weekday() == 0:
+        if real:
+            # A demo month's materials follow the books: what the day's sales use
+            # (the usage list) goes out, goods come in the morning of any day but
+            # the count day whenever the stock falls below three days' use, and a
+            # Monday's count (after closing) finds what the books hold.
+            for mno, mname, _ in MATERIALS:
+                used = sum(u * sold_today.get(item, 0) for m, item, u in USAGE if m == mname)
+                peak_use[mname] = max(peak_use.get(mname, 0), used)
+                if mname not in book:
+                    book[mname] = float(rnd.randint(20, 60))
+                if d.weekday() != 0 and book[mname] - used < 3 * peak_use[mname]:
+                    came, back = rnd.randint(5, 20), rnd.choice([0, 0, 1])
+                    came = max(came, math.ceil(3 * peak_use[mname] + used - book[mname]) + back)
+                    matio.append(("IO%s%s" % (d.strftime("%m%d"), mno[1:]), ds(d), mname, came, 0, back, "",
+                                  stamp(d, 10, 0)))
+                    book[mname] += came - back
+                book[mname] = round(book[mname] - used, 2)
+                if d.weekday() == 0:
+                    matrpt.append((ds(d), "A", stamp(d, 22, 10)[11:16], mno, mname, book[mname], 0, stamp(d, 22, 10)))
+        elif d.weekday() == 0:
             for mno, mname, _ in MATERIALS:
                 matrpt.append((ds(d), "A", stamp(d, 22, 10)[11:16], mno, mname, rnd.randint(5, 60), 0, stamp(d, 22, 10)))
-        if d.day % 2 == 1:
+        if d.day % 2 == 1 and not real:
             for mno, mname, _ in MATERIALS[:5]:
                 matio.append(("IO%s%s" % (d.strftime("%m%d"), mno[1:]), ds(d), mname, rnd.randint(5, 20), 0,
                               rnd.choice([0, 0, 1]), "", stamp(d, 10, 0)))
@@ -550,8 +614,11 @@ def demo_store(idx):
                 made = max(made - opening, sold - opening, 0)
                 left_over[name] = opening + made - sold
             on_hand = opening + made - sold
-            prodrpt.append((ds(d), name, opening, made, 0, 0, 0, 0, 0, sold, on_hand, on_hand * price, 0, "",
-                            stamp(d, 22, 0), stamp(d, 22, 0)))
+            # The list is written when the day is closed: the open day has none
+            # yet, so the stock pages count from the day before's 庫存量.
+            if not (real and d == last_day):
+                prodrpt.append((ds(d), name, opening, made, 0, 0, 0, 0, 0, sold, on_hand, on_hand * price, 0, "",
+                                stamp(d, 22, 0), stamp(d, 22, 0)))
             if made or not real:
                 prodi.append((ds(d), ds(d), name, 1, made, "Y", "Y", "", stamp(d, 9, 30)))
         if d.day % 7 == 3:
@@ -561,8 +628,20 @@ def demo_store(idx):
         # The central store recounted its last count (flag "D"), so the stock page
         # shows a count whose time label is hidden. No random draw: the other rows stay.
         last_count = matrpt[-1][0]
-        matrpt += [(r[0], "D", stamp(last_day, 23, 40)[11:16], r[3], r[4], max(0, r[5] - 1), 0, stamp(last_day, 23, 40))
+        # In a demo month the recount is made that night, after the day's sales.
+        at = stamp(datetime.datetime.strptime(last_count, "%Y/%m/%d").date(), 23, 40) if real else stamp(last_day, 23, 40)
+        matrpt += [(r[0], "D", at[11:16], r[3], r[4], max(0, r[5] - 1), 0, at)
                    for r in matrpt if r[0] == last_count and r[1] == "A"]
+    if real:
+        # One roll of invoice numbers is used up in the order of time: an invoice
+        # issued in place of a voided one a minute later may come after the next
+        # bill's, so the numbers go to the invoices by their time.
+        numbers = sorted(v[3] for v in invoices)
+        invoices.sort(key=lambda v: v[14])  # stable: one moment keeps its order
+        renumber = {v[3]: n for v, n in zip(invoices, numbers)}
+        invoices = [v[:3] + (renumber[v[3]],) + v[4:] for v in invoices]
+        elog = sorted(((e[0], e[1], renumber[e[2]]) + e[3:5] + (e[5].replace("M|%s|" % e[2], "M|%s|" % renumber[e[2]], 1),)
+                       + e[6:] for e in elog), key=lambda e: (e[6], e[2]))
     s = Sql("one month of the POS records of %s (%s)" % (sid, sno))
     s.rows("OCHECK", ["OPDate", "CheckDate", "ShiftID", "ShiftName", "CheckNo", "BillTime", "CustTotal", "OrderAmt", "Service",
                       "Tax", "Discount", "DeductAmt", "CheckAmt", "CashAmt", "PayType", "PayAmt1", "PayAmt2", "PayAmt3",
@@ -592,6 +671,15 @@ def demo_store(idx):
         s.parts.append("UPDATE TBLINFO SET SeqCount = %d WHERE TblName = %s;" % (open_tables[tname], q(tname)))
     booked = next(t[2] for t in reversed(tables) if t[1] == 1 and t[2] not in open_tables)
     s.parts.append("UPDATE TBLINFO SET SeqCount = -1, Remark = %s WHERE TblName = %s;" % (q("訂位 18:30"), q(booked)))
+    if real:
+        # Only the desserts are made ahead and kept in stock; every other dish is
+        # cooked to order (or bought in as material), so the stock pages pass it over.
+        cooked = [f[3] for f in flat if f[0] != 5]
+        s.parts.append("UPDATE MENUITEM SET KPType = 'NI' WHERE ItemName IN (%s);" % ", ".join(q(n) for n in cooked))
+        # The desserts are sold untaxed, so the menu says so as their order lines do
+        # (the sales declaration reads the menu, the invoice lists the order lines).
+        desserts = [f[3] for f in flat if f[0] == 5]
+        s.parts.append("UPDATE MENUITEM SET ItemType = 'NT' WHERE ItemName IN (%s);" % ", ".join(q(n) for n in desserts))
     return s.text()
 
 

@@ -1,9 +1,17 @@
 // The demo month that run.sh generates (db/gen_demo.py --end) holds together
 // the way the reports read it: every check adds up to its items and its
-// invoices, the open day is open, and the live-status statements find it.
+// invoices, the open day is open, the live-status statements find it, and the
+// stock pages, the card log and the invoices tell the story the checks tell.
 
+#include "core/Formats.h"
+#include "core/basBaseSql.h"
 #include "main/DayQueries.h"
+#include "main/PageLoaderSql.h"
+#include "main/ProdOnLine.h"
+#include "main/StockAcrossStores.h"
 #include "platform/Database.h"
+#include "platform/FlexGrid.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace qv;
@@ -74,6 +83,36 @@ protected:
         return r.isEmpty() ? 0 : r[0].value(0).toDouble();
     }
     bool isS01() const { return QLatin1String(GetParam()) == QLatin1String("S01"); }
+    // A statement as the store link answers it: the rows into a grid without a header row.
+    StoreStatement store()
+    {
+        return [this](const QString &sql, FlexGrid &target) {
+            target.setRows(target.fixedRows());
+            Recordset rs = db.query(sql);
+            if (target.cols() < rs.fieldCount())
+                target.setCols(rs.fieldCount());
+            for (; !rs.eof(); rs.moveNext()) {
+                QStringList r;
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    r << rs.text(i);
+                target.appendRow(r);
+            }
+        };
+    }
+    // A shop option of the demo database (seed_hq.sql), as the head office holds it.
+    QString shopOption(const char *key)
+    {
+        Database hq;
+        DbParams p;
+        p.kind = DbKind::SQLite;
+        p.file = dir.filePath(QStringLiteral("hq.db"));
+        if (!hq.open(p))
+            return {};
+        hq.runScript(fileText(QStringLiteral(QV_SOURCE_DIR "/db/schema_sqlite.sql")));
+        hq.runScript(fileText(QStringLiteral(QV_SOURCE_DIR "/db/seed_hq.sql")));
+        Recordset rs = hq.query(QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = '%1'").arg(QLatin1String(key)));
+        return rs.eof() ? QString() : rs.text(0);
+    }
 
     static inline std::unique_ptr<QTemporaryDir> s_out;
     static inline bool s_generated = false;
@@ -105,6 +144,17 @@ TEST_P(DemoMonth, EveryCheckAddsUpToItsItemsItsOrdersAndItsInvoices)
             wrong << c.join(u',');
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 5).join(u'\n').toStdString();
+}
+
+// The menu and the order lines agree on what is sold untaxed: the sales
+// declaration reads the menu, the invoice lists read the order lines.
+TEST_P(DemoMonth, TheMenuAndTheOrderLinesAgreeOnTheUntaxedItems)
+{
+    EXPECT_GT(number(QStringLiteral("SELECT Count(*) FROM ORDERI WHERE ItemType = 'NT'")), 0);
+    const QList<QStringList> apart = rows(QStringLiteral(
+        "SELECT DISTINCT i.ItemName, i.ItemType, m.ItemType FROM ORDERI i JOIN MENUITEM m ON m.ItemName = i.ItemName"
+        " WHERE (i.ItemType = 'NT') <> (m.ItemType = 'NT')"));
+    EXPECT_TRUE(apart.isEmpty()) << apart.value(0).join(u',').toStdString();
 }
 
 TEST_P(DemoMonth, ADiscountIsRecordedOnceInTheCheck)
@@ -185,6 +235,11 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
                          .arg(day, kAt)),
               0);
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM ORDERH WHERE OrderDate = %1 AND BillTime >= '%2'").arg(day, kAt)), 0);
+    // The last tables seated are still open, in every area of the seat map.
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM TBLAREA a WHERE NOT EXISTS (SELECT 1 FROM ORDERH h"
+                                    " WHERE h.OrderDate = %1 AND Coalesce(h.CheckNo, '') = '' AND h.AreaNo = a.AreaNo)")
+                         .arg(day)),
+              0);
     // The day is not closed: no day-end record.
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM M_CHECK WHERE OPDate = ") + day), 0);
     // Nothing of the month, the production list and the stock counts included, is
@@ -209,7 +264,7 @@ TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
         " p.BBQty + p.Qty + p.InQty - p.OutQty - p.GQty - p.TQty - p.ODQty, p.PCQty, p.BBQty, p.Qty,"
         " (SELECT Coalesce(Sum(q.Qty), 0) FROM prodI q WHERE q.ProdDate = p.ProdDate AND q.ItemName = p.ItemName)"
         " FROM prodrpt p ORDER BY p.ProdDate, p.RNo"));
-    ASSERT_EQ(list.size(), 30 * 3); // every day of the month, the three desserts
+    ASSERT_EQ(list.size(), 29 * 3); // every closed day of the month, the three desserts
     QHash<QString, double> leftBefore;
     QSet<QString> days;
     QStringList wrong;
@@ -222,10 +277,224 @@ TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
         leftBefore[r[1]] = r[5].toDouble();
         days << r[0];
     }
-    EXPECT_EQ(days.size(), 30);
+    EXPECT_EQ(days.size(), 29);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, first:\n" << wrong.mid(0, 5).join(u'\n').toStdString();
-    // The open day's list holds what it sold so far.
-    EXPECT_GT(number(QStringLiteral("SELECT Sum(SaleQty) FROM prodrpt WHERE ProdDate = '%1'").arg(kEnd)), 0);
+    // The open day's list is written when it closes; what was left the day before
+    // and what it made since cover what it sold so far.
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM prodrpt WHERE ProdDate >= '%1'").arg(kEnd)), 0);
+    EXPECT_GT(number(QStringLiteral("SELECT Sum(Qty) FROM ORDERI i WHERE i.OrderDate = '%1' AND EXISTS"
+                                    " (SELECT 1 FROM prodrpt p WHERE p.ItemName = i.ItemName)").arg(kEnd)),
+              0);
+    for (auto it = leftBefore.cbegin(); it != leftBefore.cend(); ++it)
+        EXPECT_LE(number(QStringLiteral("SELECT Sum(Qty) FROM ORDERI WHERE OrderDate = '%1' AND ItemName = '%2'").arg(kEnd, it.key())),
+                  it.value() + number(QStringLiteral("SELECT Sum(Qty) FROM prodI WHERE OPDate = '%1' AND ItemName = '%2'")
+                                          .arg(kEnd, it.key())))
+            << it.key().toStdString();
+}
+
+// 即時庫存查詢, 各店即時庫存, 選取品項查詢 and 生產日報 read one stock of each item: the
+// day before's 庫存量, the day's production and sales, and what is left. An item
+// that is never made is no stocked item, so no page shows it below zero.
+TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
+{
+    const QDate today = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
+    const StoreStatement run = store();
+    FlexGrid reply(0, 0, 0, 0);
+    for (const QDate &day : {today, today.addDays(-3)}) {
+        const QString D = QuotDate(day.toString(QStringLiteral("yyyy/MM/dd")));
+        SCOPED_TRACE(D.toStdString());
+        // 即時庫存查詢: the page's menu, the last list's 庫存量, then the four statements.
+        run(LoaderSql::lastProdCount(LoaderSql::lastMonthFirstDay(today)), reply);
+        ASSERT_GT(reply.rows(), 0);
+        const QString countDate = reply.textMatrix(0, 0);
+        EXPECT_EQ(countDate.left(10), today.addDays(-1).toString(QStringLiteral("yyyy/MM/dd"))) << "the last list is the day before's";
+        FlexGrid one(1, 10, 1, 0);
+        run(LoaderSql::menuItems(), reply);
+        for (int r = 0; r < reply.rows(); ++r) {
+            QStringList row(10);
+            row[0] = reply.textMatrix(r, 0);
+            row[1] = reply.textMatrix(r, 1);
+            row[9] = QString::number(r);
+            one.appendRow(row);
+        }
+        ASSERT_GT(one.rows(), 1);
+        const QHash<QString, int> oneAt = ProdOnLine::firstRows(one);
+        run(LoaderSql::prodQuantities(countDate), reply);
+        ProdOnLine::applyReply(one, oneAt, reply, ProdOnLine::ColOpening);
+        for (int n = 0; n < ProdOnLine::kStatements; ++n) {
+            run(ProdOnLine::statement(n, D), reply);
+            ProdOnLine::applyReply(one, oneAt, reply, ProdOnLine::targetColumn(n));
+        }
+        ProdOnLine::computeStock(one);
+
+        // 各店即時庫存: the figures of this store.
+        using namespace AllStoreStock;
+        FlexGrid work(1, 9, 1, 0);
+        work.setFormatString(workHeader());
+        run(StockSql::allStoreMenu(), reply);
+        addMenu(reply, work, 1);
+        const QHash<QString, int> allAt = itemRows(work);
+        const QString dayText = day.toString(QStringLiteral("yyyy/MM/dd"));
+        const struct {
+            QString sql;
+            int column;
+        } figures[] = {{StockSql::dailySales(dayText), ColSold},         {StockSql::dayCount(today.addDays(-1)), ColCount},
+                       {StockSql::dailyProduction(dayText), ColMade},    {StockSql::dailyTransfersIn(dayText), ColIn},
+                       {StockSql::dailyTransfersOut(dayText), ColOut}};
+        for (const auto &f : figures) {
+            run(f.sql, reply);
+            takeQuantities(reply, allAt, work, f.column);
+        }
+        computeNow(work);
+
+        EXPECT_EQ(QStringList(oneAt.keys()).size(), allAt.size());
+        QStringList wrong;
+        for (auto it = allAt.cbegin(); it != allAt.cend(); ++it) {
+            const int a = it.value(), o = oneAt.value(it.key(), -1);
+            const auto v = [](const FlexGrid &g, int r, int c) { return Val(g.textMatrix(r, c)); };
+            const double now = v(work, a, ColNow);
+            const bool same = o > 0 && v(one, o, ProdOnLine::ColOpening) == v(work, a, ColCount)
+                              && v(one, o, ProdOnLine::ColProduced) == v(work, a, ColMade)
+                              && v(one, o, ProdOnLine::ColSales) == v(work, a, ColSold)
+                              && (one.textMatrix(o, ProdOnLine::ColStock).isEmpty() ? now <= 0
+                                                                                     : v(one, o, ProdOnLine::ColStock) == now);
+            if (!same || (day == today && now < 0))
+                wrong << it.key() + QStringLiteral(": 即時 ") + (o > 0 ? one.rowText(o, '|') : QString())
+                             + QStringLiteral(" / 各店 ") + work.rowText(a, '|');
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+        if (day != today)
+            continue;
+        // 選取品項查詢 and 生產日報 of the day before agree on the open day.
+        FlexGrid tmp(0, 0, 0, 0);
+        run(LoaderSql::prodReport(today.addDays(-1).toString(QStringLiteral("yyyy/MM/dd"))), reply);
+        ASSERT_GT(reply.rows(), 0);
+        for (int r = 0; r < reply.rows(); ++r) {
+            const QString item = reply.textMatrix(r, 1);
+            const int a = allAt.value(item, -1);
+            ASSERT_GT(a, 0) << item.toStdString();
+            EXPECT_EQ(Val(reply.textMatrix(r, 10)), Val(work.textMatrix(a, ColCount))) << item.toStdString();
+            const ProductFigures p = productFigures(run, tmp, item, today);
+            EXPECT_EQ(p.current(), Val(work.textMatrix(a, ColNow))) << item.toStdString();
+        }
+    }
+}
+
+// The page 物料庫存 reads each material's last count, the goods in and out since
+// and what the sales used: a count finds what the books hold, and no material
+// runs below zero.
+TEST_P(DemoMonth, AMaterialsCountsFollowTheBooksAndItsStockStaysAboveZero)
+{
+    const QDate today = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
+    const StoreStatement run = store();
+    FlexGrid tmp(0, 0, 0, 0), bom(0, 0, 0, 0);
+    const QList<QStringList> materials = rows(QStringLiteral("SELECT MatName FROM Matlist ORDER BY MatNo"));
+    ASSERT_FALSE(materials.isEmpty());
+    for (const QStringList &m : materials) {
+        const MaterialFigures f = materialFigures(run, tmp, bom, m[0], today);
+        EXPECT_FALSE(f.countDate.isEmpty()) << m[0].toStdString();
+        EXPECT_GE(f.current(), 0) << m[0].toStdString() << " counted " << f.counted << " in " << f.goodsIn << " out "
+                                  << f.transfersOut << " used " << f.usedBySales;
+        // From one weekly count to the next, by the books.
+        const QList<QStringList> counts =
+            rows(QStringLiteral("SELECT SCDate, SCQty FROM matrpt WHERE MatName = '%1' AND SCFlag = 'A' ORDER BY SCDate").arg(m[0]));
+        for (qsizetype i = 1; i < counts.size(); ++i) {
+            const QString from = counts[i - 1][0], to = counts[i][0];
+            const double in = number(QStringLiteral("SELECT Coalesce(Sum(InQty + SInQty - SOutQty), 0) FROM matio WHERE MatName = '%1'"
+                                                    " AND OPDate > '%2' AND OPDate <= '%3'")
+                                         .arg(m[0], from, to));
+            const double used = number(QStringLiteral("SELECT Coalesce(Sum(u.UQty1 * i.Qty), 0) FROM ORDERI i JOIN MatUsage u"
+                                                      " ON u.ItemName = i.ItemName WHERE u.MatName = '%1'"
+                                                      " AND i.OrderDate > '%2' AND i.OrderDate <= '%3'")
+                                           .arg(m[0], from, to));
+            EXPECT_NEAR(counts[i - 1][1].toDouble() + in - used, counts[i][1].toDouble(), 0.05)
+                << m[0].toStdString() << " " << from.toStdString() << " to " << to.toStdString();
+        }
+    }
+}
+
+// IC查詢 lists the member cards' transactions: each belongs to a check of the
+// card's member on its day; a deduction from the card is the check's deduction,
+// points are earned on the check amount.
+TEST_P(DemoMonth, ACardTransactionIsOneOfItsChecks)
+{
+    const double pointRate = shopOption("PointRate").toDouble();
+    ASSERT_GT(pointRate, 0);
+    const QList<QStringList> log = rows(QStringLiteral(
+        "SELECT v.RefCheckNo, v.TxnType, v.CardNo, c.VIPNo, v.TxnDate, c.CheckDate, v.TxnAmt, c.DeductAmt, v.TxnPoint, c.CheckAmt,"
+        " c.CheckNo FROM vcardlog v LEFT JOIN OCHECK c ON c.CheckNo = v.RefCheckNo ORDER BY v.RNo"));
+    ASSERT_FALSE(log.isEmpty());
+    QStringList wrong;
+    QSet<QString> kinds;
+    for (const QStringList &r : log) {
+        kinds << r[1];
+        bool ok = !r[10].isEmpty() && r[2] == r[3] && r[4].left(10) == r[5].left(10);
+        if (r[1] == QStringLiteral("抵扣"))
+            ok = ok && r[6].toDouble() > 0 && r[6].toDouble() == r[7].toDouble() && r[8].toDouble() == 0;
+        else if (r[1] == QStringLiteral("加點"))
+            ok = ok && r[6].toDouble() == 0 && r[8].toDouble() == std::floor(r[9].toDouble() / pointRate);
+        else
+            ok = false; // a top-up is a bill of its own, which a demo month has none of
+        if (!ok)
+            wrong << r.join(u',');
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, first:\n" << wrong.mid(0, 5).join(u'\n').toStdString();
+    EXPECT_EQ(kinds, (QSet<QString>{QStringLiteral("抵扣"), QStringLiteral("加點")}));
+    // Every deduction of a check stands in the card log.
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM OCHECK c WHERE c.DeductAmt <> Coalesce((SELECT Sum(v.TxnAmt)"
+                                    " FROM vcardlog v WHERE v.RefCheckNo = c.CheckNo AND v.TxnType = '抵扣'), 0)")),
+              0);
+    // The page's own statement on the open day finds only its checks' transactions.
+    for (const QStringList &r : rows(LoaderSql::cardLog(kEnd)))
+        EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM OCHECK WHERE CheckNo = '%1' AND VIPNo = '%2' AND CheckDate = '%3'")
+                             .arg(r[6], r[2], kEnd)),
+                  1)
+            << r.join(u',').toStdString();
+}
+
+// A buyer's number on an invoice is a company's (its check digits hold), never
+// the seller's own.
+TEST_P(DemoMonth, NoInvoiceIsSoldToTheSeller)
+{
+    const QString seller = shopOption("InvHead1");
+    ASSERT_EQ(seller.size(), 8);
+    const QList<QStringList> buyers = rows(QStringLiteral("SELECT InvNo, BNo FROM INVOICE WHERE Coalesce(BNo, '') <> ''"));
+    ASSERT_FALSE(buyers.isEmpty());
+    const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
+    for (const QStringList &b : buyers) {
+        EXPECT_NE(b[1], seller) << b[0].toStdString();
+        ASSERT_TRUE(eight.match(b[1]).hasMatch()) << b[0].toStdString() << " " << b[1].toStdString();
+        static const int weights[8] = {1, 2, 1, 2, 1, 2, 4, 1};
+        int sum = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int p = b[1].at(i).digitValue() * weights[i];
+            sum += p / 10 + p % 10;
+        }
+        EXPECT_TRUE(sum % 5 == 0 || (b[1].at(6) == u'7' && (sum + 1) % 5 == 0)) << b[1].toStdString();
+    }
+}
+
+// A shop numbers as the day goes on: invoices of one roll, checks of one register
+// and day, and orders of one day carry later times under higher numbers.
+TEST_P(DemoMonth, NumbersFollowTime)
+{
+    struct Series {
+        const char *what, *sql;
+    };
+    const Series series[] = {
+        {"invoices", "SELECT Substr(InvNo, 1, 2), InvNo, FileDate FROM INVOICE ORDER BY InvNo"},
+        {"checks", "SELECT CheckDate || POSID, CheckNo, FileDate FROM OCHECK ORDER BY CheckDate, POSID, CheckNo"},
+        {"orders", "SELECT OrderDate || POSID, OrderPID, FileDate FROM ORDERH ORDER BY OrderDate, POSID, OrderPID"},
+    };
+    for (const Series &s : series) {
+        const QList<QStringList> list = rows(QLatin1String(s.sql));
+        ASSERT_GT(list.size(), 100) << s.what;
+        QStringList wrong;
+        for (qsizetype i = 1; i < list.size(); ++i)
+            if (list[i][0] == list[i - 1][0] && list[i][2] < list[i - 1][2])
+                wrong << list[i - 1][1] + u' ' + list[i - 1][2] + QStringLiteral(" before ") + list[i][1] + u' ' + list[i][2];
+        EXPECT_TRUE(wrong.isEmpty()) << s.what << ": " << wrong.size() << ", first:\n" << wrong.mid(0, 3).join(u'\n').toStdString();
+    }
 }
 
 TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)
