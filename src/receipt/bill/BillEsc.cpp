@@ -115,13 +115,6 @@ QString checkNoCForm(const QString &checkNo)
     return checkNo.left(8) + QStringLiteral("-C") + checkNo.right(2);
 }
 
-QString maskedCard(const QString &custNo, const QString &payType)
-{
-    if (custNo.size() >= 16 && !payType.isEmpty())
-        return QStringLiteral("[XXXX-XXXX-XXXX-") + custNo.right(4) + u']';
-    return u'[' + custNo + u']';
-}
-
 WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName)
 {
     // The port bill family's walk with the "S3" parts, the page bills' skip

@@ -304,12 +304,8 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
         }
     }
 
-    if (!b.custNo.isEmpty()) {
-        if (b.custNo.size() >= 13 && !b.payType.isEmpty())
-            vsp.text(QStringLiteral("[XXXX-XXXX-XXXX-") + b.custNo.right(4) + QStringLiteral("]") + kCrLf);
-        else
-            vsp.text(u'[' + b.custNo + u']' + kCrLf);
-    }
+    if (!b.custNo.isEmpty())
+        vsp.text(maskedCard(b.custNo, b.payType) + kCrLf);
     vsp.setFontBold(false);
 
     if (!drawGuestsWithoutMember(vsp, w)) {

@@ -232,7 +232,7 @@ void drawHead(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
     }
 
     if (!b.custNo.isEmpty())
-        vsp.text(u'[' + b.custNo + u']' + kCrLf);
+        vsp.text(maskedCard(b.custNo, b.payType) + kCrLf);
     vsp.setFontBold(false);
     if (v.member == InvoiceBillVariant::Member::VipWhenNamed)
         vsp.setFontSize(11);
