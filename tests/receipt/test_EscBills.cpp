@@ -1224,8 +1224,9 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
         {"hand-fill text is an ordinary closing text", true, [] { gShop.gsTailText = QStringLiteral(".小菜另計"); },
          QStringLiteral(".小菜另計\n\x1cS"), QStringLiteral("小菜30元")},
         {"empty closing text is LF alone", true, [] { gShop.gsTailText.clear(); }, QStringLiteral(")\n\n\x1cS"), QString()},
-        {"no deduction: no subtotal", true, [] {}, QStringLiteral("\x1b" "3#服務費:"), QStringLiteral("消費額"),
-         "261130-9003"},
+        // the subtotal always, so the lines add up to the total; no deduction line without a deduction
+        {"no deduction: the subtotal, no deduction line", true, [] {},
+         QStringLiteral("\x1b" "3#消費額:    3,900元\n服務費:"), QStringLiteral("抵扣"), "261130-9003"},
         {"heading barcode: the length byte counts the amount's digits", false,
          [] { gShop.gvCustVariant = "KORU"; param("KoruBarCode", "CSB"); },
          QStringLiteral("\x1dkI\x0e{A123456789012\n單號: "), QString(), "261130-9005"},

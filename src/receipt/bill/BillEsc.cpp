@@ -238,14 +238,12 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
     const QString fmt = amtFmt();
     const double deduct = r.sums.deduct;
     r.orderAmt = b.orderAmt;
-    if (deduct != 0) {
-        o.line(QStringLiteral("消費額: ") + escAmount8(b.orderAmt - deduct, fmt) + QStringLiteral("元"));
+    // The subtotal always and the deduction once: the lines add up to the total.
+    o.line(QStringLiteral("消費額: ") + escAmount8(b.orderAmt - deduct, fmt) + QStringLiteral("元"));
+    if (deduct != 0)
         o.line(QStringLiteral("抵扣金額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
-    }
     if (b.service > 0)
         o.line(QStringLiteral("服務費: ") + escAmount8(b.service, fmt) + QStringLiteral("元 "));
-    if (deduct != 0)
-        o.line(QStringLiteral("抵扣額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
     // The balance is the member's as the port bill reads it (0 without one).
     if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty()) {
         const QList<DbRow> rows = readRows(billsql::memberEsc(b.vipNo));

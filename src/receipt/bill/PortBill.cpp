@@ -455,9 +455,10 @@ void portTotals(EscOut &o, PortBillRun &b)
     if (advance != 0)
         o.line(QStringLiteral("預代收: ") + escAmount8(advance, fmt) + p.yuan);
     const bool peli = gShop.gvCustVariant == QLatin1String("PELI");
-    if (p.deductSubtotalCap.isEmpty() || deduct != 0)
-        o.line(p.subtotalCap + escAmount8(bill.orderAmt - advance - deduct, fmt) + p.yuan);
-    if (!p.deductSubtotalCap.isEmpty() && deduct != 0)
+    // The subtotal always and the deduction once: the lines add up to the total.
+    const bool deductBehindSubtotal = !p.deductSubtotalCap.isEmpty();
+    o.line(p.subtotalCap + escAmount8(bill.orderAmt - advance - deduct, fmt) + p.yuan);
+    if (deductBehindSubtotal && deduct != 0)
         o.line(p.deductSubtotalCap + escAmount8(deduct, fmt) + p.yuan);
     if (bill.service > 0)
         lfLine(p.serviceCap + escAmount8(bill.service, fmt) + yuanBlank);
@@ -469,7 +470,7 @@ void portTotals(EscOut &o, PortBillRun &b)
         o.cmd({28, 33, 0});
         o.line(QString(37, u'-'));
     }
-    if (deduct != 0)
+    if (!deductBehindSubtotal && deduct != 0)
         o.line((peli && !p.peliDeductCap.isEmpty() ? p.peliDeductCap : p.deductCap) + escAmount8(deduct, fmt) + p.yuan);
     if (bill.discount > 0) {
         QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;

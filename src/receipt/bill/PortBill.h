@@ -63,7 +63,7 @@ struct PortBillProfile {
     int lineSpacing = 70;        // ESC 3 n of the item and amount lines
     bool countQuery = true;      // the item count from its own query (else the walk's count)
     bool countRule = false;      // the rule above the count (else the item section ends with it)
-    QString deductSubtotalCap;   // not empty: the subtotal only with a deduction, this line behind it
+    QString deductSubtotalCap;   // not empty: the deduction right behind the subtotal, under this caption
     bool noteNeedsRemark = false; // the discount note left out for an empty remark too
     bool totalFeed = true;       // ESC d 1 before the large total
     QString totalCapLarge;       // the caption of the large total (empty: totalCap)
