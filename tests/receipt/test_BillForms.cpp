@@ -208,7 +208,9 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
                 const QStringList lines = printedLines(f.out);
                 const QString all = lines.join(u'\n');
 
+                // no card number printed whole: no run of 13 digits or more anywhere on the bill
                 EXPECT_FALSE(all.contains(kCard)) << all.toStdString();
+                EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{13,}")))) << all.toStdString();
                 if (QLatin1String(no) == QLatin1String("261130-9001") && QLatin1String(f.name) != QLatin1String("PrintCheck"))
                     EXPECT_TRUE(all.contains(kMasked)) << all.toStdString();
 
