@@ -6,6 +6,7 @@
 
 #include "platform/Big5.h"
 #include "platform/PrinterCatalog.h"
+#include "platform/UserSettings.h"
 
 #include <QRegularExpression>
 
@@ -193,31 +194,44 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
             ASSERT_FALSE(script.isEmpty());
             gADO.gcnHQ.runScript(script);
         }
-        for (const Form &f : forms) {
-            for (const char *no : bills) {
-                SCOPED_TRACE(std::string(f.name) + " " + no);
-                unloadWindow(); // the settings are read when the window loads
-                resetShopOptions();
-                gShop.gsTailText = QStringLiteral("歡迎再度光臨");
-                gShop.gvDeductCap = kDeductCap;
-                port.clear();
-                raw.clear();
-                printed.clear();
-                ASSERT_TRUE(f.print(win(), QString::fromLatin1(no)).toBool());
-                EXPECT_TRUE(prompt.messages().isEmpty());
-                const QStringList lines = printedLines(f.out);
-                const QString all = lines.join(u'\n');
+        for (bool summed : {false, true}) {
+            // summed: the summed listing, the count and amount-due lines, the member's balances
+            SCOPED_TRACE(summed ? "summed, with balances" : "plain");
+            UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1-%2.ini").arg(int(sold)).arg(int(summed))));
+            if (summed) {
+                reg("chkPrintSalesTotal", "Y");
+                reg("chkCountItem", "Y", "WS");
+            }
+            for (const Form &f : forms) {
+                for (const char *no : bills) {
+                    SCOPED_TRACE(std::string(f.name) + " " + no);
+                    unloadWindow(); // the settings are read when the window loads
+                    resetShopOptions();
+                    gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+                    gShop.gvDeductCap = kDeductCap;
+                    if (summed) {
+                        gShop.gvSumOrderItems = "Y";
+                        gShop.gvVCardType = "4";
+                    }
+                    port.clear();
+                    raw.clear();
+                    printed.clear();
+                    ASSERT_TRUE(f.print(win(), QString::fromLatin1(no)).toBool());
+                    EXPECT_TRUE(prompt.messages().isEmpty());
+                    const QStringList lines = printedLines(f.out);
+                    const QString all = lines.join(u'\n');
 
-                // no card number printed whole: no run of 13 digits or more anywhere on the bill
-                EXPECT_FALSE(all.contains(kCard)) << all.toStdString();
-                EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{13,}")))) << all.toStdString();
-                if (QLatin1String(no) == QLatin1String("261130-9001") && QLatin1String(f.name) != QLatin1String("PrintCheck"))
-                    EXPECT_TRUE(all.contains(kMasked)) << all.toStdString();
+                    // no card number printed whole: no run of 13 digits or more anywhere on the bill
+                    EXPECT_FALSE(all.contains(kCard)) << all.toStdString();
+                    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{13,}")))) << all.toStdString();
+                    if (QLatin1String(no) == QLatin1String("261130-9001") && QLatin1String(f.name) != QLatin1String("PrintCheck"))
+                        EXPECT_TRUE(all.contains(kMasked)) << all.toStdString();
 
-                const TotalsCheck c = addUp(lines, QRegularExpression(QString::fromUtf8(f.total)), takenOff);
-                ASSERT_TRUE(c.found) << all.toStdString();
-                EXPECT_FALSE(c.addends.isEmpty()) << all.toStdString();
-                EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
+                    const TotalsCheck c = addUp(lines, QRegularExpression(QString::fromUtf8(f.total)), takenOff);
+                    ASSERT_TRUE(c.found) << all.toStdString();
+                    EXPECT_FALSE(c.addends.isEmpty()) << all.toStdString();
+                    EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
+                }
             }
         }
     }
