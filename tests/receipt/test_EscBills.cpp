@@ -81,9 +81,20 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
     EXPECT_EQ(escAmount8(1234567, "#,##0"), "1,234,567"); // wider: whole
     EXPECT_EQ(checkNoCForm("123456-7890"), "123456-C890");
     EXPECT_EQ(checkNoCForm("1234567890"), "12345678-C90");
-    EXPECT_EQ(maskedCard("123456789012345", "1"), "[123456789012345]");
-    EXPECT_EQ(maskedCard("1234567890123456", ""), "[1234567890123456]");
-    EXPECT_EQ(maskedCard("1234567890123456", "1"), "[XXXX-XXXX-XXXX-3456]");
+    // one rule for every bill form: a card number of 13 characters or more on a bill with a pay type
+    const struct {
+        const char *custNo, *payType, *line;
+    } cards[] = {
+        {"123456789012", "1", "[123456789012]"},
+        {"1234567890123", "1", "[XXXX-XXXX-XXXX-0123]"},
+        {"123456789012345", "1", "[XXXX-XXXX-XXXX-2345]"},
+        {"1234567890123456", "", "[1234567890123456]"},
+        {"1234567890123456", "1", "[XXXX-XXXX-XXXX-3456]"},
+        {"4311222233334444567", "X", "[XXXX-XXXX-XXXX-4567]"},
+        {"C001", "X", "[C001]"},
+    };
+    for (const auto &c : cards)
+        EXPECT_EQ(maskedCard(c.custNo, c.payType), c.line) << c.custNo << " " << c.payType;
 }
 
 TEST(EscFields, CheckDigits)
@@ -1213,8 +1224,9 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
         {"hand-fill text is an ordinary closing text", true, [] { gShop.gsTailText = QStringLiteral(".小菜另計"); },
          QStringLiteral(".小菜另計\n\x1cS"), QStringLiteral("小菜30元")},
         {"empty closing text is LF alone", true, [] { gShop.gsTailText.clear(); }, QStringLiteral(")\n\n\x1cS"), QString()},
-        {"no deduction: no subtotal", true, [] {}, QStringLiteral("\x1b" "3#服務費:"), QStringLiteral("消費額"),
-         "261130-9003"},
+        // the subtotal always, so the lines add up to the total; no deduction line without a deduction
+        {"no deduction: the subtotal, no deduction line", true, [] {},
+         QStringLiteral("\x1b" "3#消費額:    3,900元\n服務費:"), QStringLiteral("抵扣"), "261130-9003"},
         {"heading barcode: the length byte counts the amount's digits", false,
          [] { gShop.gvCustVariant = "KORU"; param("KoruBarCode", "CSB"); },
          QStringLiteral("\x1dkI\x0e{A123456789012\n單號: "), QString(), "261130-9005"},

@@ -115,13 +115,6 @@ QString checkNoCForm(const QString &checkNo)
     return checkNo.left(8) + QStringLiteral("-C") + checkNo.right(2);
 }
 
-QString maskedCard(const QString &custNo, const QString &payType)
-{
-    if (custNo.size() >= 16 && !payType.isEmpty())
-        return QStringLiteral("[XXXX-XXXX-XXXX-") + custNo.right(4) + u']';
-    return u'[' + custNo + u']';
-}
-
 WalkPolicy escBillPolicy(const TM88Settings &s, const QString &tblName)
 {
     // The port bill family's walk with the "S3" parts, the page bills' skip
@@ -245,14 +238,12 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
     const QString fmt = amtFmt();
     const double deduct = r.sums.deduct;
     r.orderAmt = b.orderAmt;
-    if (deduct != 0) {
-        o.line(QStringLiteral("消費額: ") + escAmount8(b.orderAmt - deduct, fmt) + QStringLiteral("元"));
+    // The subtotal always and the deduction once: the lines add up to the total.
+    o.line(QStringLiteral("消費額: ") + escAmount8(b.orderAmt - deduct, fmt) + QStringLiteral("元"));
+    if (deduct != 0)
         o.line(QStringLiteral("抵扣金額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
-    }
     if (b.service > 0)
         o.line(QStringLiteral("服務費: ") + escAmount8(b.service, fmt) + QStringLiteral("元 "));
-    if (deduct != 0)
-        o.line(QStringLiteral("抵扣額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
     // The balance is the member's as the port bill reads it (0 without one).
     if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty()) {
         const QList<DbRow> rows = readRows(billsql::memberEsc(b.vipNo));

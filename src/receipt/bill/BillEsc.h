@@ -75,8 +75,6 @@ void summedFreeLines(EscOut &o, const QString &checkNo, bool noValue, int field,
 QString escAmount8(double v, const QString &fmt);
 // The bill number's "C" form (character 8 "C", or "-C" before the last two).
 QString checkNoCForm(const QString &checkNo);
-// The card number, masked to its last four characters for a long card on a paid bill.
-QString maskedCard(const QString &custNo, const QString &payType);
 
 // One ESC/POS bill being built: its inputs and what a stage hands the next.
 struct EscBillRun {

@@ -11,6 +11,14 @@ QString billText(const DbRow &row, const char *field) { return row.value(QString
 
 double billNumber(const DbRow &row, const char *field) { return Val(billText(row, field)); }
 
+QString maskedCard(const QString &custNo, const QString &payType)
+{
+    // Card numbers run from 13 digits up: a shorter mask would print some whole.
+    if (custNo.size() >= 13 && !payType.isEmpty())
+        return QStringLiteral("[XXXX-XXXX-XXXX-") + custNo.right(4) + u']';
+    return u'[' + custNo + u']';
+}
+
 BillRecord BillRecord::fromRow(const DbRow &r)
 {
     BillRecord b;

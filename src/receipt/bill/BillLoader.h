@@ -33,6 +33,11 @@ struct BillRecord {
     static BillRecord fromRow(const DbRow &row);
 };
 
+// The customer-account line of every bill form: a card number (13 characters
+// or more on a bill with a pay type) shows only its last four characters, in
+// "[XXXX-XXXX-XXXX-nnnn]"; any other account prints whole in brackets.
+QString maskedCard(const QString &custNo, const QString &payType);
+
 // How a form words its payment caption.
 struct PayCapRule {
     QString unknownCode;    // the pay type has no code row

@@ -304,12 +304,8 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
         }
     }
 
-    if (!b.custNo.isEmpty()) {
-        if (b.custNo.size() >= 13 && !b.payType.isEmpty())
-            vsp.text(QStringLiteral("[XXXX-XXXX-XXXX-") + b.custNo.right(4) + QStringLiteral("]") + kCrLf);
-        else
-            vsp.text(u'[' + b.custNo + u']' + kCrLf);
-    }
+    if (!b.custNo.isEmpty())
+        vsp.text(maskedCard(b.custNo, b.payType) + kCrLf);
     vsp.setFontBold(false);
 
     if (!drawGuestsWithoutMember(vsp, w)) {
@@ -731,13 +727,6 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
         rowSettings();
         vsp.addTable(fmt, {}, body);
     }
-    if (vsp.currentY() > 6280)
-        newPage();
-    vsp.setCurrentY(6280);
-    vsp.setFontSize(10);
-    vsp.setFontBold(true);
-    vsp.setTableBorder(4);
-    vsp.setTextAlign(1);
     ClassicTotalsInput in;
     in.summed = summed;
     in.deductSum = items.walk.sums.deduct;
@@ -746,11 +735,23 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     in.discount = d.bill.discount;
     in.tax = d.bill.tax;
     in.checkAmt = d.bill.checkAmt;
+    in.deductAmt = d.bill.deductAmt;
+    in.deductCap = gShop.gvDeductCap;
+    const QList<TotalsRow> rows = classicTotalsRows(in);
+    // Six rows fit above the closing text; a seventh starts the block one row
+    // higher (a row at size 10 is 290 to 303 high), so nothing covers that text.
+    const int top = 6280 - qMax(0, int(rows.size()) - 6) * 320;
+    if (vsp.currentY() > top)
+        newPage();
+    vsp.setCurrentY(top);
+    vsp.setFontSize(10);
+    vsp.setFontBold(true);
+    vsp.setTableBorder(4);
+    vsp.setTextAlign(1);
     const FrameColumn frame(vsp, l);
     // Wide enough for a seven-digit amount with its sign and unit, which
     // would otherwise wrap and push the last row into the closing text;
     // longer amounts take their room from the captions, all rows alike.
-    const QList<TotalsRow> rows = classicTotalsRows(in);
     QList<QStringList> cells;
     for (const TotalsRow &row : rows)
         cells << rowCells(totalsRowBody(row, amtFmt()));

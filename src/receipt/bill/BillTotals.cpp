@@ -50,8 +50,8 @@ QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in)
         orderAmt -= in.couponSum;
     }
     const double less = in.deductSum + in.depositSum;
-    if (in.consumption)
-        rows.append({QStringLiteral("消費額:"), less != 0 ? orderAmt - in.deductSum - in.depositSum : orderAmt});
+    // Every form shows the consumption: without it the rows do not add up to the total.
+    rows.append({QStringLiteral("消費額:"), less != 0 ? orderAmt - in.deductSum - in.depositSum : orderAmt});
     if (in.service > 0)
         rows.append({QStringLiteral("服務費:"), in.service});
     if (in.discount > 0)
@@ -91,6 +91,9 @@ QList<TotalsRow> classicTotalsRows(const ClassicTotalsInput &in)
         rows.append({QStringLiteral("折扣額:"), in.discount});
     if (in.tax > 0)
         rows.append({QStringLiteral("代小加計:"), in.tax});
+    // The member card's share, as the other bills show it: the rows add up to the total.
+    if (in.deductAmt != 0)
+        rows.append({in.deductCap, in.deductAmt, true});
     rows.append({QStringLiteral("結帳金額:"), in.checkAmt});
     return rows;
 }

@@ -30,7 +30,6 @@ struct PageTotalsInput {
     QString shortTblName; // "會員加值": a top-up bill
     bool noDiscountNote = false;
     bool salesTotal = false;
-    bool consumption = true; // the "消費額:" row
 };
 QList<TotalsRow> pageTotalsRows(const PageTotalsInput &in);
 // The totals input as every page bill fills it from its bill row and item walk.
@@ -42,6 +41,8 @@ QString discountCaption(const QString &remark, bool noDiscountNote);
 struct ClassicTotalsInput {
     bool summed = false;
     double deductSum = 0, orderAmt = 0, service = 0, discount = 0, tax = 0, checkAmt = 0;
+    double deductAmt = 0; // the member card's share
+    QString deductCap;
 };
 QList<TotalsRow> classicTotalsRows(const ClassicTotalsInput &in);
 

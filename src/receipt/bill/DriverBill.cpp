@@ -18,8 +18,8 @@ namespace qv {
 namespace {
 
 // The driver bills' row of the port bill routines: LF line ends (the
-// channel), spacing 35, the walk's count in "份>", the subtotal only with a
-// deduction, the shop's amount format and a cash part on cash not 0.
+// channel), spacing 35, the walk's count in "份>", the deduction behind the
+// subtotal, the shop's amount format and a cash part on cash not 0.
 PortBillProfile driverPortRow(const QString &procName, bool blankBeforeTotal)
 {
     // Built field by field: another file's rows are not ready while these are made.

@@ -103,7 +103,6 @@ InvoiceBillVariant makeNF()
     // The amount column holds a seven-digit amount with its sign and unit at
     // 13 points; the caption column gives up the room.
     v.totalsFormat = QStringLiteral(">1900|>1700;");
-    v.consumption = false;
     v.salesTotal = false;
     v.dueBorder = false;
     v.barcode = true;
@@ -232,7 +231,7 @@ void drawHead(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
     }
 
     if (!b.custNo.isEmpty())
-        vsp.text(u'[' + b.custNo + u']' + kCrLf);
+        vsp.text(maskedCard(b.custNo, b.payType) + kCrLf);
     vsp.setFontBold(false);
     if (v.member == InvoiceBillVariant::Member::VipWhenNamed)
         vsp.setFontSize(11);
@@ -334,7 +333,6 @@ void drawTotals(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
     PageTotalsInput in = pageTotalsInput(b, r.sums, r.memberBalance, r.shortTbl, s.fvTaxCap,
                                          isY(regKP("chkNoDiscountNote")),
                                          v.salesTotal && isY(regKP("chkPrintSalesTotal")));
-    in.consumption = v.consumption;
     drawTotalsRows(vsp, fmt, pageTotalsRows(in), v.dueBorder);
     if (v.barcode) {
         vsp.setCurrentY(vsp.currentY() + 50);

@@ -62,7 +62,7 @@ struct InvoiceBillVariant {
     // totals
     double totalsFont = 14;
     QString totalsFormat; // empty: by customer variant
-    bool consumption = true, salesTotal = true, dueBorder = true, barcode = false;
+    bool salesTotal = true, dueBorder = true, barcode = false;
     bool cashPositive = true; // only cash above 0 opens and joins the breakdown
     int signDrop = 250;
     bool signFont10 = true;

@@ -98,7 +98,9 @@ const PortBillProfile kPortBillENG = [] {
     p.discountCap = QStringLiteral("Discount: ");
     p.totalCap = QStringLiteral("Total: ");
     p.salesTotal = false;
-    p.memberDeduct = false;
+    // The card's share of the payment, so the lines add up to the total.
+    p.memberDeductCap = QStringLiteral("VIP Card: ");
+    p.balanceLines = false;
     p.handFill = false;
     p.paymentLine = false;
     p.changeAfterTotal = true;
@@ -109,7 +111,7 @@ const PortBillProfile kPortBillENG = [] {
 }();
 
 // TM_LPTCheck's own port bill: the invoice row's sections with the take-out
-// number, the whole bill number, the masked card, the guests, the merged-order
+// number, the whole bill number, the guests, the merged-order
 // marker, the advance collection and the variant lines.
 const PortBillProfile kPortBillLPT = [] {
     PortBillProfile p = kPortBillINV;
@@ -123,7 +125,6 @@ const PortBillProfile kPortBillLPT = [] {
     p.billNoDouble = false;
     p.timeMark = false;
     p.wholeBillNo = true;
-    p.maskCard = true;
     p.guestCount = true;
     p.vipPoints = true;
     p.orderMarker = true;
@@ -330,7 +331,7 @@ void portHead(EscOut &o, PortBillRun &b)
         }
     }
     if (!bill.custNo.isEmpty())
-        o.line(p.maskCard ? maskedCard(bill.custNo, bill.payType) : u'[' + bill.custNo + u']');
+        o.line(maskedCard(bill.custNo, bill.payType));
     if (isY(gShop.gvPrintServID))
         o.line(p.servCap + PadRightB(r.work.fvServID, 6) + p.servCashierCap + PadRightB(r.work.fvUserID, 6));
     else
@@ -454,9 +455,10 @@ void portTotals(EscOut &o, PortBillRun &b)
     if (advance != 0)
         o.line(QStringLiteral("預代收: ") + escAmount8(advance, fmt) + p.yuan);
     const bool peli = gShop.gvCustVariant == QLatin1String("PELI");
-    if (p.deductSubtotalCap.isEmpty() || deduct != 0)
-        o.line(p.subtotalCap + escAmount8(bill.orderAmt - advance - deduct, fmt) + p.yuan);
-    if (!p.deductSubtotalCap.isEmpty() && deduct != 0)
+    // The subtotal always and the deduction once: the lines add up to the total.
+    const bool deductBehindSubtotal = !p.deductSubtotalCap.isEmpty();
+    o.line(p.subtotalCap + escAmount8(bill.orderAmt - advance - deduct, fmt) + p.yuan);
+    if (deductBehindSubtotal && deduct != 0)
         o.line(p.deductSubtotalCap + escAmount8(deduct, fmt) + p.yuan);
     if (bill.service > 0)
         lfLine(p.serviceCap + escAmount8(bill.service, fmt) + yuanBlank);
@@ -468,7 +470,7 @@ void portTotals(EscOut &o, PortBillRun &b)
         o.cmd({28, 33, 0});
         o.line(QString(37, u'-'));
     }
-    if (deduct != 0)
+    if (!deductBehindSubtotal && deduct != 0)
         o.line((peli && !p.peliDeductCap.isEmpty() ? p.peliDeductCap : p.deductCap) + escAmount8(deduct, fmt) + p.yuan);
     if (bill.discount > 0) {
         QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;
@@ -479,14 +481,14 @@ void portTotals(EscOut &o, PortBillRun &b)
     if (bill.tax > 0)
         lfLine(s.fvTaxCap + u':' + escAmount8(bill.tax, fmt) + yuanBlank);
     const bool balances = gShop.gvVCardType == QLatin1String("4");
-    if (p.memberDeduct && bill.deductAmt != 0) {
-        QString t = gShop.gvDeductCap + QStringLiteral(": ") + right8(Format(bill.deductAmt, QStringLiteral("#,##0")))
-                    + QStringLiteral("元 ");
-        if (balances)
+    if (bill.deductAmt != 0) {
+        QString t = (p.memberDeductCap.isEmpty() ? gShop.gvDeductCap + QStringLiteral(": ") : p.memberDeductCap)
+                    + right8(Format(bill.deductAmt, QStringLiteral("#,##0"))) + yuanBlank;
+        if (balances && p.balanceLines)
             t += QStringLiteral(", 餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0"));
         lfLine(t);
     }
-    if (p.memberDeduct && balances && billText(r.firstOrder, "TblName") == QStringLiteral("會員加值"))
+    if (p.balanceLines && balances && billText(r.firstOrder, "TblName") == QStringLiteral("會員加值"))
         lfLine(QStringLiteral("加值後餘額: ") + Format(memberBalance(b), QStringLiteral("#,##0")));
 
     if (p.handFill && gShop.gsTailText == kHandFill) {

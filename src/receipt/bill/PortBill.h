@@ -33,7 +33,6 @@ struct PortBillProfile {
     QString reprintMark;         // behind a reprint (empty: the reprint text itself)
     QString servCap, servCashierCap, cashierCap;
     bool padCashier = true;      // the cashier alone padded to 6 bytes
-    bool maskCard = false;       // a long card on a paid bill shows its last four characters only
     QString timeCap, vipNoCap, vipCap;
     bool guestCount = false;     // the guests behind the time, or alone when the time is hidden
     bool vipPoints = false;      // the member's points behind the name (the point rate set)
@@ -56,14 +55,15 @@ struct PortBillProfile {
     QString yuan;                // behind the amounts ("元", or nothing)
     QString subtotalCap, serviceCap, deductCap, discountCap, totalCap;
     bool salesTotal = true;      // the amount-due block (chkPrintSalesTotal)
-    bool memberDeduct = true;    // the member deduction and top-up balance lines
+    QString memberDeductCap;     // the member-card deduction's caption (empty: the shop's caption and ": ")
+    bool balanceLines = true;    // the member's balance behind that deduction, and the top-up balance line
     bool handFill = true;        // ".小菜另計" replaces the total through the remarks with the hand-fill block
     bool paymentLine = true;     // the pay-type breakdown and the signature line
     bool changeAfterTotal = false; // the change message right behind the total (else before the signature)
     int lineSpacing = 70;        // ESC 3 n of the item and amount lines
     bool countQuery = true;      // the item count from its own query (else the walk's count)
     bool countRule = false;      // the rule above the count (else the item section ends with it)
-    QString deductSubtotalCap;   // not empty: the subtotal only with a deduction, this line behind it
+    QString deductSubtotalCap;   // not empty: the deduction right behind the subtotal, under this caption
     bool noteNeedsRemark = false; // the discount note left out for an empty remark too
     bool totalFeed = true;       // ESC d 1 before the large total
     QString totalCapLarge;       // the caption of the large total (empty: totalCap)

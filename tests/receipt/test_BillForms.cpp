@@ -1,0 +1,241 @@
+// Every bill form of the receipt window on the demo bills, as the tests keep
+// them (db/demo_bills.sql) and as the demo sells them (its sold script on top):
+// the card number is never printed whole, and the amount lines of the totals
+// block add up to the printed total.
+#include "ReceiptFixture.h"
+
+#include "platform/Big5.h"
+#include "platform/PrinterCatalog.h"
+#include "platform/UserSettings.h"
+
+#include <QRegularExpression>
+
+using namespace qv;
+
+namespace {
+
+const QString kCard = QStringLiteral("4311222233334444");
+const QString kMasked = QStringLiteral("[XXXX-XXXX-XXXX-4444]");
+const QString kDeductCap = QStringLiteral("儲值扣款");
+
+QString soldSql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/tools/receiptdemo/demo_bills_sold.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// ESC/POS bytes as the printed text lines: the commands the bills send dropped.
+QStringList escLines(const QByteArray &b)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const uchar c = uchar(b[i]);
+        const auto next = [&](qsizetype k) { return i + k < b.size() ? uchar(b[i + k]) : uchar(0); };
+        if (c == 27) { // ESC
+            const uchar cmd = next(1);
+            i += cmd == '@' || cmd == 'i' || cmd == 'm' || cmd == '2' ? 1 : cmd == 'p' ? 4 : 2;
+        } else if (c == 28) { // FS
+            const uchar cmd = next(1);
+            i += cmd == 'S' || cmd == 'p' ? 3 : cmd == '&' || cmd == '.' ? 1 : 2;
+        } else if (c == 29) { // GS
+            const uchar cmd = next(1);
+            if (cmd == '(') { // GS ( k pL pH data
+                i += 4 + next(3) + 256 * next(4);
+            } else if (cmd == 'k') { // GS k m: NUL-ended data (m up to 6), else its length byte
+                const uchar m = next(2);
+                if (m <= 6) {
+                    i += 3;
+                    while (i < b.size() && b[i] != 0)
+                        ++i;
+                } else {
+                    i += 3 + next(3);
+                }
+            } else {
+                i += cmd == 'V' && (next(2) == 65 || next(2) == 66) ? 3 : 2;
+            }
+        } else if (c == '\n' || c >= 32) {
+            text.append(char(c));
+        }
+    }
+    QStringList lines;
+    for (const QByteArray &l : text.split('\n'))
+        lines << Big5::decode(l);
+    return lines;
+}
+
+// A page dump as its printed lines: each item's quoted texts joined by a blank.
+QStringList pageLines(const QString &dump)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList lines;
+    for (const QString &l : dump.split(u'\n')) {
+        QStringList cells;
+        for (auto m = quoted.globalMatch(l); m.hasNext();)
+            cells << m.next().captured(1);
+        if (!cells.isEmpty())
+            lines << cells.join(u' ');
+    }
+    return lines;
+}
+
+double amountOf(const QString &t)
+{
+    QString n = t;
+    return n.remove(u',').toDouble();
+}
+
+// The totals block read back from the printed lines: from the total line up,
+// every amount line is summed until the first line that is no part of the
+// block (the rule or the count line under the items). Balances and the
+// amount-due subtotal are shown, not added; an unsigned member-card deduction
+// (and the classic bill's unsigned discount) is taken off.
+struct TotalsCheck {
+    bool found = false;
+    double total = 0, sum = 0;
+    QStringList addends;
+};
+
+TotalsCheck addUp(const QStringList &lines, const QRegularExpression &totalLine, const QStringList &takenOff)
+{
+    static const QRegularExpression amountLine(QStringLiteral(
+        "^\\s*(.*?[^\\d\\s])\\s+(-?[\\d,]+(?:\\.\\d+)?)\\s*元?\\s*(?:<[^>]*>)?\\s*(?:, 餘額: [\\d,]+)?\\s*$"));
+    static const QRegularExpression shownOnly(
+        QStringLiteral("^\\s*(餘額|加值後餘額|應收金額|合計:)|^\\s*-{20,}\\s*$|^\\s*$"));
+    TotalsCheck c;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < lines.size() && at < 0; ++i) {
+        const auto m = totalLine.match(lines[i]);
+        if (m.hasMatch()) {
+            at = i;
+            c.total = amountOf(m.captured(1));
+        }
+    }
+    if (at < 0)
+        return c;
+    c.found = true;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const QString &l = lines[i];
+        if (shownOnly.match(l).hasMatch())
+            continue;
+        const auto m = amountLine.match(l);
+        if (!m.hasMatch())
+            break;
+        double v = amountOf(m.captured(2));
+        if (v > 0 && takenOff.contains(m.captured(1).trimmed()))
+            v = -v;
+        c.sum += v;
+        c.addends.prepend(l.trimmed());
+    }
+    return c;
+}
+
+enum class Out { Port, Driver, Page };
+
+struct Form {
+    const char *name;
+    Out out;
+    const char *total; // the total line, its amount captured
+    std::function<QVariant(frmTM88II &, const QString &checkNo)> print;
+};
+
+} // namespace
+
+class BillForms : public qvtest::PageBillTest {
+protected:
+    QStringList printedLines(Out out) const
+    {
+        if (out == Out::Port)
+            return escLines(port.bytes());
+        if (out == Out::Driver)
+            return escLines(raw.sentBytes());
+        return printed.isEmpty() ? QStringList() : pageLines(printed.last());
+    }
+};
+
+TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
+{
+    const char *kPrinterName = kPrinter;
+    const Form forms[] = {
+        {"TM_LPTCheck", Out::Port, "總金額: ([-\\d,]+)元",
+         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheck("LPT1", n); }},
+        {"TM_LPTCheckINV", Out::Port, "總金額: ([-\\d,]+)元",
+         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckINV("LPT1", n); }},
+        {"TM_LPTCheckENG", Out::Port, "Total: ([-\\d,]+)",
+         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckENG("LPT1", n); }},
+        {"PrintCheckKoruS", Out::Driver, "合計:([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) {
+             return w.PrintCheckKoruS(BillCall {kPrinterName, n, false, QVariant(), QString()});
+         }},
+        {"PrintCheckVSPDC", Out::Driver, "總金額: ?([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckVSPDC(kPrinterName, n, QVariant(), QVariant()); }},
+        {"PrintCheckBarCode", Out::Driver, "總金額: ?([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) {
+             return w.PrintCheckBarCode(kPrinterName, n, QVariant(), QVariant());
+         }},
+        {"PrintCheckS1", Out::Page, "^結帳額: ([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinterName, n, false); }},
+        {"PrintCheck", Out::Page, "^結帳金額: ([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinterName, n, false); }},
+        {"PrintCheckS1INV", Out::Page, "^結帳額: ([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinterName, n, false); }},
+        {"PrintCheckS1INV_S", Out::Page, "^結帳額: ([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinterName, n, false); }},
+        {"PrintCheckS1_NF", Out::Page, "^結帳額: ([-\\d,]+)元",
+         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinterName, n); }},
+    };
+    // The bill 261130-9005 of the port fixture is left out: its total is wider than its lines on purpose.
+    const char *bills[] = {"261130-9001", "2611309002", "261130-9003", "261130-9004"};
+    const QStringList takenOff = {kDeductCap + u':', QStringLiteral("VIP Card:"), QStringLiteral("折扣額:")};
+
+    for (bool sold : {false, true}) {
+        SCOPED_TRACE(sold ? "as the demo sells them" : "as the tests keep them");
+        if (sold) {
+            const QString script = soldSql();
+            ASSERT_FALSE(script.isEmpty());
+            gADO.gcnHQ.runScript(script);
+        }
+        for (bool summed : {false, true}) {
+            // summed: the summed listing, the count and amount-due lines, the member's balances
+            SCOPED_TRACE(summed ? "summed, with balances" : "plain");
+            UserSettings::setFilePath(dir->file(QStringLiteral("registry-%1-%2.ini").arg(int(sold)).arg(int(summed))));
+            if (summed) {
+                reg("chkPrintSalesTotal", "Y");
+                reg("chkCountItem", "Y", "WS");
+            }
+            for (const Form &f : forms) {
+                for (const char *no : bills) {
+                    SCOPED_TRACE(std::string(f.name) + " " + no);
+                    unloadWindow(); // the settings are read when the window loads
+                    resetShopOptions();
+                    gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+                    gShop.gvDeductCap = kDeductCap;
+                    if (summed) {
+                        gShop.gvSumOrderItems = "Y";
+                        gShop.gvVCardType = "4";
+                    }
+                    port.clear();
+                    raw.clear();
+                    printed.clear();
+                    ASSERT_TRUE(f.print(win(), QString::fromLatin1(no)).toBool());
+                    EXPECT_TRUE(prompt.messages().isEmpty());
+                    const QStringList lines = printedLines(f.out);
+                    const QString all = lines.join(u'\n');
+
+                    // no card number printed whole: no run of 13 digits or more anywhere on the bill
+                    EXPECT_FALSE(all.contains(kCard)) << all.toStdString();
+                    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{13,}")))) << all.toStdString();
+                    if (QLatin1String(no) == QLatin1String("261130-9001") && QLatin1String(f.name) != QLatin1String("PrintCheck"))
+                        EXPECT_TRUE(all.contains(kMasked)) << all.toStdString();
+
+                    const TotalsCheck c = addUp(lines, QRegularExpression(QString::fromUtf8(f.total)), takenOff);
+                    ASSERT_TRUE(c.found) << all.toStdString();
+                    EXPECT_FALSE(c.addends.isEmpty()) << all.toStdString();
+                    EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DB, BillForms, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
+                         qvtest::backendParamName);
