@@ -532,6 +532,27 @@ TEST(LayoutCheck, FindsWhatPassesThePaperTheMarginsAndTheGrid)
     EXPECT_EQ(faults, expected);
 }
 
+// Rows of the body end above the bottom margin; what is drawn over the finished
+// page (a footer) stands in the margin by design.
+TEST(LayoutCheck, FindsRowsBelowTheBottomMargin)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->startDoc();
+    d->setCurrentY(15000);
+    d->addTable(QStringLiteral("<2000;"), {}, QStringLiteral("body;"));
+    d->endDoc();
+    d->startOverlay(1);
+    d->setCurrentY(16000);
+    d->addTable(QStringLiteral("<2000;"), {}, QStringLiteral("footer;"));
+    d->endOverlay();
+    d->setMarginBottom(2000); // the body reached 15250, past this margin
+    qvtest::LayoutOptions o = qvtest::LayoutOptions::none();
+    o.bottom = true;
+    EXPECT_EQ(qvtest::layoutFaults(d.doc, o),
+              QStringList{"page 1: the row \"body\" at 1440,15000-3440,15250 passes the bottom margin (14838)"});
+}
+
 TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)
 {
     Doc d;
