@@ -159,14 +159,17 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
-// A remark taller than the paper: the forms that break their own pages before a
-// row that would reach their closing text still print that row, each character
-// once and on the paper, and end.
+// A remark row taller than the paper: the forms that break their own pages
+// before a row that would reach their closing text still print that row, each
+// character once and on the paper, and end.
 TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
 {
-    QString remark; // bopomofo, which no caption of the forms holds
-    for (int i = 0; i < 4200; ++i)
+    QString remark; // as long as the column holds, in bopomofo, which no caption of the forms holds
+    for (int i = 0; i < 255; ++i)
         remark += QChar(0x3105 + i % 37);
+    // A short roll, which the row of that remark passes.
+    const QPageSize roll(QSizeF(80, 80), QPageSize::Millimeter, QStringLiteral("80x80mm"));
+    PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{"TM Order", roll}, {kPrinter, roll}}});
     const auto isRemark = [](QChar c) { return c.unicode() >= 0x3105 && c.unicode() <= 0x3129; };
     remarkedOrder("1130014", 1, remark);
     gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'W8-1' AND ListNo = 1", {remark});
