@@ -361,6 +361,7 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
         bool append;   // appended below a heading table, as the month statements add their day rows
         int startY;    // where the row starts
         int minPages;
+        int columns = 1; // text columns: a part goes on in the next column first
     };
     const QString hidden = QStringLiteral("hidden text");
     const std::vector<Case> cases{
@@ -372,12 +373,15 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
          {QStringLiteral("05"), ranges, hidden, QStringLiteral("12,345"), voids}, true, 12000, 2},
         {"at the top of a page", QStringLiteral("^550|^2600|>1200|<2450;"),
          {QStringLiteral("05"), ranges + QStringLiteral("\r\n") + ranges, QStringLiteral("12,345"), voids}, true, 1440, 2},
+        {"two text columns", QStringLiteral("^550|<3000|>700;"), {QStringLiteral("05"), remark, QStringLiteral("1,234")},
+         true, 9000, 2, 2},
     };
     for (const Case &c : cases) {
         Doc d;
         d->setTableSeparators(QStringLiteral("|;"));
         d->setTableBorder(7);
         d->startDoc();
+        d->setColumns(c.columns);
         d->setCurrentY(c.startY);
         QStringList head;
         for (qsizetype i = 0; i < c.cells.size(); ++i)
