@@ -1236,12 +1236,56 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
         for (const QStringList &h : m_table->headerRows)
             emitRow(prepare(m_table->headerFormat, h, true, m_table->headerShade));
     };
+    // What a fresh page or column leaves a body row below the repeated heading.
+    auto pageRoom = [&]() {
+        int heading = 0;
+        for (const QStringList &h : m_table->headerRows)
+            heading += prepare(m_table->headerFormat, h, true, m_table->headerShade).height;
+        return bottomLimit() - bounds().top - heading;
+    };
+    // The first n lines of every cell as a row of its own; p keeps the lines after them.
+    auto takeLines = [&](PreparedRow &p, int n) {
+        const int lineH = p.row->lineHeight;
+        const int lines = (p.height - 2 * kCellPadY) / lineH;
+        PreparedRow top = p;
+        auto head = std::make_shared<TableRow>(*p.row);
+        auto rest = std::make_shared<TableRow>(*p.row);
+        const auto &cols = p.row->format->columns;
+        for (qsizetype i = 0; i < head->cells.size(); ++i) {
+            if (size_t(i) < cols.size() && cols[size_t(i)].hidden()) {
+                rest->cells[i].clear(); // not drawn: it stays with the row's first part
+                continue;
+            }
+            const QStringList cellLines = head->cells[i].split(u'\n');
+            head->cells[i] = cellLines.mid(0, n).join(u'\n');
+            rest->cells[i] = cellLines.size() > n ? cellLines.mid(n).join(u'\n') : QString();
+        }
+        top.row = head;
+        top.height = n * lineH + 2 * kCellPadY;
+        p.row = rest;
+        p.height = qMax(0, lines - n) * lineH + 2 * kCellPadY;
+        return std::pair{top, lines > n};
+    };
     auto emitBody = [&](const QStringList &cells) {
-        const PreparedRow p = prepare(fmt, cells, false, opt.bodyShade);
-        if (m_overlayPage == 0 && m_open && m_y + p.height > bottomLimit() && m_y > m_marginTop) {
+        PreparedRow p = prepare(fmt, cells, false, opt.bodyShade);
+        bool fresh = m_y <= m_marginTop;
+        while (m_overlayPage == 0 && m_open && m_y + p.height > bottomLimit()) {
+            if (p.height > pageRoom()) {
+                // Taller than a page: the lines that fit here, the rest on the next page.
+                const int fit = (bottomLimit() - m_y - 2 * kCellPadY) / p.row->lineHeight;
+                if (fit >= 1 || fresh) {
+                    const auto [part, more] = takeLines(p, qMax(1, fit));
+                    emitRow(part);
+                    if (!more)
+                        return;
+                }
+            } else if (fresh) {
+                break;
+            }
             markTableEnd();
             breakPage();
             repeatHeader();
+            fresh = true;
         }
         emitRow(p);
     };
@@ -1271,8 +1315,12 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
             heads.push_back(prepare(fmt, h, true, opt.headerShade));
             need += heads.back().height;
         }
-        if (!bodyRows.isEmpty())
-            need += prepare(fmt, bodyRows.first(), false, opt.bodyShade).height;
+        if (!bodyRows.isEmpty()) {
+            // A first row taller than a page starts where it is: its first line keeps the heading company.
+            const PreparedRow first = prepare(fmt, bodyRows.first(), false, opt.bodyShade);
+            need += first.height > bottomLimit() - bounds().top - need ? first.row->lineHeight + 2 * kCellPadY
+                                                                       : first.height;
+        }
         if (need > 0)
             roomFor(need);
         for (const PreparedRow &p : heads)

@@ -19,6 +19,8 @@
 //   its first row do not fit. Rows added with the append option continue the last
 //   table; when they break to a new page or column, the table's heading rows (or,
 //   if it had none, the heading passed with the appended rows) are repeated.
+//   A row taller than a page starts where it is and goes on over the next pages:
+//   each part holds the lines of every cell that fit above the bottom margin.
 // - Leaving two text columns goes on below the longer column.
 // - Alignment codes: code % 3 gives left, centre, right; codes 6 to 8 share the
 //   baseline of the line, the others its top. Text with a centre or right code

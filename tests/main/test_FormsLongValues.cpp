@@ -169,4 +169,63 @@ TEST_P(FormsLongValues, EveryFormKeepsToItsPaperMarginsAndGrid)
     }
 }
 
+// Two stations taking alternating numbers on one day: each station's day row
+// lists 75 single-number runs, a row taller than the page. It goes on over the
+// next page under the repeated heading: every run printed once, nothing below
+// the bottom margin or over the footer.
+TEST_P(FormsLongValues, ADayRowTallerThanAPageGoesOnOnTheNextPage)
+{
+    QStringList runs[2];
+    for (int k = 1; k <= 150; ++k) {
+        qvtest::Inv i;
+        i.invNo = QStringLiteral("AC%1").arg(k, 8, 10, QLatin1Char('0'));
+        i.invDate = QStringLiteral("2026/11/06");
+        i.opDate = i.invDate;
+        i.posId = k % 2 ? QStringLiteral("WS01") : QStringLiteral("WS02");
+        addInvoice(i);
+        runs[k % 2 ? 0 : 1] << i.invNo + u'-' + i.invNo.mid(2);
+    }
+    struct Form {
+        const char *name;
+        std::function<PreviewWindow *()> run;
+    };
+    const std::vector<Form> forms{
+        {"PrintMonthRPT", [&] { return window().PrintMonthRPT(QDate(2026, 11, 1), QDate(2026, 11, 30)); }},
+        {"PrintMonthList", [&] { return window().PrintMonthList(QDate(2026, 11, 1), QDate(2026, 11, 30)); }},
+    };
+    for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+        PrintDoc::setDefaultMetrics(metrics);
+        for (const Form &f : forms) {
+            const std::string at = std::string(f.name) + " at " + metrics->name().toStdString();
+            PreviewWindow *w = f.run();
+            ASSERT_NE(w, nullptr) << at;
+            const PrintDoc &doc = w->vsp();
+            QMap<QString, int> printed;
+            for (int p = 1; p <= doc.pageCount(); ++p)
+                for (const PlacedText &t : doc.placedText(p))
+                    ++printed[t.text];
+            // A part that goes on from the page before stands under the repeated heading.
+            int continued = 0;
+            for (const PrintPage &page : doc.pages())
+                for (size_t n = 0; n < page.items.size(); ++n) {
+                    const PrintItem &it = page.items[n];
+                    if (it.kind != PrintItem::Kind::Row || it.row->cells.size() < 2 || !it.row->cells[0].isEmpty()
+                        || !it.row->cells[1].startsWith(QStringLiteral("AC")))
+                        continue;
+                    ++continued;
+                    ASSERT_GT(n, 0u) << at;
+                    const PrintItem &above = page.items[n - 1];
+                    EXPECT_TRUE(above.row && above.row->cells.value(1) == QStringLiteral("開立發票起迄號碼")) << at;
+                    EXPECT_EQ(above.y + above.h, it.y) << at;
+                }
+            EXPECT_GE(continued, 2) << at;
+            for (const QStringList &station : runs)
+                for (const QString &run : station)
+                    EXPECT_EQ(printed.value(run), 1) << at << ": " << run.toStdString();
+            const QStringList faults = faultsOf(w);
+            EXPECT_EQ(faults, QStringList()) << at << ":\n" << faults.join(u'\n').toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, FormsLongValues, ::testing::Values(qvtest::Backend::SQLite), qvtest::backendParamName);

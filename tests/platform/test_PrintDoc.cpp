@@ -340,6 +340,83 @@ TEST(PrintDoc, ARuledRowKeepsItsBottomLine)
     }
 }
 
+// A row taller than a page starts where it is and goes on over the next pages:
+// every cell's lines in their own column, each line once and in order, nothing
+// below the bottom margin, the table's heading over each part that follows.
+TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    QString remark; // 2,800 characters without a blank: it breaks between them
+    for (int i = 0; i < 2800; ++i)
+        remark += QChar(i % 7 == 6 ? u'，' : QChar(u'一' + i % 50));
+    QString ranges, voids; // a day of single-number runs, as the month statements list them
+    for (int k = 1; k <= 150; k += 2) {
+        ranges += (ranges.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("AB%1-%1").arg(k, 8, 10, QLatin1Char('0'));
+        if (k % 3 == 0)
+            voids += QStringLiteral("AB%1.").arg(k, 8, 10, QLatin1Char('0'));
+    }
+    struct Case {
+        const char *name;
+        QString format;
+        QStringList cells;
+        bool append;   // appended below a heading table, as the month statements add their day rows
+        int startY;    // where the row starts
+        int minPages;
+        int columns = 1; // text columns: a part goes on in the next column first
+    };
+    const QString hidden = QStringLiteral("hidden text");
+    const std::vector<Case> cases{
+        {"remark", QStringLiteral("^550|<3000|>1000;"), {QStringLiteral("05"), remark, QStringLiteral("1,234")}, false,
+         9000, 3},
+        {"remark appended", QStringLiteral("^550|<3000|>1000;"), {QStringLiteral("05"), remark, QStringLiteral("1,234")},
+         true, 9000, 3},
+        {"several tall cells", QStringLiteral("^550|^2600|<1|>1200|<2450;"),
+         {QStringLiteral("05"), ranges, hidden, QStringLiteral("12,345"), voids}, true, 12000, 2},
+        {"at the top of a page", QStringLiteral("^550|^2600|>1200|<2450;"),
+         {QStringLiteral("05"), ranges + QStringLiteral("\r\n") + ranges, QStringLiteral("12,345"), voids}, true, 1440, 2},
+        {"two text columns", QStringLiteral("^550|<3000|>700;"), {QStringLiteral("05"), remark, QStringLiteral("1,234")},
+         true, 9000, 2, 2},
+    };
+    for (const Case &c : cases) {
+        Doc d;
+        d->setTableSeparators(QStringLiteral("|;"));
+        d->setTableBorder(7);
+        d->startDoc();
+        d->setColumns(c.columns);
+        d->setCurrentY(c.startY);
+        QStringList head;
+        for (qsizetype i = 0; i < c.cells.size(); ++i)
+            head << QStringLiteral("H%1").arg(i);
+        const QString headText = head.join(u'|');
+        if (c.append)
+            d->addTable(c.format, {}, headText + u';');
+        d->addTable(c.format, headText, c.cells.join(u'|') + u';', c.append ? TableOptions::appending() : TableOptions{});
+        d->endDoc();
+        EXPECT_GE(d->pageCount(), c.minPages) << c.name;
+        EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList()) << c.name;
+        // Each column's lines over all parts give the cell back, each character once.
+        std::vector<QString> got(size_t(c.cells.size()));
+        int parts = 0;
+        for (int p = 1; p <= d->pageCount(); ++p) {
+            const auto &items = d->pages()[size_t(p - 1)].items;
+            ASSERT_FALSE(items.empty()) << c.name << " page " << p;
+            // Every page after the first opens with the heading.
+            if (p > 1)
+                EXPECT_EQ(items.front().row ? items.front().row->cells.join(u'|') : QString(), headText) << c.name << " page " << p;
+            for (const PrintItem &it : items) {
+                if (it.kind != PrintItem::Kind::Row || (it.flags & PrintItem::Header) || it.row->cells.join(u'|') == headText)
+                    continue;
+                EXPECT_LE(it.y + it.h, d->pageHeight() - d->marginBottom()) << c.name << " page " << p;
+                ++parts;
+                for (qsizetype i = 0; i < it.row->cells.size(); ++i)
+                    got[size_t(i)] += QString(it.row->cells[i]).remove(u'\n');
+            }
+        }
+        EXPECT_GE(parts, c.minPages) << c.name;
+        for (qsizetype i = 0; i < c.cells.size(); ++i)
+            EXPECT_EQ(got[size_t(i)], QString(c.cells[i]).remove(QStringLiteral("\r\n"))) << c.name << " column " << i;
+    }
+}
+
 // A figure too wide for its column widens the column instead of wrapping, in
 // every row of the table: those drawn before, the later ones, the repeated heading.
 TEST(PrintDoc, AFigureWidensItsColumnForTheRestOfTheTable)
@@ -457,6 +534,27 @@ TEST(LayoutCheck, FindsWhatPassesThePaperTheMarginsAndTheGrid)
         "x 1440 columns 2000/1000",
     };
     EXPECT_EQ(faults, expected);
+}
+
+// Rows of the body end above the bottom margin; what is drawn over the finished
+// page (a footer) stands in the margin by design.
+TEST(LayoutCheck, FindsRowsBelowTheBottomMargin)
+{
+    Doc d;
+    d->setTableSeparators(QStringLiteral("|;"));
+    d->startDoc();
+    d->setCurrentY(15000);
+    d->addTable(QStringLiteral("<2000;"), {}, QStringLiteral("body;"));
+    d->endDoc();
+    d->startOverlay(1);
+    d->setCurrentY(16000);
+    d->addTable(QStringLiteral("<2000;"), {}, QStringLiteral("footer;"));
+    d->endOverlay();
+    d->setMarginBottom(2000); // the body reached 15250, past this margin
+    qvtest::LayoutOptions o = qvtest::LayoutOptions::none();
+    o.bottom = true;
+    EXPECT_EQ(qvtest::layoutFaults(d.doc, o),
+              QStringList{"page 1: the row \"body\" at 1440,15000-3440,15250 passes the bottom margin (14838)"});
 }
 
 TEST(PrintDocGolden, AppendedRowsRepeatTheHeaderAfterAPageBreak)

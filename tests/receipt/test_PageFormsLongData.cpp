@@ -159,5 +159,54 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
+// A remark row taller than the paper: the forms that break their own pages
+// before a row that would reach their closing text still print that row, each
+// character once and on the paper, and end.
+TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
+{
+    QString remark; // as long as the column holds, in bopomofo, which no caption of the forms holds
+    for (int i = 0; i < 255; ++i)
+        remark += QChar(0x3105 + i % 37);
+    // A short roll, which the row of that remark passes.
+    const QPageSize roll(QSizeF(80, 80), QPageSize::Millimeter, QStringLiteral("80x80mm"));
+    PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{"TM Order", roll}, {kPrinter, roll}}});
+    const auto isRemark = [](QChar c) { return c.unicode() >= 0x3105 && c.unicode() <= 0x3129; };
+    remarkedOrder("1130014", 1, remark);
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'W8-1' AND ListNo = 1", {remark});
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE RefCheckNo = '261130-9003' AND ListNo = 14", {remark});
+    reg("chkCheckPrintRemark", "Y");
+    QString printed;
+    PrintDoc::setPrintSink([&](const PrintDoc &doc, const QString &, int, int) {
+        ++jobs;
+        for (const PrintPage &page : doc.pages())
+            for (const PrintItem &it : page.items)
+                if (it.kind == PrintItem::Kind::Row && it.y >= 0 && it.y + it.h <= doc.pageHeight())
+                    for (QChar c : it.row->cells.join(QString()))
+                        if (isRemark(c))
+                            printed += c;
+        return true;
+    });
+    struct Form {
+        const char *name;
+        std::function<QVariant()> print;
+    };
+    const std::vector<Form> forms{
+        {"order ticket", [this] { return w().PrintOrder("1130014", "12:10:00", false); }},
+        {"classic bill", [this] { return w().PrintCheck(kPrinter, "261130-9003", false); }},
+        {"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        unloadWindow();
+        frmWP4X8::unload();
+        jobs = 0;
+        printed.clear();
+        EXPECT_TRUE(form.print().toBool());
+        EXPECT_EQ(jobs, 1);
+        EXPECT_EQ(printed.size(), remark.size());
+        EXPECT_TRUE(printed == remark);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DB, PageFormsLongData, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);

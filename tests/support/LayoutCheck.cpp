@@ -95,7 +95,10 @@ void pageFaults(const qv::PrintDoc &doc, int p, const LayoutOptions &o, QStringL
     const int pw = doc.pageWidth(), ph = doc.pageHeight();
     const QRect paper(0, 0, pw, ph);
     const int left = doc.marginLeft(), right = pw - doc.marginRight();
-    for (const qv::PrintItem &it : items) {
+    const int overlayStart = doc.pages()[size_t(p - 1)].overlayStart;
+    const int bottom = ph - doc.marginBottom();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const qv::PrintItem &it = items[i];
         const QRect a = itemArea(it);
         const QString at = QStringLiteral("page %1: ").arg(p) + itemName(it) + QStringLiteral(" at ") + rect(a);
         if (o.paper && (a.left() < 0 || a.top() < 0 || a.left() + a.width() > pw || a.top() + a.height() > ph))
@@ -115,6 +118,8 @@ void pageFaults(const qv::PrintDoc &doc, int p, const LayoutOptions &o, QStringL
             if (a.left() < lo || a.left() + a.width() > hi)
                 faults << at + QStringLiteral(" passes the margins (%1-%2)").arg(lo).arg(hi);
         }
+        if (o.bottom && it.kind == Kind::Row && (overlayStart < 0 || int(i) < overlayStart) && a.top() + a.height() > bottom)
+            faults << at + QStringLiteral(" passes the bottom margin (%1)").arg(bottom);
     }
     if (o.covered) {
         std::vector<std::pair<size_t, QRect>> texts, rows;

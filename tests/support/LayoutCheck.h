@@ -29,6 +29,9 @@ struct LayoutOptions {
     // columns (as its format gave them) are wider than the margins may use them
     // down to 360 twips from the paper's edge.
     bool margins = true;
+    // No table row below the bottom margin (what is drawn over a finished page,
+    // such as its footer, stands in the margins by design).
+    bool bottom = true;
     // A bill's frame: nothing drawn outside it.
     std::optional<QRect> frame;
     // No table row covers a text or another row; tables side by side keep
@@ -43,7 +46,7 @@ struct LayoutOptions {
     static LayoutOptions none()
     {
         LayoutOptions o;
-        o.paper = o.margins = o.covered = o.grid = false;
+        o.paper = o.margins = o.bottom = o.covered = o.grid = false;
         return o;
     }
 };
