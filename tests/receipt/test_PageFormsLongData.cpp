@@ -40,7 +40,9 @@ protected:
             qvtest::LayoutOptions o;
             o.frame = frame;
             o.leastFontSize = leastFontSize;
-            const QStringList faults = qvtest::layoutFaults(doc, o);
+            QStringList faults = qvtest::layoutFaults(doc, o);
+            if (formCheck)
+                faults += formCheck(doc);
             ++jobs;
             if (!faults.isEmpty())
                 ADD_FAILURE() << faults.join(u'\n').toStdString() << "\n" << doc.dump().toStdString();
@@ -74,6 +76,7 @@ protected:
         std::function<QVariant()> print;
         Frame frame;
         bool slipWindow = false;
+        std::function<QStringList(const PrintDoc &)> check = {}; // what else the form must keep to
     };
     // Prints every form at the fixed measure and with the installed fonts, each
     // through the layout check with its frame; tm is the receipt window in use.
@@ -90,6 +93,7 @@ protected:
                 else
                     (tm = &w())->vsp.setMetrics(metrics);
                 frame = form.frame;
+                formCheck = form.check;
                 jobs = 0;
                 EXPECT_TRUE(form.print().toBool());
                 EXPECT_EQ(jobs, 1);
@@ -103,6 +107,7 @@ protected:
                        box4x8 = QRect(650, 900, 4250, 9500);
 
     std::optional<QRect> frame;
+    std::function<QStringList(const PrintDoc &)> formCheck;
     double leastFontSize = 0;
     int jobs = 0;
 };
@@ -164,6 +169,7 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, box4x8,
                   true});
 
+    leastFontSize = 8;
     printEach(forms, tm);
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
@@ -196,9 +202,27 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
         for (const char *checkNo : {"261130-9001", "261130-9004"})
             forms.append({"page bill", [&tm, checkNo] { return tm->PrintCheckS1(kPrinter, QString::fromLatin1(checkNo), false); },
                           paper});
+        // The ticket's remark column does not take the name column's room.
+        const QString run = QString::fromLatin1(remark);
+        const auto nameKeepsItsRoom = [run](const PrintDoc &doc) {
+            QStringList faults;
+            int rows = 0;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 4
+                        && QString(it.row->cells.value(3)).remove(u'\n') == run && ++rows
+                        && it.row->format->columns[1].width < 1500)
+                        faults << QStringLiteral("the row \"%1\" has a name column of %2")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.row->format->columns[1].width);
+            if (rows == 0)
+                faults << QStringLiteral("no item row carries the remark");
+            return faults;
+        };
+        for (const char *port : {"K1", "K2"})
+            forms.append({"kitchen ticket", [&tm, port] { return tm->PrintKB("1130011", "20:56:21", port, false); }, paper,
+                          false, nameKeepsItsRoom});
         forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, orderBox});
-        forms.append({"kitchen ticket K1", [&] { return tm->PrintKB("1130011", "20:56:21", "K1", false); }, paper});
-        forms.append({"kitchen ticket K2", [&] { return tm->PrintKB("1130011", "20:56:21", "K2", false); }, paper});
         forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); },
                       box4x8, true});
         forms.append({"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, box4x8,
