@@ -199,9 +199,21 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
         for (const char *checkNo : {"261130-9001", "261130-9003", "2611309002"})
             forms.append({"classic bill", [&tm, checkNo] { return tm->PrintCheck(kPrinter, QString::fromLatin1(checkNo), false); },
                           classicBox});
+        // The page bill's tables stay between the ends of its rule lines.
+        const auto withinRules = [](const PrintDoc &doc) {
+            QStringList faults;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && (it.x < 90 || it.x + it.w > 90 + 3680))
+                        faults << QStringLiteral("the row \"%1\" at x %2-%3 passes the rule lines 90-3770")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.x)
+                                      .arg(it.x + it.w);
+            return faults;
+        };
         for (const char *checkNo : {"261130-9001", "261130-9004"})
             forms.append({"page bill", [&tm, checkNo] { return tm->PrintCheckS1(kPrinter, QString::fromLatin1(checkNo), false); },
-                          paper});
+                          paper, false, withinRules});
         // The ticket's remark column does not take the name column's room.
         const QString run = QString::fromLatin1(remark);
         const auto nameKeepsItsRoom = [run](const PrintDoc &doc) {
