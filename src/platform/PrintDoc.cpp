@@ -1239,7 +1239,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
             const bool keep = i < block->wraps.size() && block->wraps[i] && !raw.isEmpty()
                               && f->columns.size() == block->room.size();
             double widest = 0;
-            const QString t = cellText(raw, col.width, keep ? &widest : nullptr, col.text);
+            const bool text = col.text || (i < block->text.size() && block->text[i]);
+            const QString t = cellText(raw, col.width, keep ? &widest : nullptr, text);
             lines = qMax(lines, int(t.count(u'\n')) + 1);
             if (keep)
                 block->room[i] = qMax(block->room[i], int(std::ceil(widest)) + 2 * kCellPadX);
