@@ -16,6 +16,7 @@ namespace {
 constexpr int kCellPadX = 50;
 constexpr int kCellPadY = 25;
 constexpr int kDefaultColumnWidth = 1440;
+constexpr double kLeastTableFont = 4; // the smallest size a table shrinks to
 
 struct Rules {
     bool top = false, bottom = false, sides = false, cols = false, rows = false;
@@ -62,6 +63,27 @@ struct Fit {
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
+// Digits for the break rules: the full-width ones (０-９) too.
+bool isDigitChar(QChar c) { return isAsciiDigit(c) || (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19); }
+
+// A digit or a letter, half- or full-width: runs of these are words that stay whole.
+bool isWordChar(char32_t c)
+{
+    if (c >= 0xFF10 && c <= 0xFF19)
+        return true;
+    if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+        return true;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+qsizetype digitCharsAt(QStringView s, qsizetype i)
+{
+    qsizetype n = 0;
+    while (i + n < s.size() && isDigitChar(s[i + n]))
+        ++n;
+    return n;
+}
+
 qsizetype digitsAt(QStringView s, qsizetype i)
 {
     qsizetype n = 0;
@@ -89,12 +111,12 @@ char32_t charAt(QStringView s, qsizetype i)
 // non-digit or another group) and exactly three after it.
 bool thousandsComma(QStringView s, qsizetype comma)
 {
-    if (comma < 1 || comma + 1 >= s.size() || !isAsciiDigit(s[comma - 1]))
+    if (comma < 1 || comma + 1 >= s.size() || !isDigitChar(s[comma - 1]))
         return false;
     qsizetype before = 0;
-    while (comma - 1 - before >= 0 && isAsciiDigit(s[comma - 1 - before]))
+    while (comma - 1 - before >= 0 && isDigitChar(s[comma - 1 - before]))
         ++before;
-    return before <= 3 && digitsAt(s, comma + 1) == 3;
+    return before <= 3 && digitCharsAt(s, comma + 1) == 3;
 }
 
 // A break before i would cut a number: inside a run of digits, between a digit and
@@ -102,16 +124,16 @@ bool thousandsComma(QStringView s, qsizetype comma)
 bool cutsNumber(QStringView s, qsizetype i)
 {
     const QChar prev = s[i - 1], cur = s[i];
-    if (isAsciiDigit(prev) && isAsciiDigit(cur))
+    if (isDigitChar(prev) && isDigitChar(cur))
         return true;
     const auto joiner = [](QChar c) { return c == u',' || c == u'.' || c == u'/' || c == u':'; };
-    if (isAsciiDigit(prev) && joiner(cur) && i + 1 < s.size() && isAsciiDigit(s[i + 1]))
+    if (isDigitChar(prev) && joiner(cur) && i + 1 < s.size() && isDigitChar(s[i + 1]))
         return true;
-    if (isAsciiDigit(cur) && joiner(prev) && i >= 2 && isAsciiDigit(s[i - 2]))
+    if (isDigitChar(cur) && joiner(prev) && i >= 2 && isDigitChar(s[i - 2]))
         return !(prev == u',' && !thousandsComma(s, i - 1)); // a list comma may end a line
-    if (isAsciiDigit(prev) && (cur == u'%' || cur == u'元'))
+    if (isDigitChar(prev) && (cur == u'%' || cur == u'元'))
         return true;
-    if (isAsciiDigit(cur) && (prev == u'-' || prev == u'+' || prev == u'$')
+    if (isDigitChar(cur) && (prev == u'-' || prev == u'+' || prev == u'$')
         && (i < 2 || s[i - 2] == u' ' || s[i - 2] == u'(' || s[i - 2] == u'[' || s[i - 2] == u'$'))
         return true; // a sign
     return false;
@@ -174,6 +196,8 @@ bool canBreakBefore(QStringView s, qsizetype i)
         return false; // the blank ends the line instead
     if (cutsNumber(s, i))
         return false;
+    if (isWordChar(prev) && isWordChar(cur))
+        return false; // full-width digits and letters are wide, but a word all the same
     if (isWideChar(cur) || isWideChar(prev))
         return true;
     switch (prev) {
@@ -188,10 +212,10 @@ bool canBreakBefore(QStringView s, qsizetype i)
 double widestDigitRun(const FontMeasure &m, QStringView text)
 {
     double best = 0;
-    if (std::none_of(text.begin(), text.end(), isAsciiDigit))
+    if (std::none_of(text.begin(), text.end(), isDigitChar))
         return 0;
     for (qsizetype i = 0; i < text.size();) {
-        if (!isAsciiDigit(text[i])) {
+        if (!isDigitChar(text[i])) {
             ++i;
             continue;
         }
@@ -332,7 +356,9 @@ TableFormat TableFormat::parse(const QString &text, QChar cellSep, QChar rowSep)
         bool digits = false, done = false;
         int width = 0;
         for (QChar ch : desc) {
-            if (ch == u'<' || ch == u'^' || ch == u'>') {
+            if (ch == u'~') {
+                col.text = true;
+            } else if (ch == u'<' || ch == u'^' || ch == u'>') {
                 if (!digits)
                     col.align = char(ch.unicode());
             } else if (ch.isDigit() && ch.unicode() < 128 && !done) {
@@ -384,6 +410,7 @@ struct PrintDoc::Block {
     std::vector<int> widths; // the grid in force
     std::vector<int> room;   // per column: what its figures, runs of digits and drawn lines need
     std::vector<char> wraps; // per column: holds wrapping text
+    std::vector<char> text;  // per column: a text column (no figures, runs of digits break)
     int version = 0;         // counts changes of the grid
     struct Placed {
         size_t page, item;
@@ -825,7 +852,7 @@ int PrintDoc::tableX(int width, int givenWidth) const
     return placeTable(((m_align % 3) + 3) % 3, b.left, b.right, band.lo, band.hi, width);
 }
 
-QString PrintDoc::cellText(const QString &cell, int width, double *widest) const
+QString PrintDoc::cellText(const QString &cell, int width, double *widest, bool textColumn) const
 {
     QString s = cell;
     if (s.contains(u'\r')) {
@@ -838,7 +865,7 @@ QString PrintDoc::cellText(const QString &cell, int width, double *widest) const
     const double avail = qMax(1, width - 2 * kCellPadX);
     if (!s.contains(u'\n')) {
         const double w = m.width(s);
-        if (w <= avail || isFigureText(s)) {
+        if (w <= avail || (!textColumn && isFigureText(s))) {
             if (widest)
                 *widest = w;
             return s;
@@ -885,6 +912,7 @@ std::shared_ptr<PrintDoc::Block> PrintDoc::blockFor(const std::shared_ptr<const 
     block->widths = block->given;
     block->room.assign(n, 0);
     block->wraps.assign(n, 0);
+    block->text.assign(n, 0);
     block->column = m_column;
     block->hAlign = hAlign;
     block->page = pageNo;
@@ -964,7 +992,7 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
             const QStringList &cells = rows[r];
             for (size_t i = 0; i < n && i < size_t(cells.size()); ++i) {
                 const QString &cell = cells[qsizetype(i)];
-                if (hidden(i) || cell.isEmpty())
+                if (hidden(i) || cell.isEmpty() || block.text[i])
                     continue;
                 if (isFigureText(cell) && !cell.contains(u'\n') && !cell.contains(u'\r')) {
                     need[i] = qMax(need[i], int(std::ceil(m.width(cell))) + 2 * kCellPadX);
@@ -1000,8 +1028,31 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
         floorTwo[i] = donor ? qMax(need[i], qMin(block.given[i], 2 * em + 2 * kCellPadX)) : w[i];
         floorHalf[i] = donor ? qMax(floorTwo[i], block.given[i] / 2) : w[i];
     }
-    if (deficit > 0)
-        takeRoom(w, floorHalf, deficit);
+    if (deficit > 0) {
+        // First the columns' spare room: what they have beyond their widest content
+        // (a figure column beyond its figures and headings, a wrapping column beyond
+        // its longest line unbroken, but not past its half). A column with nothing
+        // in it yet keeps its width for what comes.
+        const FontMeasure &m = measure();
+        std::vector<int> content = need;
+        const auto widen = [&](const QList<QStringList> &list) {
+            for (const QStringList &cells : list)
+                for (size_t i = 0; i < n && i < size_t(cells.size()); ++i)
+                    if (!hidden(i) && w[i] > content[i] && !cells[qsizetype(i)].isEmpty())
+                        for (const QString &line : splitLines(cells[qsizetype(i)]))
+                            content[i] = qMax(content[i], int(std::ceil(m.width(line))) + 2 * kCellPadX);
+        };
+        widen(rows);
+        if (m_table && m_table->open && m_table->block.get() == &block)
+            widen(m_table->headerRows);
+        std::vector<int> floorSpare(n);
+        for (size_t i = 0; i < n; ++i)
+            floorSpare[i] = hidden(i) || need[i] >= w[i] || content[i] == 0 ? w[i]
+                            : qMin(w[i], qMax(content[i], block.wraps[i] ? floorHalf[i] : 0));
+        deficit -= takeRoom(w, floorSpare, deficit);
+        if (deficit > 0)
+            takeRoom(w, floorHalf, deficit);
+    }
     const Band band = tableBand(block.givenTotal(), bounds());
     const int room = band.hi - band.lo;
     if (sum(w) > room)
@@ -1011,7 +1062,9 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
         // rows of the block drawn before take it too (they keep their heights).
         PrintFont f = m_style.font;
         const double size = f.size;
-        for (double s = std::floor(size * room / sum(w) * 2) / 2; s >= 4; s -= 0.5) {
+        // The first step is below the least size when the table is far too wide.
+        for (double s = qMax(kLeastTableFont, std::floor(size * room / sum(w) * 2) / 2); s >= kLeastTableFont;
+             s -= 0.5) {
             f.size = s;
             const FontMeasure &m = m_metrics->measure(f);
             std::vector<int> needS(n, 0), ws(n), floorS(n);
@@ -1035,7 +1088,7 @@ void PrintDoc::fitFigures(Block &block, const QList<QStringList> &rows, int body
             }
             if (sum(ws) > room)
                 takeRoom(ws, floorS, sum(ws) - room);
-            if (sum(ws) <= room || s - 0.5 < 4) {
+            if (sum(ws) <= room || s - 0.5 < kLeastTableFont) {
                 w = ws;
                 block.room = needS;
                 block.fontSize = s;
@@ -1134,6 +1187,9 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
     }
     const bool continuing = opt.append && m_table && m_table->open;
     std::shared_ptr<Block> block = blockFor(fmt, continuing);
+    for (size_t i = 0; i < fmt->columns.size() && i < block->text.size(); ++i)
+        if (fmt->columns[i].text && !block->text[i])
+            block->text[i] = block->wraps[i] = 1; // a text column gives room like any wrapping column
     // The block's font: smaller when the block had to shrink to fit.
     const PrintFont docFont = m_style.font;
     if (block->fontSize > 0 && block->fontSize < docFont.size) {
@@ -1183,7 +1239,8 @@ void PrintDoc::addTable(const QString &format, const QString &header, const QStr
             const bool keep = i < block->wraps.size() && block->wraps[i] && !raw.isEmpty()
                               && f->columns.size() == block->room.size();
             double widest = 0;
-            const QString t = cellText(raw, col.width, keep ? &widest : nullptr);
+            const bool text = col.text || (i < block->text.size() && block->text[i]);
+            const QString t = cellText(raw, col.width, keep ? &widest : nullptr, text);
             lines = qMax(lines, int(t.count(u'\n')) + 1);
             if (keep)
                 block->room[i] = qMax(block->room[i], int(std::ceil(widest)) + 2 * kCellPadX);

@@ -33,15 +33,20 @@
 // - A figure is what forms show as a number: an amount (sign, $, thousands
 //   commas, decimals, %, 元), a count, a date, a time, a bill number (digits) or an
 //   invoice number (two capital letters and eight digits). A figure never wraps:
-//   a column too narrow for it takes the room from the table's columns that hold
+//   a column too narrow for it takes the spare room of the other columns (their
+//   width beyond their widest content), then the room of the columns that hold
 //   wrapping text, and only then does the table grow. Any other text wraps, at a
 //   blank, a separator (- / , : ;), before a bracket or next to an East-Asian
-//   character, never inside a run of digits; a column keeps room for the longest
-//   run of digits of its texts.
+//   character, never inside a run of digits or letters (full-width ones too); a
+//   column keeps room for the longest run of digits of its texts.
+// - A text column (marked '~' in the format: names, remarks, codes, addresses)
+//   holds text whatever it holds: no figure in it, no room kept for its runs of
+//   digits. A run that fits a line of the column stays whole, a longer one
+//   breaks at the column's edge.
 // - A table wider than its text column fits itself to the printable width: when
 //   the report's own widths already pass the margins, it may use the margins down
 //   to 360 twips from the paper's edge; then its wrapping columns narrow (to two
-//   characters); then the table takes a smaller font.
+//   characters); then the table takes a smaller font (down to 4 pt, the least step).
 // - Rows of one block keep one column grid: rows appended to a table, and a table
 //   that follows below rows of the same column widths (as the report wrote them)
 //   in the same text column. When a row needs a wider column, every row of the
@@ -82,6 +87,7 @@ enum class PageOrientation { Portrait, Landscape };
 struct TableColumn {
     char align = '<'; // '<' left, '^' centre, '>' right
     int width = 0;    // twips
+    bool text = false; // '~': names, remarks, codes, addresses; nothing in it is a figure
     bool hidden() const { return width < 30; }
 };
 
@@ -89,8 +95,9 @@ struct TableColumn {
 struct TableFormat {
     std::vector<TableColumn> columns;
     int totalWidth() const;
-    // Reads the first row of the format: per cell an optional alignment mark
-    // and a width in twips; blanks are ignored, a missing row separator is fine.
+    // Reads the first row of the format: per cell an optional alignment mark,
+    // an optional text mark '~' and a width in twips; blanks are ignored, a
+    // missing row separator is fine.
     static TableFormat parse(const QString &text, QChar cellSep, QChar rowSep);
 };
 
@@ -382,7 +389,8 @@ private:
     Band tableBand(int givenWidth, const ColumnBounds &b) const;
     int tableX(int width, int givenWidth) const;
     // The cell's text broken into lines for the column; widest gets the widest line.
-    QString cellText(const QString &cell, int width, double *widest = nullptr) const;
+    // A text column's cell breaks a run of digits that is wider than a line.
+    QString cellText(const QString &cell, int width, double *widest = nullptr, bool textColumn = false) const;
     struct Block;
     // The block the next table joins (the open one, or a new one).
     std::shared_ptr<Block> blockFor(const std::shared_ptr<const TableFormat> &fmt, bool append);

@@ -267,14 +267,14 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHea
     for (const DbRow &r : items)
         bodies << orderTicketBody(r);
     PageTicketLayout l = form;
-    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<700;"), bodies);
+    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<~700;"), bodies);
     drawTicket(vsp, l, 10, kOrderBoxWidth, [&] { Order_Head(vsp, l, head); }, [&](TicketRows &rows) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             plainRowStyle(vsp, 10);
             rows.row(l.rowFormat, bodies[i]);
             const QString remark = items[i].value("remark");
             if (!remark.isEmpty())
-                rows.row(QStringLiteral("<3800;"), QStringLiteral(" >> ") + remark + u';');
+                rows.row(QStringLiteral("<~3800;"), QStringLiteral(" >> ") + remark + u';');
         }
     });
 }
@@ -285,7 +285,7 @@ void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderH
     for (const DbRow &r : items)
         bodies << kitchenTicketBody(r);
     PageTicketLayout l = form;
-    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<800;"), bodies);
+    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<~800;"), bodies);
     const auto drawHead = [&] {
         KB_Head(vsp, l, head);
         vsp.setTableBorder(4);

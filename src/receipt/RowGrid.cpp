@@ -18,7 +18,8 @@ QString formatText(const TableFormat &f)
 {
     QStringList cols;
     for (const TableColumn &c : f.columns)
-        cols << (c.align == '<' ? QString() : QString(QLatin1Char(c.align))) + QString::number(c.width);
+        cols << (c.align == '<' ? QString() : QString(QLatin1Char(c.align))) + (c.text ? QStringLiteral("~") : QString())
+                    + QString::number(c.width);
     return cols.join(u'|') + u';';
 }
 
@@ -31,10 +32,13 @@ QString gridFormat(const PrintDoc &vsp, const PrintFont &font, const QString &fo
     if (wrap < 0 || size_t(wrap) >= f.columns.size())
         return format;
     const FontMeasure &m = vsp.metrics().measure(font);
+    // The wrapping column holds names and remarks: text, whatever it holds.
+    const bool marked = !f.columns[size_t(wrap)].text;
+    f.columns[size_t(wrap)].text = true;
     int gained = 0;
     for (size_t i = 0; i < f.columns.size(); ++i) {
         TableColumn &col = f.columns[i];
-        if (int(i) == wrap || col.hidden())
+        if (int(i) == wrap || col.hidden() || col.text)
             continue;
         int need = col.width;
         for (const QStringList &cells : rows) {
@@ -46,7 +50,7 @@ QString gridFormat(const PrintDoc &vsp, const PrintFont &font, const QString &fo
         col.width = need;
     }
     if (gained == 0)
-        return format;
+        return marked ? formatText(f) : format;
     TableColumn &w = f.columns[size_t(wrap)];
     w.width = qMax(qMin(minWrap, w.width), w.width - gained);
     return formatText(f);

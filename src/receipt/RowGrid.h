@@ -18,7 +18,10 @@ struct PrintFont;
 // figure that a row puts in it needs at font, whichever is wider. The room
 // comes from the column wrap (the one holding names and remarks, which wrap),
 // so the block keeps its total width as long as that column keeps minWrap
-// twips; only past that does the block grow. Alignment marks are kept.
+// twips; only past that does the block grow. Alignment marks are kept. The
+// column wrap and the columns format marks '~' are text columns: what they
+// hold never counts as a figure (a long run of digits in a remark breaks
+// instead of widening the table); the format returned marks them.
 QString gridFormat(const PrintDoc &vsp, const PrintFont &font, const QString &format, const QList<QStringList> &rows,
                    int wrap, int minWrap = 800);
 

@@ -20,7 +20,7 @@ namespace {
 
 const QString kFont = QStringLiteral("標楷體");
 // Order slip: list number, name, quantity, remark (4250 in all, the frame's width).
-const QString kOrderRowFmt = QStringLiteral("^600|<2150|^600|<900;");
+const QString kOrderRowFmt = QStringLiteral("^600|<2150|^600|<~900;"); // the remark is text
 const QString kOrderHeadFmt = QStringLiteral(">950|<1400|>1100|<800;");
 // Bill: name, quantity, amount.
 const QString kBillRowFmt = QStringLiteral("2500|^750|>1000 ");

@@ -1,6 +1,7 @@
 // Every report form laid out with long but realistic values (Latin names with
 // digits, card and order remarks, URL-like remarks, 10-digit and negative amounts,
-// 12-digit bill numbers, a long company name), at the fixed measure and at the
+// 12-digit bill numbers, a long company name, a 30-digit remark, names with
+// full-width numbers, 12-digit amounts), at the fixed measure and at the
 // installed fonts: nothing past the paper or the margins, no table over or against
 // another, no row over a text, one column grid per block.
 
@@ -41,15 +42,16 @@ protected:
         gBase.gsCustName = kLongName;
         const char *remarks[] = {"JCB-3566-0020-2036-0505", "PO:2026110500012345,2026110500012346",
                                  "https://dw.tw/r/2026113000012345", "C/N:VISA-4311-2222-3333-4444", "",
-                                 "Event:HALLOWEEN-2026-B2"};
-        const double amounts[] = {1234567890, -987654321, 9999999999, 105, -1234567890, 4321987};
-        for (int k = 1; k <= 12; ++k) {
+                                 "Event:HALLOWEEN-2026-B2", "918273645546372819283746556473",
+                                 "經典雙人分享餐１２３４號"};
+        const double amounts[] = {1234567890, -987654321, 9999999999, 105, -1234567890, 4321987, 123456789012, 12};
+        for (int k = 1; k <= 16; ++k) {
             qvtest::Inv i;
             i.invNo = QStringLiteral("AB%1").arg(10000000 + k);
             i.checkNo = QStringLiteral("2611050%1").arg(10000 + k);
             i.bno = k % 2 ? QStringLiteral("12345678") : QString();
-            i.amt = amounts[k % 6];
-            i.remark = QString::fromUtf8(remarks[k % 6]);
+            i.amt = amounts[k % 8];
+            i.remark = QString::fromUtf8(remarks[k % 8]);
             i.delMark = k == 5 ? QStringLiteral("X") : QString();
             i.posId = k > 8 ? QStringLiteral("WS02") : QStringLiteral("WS01");
             addInvoice(i);
@@ -83,7 +85,11 @@ void fillMonth(FlexGrid &g)
     for (int d = 1; d <= 31; ++d)
         g.appendRow({QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')), "U1", "1234",
                      "1234567890", "9877", "4938", "-99999", "-1234567890", "1234567890", "33333", "9999", "2000", "777",
-                     d % 3 ? QStringLiteral("Event:HALLOWEEN-2026-B2") : QString(), "", ""});
+                     d % 5 == 0 ? QStringLiteral("918273645546372819283746556473")
+                     : d % 7 == 0 ? QStringLiteral("紅燒牛肉麵２０２６限定版")
+                     : d % 3  ? QStringLiteral("Event:HALLOWEEN-2026-B2")
+                              : QString(),
+                     "", ""});
     QStringList total(17);
     total[1] = QStringLiteral("總計");
     g.appendRow(total);
@@ -153,6 +159,7 @@ TEST_P(FormsLongValues, EveryFormKeepsToItsPaperMarginsAndGrid)
              g.appendRow({kLongName, "2026/11/01", "1234567", "-1234567", "1234567", "1234567", "1234567", "1234567",
                           "1234567", "Event:HALLOWEEN-2026-B2"});
              g.appendRow({"Heineken-Draft-Beer-500ml", "", "", "", "", "", "", "", "", "無法連線"});
+             g.appendRow({"經典雙人分享餐１２３４號", "", "", "", "", "", "", "", "", "918273645546372819283746556473"});
              frmPrint w;
              StockReport::build(w, g, {3000, 1500, 1200, 1200, 1200, 1200, 1200, 1200, 1200, 2400},
                                 {QStringLiteral("單品名稱:Coca-Cola-Zero-330ml")}, StockReport::productKind());

@@ -82,6 +82,8 @@ TEST(TableFormat, ParsesTheFormatsReportsWrite)
         {"<1000||>500;", "|;", {{'<', 1000}, {'<', 1440}, {'>', 500}}},            // empty cell: default width
         {"^;", "|;", {{'^', 1440}}},                                               // mark without width
         {"<1000;>2000;", "|;", {{'<', 1000}}},                                     // only the first row counts
+        {"^500|<~2000|<~700;", "|;", {{'^', 500}, {'<', 2000, true}, {'<', 700, true}}}, // text columns
+        {"~1800|>~900;", "|;", {{'<', 1800, true}, {'>', 900, true}}},
         {"<1500#<2500;", "|;", {{'<', 1500}}},                                     // other separators: one cell
         {"", "|;", {}},
     };
@@ -92,6 +94,7 @@ TEST(TableFormat, ParsesTheFormatsReportsWrite)
         for (size_t i = 0; i < f.columns.size(); ++i) {
             EXPECT_EQ(f.columns[i].align, c.expect[i].align) << c.format << " column " << i;
             EXPECT_EQ(f.columns[i].width, c.expect[i].width) << c.format << " column " << i;
+            EXPECT_EQ(f.columns[i].text, c.expect[i].text) << c.format << " column " << i;
         }
     }
     EXPECT_TRUE((TableColumn{'<', 1}).hidden());
@@ -183,6 +186,10 @@ TEST(PrintDoc, TextWithDigitsWrapsAtSeparators)
         {"Heineken-Draft-Beer-500ml", 1200, "Heineken-|Draft-Beer-|500ml"},
         {"ABCDEFGHIJKLMN", 600, "ABCDE|FGHIJ|KLMN"},
         {"鼎味國際餐飲股份有限公司", 1300, "鼎味國際餐飲|股份有限公司"},
+        // Full-width digits and letters are a word too.
+        {"經典雙人分享餐１２３４號", 1900, "經典雙人分享餐|１２３４號"},
+        {"紅燒牛肉麵２０２６限定版", 1500, "紅燒牛肉麵|２０２６限定版"},
+        {"會員ＶＩＰＣＡＲＤ卡", 1500, "會員|ＶＩＰＣＡＲＤ|卡"},
     };
     for (const Case &c : cases) {
         Doc d;
@@ -201,10 +208,92 @@ TEST(PrintDoc, TextWithDigitsWrapsAtSeparators)
     EXPECT_FALSE(canBreakBefore(QStringLiteral("a 1,234"), 4)); // inside a thousands group
     EXPECT_FALSE(canBreakBefore(QStringLiteral("x -100"), 3));  // after a sign
     EXPECT_FALSE(canBreakBefore(QStringLiteral("100元"), 3));
+    EXPECT_FALSE(canBreakBefore(QStringLiteral("餐１２"), 2)); // inside a full-width number
+    EXPECT_FALSE(canBreakBefore(QStringLiteral("ＶＩＰ"), 1));
+    EXPECT_FALSE(canBreakBefore(QStringLiteral("１,２３４"), 3));
+    EXPECT_TRUE(canBreakBefore(QStringLiteral("餐１２"), 1));
+    EXPECT_TRUE(canBreakBefore(QStringLiteral("３４號"), 2));
     const FontMeasure &m = TextMetrics::fixed()->measure(PrintFont{});
     EXPECT_EQ(widestDigitRun(m, QStringLiteral("Pay 1,234.50 at 2026/11/01 12:00")), 1000);
     EXPECT_EQ(widestDigitRun(m, QStringLiteral("PO:2026110500012345,20261105")), 1700); // the comma stays on its line
     EXPECT_EQ(widestDigitRun(m, QStringLiteral("no digits")), 0);
+    EXPECT_EQ(widestDigitRun(m, QStringLiteral("餐１２３４號")), 800);
+
+    // A text line keeps a full-width number whole as a cell does.
+    Doc d;
+    d->startDoc();
+    d->setMarginRight(11906 - 1440 - 1800);
+    d->paragraph(QStringLiteral("經典雙人分享餐１２３４號"));
+    d->endDoc();
+    QStringList lines;
+    for (const PrintItem &it : d->pages().front().items)
+        lines << it.text;
+    EXPECT_EQ(lines.join(u'|'), QStringLiteral("經典雙人分享餐|１２３４號"));
+}
+
+// A text column holds text whatever it holds: a run of digits in a remark is no
+// figure, stays whole where it fits a line and breaks at the column's edge where
+// it does not; the table keeps its widths. The same run in a plain column still
+// takes the room it needs.
+TEST(PrintDoc, ATextColumnBreaksARunOfDigitsWiderThanItsLine)
+{
+    struct Case {
+        const char *format;
+        const char *remark;
+        const char *lines; // of the remark
+        int width;         // of the remark column
+    } const cases[] = {
+        {"^500|<~1000|>800;", "918273645546372819283746556473", "918273645|546372819|283746556|473", 1000},
+        {"^500|<~1000|>800;", "少冰 12345678", "少冰|12345678", 1000},
+        {"^500|<~1800|>800;", "https://dw.tw/r/2026113000012345", "https://dw.tw/r/|2026113000012345", 1800},
+        {"^500|<~1000|>800;", "202611300001", "202611300|001", 1000},
+        {"^500|<1000|>800;", "202611300001", "202611300001", 1300}, // a bill number in a plain column
+    };
+    for (const Case &c : cases) {
+        Doc d;
+        d->startDoc();
+        d->addTable(QString::fromUtf8(c.format), {}, QStringLiteral("1|") + QString::fromUtf8(c.remark) + QStringLiteral("|100;"));
+        d->endDoc();
+        const PrintItem &row = d->pages().front().items.front();
+        EXPECT_EQ(row.row->cells[1].split(u'\n').join(u'|'), QString::fromUtf8(c.lines)) << c.remark;
+        EXPECT_EQ(row.row->format->columns[1].width, c.width) << c.remark;
+        EXPECT_EQ(d->style(row.style).font.size, 10) << c.remark;
+        EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList()) << c.remark;
+    }
+}
+
+// Before a table widens, a figure takes the spare room of the other columns:
+// what they have beyond their widest content.
+TEST(PrintDoc, AFigureTakesTheSpareRoomOfTheOtherColumnsFirst)
+{
+    Doc d;
+    d->startDoc();
+    d->addTable(QStringLiteral("<1000|>1500|>800;"), {}, QStringLiteral("鼎味國際餐|5|1,234,567,890;"));
+    d->endDoc();
+    const PrintItem &row = d->pages().front().items.front();
+    std::vector<int> widths;
+    for (const TableColumn &c : row.row->format->columns)
+        widths.push_back(c.width);
+    EXPECT_EQ(widths, (std::vector<int>{1000, 900, 1400}));
+    EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList());
+}
+
+// A table far too wide for its paper reaches the least font size even when the
+// first step of the ladder is already below it.
+TEST(PrintDoc, TheFontLadderReachesItsLeastSize)
+{
+    Doc d;
+    d->startDoc();
+    QString fmt, cells;
+    for (int i = 0; i < 60; ++i) {
+        fmt += QStringLiteral("<500|");
+        cells += QStringLiteral("品名|");
+    }
+    d->addTable(fmt + u';', {}, cells + u';');
+    d->endDoc();
+    const PrintItem &row = d->pages().front().items.front();
+    EXPECT_EQ(d->style(row.style).font.size, 4);
+    EXPECT_LE(row.w, 60 * 200);
 }
 
 // A figure that needs more room takes it from the table's wrapping columns first;
@@ -473,12 +562,15 @@ TEST(LayoutCheck, FindsCoveredCutAndBrokenFigures)
     d->setTextAlign(8);
     d->addTable(QStringLiteral("<1500#>1300;"), {}, QStringLiteral("現金  金額#1,234;"));
     d->setTextAlign(0);
-    d->addTable(QStringLiteral("<1000;"), {}, QStringLiteral("2026110\r\n50001;"));
+    d->addTable(QStringLiteral("<1700;"), {}, QStringLiteral("2026110\r\n50001;")); // the twelve digits fit a line
+    d->addTable(QStringLiteral("<~700;"), {}, QStringLiteral("918273645546;")); // wider than a line: broken at its edge
     d->endDoc();
     const QStringList faults = qvtest::layoutFaults(d.doc);
     EXPECT_EQ(faults.filter(QStringLiteral(": \"35\" and \"現金  金額\" overlap")).size(), 1) << faults.join(u'\n').toStdString();
     EXPECT_EQ(faults.filter(QStringLiteral("the cells of")).size(), 1) << faults.join(u'\n').toStdString();
-    EXPECT_EQ(faults.filter(QStringLiteral("a number broken over two lines: \"2026110\" / \"50001\"")).size(), 1);
+    EXPECT_EQ(faults.filter(QStringLiteral("a number broken over two lines: \"2026110\" / \"50001\"")).size(), 1)
+        << faults.join(u'\n').toStdString();
+    EXPECT_EQ(faults.filter(QStringLiteral("\"918273645546\"")).size(), 0);
     EXPECT_EQ(faults.filter(QStringLiteral("runs out of its cell")).size(), 0);
 
     PrintDoc &doc = d.doc;

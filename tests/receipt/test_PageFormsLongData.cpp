@@ -39,7 +39,10 @@ protected:
         PrintDoc::setPrintSink([this](const PrintDoc &doc, const QString &, int, int) {
             qvtest::LayoutOptions o;
             o.frame = frame;
-            const QStringList faults = qvtest::layoutFaults(doc, o);
+            o.leastFontSize = leastFontSize;
+            QStringList faults = qvtest::layoutFaults(doc, o);
+            if (formCheck)
+                faults += formCheck(doc);
             ++jobs;
             if (!faults.isEmpty())
                 ADD_FAILURE() << faults.join(u'\n').toStdString() << "\n" << doc.dump().toStdString();
@@ -67,7 +70,45 @@ protected:
                 {pid, i, QStringLiteral("品項%1").arg(i), remark});
     }
 
+    using Frame = std::optional<QRect>;
+    struct Form {
+        const char *name;
+        std::function<QVariant()> print;
+        Frame frame;
+        bool slipWindow = false;
+        std::function<QStringList(const PrintDoc &)> check = {}; // what else the form must keep to
+    };
+    // Prints every form at the fixed measure and with the installed fonts, each
+    // through the layout check with its frame; tm is the receipt window in use.
+    void printEach(const QList<Form> &forms, frmTM88II *&tm)
+    {
+        for (const bool fonts : {false, true}) {
+            for (const Form &form : forms) {
+                SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(form.name), fonts ? "fonts" : "fixed").toStdString());
+                unloadWindow();
+                frmWP4X8::unload();
+                const std::shared_ptr<const TextMetrics> metrics = fonts ? TextMetrics::fonts() : TextMetrics::fixed();
+                if (form.slipWindow)
+                    frmWP4X8::instance().vsp.setMetrics(metrics);
+                else
+                    (tm = &w())->vsp.setMetrics(metrics);
+                frame = form.frame;
+                formCheck = form.check;
+                jobs = 0;
+                EXPECT_TRUE(form.print().toBool());
+                EXPECT_EQ(jobs, 1);
+            }
+        }
+    }
+    // The frames: the classic bill's box (its closing text stands below it, on
+    // the paper), the order ticket's box, the 4 x 8 box; the other forms have
+    // their paper and margins.
+    const Frame paper, classicBox = QRect(90, 100, 3800, 34016 - 100), orderBox = QRect(90, 100, 3800, 8000),
+                       box4x8 = QRect(650, 900, 4250, 9500);
+
     std::optional<QRect> frame;
+    std::function<QStringList(const PrintDoc &)> formCheck;
+    double leastFontSize = 0;
     int jobs = 0;
 };
 
@@ -97,18 +138,6 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     reg("chkCheckPrintRemark", "Y");
     reg("chkCheckInvNo", "Y");
 
-    // The frames: the classic bill's box (its closing text stands below it, on
-    // the paper), the order ticket's box, the 4 x 8 box; the other forms have
-    // their paper and margins.
-    using Frame = std::optional<QRect>;
-    const Frame paper, classicBox = QRect(90, 100, 3800, 34016 - 100), orderBox = QRect(90, 100, 3800, 8000),
-                       box4x8 = QRect(650, 900, 4250, 9500);
-    struct Form {
-        const char *name;
-        std::function<QVariant()> print;
-        Frame frame;
-        bool slipWindow = false;
-    };
     frmTM88II *tm = nullptr;
     const auto bills = [&](const char *name, auto call, std::initializer_list<const char *> checkNos) {
         QList<Form> out;
@@ -140,21 +169,77 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, box4x8,
                   true});
 
-    for (const bool fonts : {false, true}) {
-        for (const Form &form : forms) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(form.name), fonts ? "fonts" : "fixed").toStdString());
-            unloadWindow();
-            frmWP4X8::unload();
-            const std::shared_ptr<const TextMetrics> metrics = fonts ? TextMetrics::fonts() : TextMetrics::fixed();
-            if (form.slipWindow)
-                frmWP4X8::instance().vsp.setMetrics(metrics);
-            else
-                (tm = &w())->vsp.setMetrics(metrics);
-            frame = form.frame;
-            jobs = 0;
-            EXPECT_TRUE(form.print().toBool());
-            EXPECT_EQ(jobs, 1);
-        }
+    leastFontSize = 8;
+    printEach(forms, tm);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+// Long runs of digits where the forms show text: a 30-digit or 16-digit remark on
+// the deduction rows and on every item, a URL remark on the bill, item names with
+// full-width numbers, and 12-digit amounts in the classic bill's totals. Remarks
+// and names wrap inside their columns (a run breaks only where it is wider than
+// a line), the tables keep to their frames, nothing is drawn below 8 points.
+TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = CASE WHEN ListNo % 2 = 0 THEN '經典雙人分享餐１２３４號'"
+                       " ELSE '紅燒牛肉麵２０２６限定版' END WHERE Amt > 0 AND ItemType = 'N'");
+    gADO.gcnHQ.execute("UPDATE OCHECK SET Remark = 'https://dw.tw/r/2026113000012345'"
+                       " WHERE CheckNo IN ('261130-9001', '261130-9004')");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Amt = 123456789012 WHERE Amt > 0 AND RefCheckNo = '2611309002'");
+    gADO.gcnHQ.execute("UPDATE OCHECK SET OrderAmt = 123456789012, CheckAmt = 123456789012, Discount = 12345678901"
+                       " WHERE CheckNo = '2611309002'");
+    gShop.gvSumOrderItems = "Y";
+    reg("chkCheckPrintRemark", "Y");
+    leastFontSize = 8;
+    frmTM88II *tm = nullptr;
+    for (const char *remark : {"918273645546372819283746556473", "2026113000012345"}) {
+        SCOPED_TRACE(remark);
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ?", {QString::fromLatin1(remark)});
+        QList<Form> forms;
+        for (const char *checkNo : {"261130-9001", "261130-9003", "2611309002"})
+            forms.append({"classic bill", [&tm, checkNo] { return tm->PrintCheck(kPrinter, QString::fromLatin1(checkNo), false); },
+                          classicBox});
+        // The page bill's tables stay between the ends of its rule lines.
+        const auto withinRules = [](const PrintDoc &doc) {
+            QStringList faults;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && (it.x < 90 || it.x + it.w > 90 + 3680))
+                        faults << QStringLiteral("the row \"%1\" at x %2-%3 passes the rule lines 90-3770")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.x)
+                                      .arg(it.x + it.w);
+            return faults;
+        };
+        for (const char *checkNo : {"261130-9001", "261130-9004"})
+            forms.append({"page bill", [&tm, checkNo] { return tm->PrintCheckS1(kPrinter, QString::fromLatin1(checkNo), false); },
+                          paper, false, withinRules});
+        // The ticket's remark column does not take the name column's room.
+        const QString run = QString::fromLatin1(remark);
+        const auto nameKeepsItsRoom = [run](const PrintDoc &doc) {
+            QStringList faults;
+            int rows = 0;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 4
+                        && QString(it.row->cells.value(3)).remove(u'\n') == run && ++rows
+                        && it.row->format->columns[1].width < 1500)
+                        faults << QStringLiteral("the row \"%1\" has a name column of %2")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.row->format->columns[1].width);
+            if (rows == 0)
+                faults << QStringLiteral("no item row carries the remark");
+            return faults;
+        };
+        for (const char *port : {"K1", "K2"})
+            forms.append({"kitchen ticket", [&tm, port] { return tm->PrintKB("1130011", "20:56:21", port, false); }, paper,
+                          false, nameKeepsItsRoom});
+        forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, orderBox});
+        forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); },
+                      box4x8, true});
+        forms.append({"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, box4x8,
+                      true});
+        printEach(forms, tm);
     }
     EXPECT_TRUE(prompt.messages().isEmpty());
 }

@@ -101,6 +101,9 @@ void pageFaults(const qv::PrintDoc &doc, int p, const LayoutOptions &o, QStringL
         const qv::PrintItem &it = items[i];
         const QRect a = itemArea(it);
         const QString at = QStringLiteral("page %1: ").arg(p) + itemName(it) + QStringLiteral(" at ") + rect(a);
+        if (o.leastFontSize > 0 && (it.kind == Kind::Text || it.kind == Kind::Row)
+            && doc.style(it.style).font.size < o.leastFontSize)
+            faults << at + QStringLiteral(" is drawn at %1 pt, below %2 pt").arg(doc.style(it.style).font.size).arg(o.leastFontSize);
         if (o.paper && (a.left() < 0 || a.top() < 0 || a.left() + a.width() > pw || a.top() + a.height() > ph))
             faults << at + QStringLiteral(" passes the paper (%1x%2)").arg(pw).arg(ph);
         if (o.frame && !o.frame->isNull()) {
@@ -202,7 +205,15 @@ QStringList layoutFaults(const qv::PrintDoc &doc)
             if (i + 1 < runs.size()) {
                 const qv::PlacedText &n = runs[i + 1];
                 // An amount's unit belongs to it: "4,321,987" / "元" is broken too.
-                if (n.item == t.item && n.cell == t.cell && n.line == t.line + 1 && cutsNumber(t.text, n.text))
+                // A run of digits wider than a line of its cell breaks at the cell's edge.
+                const auto fitsALine = [&] {
+                    const QString run = t.text.right(trailingDigits(t.text, t.text.size())) + n.text.left(leadingDigits(n.text));
+                    const qv::PrintItem &it = doc.pages()[size_t(p - 1)].items[size_t(t.item)];
+                    const qv::FontMeasure &m = doc.metrics().measure(doc.style(it.style).font);
+                    return m.width(run) <= t.cell.width() - 100;
+                };
+                if (n.item == t.item && n.cell == t.cell && n.line == t.line + 1 && cutsNumber(t.text, n.text)
+                    && fitsALine())
                     faults << where(p, t.box) + QStringLiteral(": a number broken over two lines: ") + quoted(t.text)
                                   + QStringLiteral(" / ") + quoted(n.text);
             }

@@ -18,7 +18,9 @@ namespace qvtest {
 // Every page of a document, measured with the document's own metrics:
 // - no two runs of text overlap, and no two filled table cells of different rows overlap;
 // - no text runs out of its table cell;
-// - no line break in a cell falls between two parts of a number.
+// - no line break in a cell falls between two parts of a number, unless the
+//   number's run of digits is wider than a line of its cell (digits are kept
+//   whole where they fit).
 QStringList layoutFaults(const qv::PrintDoc &doc);
 
 // What else a page must keep to; each check can be left out.
@@ -41,6 +43,8 @@ struct LayoutOptions {
     // same x). A block is a run of table rows of one column count, each starting
     // where the one before ends, with nothing but rules between them.
     bool grid = true;
+    // No text or table row drawn at a font smaller than this (a receipt on a roll).
+    double leastFontSize = 0;
 
     // Only the checks of layoutFaults(doc).
     static LayoutOptions none()

@@ -711,6 +711,8 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
         if (line.kind == BillLine::Marker) {
             work.fvTblName = line.orderPID;
             work.fvCustTotal = line.custTotal;
+            pageCheck(classicItemBody(line)); // a table's marker row keeps inside the frame too
+            rowSettings();
             vsp.addTable(fmt, {}, classicItemBody(line));
             continue;
         }
@@ -756,8 +758,19 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     for (const TotalsRow &row : rows)
         cells << rowCells(totalsRowBody(row, amtFmt()));
     const QString totals = gridFormat(vsp, vsp.font(), QStringLiteral(">1200|>1500;"), cells, 0, 600);
-    for (const TotalsRow &row : rows)
-        vsp.addTable(totals, {}, totalsRowBody(row, amtFmt()));
+    for (const TotalsRow &row : rows) {
+        // A row that would reach below the frame (long amounts wrap their captions)
+        // goes on the next page, as the item rows do.
+        const QString body = totalsRowBody(row, amtFmt());
+        if (!rowFitsAbove(vsp, totals, body, frameBottom)) {
+            newPage();
+            vsp.setFontSize(10);
+            vsp.setFontBold(true);
+            vsp.setTableBorder(4);
+            vsp.setTextAlign(1);
+        }
+        vsp.addTable(totals, {}, body);
+    }
 }
 
 } // namespace qv
