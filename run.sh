@@ -32,12 +32,13 @@ fi
 
 PIDS=()
 STORE_PID=()
+KEEPER=()
 cleanup() {
   local pid
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}"; do
+  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}"; do
+  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
 }
@@ -188,10 +189,12 @@ app=$!
 PIDS+=("$app")
 # The keeper stops the demo stores once QV71SQ has ended, also when this script
 # was killed before it; till then it holds the folder's lock as well.
+# This script, when it ends, stops the keeper too, so the folder is free at once.
 (
-  while kill -0 "$app" 2>/dev/null; do sleep 0.2; done
+  while kill -0 "$app" 2>/dev/null; do sleep 0.2 9<&-; done
   kill "${STORE_PID[@]}" 2>/dev/null || true
 ) </dev/null >/dev/null 2>&1 &
+KEEPER=("$!")
 # QV71SQ's exit status is the script's (a crash included); the trap still stops the stores.
 status=0
 wait "$app" || status=$?

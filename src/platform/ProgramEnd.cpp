@@ -17,6 +17,7 @@ bool g_ending = false;
 bool g_requested = false;
 QStringList g_holds; // reasons, innermost last
 std::function<void()> g_wayOut;
+QList<int> g_caught; // the signals this program catches
 
 // The signal handler only writes a byte here; the event loop reads it.
 int g_signalPipe[2] = {-1, -1};
@@ -27,6 +28,23 @@ void onSignal(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+void installHandlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal the program was started with ignored (nohup, a background
+        // job of a script) stays ignored.
+        struct sigaction was {};
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(sig, &sa, nullptr) == 0)
+            g_caught.append(sig);
+    }
 }
 
 // Queued, so that the way out runs from the event loop and not inside the
@@ -91,23 +109,26 @@ bool ProgramEnd::asksNothing() { return g_ending || g_requested; }
 void ProgramEnd::endOnSignals(std::function<void()> wayOut)
 {
     g_wayOut = std::move(wayOut);
-    if (g_signalPipe[0] >= 0)
+    if (!g_wayOut) { // back to the system's handling (tests)
+        for (int sig : g_caught)
+            ::signal(sig, SIG_DFL);
+        g_caught.clear();
         return;
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char bytes[16];
-        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        request();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &sa, nullptr);
+    }
+    static QSocketNotifier *notifier = nullptr;
+    if (!notifier) {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+            char bytes[16];
+            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            request();
+        });
+    }
+    if (g_caught.isEmpty())
+        installHandlers();
 }
 
 void ProgramEnd::resetForTests()

@@ -54,7 +54,8 @@ public:
     static bool asksNothing();
     // SIGTERM, SIGINT and SIGHUP ask for the end (request) through wayOut,
     // the program's one way out, called from the event loop; never from the
-    // signal handler itself.
+    // signal handler itself. A signal ignored at start stays ignored; nullptr
+    // gives the signals back to the system (tests).
     static void endOnSignals(std::function<void()> wayOut);
 
     // Back to the start (tests).

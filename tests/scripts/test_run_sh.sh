@@ -136,5 +136,10 @@ until run "$DEMO" "exit 0" "$WORK/pids-after"; do
   rm -f "$WORK/pids-after"
   sleep 0.2
 done
+# Orphans of the killed script: their stop is seen once the system has reaped them.
+for pid in $(cat "$WORK/pids-killed"); do
+  t=0
+  while kill -0 "$pid" 2>/dev/null && [ "$t" -lt 50 ]; do sleep 0.1; t=$((t + 1)); done
+done
 stores_stopped "$WORK/pids-killed" "the killed run, once QV71SQ ended"
 echo "run.sh: exit status and demo folder lock as expected"
