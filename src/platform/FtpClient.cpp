@@ -188,8 +188,9 @@ CURLcode perform(CURLM *multi, CURL *c, const std::atomic<bool> &cancel)
             break;
         }
     }
-    // Removed before its end, the connection is closed at once (no QUIT
-    // waits for an answer); the remote file stays as the server has it.
+    // Removed before its end, the connection is closed; when the transfer was
+    // stopped its sockets are shut already, so no QUIT is sent or waited for.
+    // The remote file stays as the server has it.
     curl_multi_remove_handle(multi, c);
     return rc;
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -279,6 +280,13 @@ public:
             env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         m_proc.setProcessEnvironment(env);
         m_proc.setProgram(QStringLiteral(QV_BINARY_DIR) + "/src/app/QV71SQ");
+        // The signals as a terminal's program has them, whatever this test
+        // was started with (a background job ignores SIGINT, and the program
+        // keeps a signal it was started with ignored).
+        m_proc.setChildProcessModifier([] {
+            for (int sig : {SIGINT, SIGHUP, SIGTERM})
+                ::signal(sig, SIG_DFL);
+        });
         m_proc.start();
         m_started = m_proc.waitForStarted(10000);
         return m_started;
