@@ -149,7 +149,6 @@ QByteArray escaped(CURL *h, const QString &text)
 }
 
 using CurlPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using MultiPtr = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
 
 // How long the end waits for a stopped transfer's thread.
 constexpr int kStopWaitMs = 1000;

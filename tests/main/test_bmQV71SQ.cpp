@@ -360,7 +360,7 @@ void runAll(std::vector<std::unique_ptr<ExitRun>> &runs, int sideBySide, int bud
 
 // Every way out of the real executable, driven through its own windows by a
 // library loaded into it, ends the program normally with status 0 and gives
-// the single-instance lock up only once the event loop has ended. Taken while
+// the single-instance lock up only with the process. Taken while
 // store work waits on stores that answer only the login, or not even that, the
 // program is gone within 2 seconds of the Yes to the exit question. SIGTERM,
 // SIGINT and SIGHUP end it the same way without a question; work that must
@@ -515,7 +515,7 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         ASSERT_FALSE(r->killed()) << "still running at the end: killed; " << r->errors().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << r->errors().toStdString();
         EXPECT_EQ(p.exitCode(), 0) << r->errors().toStdString();
-        // The lock is gone with the program, and not before its event loop ended.
+        // The lock is gone with the program, and held still when its event loop ended.
         EXPECT_FALSE(r->lockLeft());
         if (c.way != "none")
             EXPECT_EQ(r->reported("LOCK"), 1);
