@@ -1,9 +1,9 @@
 // Loaded into the real QV71SQ executable (LD_PRELOAD) by the exit tests. It
 // drives one way out through the program's own windows, as an operator would,
 // chosen by QV71SQ_EXIT_WAY: exit-button, close-box, invoice-exit,
-// wrong-password, or sigterm / sigint / sighup (the signal is sent to the
-// process, as kill(1) does); any other value only answers the windows that
-// come up.
+// wrong-password, sigterm / sigint / sighup (the signal is sent to the
+// process, as kill(1) does), or ignored-sighup (SIGHUP, then 結束 a second
+// later); any other value only answers the windows that come up.
 //
 // With QV71SQ_EXIT_DURING the way out is taken while store work runs: "query"
 // (多店現況 → 查詢), "broadcast" (編輯訊息, then 傳送訊息 to every store),
@@ -232,7 +232,11 @@ void takeWayOut(QWidget *main)
         clickLater(main, "cmdSet");
     else if (way() == "invoice-exit")
         clickLater(shown("fmQV0214"), "cmdExit");
-    else if (way() == "sigterm" || way() == "sigint" || way() == "sighup") {
+    else if (way() == "ignored-sighup") {
+        // SIGHUP, which the program was started with ignored; then 結束.
+        ::kill(::getpid(), SIGHUP);
+        QTimer::singleShot(1000, main, [main] { clickLater(main, "cmdExit"); });
+    } else if (way() == "sigterm" || way() == "sigint" || way() == "sighup") {
         std::printf("WAY-OUT %lld\n", static_cast<long long>(steadyMs()));
         std::fflush(stdout);
         ::kill(::getpid(), way() == "sigterm" ? SIGTERM : way() == "sigint" ? SIGINT : SIGHUP);

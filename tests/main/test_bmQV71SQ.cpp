@@ -283,9 +283,11 @@ public:
         // The signals as a terminal's program has them, whatever this test
         // was started with (a background job ignores SIGINT, and the program
         // keeps a signal it was started with ignored).
-        m_proc.setChildProcessModifier([] {
+        m_proc.setChildProcessModifier([ignoreHup = m_case.way == "ignored-sighup"] {
             for (int sig : {SIGINT, SIGHUP, SIGTERM})
                 ::signal(sig, SIG_DFL);
+            if (ignoreHup)
+                ::signal(SIGHUP, SIG_IGN); // as nohup starts a program
         });
         m_proc.start();
         m_started = m_proc.waitForStarted(10000);
@@ -458,6 +460,9 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
     // A signal ends the program as its own way out does: no question, status 0.
     for (const char *sig : {"sigterm", "sigint", "sighup"})
         cases.push_back({sig, "", {}, {}, {}});
+    // A signal the program was started with ignored stays ignored: it ends
+    // only on its 結束 afterwards, with the question.
+    cases.push_back({"ignored-sighup", "", {}, {}, {}});
     // AutoQuery=Y with stores that never answer: the window is there (and
     // can be closed) while the query it starts still waits on them.
     cases.push_back({"close-box", "autoquery", {"AutoQuery=Y", "TAB_INV=Y"}, {silentRow, muteRow}, {}});
@@ -522,6 +527,8 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         // A signal asks nothing.
         if (c.way.startsWith("sig"))
             EXPECT_EQ(r->reported("ASKED"), -1);
+        if (c.way == "ignored-sighup")
+            EXPECT_EQ(r->reported("ASKED"), 1);
         if (c.secondAtEnd) {
             ASSERT_NE(r->secondFinishedAt(), -1) << "the second copy was not started, or it still ran";
             EXPECT_LT(r->secondFinishedAt(), r->finishedAt()) << "the second copy ran on after the first was gone";
