@@ -13,8 +13,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
 # One run at a time on a demo folder: the folder itself is locked (flock on
-# descriptor 9) for this script's lifetime, before anything in it is written.
-# The long-running children do not inherit the lock (9<&-).
+# descriptor 9) before anything in it is written. QV71SQ and the keeper that
+# stops its stores inherit the descriptor, so the lock lasts as long as QV71SQ
+# runs, even when this script is killed; the stores do not hold it (9<&-).
 mkdir -p "$DEMO"
 exec 9<"$DEMO"
 if ! flock -n 9; then
@@ -31,17 +32,19 @@ fi
 
 PIDS=()
 STORE_PID=()
+KEEPER=()
 cleanup() {
   local pid
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}"; do
+  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}"; do
+  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+trap 'exit 129' HUP
 
 # The demo stores start side by side, each on a four-digit port of its own (a
 # store's port stands in the Remark column of ip.txt and must be four digits);
@@ -198,9 +201,17 @@ PY
 fi
 
 cd "$DEMO"
-./QV71SQ 9<&- &
+./QV71SQ &
 app=$!
 PIDS+=("$app")
+# The keeper stops the demo stores once QV71SQ has ended, also when this script
+# was killed before it; till then it holds the folder's lock as well.
+# This script, when it ends, stops the keeper too, so the folder is free at once.
+(
+  while kill -0 "$app" 2>/dev/null; do sleep 0.2 9<&-; done
+  kill "${STORE_PID[@]}" 2>/dev/null || true
+) </dev/null >/dev/null 2>&1 &
+KEEPER=("$!")
 # QV71SQ's exit status is the script's (a crash included); the trap still stops the stores.
 status=0
 wait "$app" || status=$?

@@ -1,4 +1,5 @@
 #include "main/bmQV71SQ.h"
+#include "platform/ProgramEnd.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
@@ -31,6 +32,10 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // A stop from outside (kill, Ctrl-C, a closed terminal) ends the program
+    // through its own way out, without a question, status 0; work that must
+    // not be cut finishes first.
+    qv::ProgramEnd::endOnSignals([] { qv::EndProgram(0); });
     qv::installQtTranslations(); // Qt's own buttons and dialogs in the windows' language
     if (!qv::Main())
         return 0; // another instance runs: end silently

@@ -113,8 +113,8 @@ void frmMsg::startCount(const QVariant &pvSeconds)
 
 void frmMsg::SHOWMSG(const QString &pvMsg, const QVariant &pvSeconds)
 {
-    if (ProgramEnd::ending())
-        return; // the program ends: no message is held up any more
+    if (ProgramEnd::asksNothing())
+        return; // the program ends (or was asked to): no message is held up any more
     hide(); // a window still up from ShowGo is shown again, modally
     QPointer<frmMsg> self(this);
     try {

@@ -137,8 +137,9 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
                       const QString &pvButtonOptionTitle)
 {
     // Once the program ends nothing is asked: the window would return at once
-    // with the answer of its last show.
-    if (ProgramEnd::ending())
+    // with the answer of its last show. Nor once the end was asked for (a
+    // signal): the work still under way finishes without the operator.
+    if (ProgramEnd::asksNothing())
         return false;
     try {
         ensureLoaded();

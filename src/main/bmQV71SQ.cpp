@@ -26,16 +26,15 @@ EndProgramHandler &endHandler()
     return h;
 }
 
-SingleInstance *g_instance = nullptr;
 bool g_ending = false;
 int g_exitCode = 0;
 bool g_closed = false;
 
 // What must end while Qt still runs: nothing of it is left to a static
 // destructor, which would run after Qt's SQL connection registry is gone.
-// The single-instance lock is not part of it: it goes only when the program
-// has really ended (RunProgram), so no second copy starts beside this one
-// while it still unwinds.
+// The single-instance lock is not part of it: the system frees it only when
+// the process is gone, so no second copy starts beside this one while it
+// still unwinds.
 void closeEverything()
 {
     if (g_closed)
@@ -74,8 +73,6 @@ int RunProgram()
     // Ended during start-up, before the event loop ran.
     const int rc = g_ending ? g_exitCode : QApplication::exec();
     closeEverything();
-    if (g_instance)
-        g_instance->release();
     return g_ending ? g_exitCode : rc;
 }
 
@@ -84,7 +81,6 @@ bool Main()
     static SingleInstance instance(ProgramInfo::folder() + '/' + ProgramInfo::name());
     if (!instance.acquire())
         return false;
-    g_instance = &instance;
     try {
         QDir::setCurrent(ProgramInfo::folder());
         InitGlobal(ProgramInfo::name() + QStringLiteral(".INI"), ProgramInfo::folder());

@@ -19,7 +19,7 @@ extern QWidget *gfmMain;
 // store), closes the databases, stops the store link and flushes the logs
 // while Qt still runs, hides every window and leaves every event loop, so
 // that the program ends with code. The single-instance lock is given up only
-// by RunProgram, once the event loop has really ended. The caller returns at
+// by the end of the process. The caller returns at
 // once after it; a second call does nothing. Every place that ends the
 // program goes through here, so tests can catch it.
 void EndProgram(int code = 0);

@@ -433,8 +433,13 @@ void fmQV71SQ::runInitForm()
     fvAutoQuery = key("AutoQuery").toUpper();
     if (fvAutoQuery != QLatin1String("Y"))
         fvAutoQuery = QStringLiteral("N");
+    // From the event loop, once the window is shown: stores that do not
+    // answer must not keep the window away (nor the ways out with it).
     if (fvAutoQuery == QLatin1String("Y"))
-        selectPage(PageLiveStatus);
+        QTimer::singleShot(0, this, [this] {
+            if (!ProgramEnd::ending())
+                selectPage(PageLiveStatus);
+        });
 
     // 22
     day.chkSaleAmtNoService->setChecked(

@@ -3,6 +3,7 @@
 #include "Big5.h"
 #include "ProgramEnd.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
@@ -13,6 +14,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -52,11 +57,53 @@ int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
     return 0;
 }
 
+// What the caller and the transfer's thread share. The caller may stop
+// waiting for a transfer that does not stop; the thread then still owns it.
+struct Shared {
+    std::atomic<bool> cancel{false};
+    std::mutex socketsMutex;
+    std::set<curl_socket_t> sockets; // open, made by the library through onOpenSocket
+    FtpOutcome out;
+
+    // Sets the flag and shuts every socket of the session down: a blocking
+    // wait for a reply (the 226 of a store, the answer to QUIT) returns at
+    // once, and nothing more is sent. The descriptors stay open until the
+    // library closes them, so none is reused meanwhile.
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(socketsMutex);
+        cancel = true;
+        for (curl_socket_t s : sockets)
+            ::shutdown(s, SHUT_RDWR);
+    }
+};
+
+curl_socket_t onOpenSocket(void *user, curlsocktype, curl_sockaddr *address)
+{
+    auto *shared = static_cast<Shared *>(user);
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s == CURL_SOCKET_BAD)
+        return s;
+    const std::lock_guard<std::mutex> lock(shared->socketsMutex);
+    if (shared->cancel)
+        ::shutdown(s, SHUT_RDWR);
+    shared->sockets.insert(s);
+    return s;
+}
+
+int onCloseSocket(void *user, curl_socket_t s)
+{
+    auto *shared = static_cast<Shared *>(user);
+    const std::lock_guard<std::mutex> lock(shared->socketsMutex);
+    shared->sockets.erase(s);
+    return ::close(s);
+}
+
 // Called by the library while it waits or moves data, and inside its blocking
 // waits for a reply (at least once a second): a non-zero answer aborts.
 int onTransferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<const std::atomic<bool> *>(user)->load() ? 1 : 0;
+    return static_cast<const Shared *>(user)->cancel.load() ? 1 : 0;
 }
 
 size_t onRead(char *buffer, size_t size, size_t nitems, void *user)
@@ -102,7 +149,9 @@ QByteArray escaped(CURL *h, const QString &text)
 }
 
 using CurlPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using MultiPtr = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+
+// How long the end waits for a stopped transfer's thread.
+constexpr int kStopWaitMs = 1000;
 
 FtpOutcome cancelledOutcome() { return {FtpStep::Cancelled, QStringLiteral("cancelled: the program ends")}; }
 
@@ -138,16 +187,18 @@ CURLcode perform(CURLM *multi, CURL *c, const std::atomic<bool> &cancel)
             break;
         }
     }
-    // Removed before its end, the connection is closed at once (no QUIT
-    // waits for an answer); the remote file stays as the server has it.
+    // Removed before its end, the connection is closed; when the transfer was
+    // stopped its sockets are shut already, so no QUIT is sent or waited for.
+    // The remote file stays as the server has it.
     curl_multi_remove_handle(multi, c);
     return rc;
 }
 
 // The whole session on the worker thread.
 FtpOutcome transfer(const FtpRequest &rq, const QString &localFile, const QString &remoteName, CURLM *multi,
-                    const std::atomic<bool> &cancel)
+                    Shared &shared)
 {
+    const std::atomic<bool> &cancel = shared.cancel;
     CurlPtr h(curl_easy_init(), &curl_easy_cleanup);
     if (!h)
         return {FtpStep::Session, QStringLiteral("cannot create a session")};
@@ -214,7 +265,13 @@ FtpOutcome transfer(const FtpRequest &rq, const QString &localFile, const QStrin
     // The program's end aborts the transfer, the waits for a reply included.
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cancel);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &shared);
+    // The sockets are known, so that the end can shut them down under a
+    // wait that only a reply would end.
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &shared);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &shared);
     // The connection ends with the transfer, under the abort above, instead
     // of in a connection cache with its QUIT outside of it.
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
@@ -245,16 +302,18 @@ FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const 
     if (ProgramEnd::ending())
         return cancelledOutcome();
     globalInit();
-    MultiPtr multi(curl_multi_init(), &curl_multi_cleanup);
+    // The multi handle lives as long as the thread that uses it.
+    std::shared_ptr<CURLM> multi(curl_multi_init(), &curl_multi_cleanup);
     if (!multi)
         return {FtpStep::Session, QStringLiteral("cannot create a session")};
 
     // The transfer runs on a thread of its own while this one goes on taking
     // its events, so the ways out of the program stay open; the program's end
-    // sets the flag and wakes the transfer, which then stops at once.
-    std::atomic<bool> cancel{false};
-    FtpOutcome out;
-    std::unique_ptr<QThread> worker(QThread::create([&] { out = transfer(rq, localFile, remoteName, multi.get(), cancel); }));
+    // stops the transfer, which then ends at once.
+    auto shared = std::make_shared<Shared>();
+    std::unique_ptr<QThread> worker(QThread::create([shared, multi, rq, localFile, remoteName] {
+        shared->out = transfer(rq, localFile, remoteName, multi.get(), *shared);
+    }));
     worker->setObjectName(QStringLiteral("FtpTransfer"));
     QEventLoop loop;
     ProgramEnd::wakeOnEnd(loop);
@@ -264,11 +323,18 @@ FtpOutcome FtpClient::put(const FtpRequest &rq, const QString &localFile, const 
     // started after the application was told to exit returns at once).
     loop.exec();
     if (!worker->isFinished()) {
-        cancel = true;
+        shared->stop();
         curl_multi_wakeup(multi.get());
+        // The sockets are shut, so the thread ends at once; should the library
+        // still hold on, the program ends without it (the thread keeps what it
+        // uses) rather than wait on a server.
+        if (!worker->wait(QDeadlineTimer(kStopWaitMs))) {
+            QObject::connect(worker.get(), &QThread::finished, worker.get(), &QObject::deleteLater);
+            worker.release();
+            return cancelledOutcome();
+        }
     }
-    worker->wait();
-    return out;
+    return shared->out;
 }
 
 } // namespace qv

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QEventLoop;
 
 namespace qv {
@@ -41,6 +43,20 @@ public:
     // The reason of the work that holds the program, or "" when a way out may
     // be taken.
     static QString refusal();
+
+    // The end asked for from outside the windows (a signal): the way out is
+    // taken at once, or, while work holds the program, as soon as the last
+    // hold is given up. From the request on no question is put.
+    static void request();
+    // True once an end was asked for (it may still wait for a hold).
+    static bool requested();
+    // True when no question may be put any more: the end has begun or was asked for.
+    static bool asksNothing();
+    // SIGTERM, SIGINT and SIGHUP ask for the end (request) through wayOut,
+    // the program's one way out, called from the event loop; never from the
+    // signal handler itself. A signal ignored at start stays ignored; nullptr
+    // gives the signals back to the system (tests).
+    static void endOnSignals(std::function<void()> wayOut);
 
     // Back to the start (tests).
     static void resetForTests();

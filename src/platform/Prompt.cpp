@@ -100,8 +100,9 @@ int cancellingAnswer(int style)
 PromptAnswer ask(const PromptRequest &r)
 {
     // Once the program ends no question is put: a dialog opened now would
-    // return at once, and what it returned would be no one's answer.
-    if (ProgramEnd::ending()) {
+    // return at once, and what it returned would be no one's answer. Nor once
+    // the end was asked for: no one may be there to answer.
+    if (ProgramEnd::asksNothing()) {
         PromptAnswer none;
         none.button = cancellingAnswer(r.style);
         return none;

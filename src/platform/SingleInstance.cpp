@@ -2,8 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -13,18 +18,28 @@ SingleInstance::SingleInstance(const QString &key)
     if (dir.isEmpty())
         dir = QDir::tempPath();
     const QByteArray h = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_lock = std::make_unique<QLockFile>(dir + "/qv71-" + QString::fromLatin1(h) + ".lock");
-    m_lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+    m_path = dir + "/qv71-" + QString::fromLatin1(h) + ".lock";
 }
 
-SingleInstance::~SingleInstance() = default;
-
-bool SingleInstance::acquire() { return m_lock->tryLock(0); }
-
-void SingleInstance::release()
+bool SingleInstance::acquire()
 {
-    if (m_lock->isLocked())
-        m_lock->unlock();
+    if (m_fd >= 0)
+        return true;
+    // Close-on-exec: a program started from this one must not keep the lock.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Never closed: the descriptor, and with it the lock, lasts to the process's end.
+    m_fd = fd;
+    return true;
 }
 
 } // namespace qv

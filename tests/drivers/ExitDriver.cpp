@@ -1,21 +1,31 @@
 // Loaded into the real QV71SQ executable (LD_PRELOAD) by the exit tests. It
 // drives one way out through the program's own windows, as an operator would,
 // chosen by QV71SQ_EXIT_WAY: exit-button, close-box, invoice-exit,
-// wrong-password; any other value only answers the windows that come up.
+// wrong-password, sigterm / sigint / sighup (the signal is sent to the
+// process, as kill(1) does), or ignored-sighup (SIGHUP, then 結束 a second
+// later); any other value only answers the windows that come up.
 //
 // With QV71SQ_EXIT_DURING the way out is taken while store work runs: "query"
 // (多店現況 → 查詢), "broadcast" (編輯訊息, then 傳送訊息 to every store),
 // "round" (物料庫存 → 各店即時庫存, a round over every store) or "upload"
 // (the invoice window's 電子發票轉檔 for March 2024, its file saved under the
 // proposed name and then sent to the InvELogFTP server; the work counts as
-// started once the file is written). The way out is
+// started once the file is written), "autoquery" (the all-store query that
+// AutoQuery=Y starts by itself: work as soon as the window is shown) or
+// "password" (the administrator lock opened with QV71SQ_EXIT_PASSWORD, then
+// 變更連線密碼 to QV71SQ_EXIT_NEW_PASSWORD for every store; the work counts as
+// started once its 是 is answered). With QV71SQ_EXIT_WHEN_FILE the way out
+// waits until that file's text differs from what it held at start. The way out is
 // taken QV71SQ_EXIT_AFTER_MS (1500 by default; 0 without work) after the work was started and,
 // with QV71SQ_EXIT_AT_STORE, once the window's heading names that store.
 //
 // On standard output: "BUSY <1|0>" when the way out is taken (whether the
 // store work still ran), "WAY-OUT <ms>" when the exit question is answered Yes
-// (steady clock, milliseconds), and "LOCK <1|0>" when the event loop ends:
-// whether the single-instance lock was still held then.
+// (steady clock, milliseconds; for a signal, when it is sent), "ASKED 1" when
+// the exit question comes up, and "LOCK <1|0>" when the event loop ends:
+// whether the single-instance lock was still held then. With
+// QV71SQ_EXIT_LINGER_MS the process stays that long after the program has
+// returned from main (as a slow end of a process would), saying "LINGER" first.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -33,7 +43,14 @@
 #include <QWidget>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +109,8 @@ const QByteArray &way()
 
 // Set once the upload's file was written (its message answered).
 bool g_fileWritten = false;
+// Set once the question of the password change at every store was answered Yes.
+bool g_changeStarted = false;
 
 // Starts the store work step by step; true once it runs (the moment is kept).
 bool startWork(QWidget *main)
@@ -150,6 +169,21 @@ bool startWork(QWidget *main)
         }
         return g_fileWritten;
     }
+    if (during == "autoquery")
+        return true;
+    if (during == "password") {
+        if (stage == 0) {
+            clickLater(main, "cmdSet"); // the administrator lock, answered on its keypad
+            stage = 1;
+        } else if (stage == 1) {
+            auto *change = child<QAbstractButton>(main, "cmdSetPWD");
+            if (change && change->isVisible()) {
+                clickLater(main, "cmdSetPWD");
+                stage = 2;
+            }
+        }
+        return g_changeStarted;
+    }
     if (during == "round") {
         if (stage == 0) {
             clickTab(main, 7);
@@ -168,9 +202,9 @@ bool startWork(QWidget *main)
 bool workRuns(QWidget *main)
 {
     static const QByteArray during = qgetenv("QV71SQ_EXIT_DURING");
-    if (during == "round")
+    if (during == "round" || during == "password")
         return !main->isEnabled();
-    if (during == "query") {
+    if (during == "query" || during == "autoquery") {
         auto *b = child<QAbstractButton>(main, "cmdQry");
         return b && !b->isEnabled();
     }
@@ -198,14 +232,48 @@ void takeWayOut(QWidget *main)
         clickLater(main, "cmdSet");
     else if (way() == "invoice-exit")
         clickLater(shown("fmQV0214"), "cmdExit");
+    else if (way() == "ignored-sighup") {
+        // SIGHUP, which the program was started with ignored; then 結束.
+        ::kill(::getpid(), SIGHUP);
+        QTimer::singleShot(1000, main, [main] { clickLater(main, "cmdExit"); });
+    } else if (way() == "sigterm" || way() == "sigint" || way() == "sighup") {
+        std::printf("WAY-OUT %lld\n", static_cast<long long>(steadyMs()));
+        std::fflush(stdout);
+        ::kill(::getpid(), way() == "sigterm" ? SIGTERM : way() == "sigint" ? SIGINT : SIGHUP);
+    }
 }
 
+// The text of the file the way out waits on.
+QByteArray watchedText()
+{
+    QFile f(qEnvironmentVariable("QV71SQ_EXIT_WHEN_FILE"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether a lock file in the runtime folder is locked (by this process too:
+// a lock of another open file is refused).
 void reportLock()
 {
     const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    const bool held = !runtime.entryList({QStringLiteral("qv71-*.lock")}, QDir::Files).isEmpty();
+    bool held = false;
+    for (const QString &name : runtime.entryList({QStringLiteral("qv71-*.lock")}, QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(runtime.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            held = true;
+        ::close(fd);
+    }
     std::printf("LOCK %d\n", held ? 1 : 0);
     std::fflush(stdout);
+}
+
+void linger()
+{
+    const int ms = qEnvironmentVariableIntValue("QV71SQ_EXIT_LINGER_MS");
+    std::printf("LINGER\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void step()
@@ -218,6 +286,7 @@ void step()
                                    ? qEnvironmentVariableIntValue("QV71SQ_EXIT_AFTER_MS")
                                    : qEnvironmentVariableIsEmpty("QV71SQ_EXIT_DURING") ? 0 : 1500;
     static const QString atStore = qEnvironmentVariable("QV71SQ_EXIT_AT_STORE");
+    static const QByteArray watchedAtStart = watchedText();
     QTimer::singleShot(100, qApp, step);
 
     // The windows that come up on the way out, and any other message.
@@ -234,6 +303,10 @@ void step()
             QAbstractButton *b = box->button(QMessageBox::Yes);
             if (!b)
                 b = box->button(QMessageBox::Ok);
+            if (box->text() == QStringLiteral("確定要離開嗎?")) {
+                std::printf("ASKED 1\n");
+                std::fflush(stdout);
+            }
             if (b && box->text() == QStringLiteral("確定要離開嗎?")) {
                 std::printf("WAY-OUT %lld\n", static_cast<long long>(steadyMs()));
                 std::fflush(stdout);
@@ -245,8 +318,21 @@ void step()
     }
     if (QWidget *pad = shown("frmANumKey")) {
         if (auto *t = child<QLineEdit>(pad, "txtDisp"))
-            t->setText(QStringLiteral("0"));
+            t->setText(qEnvironmentVariableIsSet("QV71SQ_EXIT_PASSWORD") ? qEnvironmentVariable("QV71SQ_EXIT_PASSWORD")
+                                                                         : QStringLiteral("0"));
         clickLater(pad, "cmdEnter");
+        return;
+    }
+    if (QWidget *pad = shown("frmNumKey")) {
+        if (auto *t = child<QLineEdit>(pad, "txtDisp"))
+            t->setText(qEnvironmentVariable("QV71SQ_EXIT_NEW_PASSWORD"));
+        clickLater(pad, "cmdEnter");
+        return;
+    }
+    if (QWidget *sure = shown("frmSure")) {
+        if (auto *text = child<QLabel>(sure, "elaMsg"); text && text->text().contains(QStringLiteral("要直接修改各分店的連線密碼嗎")))
+            g_changeStarted = true;
+        clickLater(sure, "cmdOK");
         return;
     }
     if (QWidget *msg = shown("frmMsg")) {
@@ -277,6 +363,8 @@ void step()
         if (!head || head->text() != atStore)
             return;
     }
+    if (qEnvironmentVariableIsSet("QV71SQ_EXIT_WHEN_FILE") && watchedText() == watchedAtStart)
+        return;
     wayTaken = true;
     takeWayOut(main);
 }
@@ -284,6 +372,8 @@ void step()
 void install()
 {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, reportLock);
+    if (qEnvironmentVariableIsSet("QV71SQ_EXIT_LINGER_MS"))
+        std::atexit(linger);
     QTimer::singleShot(100, qApp, step);
 }
 

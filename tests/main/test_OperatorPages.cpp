@@ -14,12 +14,15 @@
 #include "invoice/fmQV0214.h"
 #include "platform/FlexGrid.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramEnd.h"
 #include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace qv;
 using qvtest::DialogDriver;
@@ -441,6 +444,39 @@ TEST_F(PasswordChange, TheWaysOutAreRefusedWhileTheStoresChange)
     for (const char *s : {"A", "B", "C"})
         EXPECT_EQ(storePassword(s), "1357") << s;
     fmQV0214::dropInstance();
+}
+
+// SIGTERM while the stores change: the change goes on to its end (every
+// store and the settings file take the new password), no question or list is
+// shown any more, and the end is taken once the change is done.
+TEST_F(PasswordChange, ASignalMeanwhileEndsTheProgramOnceTheChangeIsDone)
+{
+    openThree({"--delay-ms", "300"});
+    static int wayOuts = 0;
+    wayOuts = 0;
+    ProgramEnd::endOnSignals([] { ++wayOuts; });
+    bool roundRan = false;
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next()
+        .check([&](QWidget *) {
+            QTimer::singleShot(150, [&] {
+                roundRan = StoreRound::running(*w);
+                std::raise(SIGTERM);
+            });
+        })
+        .click("cmdOK"); // 是; the list of results is never shown
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(roundRan);
+    EXPECT_TRUE(ProgramEnd::requested());
+    EXPECT_EQ(drv.done(), 3);
+    EXPECT_EQ(wayOuts, 1);
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "1357") << s;
+    ProgramEnd::endOnSignals(nullptr);
+    ProgramEnd::resetForTests();
 }
 
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)

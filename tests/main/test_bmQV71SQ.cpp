@@ -1,9 +1,11 @@
 #include "core/basADODB.h"
 #include "core/basBase.h"
+#include "core/basBaseCipher.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
 #include "platform/Database.h"
 #include "platform/UserSettings.h"
+#include "support/FtpTestServer.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StoreSimProcess.h"
 #include "support/TestFolder.h"
@@ -20,11 +22,35 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace qv;
+
+namespace {
+
+// Whether a single-instance lock file in the folder is locked by a process.
+bool lockHeld(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("qv71-*.lock")}, QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TEST(Main, LoadsTheSettingsFixesTodayAndShowsTheMainWindow)
 {
@@ -85,23 +111,22 @@ protected:
         p.setProcessEnvironment(env);
         p.setProgram(program());
     }
-    // Waits (events running) until the running instance holds its lock file.
+    // Waits (events running) until the running instance holds its lock.
     bool waitForLock(int deadlineMs)
     {
-        QDir runtime(m_runtime.path());
-        auto locked = [&] { return !runtime.entryList({"qv71-*.lock"}, QDir::Files).isEmpty(); };
+        auto locked = [&] { return lockHeld(m_runtime.path()); };
         if (locked())
             return true;
         QEventLoop loop;
-        QFileSystemWatcher watcher({m_runtime.path()});
-        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (locked())
                 loop.quit();
         });
+        poll.start(20);
         QObject::connect(&m_first, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
-        if (!locked())
-            loop.exec();
+        loop.exec();
         return locked();
     }
 
@@ -168,6 +193,13 @@ struct ExitCase {
     QString atStore;     // the way out waits until the window's heading names this store
     // Fills the program folder and the settings folder before the start.
     std::function<bool(const QString &home, const QString &config)> prepare = {};
+    QStringList env = {};       // more NAME=VALUE for the driver
+    int withinMs = 2000;        // the program is gone this soon after the way out
+    // A second copy is started once the first has returned from main and
+    // lingers: it must find the lock held and end before the first is gone.
+    bool secondAtEnd = false;
+    // Checks the program folder once the program has ended.
+    std::function<void(const QString &home)> verify = {};
     std::string name() const
     {
         std::string n = way.toStdString();
@@ -188,12 +220,26 @@ public:
     explicit ExitRun(ExitCase c) : m_case(std::move(c))
     {
         QObject::connect(&m_proc, &QProcess::finished, [this] { m_finishedAt = steadyMs(); });
+        QObject::connect(&m_second, &QProcess::finished, [this] { m_secondFinishedAt = steadyMs(); });
+        if (m_case.secondAtEnd)
+            QObject::connect(&m_proc, &QProcess::readyReadStandardOutput, [this] {
+                m_out += m_proc.readAllStandardOutput();
+                if (m_second.state() == QProcess::NotRunning && m_secondFinishedAt < 0 && m_out.contains("LINGER\n")) {
+                    QProcessEnvironment env = m_proc.processEnvironment();
+                    env.remove("LD_PRELOAD");
+                    m_second.setProcessEnvironment(env);
+                    m_second.setProgram(m_proc.program());
+                    m_second.start();
+                }
+            });
     }
     ~ExitRun()
     {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.kill();
-            m_proc.waitForFinished(10000);
+        for (QProcess *p : {&m_proc, &m_second}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
         }
     }
     const ExitCase &exitCase() const { return m_case; }
@@ -230,8 +276,19 @@ public:
         env.insert("QV71SQ_EXIT_DURING", QString::fromLatin1(m_case.during));
         if (!m_case.atStore.isEmpty())
             env.insert("QV71SQ_EXIT_AT_STORE", m_case.atStore);
+        for (const QString &e : m_case.env)
+            env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         m_proc.setProcessEnvironment(env);
         m_proc.setProgram(QStringLiteral(QV_BINARY_DIR) + "/src/app/QV71SQ");
+        // The signals as a terminal's program has them, whatever this test
+        // was started with (a background job ignores SIGINT, and the program
+        // keeps a signal it was started with ignored).
+        m_proc.setChildProcessModifier([ignoreHup = m_case.way == "ignored-sighup"] {
+            for (int sig : {SIGINT, SIGHUP, SIGTERM})
+                ::signal(sig, SIG_DFL);
+            if (ignoreHup)
+                ::signal(SIGHUP, SIG_IGN); // as nohup starts a program
+        });
         m_proc.start();
         m_started = m_proc.waitForStarted(10000);
         return m_started;
@@ -247,7 +304,10 @@ public:
     bool killed() const { return m_killed; }
     QProcess &process() { return m_proc; }
     qint64 finishedAt() const { return m_finishedAt; }
-    bool lockLeft() const { return !QDir(m_runtime.path()).entryList({"qv71-*.lock"}, QDir::Files).isEmpty(); }
+    QProcess &second() { return m_second; }
+    qint64 secondFinishedAt() const { return m_secondFinishedAt; }
+    QString home() const { return m_root.filePath("QV71SQ"); }
+    bool lockLeft() const { return lockHeld(m_runtime.path()); }
     // The value of the driver's line "<key> <value>", or -1.
     qint64 reported(const char *key)
     {
@@ -260,12 +320,11 @@ public:
     QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
 
 private:
-    // The program folder, in a folder of its own: the data folder (DAT) lies beside it.
-    QString home() const { return m_root.filePath("QV71SQ"); }
+    // The program folder (home), in a folder of its own: the data folder (DAT) lies beside it.
     ExitCase m_case;
     QTemporaryDir m_root, m_runtime, m_config;
-    QProcess m_proc;
-    qint64 m_finishedAt = -1;
+    QProcess m_proc, m_second;
+    qint64 m_finishedAt = -1, m_secondFinishedAt = -1;
     bool m_started = false;
     bool m_killed = false;
     QByteArray m_out;
@@ -303,9 +362,11 @@ void runAll(std::vector<std::unique_ptr<ExitRun>> &runs, int sideBySide, int bud
 
 // Every way out of the real executable, driven through its own windows by a
 // library loaded into it, ends the program normally with status 0 and gives
-// the single-instance lock up only once the event loop has ended. Taken while
+// the single-instance lock up only with the process. Taken while
 // store work waits on stores that answer only the login, or not even that, the
-// program is gone within 2 seconds of the Yes to the exit question.
+// program is gone within 2 seconds of the Yes to the exit question. SIGTERM,
+// SIGINT and SIGHUP end it the same way without a question; work that must
+// not be cut (the connection password at every store) is finished first.
 TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
 {
     QTcpServer probe;
@@ -352,7 +413,7 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
     // waits for the server's greeting (its wait is 20 s).
     QTcpServer mutedFtp;
     ASSERT_TRUE(mutedFtp.listen(QHostAddress::LocalHost, 0));
-    const auto uploadSetup = [port = mutedFtp.serverPort()](const QString &home, const QString &config) {
+    const auto uploadSetupFor = [](quint16 port) { return [port](const QString &home, const QString &config) {
         {
             Database db;
             DbParams p;
@@ -376,16 +437,82 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         const bool saved = SaveSetting("QVSendVHQ", "FTP", "FtpPort", QString::number(port));
         UserSettings::setFilePath({});
         return saved;
-    };
+    }; };
     for (const char *way : {"close-box", "invoice-exit"})
-        cases.push_back({way, "upload", {"TAB_INV=Y"}, {}, {}, uploadSetup});
+        cases.push_back({way, "upload", {"TAB_INV=Y"}, {}, {}, uploadSetupFor(mutedFtp.serverPort())});
+    // A server that stores the file and then never answers (no 226, no
+    // answer to QUIT): the end does not wait for it.
+    qvtest::FtpTestServer no226(QStringLiteral("invuser"), QStringLiteral("Inv-Secret9"));
+    no226.withholdTransferReply();
+    ASSERT_TRUE(no226.start()) << no226.error().toStdString();
+    {
+        ExitCase c{"close-box", "upload", {"TAB_INV=Y"}, {}, {}, uploadSetupFor(quint16(no226.port()))};
+        c.withinMs = 1000;
+        c.verify = [&no226](const QString &) {
+            const QStringList said = no226.commands();
+            EXPECT_TRUE(said.contains("STOR")) << said.join(',').toStdString();
+            // The transfer was cut where it stood: no QUIT waited for an answer.
+            EXPECT_FALSE(said.contains("QUIT")) << said.join(',').toStdString();
+        };
+        cases.push_back(c);
+    }
+
+    // A signal ends the program as its own way out does: no question, status 0.
+    for (const char *sig : {"sigterm", "sigint", "sighup"})
+        cases.push_back({sig, "", {}, {}, {}});
+    // A signal the program was started with ignored stays ignored: it ends
+    // only on its 結束 afterwards, with the question.
+    cases.push_back({"ignored-sighup", "", {}, {}, {}});
+    // AutoQuery=Y with stores that never answer: the window is there (and
+    // can be closed) while the query it starts still waits on them.
+    cases.push_back({"close-box", "autoquery", {"AutoQuery=Y", "TAB_INV=Y"}, {silentRow, muteRow}, {}});
+    cases.push_back({"sigterm", "autoquery", {"AutoQuery=Y", "TAB_INV=Y"}, {muteRow, silentRow}, {}});
+    // The lock lasts as long as the process: a second copy started once the
+    // first has left main, while it still ends, finds it held.
+    {
+        ExitCase c{"exit-button", "", {}, {}, {}};
+        c.env = QStringList{"QV71SQ_EXIT_LINGER_MS=3000"};
+        c.secondAtEnd = true;
+        c.withinMs = 10000;
+        cases.push_back(c);
+    }
+
+    // SIGTERM while 變更連線密碼 runs, once the first store took the new
+    // password: the change is finished first, so every store and the settings
+    // file hold the new password afterwards.
+    QTemporaryDir pwdDir;
+    qvtest::StoreSimProcess slowA, slowB;
+    const QString pwdA = pwdDir.filePath("a.pwd"), pwdB = pwdDir.filePath("b.pwd");
+    const quint16 portA = startStore(slowA, {"--password", "8527", "--password-file", pwdA, "--delay-ms", "400"});
+    const quint16 portB = startStore(slowB, {"--password", "8527", "--password-file", pwdB, "--delay-ms", "400"});
+    ASSERT_NE(portA, 0);
+    ASSERT_NE(portB, 0);
+    {
+        ExitCase c{"sigterm", "password", {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))},
+                   {QStringLiteral("甲店,127.0.0.1,8527,,,%1").arg(portA), QStringLiteral("乙店,127.0.0.1,8527,,,%1").arg(portB)},
+                   {}};
+        c.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=1357", "QV71SQ_EXIT_AFTER_MS=0",
+                            "QV71SQ_EXIT_WHEN_FILE=" + pwdA};
+        c.withinMs = 15000;
+        c.verify = [pwdA, pwdB](const QString &home) {
+            auto firstLine = [](const QString &file) {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+            };
+            EXPECT_EQ(firstLine(pwdA), "1357");
+            EXPECT_EQ(firstLine(pwdB), "1357");
+            EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "1357");
+        };
+        cases.push_back(c);
+    }
 
     std::vector<std::unique_ptr<ExitRun>> runs;
     for (const ExitCase &c : cases)
         runs.push_back(std::make_unique<ExitRun>(c));
-    runAll(runs, 8, 60000);
+    runAll(runs, 8, 90000);
 
-    for (auto &r : runs) {
+    // Each case is checked to its end, whatever an earlier one showed.
+    const auto check = [](const std::unique_ptr<ExitRun> &r) {
         const ExitCase &c = r->exitCase();
         SCOPED_TRACE(c.name());
         QProcess &p = r->process();
@@ -393,16 +520,32 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         ASSERT_FALSE(r->killed()) << "still running at the end: killed; " << r->errors().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << r->errors().toStdString();
         EXPECT_EQ(p.exitCode(), 0) << r->errors().toStdString();
-        // The lock is gone with the program, and not before its event loop ended.
+        // The lock is gone with the program, and held still when its event loop ended.
         EXPECT_FALSE(r->lockLeft());
         if (c.way != "none")
             EXPECT_EQ(r->reported("LOCK"), 1);
+        // A signal asks nothing.
+        if (c.way.startsWith("sig"))
+            EXPECT_EQ(r->reported("ASKED"), -1);
+        if (c.way == "ignored-sighup")
+            EXPECT_EQ(r->reported("ASKED"), 1);
+        if (c.secondAtEnd) {
+            ASSERT_NE(r->secondFinishedAt(), -1) << "the second copy was not started, or it still ran";
+            EXPECT_LT(r->secondFinishedAt(), r->finishedAt()) << "the second copy ran on after the first was gone";
+            EXPECT_EQ(r->second().exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(r->second().exitCode(), 0);
+        }
+        if (c.verify)
+            c.verify(r->home());
         if (c.during.isEmpty())
-            continue;
+            return;
         // Taken while the work ran: the driver saw it busy when it took the way out.
         EXPECT_EQ(r->reported("BUSY"), 1);
         const qint64 yes = r->reported("WAY-OUT");
-        ASSERT_NE(yes, -1) << "the exit question was never answered";
-        EXPECT_LE(r->finishedAt() - yes, 2000);
-    }
+        ASSERT_NE(yes, -1) << "the way out was never taken";
+        EXPECT_LE(r->finishedAt() - yes, c.withinMs);
+    };
+    for (const auto &r : runs)
+        check(r);
+
 }

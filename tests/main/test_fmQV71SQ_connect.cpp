@@ -227,7 +227,8 @@ TEST_F(Connect, PageZeroOpensDuringTheQueryThatASwitchToPageTwoStarted)
 {
     ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "right", "--delay-ms", "300"}));
     ASSERT_TRUE(startOnFourDigitPort(sim2, {"--password", "right", "--delay-ms", "300"}));
-    openWithStores({"AutoQuery=Y"}); // opens on page 2 with its query
+    openWithStores({"AutoQuery=Y"}); // opens on page 2 with its query, from the event loop
+    QCoreApplication::processEvents();
     ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
     bool tried = false, opened = false;
     QTimer poll;
@@ -296,6 +297,7 @@ TEST_F(Connect, AutoQueryRunsTheAllStoreQueryOnPageTwo)
     ASSERT_TRUE(startOnFourDigitPort(sim, {"--password", "right"}));
     ASSERT_TRUE(startOnFourDigitPort(sim2, {"--password", "right"}));
     openWithStores({"AutoQuery=Y"});
+    QCoreApplication::processEvents(); // the query starts from the event loop
     EXPECT_EQ(w->liveStatus().queryRuns(), 1);
     chooseRow(1);
     ASSERT_TRUE(w->selectPage(fmQV71SQ::PageChecks));

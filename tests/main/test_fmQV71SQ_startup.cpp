@@ -203,10 +203,15 @@ TEST_F(StartUp, AutoQueryOpensTheLiveStatusPageWithOneQuery)
 {
     openWith({"AutoQuery=y"});
     EXPECT_EQ(w->fvAutoQuery, "Y");
+    // Not before the window can be shown: the query starts from the event loop.
+    EXPECT_EQ(w->currentPage(), fmQV71SQ::PageSetup);
+    EXPECT_EQ(w->liveStatus().queryRuns(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->currentPage(), fmQV71SQ::PageLiveStatus);
     EXPECT_EQ(w->liveStatus().queryRuns(), 1);
 
     openWith({"AutoQuery="});
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->fvAutoQuery, "N");
     EXPECT_EQ(w->currentPage(), fmQV71SQ::PageSetup);
     EXPECT_EQ(w->liveStatus().queryRuns(), 0);

@@ -121,4 +121,39 @@ wait "$first" || rc=$?
 stores_stopped "$WORK/pids-first" "the first run"
 rm -f "$WORK/release"
 run "$DEMO" "exit 0" "$WORK/pids-third" || fail "a run after the first ended failed: $(cat "$WORK/err")"
+
+# run.sh killed outright while QV71SQ runs: the folder stays locked as long as
+# QV71SQ runs, and once it has ended its stores are stopped and the folder is free.
+rm -f "$WORK/running" "$WORK/release"
+QV_DEMO_DIR="$DEMO" FAKE_APP=wait FAKE_PIDS="$WORK/pids-killed" bash "$ROOT/run.sh" >"$WORK/out-killed" 2>&1 &
+killed=$!
+BG+=("$killed")
+t=0
+while [ ! -e "$WORK/running" ] && [ "$t" -lt 600 ]; do
+  kill -0 "$killed" 2>/dev/null || fail "the run to be killed ended early: $(cat "$WORK/out-killed")"
+  sleep 0.05
+  t=$((t + 1))
+done
+[ -e "$WORK/running" ] || fail "the run to be killed did not start QV71SQ"
+kill -KILL "$killed"
+wait "$killed" 2>/dev/null || true
+rc=0
+run "$DEMO" "exit 0" "$WORK/pids-over" || rc=$?
+[ "$rc" != 0 ] || fail "a second run.sh took over the folder while QV71SQ of a killed run.sh still ran"
+grep -q "in use" "$WORK/err" || fail "the run after the killed one did not say the folder is in use: $(cat "$WORK/err")"
+[ ! -e "$WORK/pids-over" ] || fail "the run after the killed one started demo stores"
+touch "$WORK/release"
+t=0
+until run "$DEMO" "exit 0" "$WORK/pids-after"; do
+  t=$((t + 1))
+  [ "$t" -lt 50 ] || fail "the folder stayed locked after QV71SQ of the killed run.sh ended: $(cat "$WORK/err")"
+  rm -f "$WORK/pids-after"
+  sleep 0.2
+done
+# Orphans of the killed script: their stop is seen once the system has reaped them.
+for pid in $(cat "$WORK/pids-killed"); do
+  t=0
+  while kill -0 "$pid" 2>/dev/null && [ "$t" -lt 50 ]; do sleep 0.1; t=$((t + 1)); done
+done
+stores_stopped "$WORK/pids-killed" "the killed run, once QV71SQ ended"
 echo "run.sh: exit status and demo folder lock as expected"

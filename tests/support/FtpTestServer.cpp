@@ -17,7 +17,10 @@ bool FtpTestServer::start()
         python = QStringLiteral("/usr/bin/python3");
     const QString script = QStringLiteral(QV_SOURCE_DIR "/tests/support/ftpserver.py");
     m_proc.setProcessChannelMode(QProcess::SeparateChannels);
-    m_proc.start(python, {script, m_home.path(), m_user, m_password});
+    QStringList args{script, m_home.path(), m_user, m_password};
+    if (m_withhold)
+        args << QStringLiteral("--no-226");
+    m_proc.start(python, args);
     if (!m_proc.waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start ") + python;
         return false;

@@ -13,6 +13,9 @@ public:
     FtpTestServer(const QString &user = QStringLiteral("qvuser"), const QString &password = QStringLiteral("qv-pass"));
     ~FtpTestServer();
 
+    // From the first upload on, the server stores the file but answers
+    // nothing any more (no 226, no answer to QUIT). Before start().
+    void withholdTransferReply() { m_withhold = true; }
     // Starts the server; false (with the reason in error()) when it does not come up.
     bool start();
     void stop();
@@ -28,6 +31,7 @@ private:
     QTemporaryDir m_home;
     QProcess m_proc;
     int m_port = 0;
+    bool m_withhold = false;
     QStringList m_commands;
 };
 

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -58,29 +59,71 @@ bool readLine(std::string &line)
     return true;
 }
 
-// Reads the password from a terminal without echo, asking twice.
+// The terminal as it was before the echo was turned off; put back on every
+// way out, a signal's included (tcsetattr may be called from a handler).
+termios g_saved{};
+volatile sig_atomic_t g_echoOff = 0;
+
+void restoreTerminal()
+{
+    if (g_echoOff) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        g_echoOff = 0;
+    }
+}
+
+void onStopSignal(int sig)
+{
+    restoreTerminal();
+    static const char why[] = "\nqv71-cipher: interrupted; nothing printed\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, why, sizeof why - 1);
+    // Ends as the signal would have ended it.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Reads the password from a terminal without echo, asking twice. Stops at
+// the end of input or an empty password, saying why.
 bool readFromTerminal(std::string &password)
 {
-    termios old{};
-    const bool echoOff = tcgetattr(STDIN_FILENO, &old) == 0;
-    if (echoOff) {
-        termios quiet = old;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(sig, &sa, nullptr);
+    if (tcgetattr(STDIN_FILENO, &g_saved) == 0) {
+        termios quiet = g_saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
+        g_echoOff = 1;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     std::string again;
     std::fprintf(stderr, "Password: ");
     bool ok = readLine(password);
-    std::fprintf(stderr, "\nPassword again: ");
-    ok = ok && readLine(again);
     std::fprintf(stderr, "\n");
-    if (echoOff)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-    if (ok && password != again) {
-        std::fprintf(stderr, "qv71-cipher: the two passwords differ\n");
+    if (!ok) {
+        restoreTerminal();
+        std::fprintf(stderr, "qv71-cipher: no password: end of input; nothing printed\n");
         return false;
     }
-    return ok;
+    if (password.empty()) {
+        restoreTerminal();
+        std::fprintf(stderr, "qv71-cipher: the password is empty; nothing printed\n");
+        return false;
+    }
+    std::fprintf(stderr, "Password again: ");
+    ok = readLine(again);
+    std::fprintf(stderr, "\n");
+    restoreTerminal();
+    if (!ok) {
+        std::fprintf(stderr, "qv71-cipher: the password was not given again: end of input; nothing printed\n");
+        return false;
+    }
+    if (password != again) {
+        std::fprintf(stderr, "qv71-cipher: the two passwords differ; nothing printed\n");
+        return false;
+    }
+    return true;
 }
 
 // The raw cipher text is pasted only when every character survives a terminal
@@ -131,10 +174,14 @@ int main(int argc, char *argv[])
     }
 
     std::string line;
-    const bool read = isatty(STDIN_FILENO) ? readFromTerminal(line) : readLine(line);
-    if (!read || line.empty()) {
-        if (read)
-            std::fprintf(stderr, "qv71-cipher: no password read\n");
+    if (isatty(STDIN_FILENO)) {
+        if (!readFromTerminal(line))
+            return 1; // it said why
+    } else if (!readLine(line)) {
+        std::fprintf(stderr, "qv71-cipher: no password: end of input; nothing printed\n");
+        return 1;
+    } else if (line.empty()) {
+        std::fprintf(stderr, "qv71-cipher: the password is empty; nothing printed\n");
         return 1;
     }
     const QString password = QString::fromLocal8Bit(line);
