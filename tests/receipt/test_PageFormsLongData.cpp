@@ -98,9 +98,9 @@ QList<QStringList> printedRows(const PrintDoc &doc)
     return rows;
 }
 
-// Faults of a printed remark: each of its parts must be printed in exactly
-// one cell, all of them in the same cell, and the item's quantity and amount
-// (empty: the form shows none) must stand in cells of their own, in the
+// Faults of a printed remark (or name): each of its parts must be printed in
+// exactly one cell, all of them in the same cell, and the item's quantity and
+// amount (empty: the form shows none) must stand in cells of their own, in the
 // remark's row or, for a remark printed on a row of its own, the row above.
 QStringList remarkFaults(const PrintDoc &doc, const QString &remark, const QString &qty, const QString &amt,
                          bool rowBelow)
@@ -230,7 +230,7 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
-TEST_P(PageFormsLongData, ASeparatorInARemarkPrintsInItsOwnCellAndKeepsTheRowWhole)
+TEST_P(PageFormsLongData, ASeparatorInARemarkOrNamePrintsInItsOwnCellAndKeepsTheRowWhole)
 {
     reg("chkCheckPrintRemark", "Y");
     reg("PackPrinter", "TM Order");
@@ -278,13 +278,27 @@ TEST_P(PageFormsLongData, ASeparatorInARemarkPrintsInItsOwnCellAndKeepsTheRowWho
         {"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, "W8-1", 1, "2", "",
          false, true, QRect(650, 900, 4250, 9500)},
     };
-    for (const QString &remark : remarks) {
+    // The value in the item's remark, or in its name (then on the item's own row).
+    struct Value {
+        const char *field;
+        QString text;
+    };
+    QList<Value> values;
+    for (const QString &remark : remarks)
+        values.append({"Remark", remark});
+    values.append({"ItemName", QStringLiteral("雙人套餐|大份;加飯#兩碗")});
+    for (const Value &value : values) {
+        const QString field = QLatin1String(value.field);
+        const bool isName = field == QLatin1String("ItemName");
         for (const Form &form : forms) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(form.name), remark).toStdString());
-            // The remark on this form's item only.
-            gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = '' WHERE Remark = ?", {remark});
-            gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = ? AND ListNo = ?",
-                               {remark, QString::fromUtf8(form.orderPID), form.listNo});
+            SCOPED_TRACE(QStringLiteral("%1, %2 %3").arg(QLatin1String(form.name), field, value.text).toStdString());
+            const QVariantList item = {QString::fromUtf8(form.orderPID), form.listNo};
+            // The value on this form's item only.
+            gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = '' WHERE Remark = ?", {value.text});
+            const QString name =
+                gADO.gcnHQ.query("SELECT ItemName FROM ORDERI WHERE OrderPID = ? AND ListNo = ?", item).text("ItemName");
+            gADO.gcnHQ.execute("UPDATE ORDERI SET " + field + " = ? WHERE OrderPID = ? AND ListNo = ?",
+                               QVariantList {value.text} + item);
             unloadWindow();
             frmWP4X8::unload();
             if (form.slipWindow)
@@ -294,10 +308,15 @@ TEST_P(PageFormsLongData, ASeparatorInARemarkPrintsInItsOwnCellAndKeepsTheRowWho
             frame = form.frame;
             jobs = 0;
             QStringList faults;
-            inspect = [&](const PrintDoc &doc) { faults = remarkFaults(doc, remark, form.qty, form.amt, form.rowBelow); };
+            inspect = [&](const PrintDoc &doc) {
+                faults = remarkFaults(doc, value.text, form.qty, form.amt, form.rowBelow && !isName);
+            };
             EXPECT_TRUE(form.print().toBool());
             EXPECT_EQ(jobs, 1);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            if (isName)
+                gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = ? AND ListNo = ?",
+                                   QVariantList {name} + item);
         }
     }
     inspect = nullptr;
