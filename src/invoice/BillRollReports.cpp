@@ -383,7 +383,8 @@ void draw(PrintDoc &vsp, Database &db, const SellerHead &seller, const QDate &st
         numbers += dups;
 
         vsp.addTable(dayFmt, QString(),
-                     r.day.right(2) + u'|' + ReportCell(numbers) + u'|' + Format(whole(dayTaxable), gBase.gsAmtFmt) + u';');
+                     r.day.right(2) + u'|' + ReportCell(numbers) + u'|' + Format(whole(dayTaxable), gBase.gsAmtFmt)
+                         + u';');
         if (voids > 0)
             vsp.addTable(voidFmt, QString(), QStringLiteral("作廢|") + ReportCell(voidNos) + u';');
 

@@ -221,7 +221,8 @@ void InvEntApplication::build(const EntApplicationInputs &in)
         m_vsp.addTable(sumFormat, QString(), QStringLiteral("  作廢張數#") + QString::number(stationVoids) + u';');
         m_vsp.addTable(sumFormat, QString(),
                        QStringLiteral("  實際開立#") + QString::number(stationCount - stationVoids) + u';');
-        m_vsp.addTable(sumFormat, QString(), ReportCell(station) + QStringLiteral("總金額#") + FormatAmt(stationNet) + u';');
+        m_vsp.addTable(sumFormat, QString(),
+                       ReportCell(station) + QStringLiteral("總金額#") + FormatAmt(stationNet) + u';');
     }
     down(m_vsp, 200);
     const qint64 collected = entTaxCollected(baseTotal);
@@ -367,7 +368,8 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
         m_vsp.setTextAlign(7);
         m_vsp.setFontSize(14);
         m_vsp.addTable(boxFormat, QString(), QStringLiteral("作廢張數#") + QString::number(sec.voids) + u';');
-        m_vsp.addTable(boxFormat, QString(), ReportCell(sec.pos) + QStringLiteral("總金額#") + FormatAmt(sec.amount) + u';');
+        m_vsp.addTable(boxFormat, QString(),
+                       ReportCell(sec.pos) + QStringLiteral("總金額#") + FormatAmt(sec.amount) + u';');
     };
 
     QString prev = QStringLiteral("_XX_");
@@ -463,8 +465,9 @@ void InvRoomDayList::build(const QVariant &opDate)
             tax += s.tax;
             amount += a;
         }
-        const QString line = ReportCell(rs.text(QStringLiteral("InvNo"))) + u'#' + ReportCell(rs.text(QStringLiteral("BNo")))
-                             + u'#' + ReportCell(rs.text(QStringLiteral("CheckNo"))) + u'#' + FormatAmt(double(s.foodNet)) + u'#'
+        const QString line = ReportCell(rs.text(QStringLiteral("InvNo"))) + u'#'
+                             + ReportCell(rs.text(QStringLiteral("BNo"))) + u'#'
+                             + ReportCell(rs.text(QStringLiteral("CheckNo"))) + u'#' + FormatAmt(double(s.foodNet)) + u'#'
                              + FormatAmt(double(s.roomNet)) + u'#' + FormatAmt(s.tax) + u'#' + FormatAmt(a) + u'#'
                              + (isVoid ? QStringLiteral("作廢") : QString()) + u'#'
                              + ReportCell(remarkCell(rs.text(QStringLiteral("Remark")))) + u';';

@@ -113,9 +113,11 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         const QString fmt = QStringLiteral(">850|<1150|>880|<800;");
         const QString guests = Val(h.CustTotal) == 0 ? QString() : h.CustTotal;
         addRow(vsp, fmt, table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests}));
-        addRow(vsp, fmt, table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
-        addRow(vsp, fmt, table({QStringLiteral("服務員"), PadRightB(h.ServID, 9), QStringLiteral("頁 次:"),
-                            QString::number(vsp.currentPage())}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("服務員"), PadRightB(h.ServID, 9), QStringLiteral("頁 次:"),
+                      QString::number(vsp.currentPage())}));
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setTextAlign(6);
@@ -149,9 +151,10 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTableBorder(0);
         vsp.setExtraSpacing(70);
         const QString fmt = QStringLiteral(">900|<1200|>900|<800;");
-        addRow(vsp, fmt, table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("頁 次:"),
-                            QString::number(vsp.currentPage())}));
-        addRow(vsp, fmt, table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("頁 次:"), QString::number(vsp.currentPage())}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(1);
         vsp.setTextAlign(6);

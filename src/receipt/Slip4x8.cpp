@@ -139,11 +139,13 @@ void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
         vsp.setFontBold(false);
         vsp.setTableBorder(0);
         vsp.setExtraSpacing(70);
-        addRow(vsp, kOrderHeadFmt, cells({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))}));
-        addRow(vsp, kOrderHeadFmt, cells({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"),
-                            slip.orderTimeHM}));
-        addRow(vsp, kOrderHeadFmt, cells({QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
-                            QString::number(vsp.currentPage())}));
+        addRow(vsp, kOrderHeadFmt,
+               cells({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))}));
+        addRow(vsp, kOrderHeadFmt,
+               cells({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), slip.orderTimeHM}));
+        addRow(vsp, kOrderHeadFmt,
+               cells({QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
+                      QString::number(vsp.currentPage())}));
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setFontBold(true);
@@ -248,10 +250,12 @@ void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
 
         vsp.setTableBorder(10);
         vsp.setFontBold(true);
-        addRow(vsp, kBillHeadFmt, cells({QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
-                            QStringLiteral("頁次:"), QString::number(vsp.currentPage())}));
+        addRow(vsp, kBillHeadFmt,
+               cells({QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
+                      QStringLiteral("頁次:"), QString::number(vsp.currentPage())}));
         vsp.setCurrentY(vsp.currentY() + 150);
-        addRow(vsp, kBillHeadFmt, cells({QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)}));
+        addRow(vsp, kBillHeadFmt,
+               cells({QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)}));
 
         // The column headings; their spacing stays for the item rows and totals.
         vsp.setTextAlign(6);

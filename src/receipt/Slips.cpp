@@ -267,7 +267,8 @@ void drawPackSlip(PrintDoc &vsp, const TM88Settings &s, const PackSlip &d, const
         vsp.setFontBold(true);
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
-        addRow(vsp, QStringLiteral(">1800|<1600;"), {QStringLiteral("點單金額:"), Format(d.amount, amtFmt()) + QStringLiteral("元")});
+        addRow(vsp, QStringLiteral(">1800|<1600;"),
+               {QStringLiteral("點單金額:"), Format(d.amount, amtFmt()) + QStringLiteral("元")});
     }
     vsp.setFontSize(14);
     vsp.setFontBold(false);

@@ -4,7 +4,8 @@
 // a long company name, at the fixed measure and with the installed fonts.
 // Each document must stay on its paper, in its margins and inside its frame,
 // cover no text, break no number, and keep the rows of one block on one
-// column grid.
+// column grid. A table separator ("|", ";", "#") in a name or remark prints in
+// its own cell and leaves the row's other cells whole.
 #include "ReceiptFixture.h"
 
 #include "platform/Clock.h"

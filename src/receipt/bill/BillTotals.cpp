@@ -111,7 +111,10 @@ QStringList totalsRowCells(const TotalsRow &row, const QString &amtFmt)
     return {row.caption, (row.minus ? QStringLiteral("-") : QString()) + Format(row.amount, amtFmt) + QStringLiteral("元")};
 }
 
-QString totalsRowBody(const TotalsRow &row, const QString &amtFmt) { return totalsRowCells(row, amtFmt).join(u'|') + u';'; }
+QString totalsRowBody(const TotalsRow &row, const QString &amtFmt)
+{
+    return totalsRowCells(row, amtFmt).join(u'|') + u';';
+}
 
 bool paymentLineDue(const QString &payType, double cashAmt, bool cashPositive)
 {
