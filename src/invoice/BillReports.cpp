@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
+#include "preview/ReportCells.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/Prompt.h"
 #include "platform/UserSettings.h"
@@ -524,7 +525,7 @@ void draw(PrintDoc &vsp, Database &db, const QString &storeName, const QDate &st
     vsp.addTable(fmt, QString(), QStringLiteral("日期|發票號碼|金額;"));
     Row prev;
     bool inRun = false;
-    auto add = [&](const Row &r) { vsp.addTable(fmt, QString(), r.date + u'|' + r.no + u'|' + r.amount); };
+    auto add = [&](const Row &r) { vsp.addTable(fmt, QString(), JoinReportCells({r.date, r.no, r.amount})); };
     for (const Row &r : rows) {
         if (!prev.no.isEmpty() && r.no == prev.no) {
             if (!inRun)
@@ -827,7 +828,7 @@ void draw(PrintDoc &vsp, Database &db, FlexGrid &g, const QString &storeName, co
         const QString type = g.textMatrix(r, 0), amount = g.textMatrix(r, 1);
         if (type.isEmpty() && Val(amount) == 0)
             continue;
-        vsp.addTable(fmt, QString(), type + u'#' + amount + u';');
+        vsp.addTable(fmt, QString(), JoinReportCells({type, amount}, u'#') + u';');
     }
     vsp.endDoc();
 }

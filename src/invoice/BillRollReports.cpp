@@ -7,6 +7,7 @@
 #include "core/fdQV3.h"
 #include "platform/Database.h"
 #include "platform/PrintDoc.h"
+#include "preview/ReportCells.h"
 #include "preview/frmVSPBlank.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ void draw(PrintDoc &vsp, Database &db, const QString &storeName, const SellerHea
     sellerBlock(vsp, seller);
     vsp.paragraph(QString());
     vsp.addTable(QStringLiteral("<1200|<2400;"), QString(),
-                 QStringLiteral("統計號碼|起:") + first + QStringLiteral("\r\n迄: ") + last + u';');
+                 QStringLiteral("統計號碼|起:") + ReportCell(first) + QStringLiteral("\r\n迄: ") + ReportCell(last) + u';');
     moveDown(vsp, 100);
 
     struct Station {
@@ -315,7 +316,7 @@ void draw(PrintDoc &vsp, Database &db, const SellerHead &seller, const QDate &st
         vsp.addTable(fmt, QString(), QStringLiteral("  作廢張數|") + QString::number(stationVoids) + u';');
         vsp.addTable(fmt, QString(), QStringLiteral("  實際開立|") + QString::number(issued - stationVoids) + u';');
         vsp.addTable(fmt, QString(),
-                     station + QStringLiteral("總金額|") + Format(whole(stationTotal), gBase.gsAmtFmt) + u';');
+                     ReportCell(station) + QStringLiteral("總金額|") + Format(whole(stationTotal), gBase.gsAmtFmt) + u';');
     };
 
     for (const DayRow &r : days) {
@@ -382,9 +383,10 @@ void draw(PrintDoc &vsp, Database &db, const SellerHead &seller, const QDate &st
         numbers += dups;
 
         vsp.addTable(dayFmt, QString(),
-                     r.day.right(2) + u'|' + numbers + u'|' + Format(whole(dayTaxable), gBase.gsAmtFmt) + u';');
+                     r.day.right(2) + u'|' + ReportCell(numbers) + u'|' + Format(whole(dayTaxable), gBase.gsAmtFmt)
+                         + u';');
         if (voids > 0)
-            vsp.addTable(voidFmt, QString(), QStringLiteral("作廢|") + voidNos + u';');
+            vsp.addTable(voidFmt, QString(), QStringLiteral("作廢|") + ReportCell(voidNos) + u';');
 
         issued += count;
         stationVoids += voids;

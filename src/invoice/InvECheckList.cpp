@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Prompt.h"
 #include "platform/PrintDoc.h"
+#include "preview/ReportCells.h"
 #include "platform/UserSettings.h"
 
 #include <QList>
@@ -69,8 +70,7 @@ void draw(PrintDoc &vsp, Database &db, const QString &storeName, const QString &
     for (const auto &[invNo, checkNo] : invoices) {
         Recordset cnt = db.query(countStatement(dayText, invNo));
         const qint64 n = cnt.eof() ? 0 : qint64(Val(cnt.value(QStringLiteral("Count"))));
-        vsp.addTable(kFormat, QString(), invNo + QLatin1Char('#') + checkNo + QLatin1Char('#') + QString::number(n) +
-                                             QLatin1Char(';'));
+        vsp.addTable(kFormat, QString(), JoinReportCells({invNo, checkNo, QString::number(n)}, u'#') + QLatin1Char(';'));
     }
     vsp.endDoc();
 }

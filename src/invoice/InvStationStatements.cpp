@@ -7,6 +7,7 @@
 #include "core/basBaseText.h"
 #include "platform/Database.h"
 #include "platform/PrintDoc.h"
+#include "preview/ReportCells.h"
 
 #include <vector>
 
@@ -194,8 +195,9 @@ void InvEntApplication::build(const EntApplicationInputs &in)
             count = qint64(Val(rs.text(QStringLiteral("CountInv"))));
         const double net = d.amount - voidAmount - taxFree;
         const qint64 base = entTaxBase(net);
-        const QString row = d.day.right(2) + u'#' + d.minNo + u'-' + d.maxNo.mid(2) + u'#' + QString::number(count) + u'#'
-                            + FormatAmt(net) + u'#' + FormatAmt(double(base)) + u'#' + voidNos + u';';
+        const QString row = d.day.right(2) + u'#' + ReportCell(d.minNo + u'-' + d.maxNo.mid(2)) + u'#'
+                            + QString::number(count) + u'#' + FormatAmt(net) + u'#' + FormatAmt(double(base)) + u'#'
+                            + ReportCell(voidNos) + u';';
         m_vsp.addTable(dayFormat(), headings(), row, TableOptions::appending());
         stationCount += count;
         stationVoids += voids;
@@ -219,7 +221,8 @@ void InvEntApplication::build(const EntApplicationInputs &in)
         m_vsp.addTable(sumFormat, QString(), QStringLiteral("  作廢張數#") + QString::number(stationVoids) + u';');
         m_vsp.addTable(sumFormat, QString(),
                        QStringLiteral("  實際開立#") + QString::number(stationCount - stationVoids) + u';');
-        m_vsp.addTable(sumFormat, QString(), station + QStringLiteral("總金額#") + FormatAmt(stationNet) + u';');
+        m_vsp.addTable(sumFormat, QString(),
+                       ReportCell(station) + QStringLiteral("總金額#") + FormatAmt(stationNet) + u';');
     }
     down(m_vsp, 200);
     const qint64 collected = entTaxCollected(baseTotal);
@@ -315,9 +318,10 @@ void InvEntDayReport::build(const QString &day, bool withCheckNo)
             // A voided invoice shows its tax but, like its amount, stays out of the total.
             taxTotal += double(tax);
         }
-        const QString row = r.invNo + u'#' + r.bno + u'#' + (withCheckNo ? r.checkNo : QString()) + u'#'
-                            + FormatAmt(double(tax)) + u'#' + FormatAmt(net) + u'#' + FormatAmt(r.amount) + u'#'
-                            + (isVoid ? QStringLiteral("作廢") : QString()) + u'#' + cardText(r.remark, dscp, custNo)
+        const QString row = JoinReportCells({r.invNo, r.bno, withCheckNo ? r.checkNo : QString(), FormatAmt(double(tax)),
+                                             FormatAmt(net), FormatAmt(r.amount),
+                                             isVoid ? QStringLiteral("作廢") : QString(), cardText(r.remark, dscp, custNo)},
+                                            u'#')
                             + u';';
         m_vsp.addTable(format, heading, row, TableOptions::appending());
     }
@@ -364,7 +368,8 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
         m_vsp.setTextAlign(7);
         m_vsp.setFontSize(14);
         m_vsp.addTable(boxFormat, QString(), QStringLiteral("作廢張數#") + QString::number(sec.voids) + u';');
-        m_vsp.addTable(boxFormat, QString(), sec.pos + QStringLiteral("總金額#") + FormatAmt(sec.amount) + u';');
+        m_vsp.addTable(boxFormat, QString(),
+                       ReportCell(sec.pos) + QStringLiteral("總金額#") + FormatAmt(sec.amount) + u';');
     };
 
     QString prev = QStringLiteral("_XX_");
@@ -395,9 +400,9 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
             ++voids;
             voidNos += rs.text(QStringLiteral("InvNo")) + u'.';
         }
-        const QString line = d.day.right(2) + u'#' + d.minNo + u'-' + d.maxNo.mid(2) + u'#'
+        const QString line = d.day.right(2) + u'#' + ReportCell(d.minNo + u'-' + d.maxNo.mid(2)) + u'#'
                              + QString::number(split.foodNet) + u'#' + QString::number(split.roomNet) + u'#'
-                             + FormatAmt(d.amount) + u'#' + voidNos + u';';
+                             + FormatAmt(d.amount) + u'#' + ReportCell(voidNos) + u';';
         m_vsp.addTable(format, heading, line, TableOptions::appending());
         sec.food += double(split.foodNet);
         sec.room += double(split.roomNet);
@@ -460,11 +465,12 @@ void InvRoomDayList::build(const QVariant &opDate)
             tax += s.tax;
             amount += a;
         }
-        const QString line = rs.text(QStringLiteral("InvNo")) + u'#' + rs.text(QStringLiteral("BNo")) + u'#'
-                             + rs.text(QStringLiteral("CheckNo")) + u'#' + FormatAmt(double(s.foodNet)) + u'#'
+        const QString line = ReportCell(rs.text(QStringLiteral("InvNo"))) + u'#'
+                             + ReportCell(rs.text(QStringLiteral("BNo"))) + u'#'
+                             + ReportCell(rs.text(QStringLiteral("CheckNo"))) + u'#' + FormatAmt(double(s.foodNet)) + u'#'
                              + FormatAmt(double(s.roomNet)) + u'#' + FormatAmt(s.tax) + u'#' + FormatAmt(a) + u'#'
                              + (isVoid ? QStringLiteral("作廢") : QString()) + u'#'
-                             + remarkCell(rs.text(QStringLiteral("Remark"))) + u';';
+                             + ReportCell(remarkCell(rs.text(QStringLiteral("Remark")))) + u';';
         m_vsp.addTable(format, heading, line, TableOptions::appending());
     }
     rs.close();
@@ -591,9 +597,10 @@ void InvStoreList::build(const StoreListInputs &in)
         amount += r.amount;
         net += double(n);
         tax += t;
-        const QString line = r.day + u'|' + in.storeNo + u'|' + r.day.right(1) + serial(r.checkNo) + u'|' + r.invNo + u'|'
-                             + PadLeftZeroB(r.bno, 8) + u'|' + QString::number(count) + u'|' + F(s) + u'|' + F(disc)
-                             + u'|' + F(r.amount) + u'|' + F(double(n)) + u'|' + F(t) + u';';
+        const QString line = JoinReportCells({r.day, in.storeNo, r.day.right(1) + serial(r.checkNo), r.invNo,
+                                              PadLeftZeroB(r.bno, 8), QString::number(count), F(s), F(disc), F(r.amount),
+                                              F(double(n)), F(t)})
+                             + u';';
         m_vsp.addTable(layout(), headings(), line, TableOptions::appending());
         m_mirror(line);
     }

@@ -1170,12 +1170,16 @@ struct PreparedRow {
 
 void PrintDoc::addTable(const QString &format, const QString &header, const QString &body, const TableOptions &opt)
 {
+    addTable(format, splitTableText(header, m_cellSep, m_rowSep), splitTableText(body, m_cellSep, m_rowSep), opt);
+}
+
+void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerRows, const QList<QStringList> &bodyRows,
+                        const TableOptions &opt)
+{
     ensureOpen();
     if (m_lineHeight > 0)
         lineBreak(); // a table starts below text left on the line
     std::shared_ptr<const TableFormat> fmt = formatFor(format);
-    const QList<QStringList> headerRows = splitTableText(header, m_cellSep, m_rowSep);
-    const QList<QStringList> bodyRows = splitTableText(body, m_cellSep, m_rowSep);
     if (fmt->columns.empty()) {
         // No usable format: one default-width column per cell of the widest row.
         qsizetype n = 1;

@@ -296,6 +296,10 @@ public:
     void text(const QString &s);      // at the current position, no line break of its own
     void paragraph(const QString &s); // the text, then a line break
     void addTable(const QString &format, const QString &header, const QString &body, const TableOptions &opt = {});
+    // The same table with its rows given cell by cell: each cell prints as it is,
+    // so a separator character in a name or remark stays in its cell.
+    void addTable(const QString &format, const QList<QStringList> &header, const QList<QStringList> &body,
+                  const TableOptions &opt = {});
     void drawLine(int x1, int y1, int x2, int y2);
     void drawBox(int x1, int y1, int x2, int y2);
     void drawPicture(const QImage &image, int x1, int y1, int x2, int y2);

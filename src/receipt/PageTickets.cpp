@@ -45,7 +45,8 @@ PageTicketLayout layoutOf(const frmTM88II &w)
     return l;
 }
 
-QString table(const QStringList &cells) { return cells.join(u'|') + u';'; }
+// A row's cells as they are (the engine gets them one by one).
+QStringList table(const QStringList &cells) { return cells; }
 
 } // namespace
 
@@ -111,12 +112,12 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTableBorder(0);
         const QString fmt = QStringLiteral(">850|<1150|>880|<800;");
         const QString guests = Val(h.CustTotal) == 0 ? QString() : h.CustTotal;
-        vsp.addTable(fmt, {}, table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests}));
-        vsp.addTable(fmt, {},
-                     table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
-        vsp.addTable(fmt, {},
-                     table({QStringLiteral("服務員"), PadRightB(h.ServID, 9), QStringLiteral("頁 次:"),
-                            QString::number(vsp.currentPage())}));
+        addRow(vsp, fmt, table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("服務員"), PadRightB(h.ServID, 9), QStringLiteral("頁 次:"),
+                      QString::number(vsp.currentPage())}));
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setTextAlign(6);
@@ -150,11 +151,10 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTableBorder(0);
         vsp.setExtraSpacing(70);
         const QString fmt = QStringLiteral(">900|<1200|>900|<800;");
-        vsp.addTable(fmt, {},
-                     table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("頁 次:"),
-                            QString::number(vsp.currentPage())}));
-        vsp.addTable(fmt, {},
-                     table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("頁 次:"), QString::number(vsp.currentPage())}));
+        addRow(vsp, fmt,
+               table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(1);
         vsp.setTextAlign(6);
@@ -178,20 +178,17 @@ public:
         : m_vsp(vsp), m_tailY(l.top + l.tailY - 250), m_nextPage(std::move(nextPage))
     {
     }
-    // The rows' format for bodies at font (name column 1).
-    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format, const QStringList &bodies,
-                        int nameColumn = 1)
+    // The rows' format for rows at font (name column 1).
+    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format,
+                        const QList<QStringList> &rows, int nameColumn = 1)
     {
-        QList<QStringList> rows;
-        for (const QString &b : bodies)
-            rows << rowCells(b);
         return gridFormat(vsp, font, format, rows, nameColumn);
     }
-    void row(const QString &format, const QString &body)
+    void row(const QString &format, const QStringList &cells)
     {
-        if (m_vsp.currentY() > kPageTicketBreakY || !rowFitsAbove(m_vsp, format, body, m_tailY))
+        if (m_vsp.currentY() > kPageTicketBreakY || !rowFitsAbove(m_vsp, format, cells, m_tailY))
             m_nextPage();
-        m_vsp.addTable(format, {}, body);
+        addRow(m_vsp, format, cells);
     }
     // Before the closing rule: below the closing text's top it goes on a new page.
     void close()
@@ -206,13 +203,13 @@ private:
     std::function<void()> m_nextPage;
 };
 
-QString orderTicketBody(const DbRow &r)
+QStringList orderTicketBody(const DbRow &r)
 {
     const bool treat = Val(r.value("amt")) == 0 && r.value("delmark").toUpper() == QLatin1String("F");
     return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), treat ? QStringLiteral("招待") : QString()});
 }
 
-QString kitchenTicketBody(const DbRow &r)
+QStringList kitchenTicketBody(const DbRow &r)
 {
     return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")});
 }
@@ -263,7 +260,7 @@ void drawTicket(PrintDoc &vsp, const PageTicketLayout &l, int size, int ruleWidt
 
 void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
 {
-    QStringList bodies;
+    QList<QStringList> bodies;
     for (const DbRow &r : items)
         bodies << orderTicketBody(r);
     PageTicketLayout l = form;
@@ -274,14 +271,14 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHea
             rows.row(l.rowFormat, bodies[i]);
             const QString remark = items[i].value("remark");
             if (!remark.isEmpty())
-                rows.row(QStringLiteral("<~3800;"), QStringLiteral(" >> ") + remark + u';');
+                rows.row(QStringLiteral("<~3800;"), {QStringLiteral(" >> ") + remark});
         }
     });
 }
 
 void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHeadRec &head, const QList<DbRow> &items)
 {
-    QStringList bodies;
+    QList<QStringList> bodies;
     for (const DbRow &r : items)
         bodies << kitchenTicketBody(r);
     PageTicketLayout l = form;
@@ -291,7 +288,7 @@ void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderH
         vsp.setTableBorder(4);
     };
     drawTicket(vsp, l, 12, l.lineWidth, drawHead, [&](TicketRows &rows) {
-        for (const QString &body : bodies) {
+        for (const QStringList &body : bodies) {
             plainRowStyle(vsp, 12);
             rows.row(l.rowFormat, body);
         }
@@ -363,7 +360,7 @@ ColumnLayout sheetColumns(ItemColumns c)
     return {QStringLiteral("<2250|^700|>700"), QStringLiteral("      品名|數量|金額;"), QStringLiteral("2400|>450|>800")};
 }
 
-QString itemRowText(const ItemText &t, double qty, double amt, bool complimentary, ItemColumns c)
+QStringList itemRowText(const ItemText &t, double qty, double amt, bool complimentary, ItemColumns c)
 {
     switch (c) {
     case ItemColumns::NameQty:
@@ -379,8 +376,8 @@ QString itemRowText(const ItemText &t, double qty, double amt, bool complimentar
 QString sheetRemarkRow(const QString &remark, bool addLine)
 {
     if (remark.size() > 12 || addLine)
-        return remark + u';';
-    return QStringLiteral(" -> ") + remark + u';';
+        return remark;
+    return QStringLiteral(" -> ") + remark;
 }
 
 double roundedSubtotal(double sum)
@@ -402,7 +399,7 @@ void drawPageTotals(PrintDoc &vsp, int left, const PageTotals &t)
     TableOptions opt;
     opt.append = t.append;
     const auto row = [&](const QString &label, double v) {
-        vsp.addTable(QStringLiteral(">1800|<1600;"), {}, label + u'|' + FormatAmt(v) + QStringLiteral("元;"), opt);
+        addRow(vsp, QStringLiteral(">1800|<1600;"), {label, FormatAmt(v) + QStringLiteral("元")}, opt);
     };
     const double sum = t.round ? roundedSubtotal(t.sum) : t.sum;
     if (t.table) {
@@ -601,7 +598,7 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
     ColumnLayout layout = sheetColumns(cols);
     {
         // One grid for every item row, the column titles over it.
-        QStringList bodies;
+        QList<QStringList> bodies;
         for (const DbRow &r : d.items) {
             const QString name = r.value("itemname");
             if (name.endsWith(QStringLiteral("-.")) || name == QStringLiteral("------"))
@@ -662,9 +659,9 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
                 down(100);
             }
         }
-        vsp.addTable(layout.itemFormat, {}, itemRowText(text, qty, amt, complimentary, cols));
+        addRow(vsp, layout.itemFormat, itemRowText(text, qty, amt, complimentary, cols));
         if (!text.remark.isEmpty())
-            vsp.addTable(QStringLiteral("<3680;"), {}, sheetRemarkRow(text.remark, addLine));
+            addRow(vsp, QStringLiteral("<3680;"), {sheetRemarkRow(text.remark, addLine)});
         subtotal += toHundredths(amt);
     }
 
@@ -759,7 +756,7 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
         return itemRowText(pageItemText(r, rule, tblName), Val(r.value("qty")), amt, free,
                            info.hideAmt ? ItemColumns::NameQty : ItemColumns::Amount);
     };
-    QStringList bodies;
+    QList<QStringList> bodies;
     for (const DbRow &r : items)
         if (Val(r.value("qty")) != 0)
             bodies << rowText(r);
@@ -781,10 +778,10 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
         if (qty == 0)
             continue;
         const double amt = Val(r.value("amt"));
-        vsp.addTable(fmt, {}, rowText(r));
+        addRow(vsp, fmt, rowText(r));
         const QString remark = r.value("remark");
         if (info.detail && !remark.isEmpty())
-            vsp.addTable(QStringLiteral("<3680;"), {}, QStringLiteral(" >> ") + remark + u';');
+            addRow(vsp, QStringLiteral("<3680;"), {QStringLiteral(" >> ") + remark});
         sum += amt;
     }
     rule_();

@@ -95,10 +95,11 @@ ColumnLayout sheetColumns(ItemColumns c);
 
 // The cells of an item row: a complimentary line shows "[招待]" after its name
 // without amounts, "招待" in place of its amount, nothing in the check-box layout.
-QString itemRowText(const ItemText &t, double qty, double amt, bool complimentary, ItemColumns c);
+QStringList itemRowText(const ItemText &t, double qty, double amt, bool complimentary, ItemColumns c);
 
-// An item remark row of the sheets: " -> " before a remark of up to 12 characters,
-// none before a longer one or when rules separate the items.
+// The text of an item remark row of the sheets (its one cell): " -> " before a
+// remark of up to 12 characters, none before a longer one or when rules separate
+// the items.
 QString sheetRemarkRow(const QString &remark, bool addLine);
 
 // The totals block under the items of a reprint or a sheet.

@@ -80,11 +80,10 @@ QString headingOn(const QString &heading, const QString &rows)
     return formatText(h);
 }
 
-int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QString &body)
+int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QStringList &cells)
 {
     const TableFormat f = parsed(format);
     const FontMeasure &m = vsp.metrics().measure(vsp.font());
-    const QStringList cells = rowCells(body);
     int lines = 1;
     for (size_t i = 0; i < f.columns.size() && qsizetype(i) < cells.size(); ++i) {
         const TableColumn &col = f.columns[i];
@@ -102,17 +101,16 @@ int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QString &b
     return lines * lineH + 2 * 25; // cells are padded 25 twips above and below
 }
 
-bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &body, int limit)
+bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QStringList &cells, int limit)
 {
-    return vsp.currentY() + rowHeightAtMost(vsp, format, body) <= limit;
+    return vsp.currentY() + rowHeightAtMost(vsp, format, cells) <= limit;
 }
 
-QStringList rowCells(const QString &body)
+void addRow(PrintDoc &vsp, const QString &format, const QStringList &cells, const TableOptions &opt)
 {
-    QString row = body;
-    if (row.endsWith(u';'))
-        row.chop(1);
-    return row.split(u'|');
+    vsp.addTable(format, QList<QStringList>(), QList<QStringList>{cells}, opt);
 }
+
+void addRow(PrintDoc &vsp, const QString &format, const QStringList &cells) { addRow(vsp, format, cells, {}); }
 
 } // namespace qv

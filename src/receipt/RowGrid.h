@@ -13,6 +13,7 @@ namespace qv {
 
 class PrintDoc;
 struct PrintFont;
+struct TableOptions;
 
 // The rows' format: every column as wide as format says, or as the widest
 // figure that a row puts in it needs at font, whichever is wider. The room
@@ -34,15 +35,18 @@ QString gridHeading(const QString &heading, const QString &base, const QString &
 // takes the rows' column widths and keeps its own alignment marks.
 QString headingOn(const QString &heading, const QString &rows);
 
-// The height of a row of body in format at the document's font and line
+// The height of a row of cells in format at the document's font and line
 // spacing. Counted generously (a cell that wraps is given a line more than
 // its width needs), so a row never takes more.
-int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QString &body);
+int rowHeightAtMost(const PrintDoc &vsp, const QString &format, const QStringList &cells);
 // Whether that row, drawn at the current Y, surely ends at or above limit;
 // forms break the page before a row that does not.
-bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QString &body, int limit);
+bool rowFitsAbove(const PrintDoc &vsp, const QString &format, const QStringList &cells, int limit);
 
-// The cells of a table body row "a|b|c;" (the form's own text).
-QStringList rowCells(const QString &body);
+// Draws one row of cells as a table of format. The cells go to the engine as
+// they are: a "|", ";" or "#" in a name or remark prints in its own cell and
+// cannot split the row.
+void addRow(PrintDoc &vsp, const QString &format, const QStringList &cells, const TableOptions &opt);
+void addRow(PrintDoc &vsp, const QString &format, const QStringList &cells);
 
 } // namespace qv

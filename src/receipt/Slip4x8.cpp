@@ -27,7 +27,8 @@ const QString kBillRowFmt = QStringLiteral("2500|^750|>1000 ");
 const QString kBillHeadFmt = QStringLiteral(">1000|<1950|>800|<500;");
 const QString kBillTotalFmt = QStringLiteral(">2500|>1200;");
 
-QString cells(const QStringList &c) { return c.join(u'|') + u';'; }
+// A row's cells as they are (the engine gets them one by one).
+QStringList cells(const QStringList &c) { return c; }
 
 // The slip's plain font at size.
 PrintFont slipFont(const PrintDoc &vsp, double size)
@@ -81,7 +82,7 @@ void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f)
     vsp.text(f.tailText);
 }
 
-void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QString &body)
+void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body)
 {
     // The mark's row stands below the last row while its text stays above the
     // closing text; lower down it would cover that text, so the mark moves onto
@@ -90,12 +91,12 @@ void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, con
     const FontMeasure &m = vsp.metrics().measure(vsp.font());
     // Table cells are padded 25 twips above their text.
     const int markBottom = vsp.currentY() + 25 + qMin(m.height, m.height * vsp.lineSpacing() / 100);
-    const QString mark = body.mid(body.lastIndexOf(u'|') + 1).trimmed();
+    const QString mark = body.isEmpty() ? QString() : body.last().trimmed();
     const int markX = f.left + f.boxWidth - 50 - qCeil(m.width(mark));
     const FontMeasure &tm = vsp.metrics().measure(tailFont(vsp));
     const int tailEnd = f.left + 50 + qCeil(tm.width(f.tailText) + tm.width(u" "));
     if (markBottom <= tailY || tailEnd > markX) {
-        vsp.addTable(fmt, {}, body);
+        addRow(vsp, fmt, body);
         return;
     }
     const int align = vsp.textAlign();
@@ -138,14 +139,13 @@ void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
         vsp.setFontBold(false);
         vsp.setTableBorder(0);
         vsp.setExtraSpacing(70);
-        vsp.addTable(kOrderHeadFmt, {},
-                     cells({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))}));
-        vsp.addTable(kOrderHeadFmt, {},
-                     cells({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"),
-                            slip.orderTimeHM}));
-        vsp.addTable(kOrderHeadFmt, {},
-                     cells({QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
-                            QString::number(vsp.currentPage())}));
+        addRow(vsp, kOrderHeadFmt,
+               cells({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))}));
+        addRow(vsp, kOrderHeadFmt,
+               cells({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), slip.orderTimeHM}));
+        addRow(vsp, kOrderHeadFmt,
+               cells({QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
+                      QString::number(vsp.currentPage())}));
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setFontBold(true);
@@ -167,27 +167,24 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     OrderSlip4x8 slip = form;
     // One grid for every item row; a row that would reach the closing text
     // (a long name or remark wraps) starts the next page too.
-    QStringList bodies;
-    QList<QStringList> rows;
-    for (const DbRow &r : slip.items) {
+    QList<QStringList> bodies;
+    for (const DbRow &r : slip.items)
         bodies << cells({plainNumber(Val(r.value("listno"))),
                          item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
                          plainNumber(Val(r.value("qty"))), r.value("remark")});
-        rows << rowCells(bodies.last());
-    }
     const PrintFont rowFont = itemRowFont(vsp);
-    slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, rows, 1);
+    slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, bodies, 1);
     const QString &rowFmt = slip.rowFormat;
 
     vsp.startDoc();
     Order_Head(vsp, f, slip);
-    for (const QString &body : bodies) {
+    for (const QStringList &body : bodies) {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
         if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
-            frame4x8Continued(vsp, f, rowFmt, QStringLiteral(" |   <續次頁>"));
+            frame4x8Continued(vsp, f, rowFmt, {QStringLiteral(" "), QStringLiteral("   <續次頁>")});
             Order_Tail(vsp, f);
             vsp.newPage();
             Order_Head(vsp, f, slip);
@@ -196,7 +193,7 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
             vsp.setFontSize(11);
             vsp.setFontBold(false);
         }
-        vsp.addTable(rowFmt, {}, body);
+        addRow(vsp, rowFmt, body);
     }
     frame4x8Rule(vsp, f);
     Order_Tail(vsp, f);
@@ -245,21 +242,20 @@ void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
 
         vsp.setTextAlign(3);
         vsp.setFontSize(11);
-        vsp.addTable(QStringLiteral("<2250|>2000"), {},
-                     QStringLiteral(" 時間:") + h.printTime + u'|'
-                         + (paid ? QStringLiteral("收款:") + h.billTime : QString()));
+        addRow(vsp, QStringLiteral("<2250|>2000"),
+               {QStringLiteral(" 時間:") + h.printTime, paid ? QStringLiteral("收款:") + h.billTime : QString()});
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.drawLine(f.left, vsp.currentY(), f.left + f.boxWidth, vsp.currentY());
         vsp.setCurrentY(vsp.currentY() + 150);
 
         vsp.setTableBorder(10);
         vsp.setFontBold(true);
-        vsp.addTable(kBillHeadFmt, {},
-                     cells({QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
-                            QStringLiteral("頁次:"), QString::number(vsp.currentPage())}));
+        addRow(vsp, kBillHeadFmt,
+               cells({QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
+                      QStringLiteral("頁次:"), QString::number(vsp.currentPage())}));
         vsp.setCurrentY(vsp.currentY() + 150);
-        vsp.addTable(kBillHeadFmt, {},
-                     cells({QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)}));
+        addRow(vsp, kBillHeadFmt,
+               cells({QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)}));
 
         // The column headings; their spacing stays for the item rows and totals.
         vsp.setTextAlign(6);
@@ -294,7 +290,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     QList<QStringList> rows;
     for (const BillLine &line : walk.lines)
         if (line.kind == BillLine::Item)
-            rows << rowCells(itemBody(line));
+            rows << itemBody(line);
     const PrintFont rowFont = itemRowFont(vsp);
     head.rowFormat = gridFormat(vsp, rowFont, kBillRowFmt, rows, 0);
     const QString &rowFmt = head.rowFormat;
@@ -313,9 +309,9 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
             continue;
         }
         // A row that would reach the closing text (a long name wraps) starts the next page too.
-        const QString body = line.kind == BillLine::Item ? itemBody(line) : QString();
+        const QStringList body = line.kind == BillLine::Item ? itemBody(line) : QStringList();
         if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
-            frame4x8Continued(vsp, f, rowFmt, QStringLiteral("   <續次頁>"));
+            frame4x8Continued(vsp, f, rowFmt, {QStringLiteral("   <續次頁>")});
             nextPage();
         }
         vsp.setTableBorder(0);
@@ -323,7 +319,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         vsp.setFontBold(false);
         if (line.kind == BillLine::Skipped)
             continue;
-        vsp.addTable(rowFmt, {}, body);
+        addRow(vsp, rowFmt, body);
     }
     frame4x8Rule(vsp, f);
 
@@ -339,11 +335,11 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     totalsFont();
     QList<QStringList> totalCells;
     for (const TotalsRow &row : totals)
-        totalCells << rowCells(totalsRowBody(row, amtFmt));
+        totalCells << totalsRowCells(row, amtFmt);
     const QString totalFmt = gridFormat(vsp, vsp.font(), kBillTotalFmt, totalCells, 0, 1000);
     int totalsHeight = 0;
     for (const TotalsRow &row : totals)
-        totalsHeight += rowHeightAtMost(vsp, totalFmt, totalsRowBody(row, amtFmt));
+        totalsHeight += rowHeightAtMost(vsp, totalFmt, totalsRowCells(row, amtFmt));
     const int totalsY = qMin(k4x8TotalsY, tailTop(vsp, f) - totalsHeight);
     if (vsp.currentY() > totalsY - (k4x8TotalsY - k4x8TotalsBreakY)) {
         nextPage();
@@ -351,7 +347,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     }
     vsp.setCurrentY(totalsY);
     for (const TotalsRow &row : totals)
-        vsp.addTable(totalFmt, {}, totalsRowBody(row, amtFmt));
+        addRow(vsp, totalFmt, totalsRowCells(row, amtFmt));
 
     Check_Tail(vsp, f);
     vsp.endDoc();

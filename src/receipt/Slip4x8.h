@@ -40,10 +40,10 @@ struct Frame4x8 {
 void frame4x8Head(PrintDoc &vsp, const Frame4x8 &f, const QString &title);
 // The closing text inside the foot of the box.
 void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f);
-// The continuation mark at the foot of a page: a row (fmt, body) below the last
-// row, or, where that row would cover the closing text, the mark alone on the
-// closing text's line at the frame's right.
-void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QString &body);
+// The continuation mark at the foot of a page: a row (fmt, cells; the mark in the
+// last cell) below the last row, or, where that row would cover the closing text,
+// the mark alone on the closing text's line at the frame's right.
+void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body);
 // The rule across the frame at the current Y, from the print control's left margin.
 void frame4x8Rule(PrintDoc &vsp, const Frame4x8 &f);
 

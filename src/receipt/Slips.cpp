@@ -1,6 +1,7 @@
 #include "Slips.h"
 
 #include "ReceiptKit.h"
+#include "RowGrid.h"
 
 #include "OrderService.h"
 #include "PortTickets.h"
@@ -256,8 +257,7 @@ void drawPackSlip(PrintDoc &vsp, const TM88Settings &s, const PackSlip &d, const
         QString name = l.text;
         if (!l.remark.isEmpty())
             name += QStringLiteral(" [") + l.remark + QStringLiteral("]");
-        vsp.addTable(QStringLiteral("<2700|>900"), QString(), name + QStringLiteral("|") + plainNumber(l.qty)
-                                                                  + QStringLiteral(";"));
+        addRow(vsp, QStringLiteral("<2700|>900"), {name, plainNumber(l.qty)});
     }
     rule();
 
@@ -267,8 +267,8 @@ void drawPackSlip(PrintDoc &vsp, const TM88Settings &s, const PackSlip &d, const
         vsp.setFontBold(true);
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
-        vsp.addTable(QStringLiteral(">1800|<1600;"), QString(),
-                     QStringLiteral("點單金額:|") + Format(d.amount, amtFmt()) + QStringLiteral("元;"));
+        addRow(vsp, QStringLiteral(">1800|<1600;"),
+               {QStringLiteral("點單金額:"), Format(d.amount, amtFmt()) + QStringLiteral("元")});
     }
     vsp.setFontSize(14);
     vsp.setFontBold(false);

@@ -745,5 +745,28 @@ TEST_P(StationStatements, SellerValuesWithSeparatorsStayInTheirCell)
     }
 }
 
+TEST_P(StationStatements, CardRemarksWithSeparatorsStayInTheirCell)
+{
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    inv(QStringLiteral("AB00000001"), 1050, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/05"),
+        QStringLiteral("C/N:12#34|56;78"), QStringLiteral("K1"));
+    room(QStringLiteral("AB00000001"), 525);
+    const auto dumpAfter = [&](const std::function<void(PrintDoc &)> &build) {
+        frmPrint *w = fixed(new frmPrint);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->fvHeader = QStringLiteral("發票明細表");
+        w->fvProgID = QStringLiteral("QV0214");
+        build(w->vsp());
+        return dumpOf(w, false);
+    };
+    for (const QString &dump :
+         {dumpAfter([](PrintDoc &d) { inv::InvEntDayReport(gADO.gcnHQ, d).build(QStringLiteral("2026/11/05"), true); }),
+          dumpAfter([](PrintDoc &d) { inv::InvRoomDayList(gADO.gcnHQ, d).build(QStringLiteral("2026/11/05")); })}) {
+        // The remark in the last cell, whole; the amount keeps its own cell.
+        EXPECT_TRUE(dump.contains(QStringLiteral("\"C/N:12＃34｜56；78\""))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("\"1,050\""))) << dump.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StationStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);

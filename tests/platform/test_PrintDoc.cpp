@@ -120,6 +120,41 @@ TEST(TableFormat, SplitsTableText)
         EXPECT_EQ(splitTableText(QString::fromUtf8(c.text), u'|', u';'), c.expect) << c.text;
 }
 
+TEST(PrintDoc, RowsGivenCellByCellKeepTheirSeparatorsAsText)
+{
+    // Plain data: the rows laid out as the same table text would be.
+    const auto dumpOf = [](const std::function<void(PrintDoc &)> &draw) {
+        Doc d;
+        d->startDoc();
+        draw(d.doc);
+        d->endDoc();
+        return d->dump();
+    };
+    const QString fmt = QStringLiteral("<2000|>800|>900;");
+    EXPECT_EQ(dumpOf([&](PrintDoc &d) {
+                  d.addTable(fmt, QStringLiteral("品名|數量|金額;"), QStringLiteral("便當|6|600;奶茶|8|400;"));
+                  d.addTable(fmt, QStringLiteral("品名|數量|金額;"), QStringLiteral("紅茶|2|60;"), TableOptions::appending());
+              }),
+              dumpOf([&](PrintDoc &d) {
+                  d.addTable(fmt, {{"品名", "數量", "金額"}}, {{"便當", "6", "600"}, {"奶茶", "8", "400"}});
+                  d.addTable(fmt, {{"品名", "數量", "金額"}}, {{"紅茶", "2", "60"}}, TableOptions::appending());
+              }));
+    // A separator in a cell prints as itself, in its cell, under either pair of separators.
+    for (const QString seps : {QStringLiteral("|;"), QStringLiteral("#;")}) {
+        Doc d;
+        d->startDoc();
+        d->setTableSeparators(seps);
+        const QStringList cells = {QStringLiteral("便當[no ice|less sugar;#2]"), QStringLiteral("6"), QStringLiteral("600")};
+        d->addTable(seps == QStringLiteral("|;") ? QStringLiteral("<5000|>800|>900;") : QStringLiteral("<5000#>800#>900;"),
+                    {}, {cells});
+        d->endDoc();
+        ASSERT_EQ(d->pages().size(), 1u) << seps.toStdString();
+        const auto &items = d->pages().front().items;
+        ASSERT_EQ(items.size(), 1u) << seps.toStdString();
+        EXPECT_EQ(items.front().row->cells, cells) << seps.toStdString();
+    }
+}
+
 // ---- golden page dumps -------------------------------------------------------------------
 
 TEST(PrintDocGolden, TableFormatEdgeCases)

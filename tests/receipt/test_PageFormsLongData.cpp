@@ -4,7 +4,8 @@
 // a long company name, at the fixed measure and with the installed fonts.
 // Each document must stay on its paper, in its margins and inside its frame,
 // cover no text, break no number, and keep the rows of one block on one
-// column grid.
+// column grid. A table separator ("|", ";", "#") in a name or remark prints in
+// its own cell and leaves the row's other cells whole.
 #include "ReceiptFixture.h"
 
 #include "platform/Clock.h"
@@ -13,6 +14,7 @@
 #include "receipt/frmWP4X8.h"
 
 #include <QRect>
+#include <QRegularExpression>
 
 using namespace qv;
 
@@ -44,6 +46,8 @@ protected:
             if (formCheck)
                 faults += formCheck(doc);
             ++jobs;
+            if (inspect)
+                inspect(doc);
             if (!faults.isEmpty())
                 ADD_FAILURE() << faults.join(u'\n').toStdString() << "\n" << doc.dump().toStdString();
             return true;
@@ -110,7 +114,75 @@ protected:
     std::function<QStringList(const PrintDoc &)> formCheck;
     double leastFontSize = 0;
     int jobs = 0;
+    std::function<void(const PrintDoc &)> inspect; // sees each printed document
 };
+
+namespace {
+
+// A cell's text as a reader takes it in: without blanks and line breaks (a
+// wrapped cell loses the blank it broke at), the full-width forms of the table
+// separators read as the characters themselves.
+QString readAs(QString s)
+{
+    s.replace(QChar(0xFF5C), u'|').replace(QChar(0xFF1B), u';').replace(QChar(0xFF03), u'#');
+    s.remove(u' ').remove(u'\n').remove(u'\r');
+    return s;
+}
+
+// Every table row of the document, page by page, its cells as drawn.
+QList<QStringList> printedRows(const PrintDoc &doc)
+{
+    QList<QStringList> rows;
+    for (const PrintPage &page : doc.pages())
+        for (const PrintItem &it : page.items)
+            if (it.kind == PrintItem::Kind::Row && it.row)
+                rows << it.row->cells;
+    return rows;
+}
+
+// Faults of a printed remark (or name): each of its parts must be printed in
+// exactly one cell, all of them in the same cell, and the item's quantity and
+// amount (empty: the form shows none) must stand in cells of their own, in the
+// remark's row or, for a remark printed on a row of its own, the row above.
+QStringList remarkFaults(const PrintDoc &doc, const QString &remark, const QString &qty, const QString &amt,
+                         bool rowBelow)
+{
+    QStringList faults;
+    const QList<QStringList> rows = printedRows(doc);
+    const QString whole = readAs(remark);
+    qsizetype at = -1;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (const QString &cell : rows[r])
+            if (readAs(cell).contains(whole)) {
+                if (at >= 0)
+                    faults << QStringLiteral("the remark is printed twice");
+                at = r;
+            }
+    static const QRegularExpression seps(QStringLiteral("[|;#]"));
+    for (const QString &part : remark.split(seps, Qt::SkipEmptyParts)) {
+        int n = 0;
+        for (const QStringList &row : rows)
+            for (const QString &cell : row)
+                n += readAs(cell).count(readAs(part));
+        if (n != 1)
+            faults << QStringLiteral("part \"%1\" printed %2 times").arg(part).arg(n);
+    }
+    if (at < 0)
+        return faults << QStringLiteral("no cell holds the whole remark");
+    const qsizetype itemRow = rowBelow ? at - 1 : at;
+    if (itemRow < 0)
+        return faults << QStringLiteral("no item row above the remark");
+    QStringList cells;
+    for (const QString &c : rows[itemRow])
+        cells << c.trimmed();
+    if (!cells.contains(qty))
+        faults << QStringLiteral("quantity %1 not in a cell of its own: %2").arg(qty, cells.join(QStringLiteral(" / ")));
+    if (!amt.isEmpty() && !cells.contains(amt))
+        faults << QStringLiteral("amount %1 not in a cell of its own: %2").arg(amt, cells.join(QStringLiteral(" / ")));
+    return faults;
+}
+
+} // namespace
 
 TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOneGrid)
 {
@@ -291,6 +363,99 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
         EXPECT_EQ(printed.size(), remark.size());
         EXPECT_TRUE(printed == remark);
     }
+}
+
+TEST_P(PageFormsLongData, ASeparatorInARemarkOrNamePrintsInItsOwnCellAndKeepsTheRowWhole)
+{
+    reg("chkCheckPrintRemark", "Y");
+    reg("PackPrinter", "TM Order");
+    const QStringList remarks = {QStringLiteral("no ice|less sugar|extra napkins"),
+                                 QStringLiteral("少冰;去糖;加珍珠;醬料分開"), QStringLiteral("#12 加辣#不要蔥|;分開裝")};
+    // The item that carries the remark, its quantity and amount as the form
+    // prints them; rowBelow: the form prints the remark on a row of its own.
+    using Bill = const char *;
+    frmTM88II *tm = nullptr;
+    struct Form {
+        const char *name;
+        std::function<QVariant()> print;
+        const char *orderPID;
+        int listNo;
+        QString qty, amt;
+        bool rowBelow = false;
+        bool slipWindow = false;
+        std::optional<QRect> frame = {};
+    };
+    const auto bill = [&](Bill checkNo, auto call) {
+        return [&tm, call, checkNo] { return call(*tm, QString::fromLatin1(checkNo)); };
+    };
+    const QList<Form> forms = {
+        {"S1 bill", bill("261130-9004", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinter, n, false); }),
+         "外帶01-1", 1, "6", "600"},
+        {"S1 invoice bill",
+         bill("261130-9004", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinter, n, false); }),
+         "外帶01-1", 1, "6", "600"},
+        {"S1 invoice bill S",
+         bill("261130-9004",
+              [](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinter, n, false); }),
+         "外帶01-1", 1, "6", "600"},
+        {"bar-code bill", bill("261130-9004", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinter, n); }),
+         "外帶01-1", 1, "6", "600"},
+        {"classic bill", bill("261130-9003", [](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinter, n, false); }),
+         "C02-1", 14, "1", "-30", false, false, QRect(90, 100, 3800, 34016 - 100)},
+        {"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, "1130011", 3, "2", "", true, false,
+         QRect(90, 100, 3800, 8000)},
+        {"kitchen ticket K1", [&] { return tm->PrintKB("1130011", "20:56:21", "K1", false); }, "1130011", 3, "2", ""},
+        {"kitchen ticket K2", [&] { return tm->PrintKB("1130011", "20:56:21", "K2", false); }, "1130011", 17, "1", ""},
+        {"order sheet S1", [&] { return tm->PrintOrderS1("1130011", "20:56:21", false); }, "1130011", 3, "2", "240", true},
+        {"order sheet MO", [&] { return tm->PrintOrder_MO("1130011", "20:56:21", false); }, "1130011", 3, "2", "240", true},
+        {"reprint", [&] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, "1130011", 3, "2", "240", true},
+        {"pack slip", [&] { return tm->PrintPack("A5", "2", "18:05:30", false); }, "A5-2", 3, "2", ""},
+        {"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, "W8-1", 1, "2", "",
+         false, true, QRect(650, 900, 4250, 9500)},
+    };
+    // The value in the item's remark, or in its name (then on the item's own row).
+    struct Value {
+        const char *field;
+        QString text;
+    };
+    QList<Value> values;
+    for (const QString &remark : remarks)
+        values.append({"Remark", remark});
+    values.append({"ItemName", QStringLiteral("雙人套餐|大份;加飯#兩碗")});
+    for (const Value &value : values) {
+        const QString field = QLatin1String(value.field);
+        const bool isName = field == QLatin1String("ItemName");
+        for (const Form &form : forms) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 %3").arg(QLatin1String(form.name), field, value.text).toStdString());
+            const QVariantList item = {QString::fromUtf8(form.orderPID), form.listNo};
+            // The value on this form's item only.
+            gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = '' WHERE Remark = ?", {value.text});
+            const QString name =
+                gADO.gcnHQ.query("SELECT ItemName FROM ORDERI WHERE OrderPID = ? AND ListNo = ?", item).text("ItemName");
+            gADO.gcnHQ.execute("UPDATE ORDERI SET " + field + " = ? WHERE OrderPID = ? AND ListNo = ?",
+                               QVariantList {value.text} + item);
+            unloadWindow();
+            frmWP4X8::unload();
+            if (form.slipWindow)
+                frmWP4X8::instance().vsp.setMetrics(TextMetrics::fixed());
+            else
+                (tm = &w())->vsp.setMetrics(TextMetrics::fixed());
+            frame = form.frame;
+            jobs = 0;
+            QStringList faults;
+            inspect = [&](const PrintDoc &doc) {
+                faults = remarkFaults(doc, value.text, form.qty, form.amt, form.rowBelow && !isName);
+            };
+            EXPECT_TRUE(form.print().toBool());
+            EXPECT_EQ(jobs, 1);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            if (isName)
+                gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = ? AND ListNo = ?",
+                                   QVariantList {name} + item);
+        }
+    }
+    inspect = nullptr;
+    EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(DB, PageFormsLongData, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

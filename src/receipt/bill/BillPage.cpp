@@ -98,31 +98,29 @@ void drawItemHeader(PrintDoc &vsp, const BillLayout &l, const QString &headerFor
 
 namespace {
 
-// The table bodies of the walked lines as drawn (markers when asked).
-QStringList walkedBodies(const WalkResult &walk, bool markers)
+// The table rows of the walked lines as drawn (markers when asked).
+QList<QStringList> walkedBodies(const WalkResult &walk, bool markers)
 {
-    QStringList out;
+    QList<QStringList> out;
     for (const BillLine &line : walk.lines) {
         if (line.kind == BillLine::Marker && markers)
-            out << QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;");
+            out << QStringList{QStringLiteral(" .併單桌:") + line.orderPID + u'.', QString(), QString()};
         else if (line.kind == BillLine::Item)
-            out << line.text + u'|' + plainNumber(line.qty) + u'|' + plainNumber(line.amt) + u';';
+            out << QStringList{line.text, plainNumber(line.qty), plainNumber(line.amt)};
     }
     return out;
 }
 
-QString freeBody(const FreeLine &f) { return f.text + u'|' + f.qtyText + u'|' + f.cell + u';'; }
+QStringList freeBody(const FreeLine &f) { return {f.text, f.qtyText, f.cell}; }
 
 } // namespace
 
 QString fitItemGrid(const PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers,
                     const QString &headerFormat, double itemFont)
 {
-    QList<QStringList> rows;
-    for (const QString &body : walkedBodies(walk, markers))
-        rows << rowCells(body);
+    QList<QStringList> rows = walkedBodies(walk, markers);
     for (const FreeLine &f : r.free)
-        rows << rowCells(freeBody(f));
+        rows << freeBody(f);
     PrintFont font = vsp.font();
     font.size = itemFont;
     font.bold = false;
@@ -133,8 +131,8 @@ QString fitItemGrid(const PrintDoc &vsp, PageBillRun &r, const WalkResult &walk,
 
 void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool markers)
 {
-    for (const QString &body : walkedBodies(walk, markers))
-        vsp.addTable(r.itemFormat, {}, body);
+    for (const QStringList &body : walkedBodies(walk, markers))
+        addRow(vsp, r.itemFormat, body);
     r.work.fvTblName = walk.lastOrder;
     r.sums = walk.sums;
 }
@@ -142,7 +140,7 @@ void drawWalkedItems(PrintDoc &vsp, PageBillRun &r, const WalkResult &walk, bool
 void drawFreeLines(PrintDoc &vsp, const PageBillRun &r, const QList<FreeLine> &lines)
 {
     for (const FreeLine &f : lines)
-        vsp.addTable(r.itemFormat, {}, freeBody(f));
+        addRow(vsp, r.itemFormat, freeBody(f));
 }
 
 void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &rows, bool dueBorder)
@@ -150,13 +148,13 @@ void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &r
     // Every totals row is a table of its own: one grid keeps their amounts in line.
     QList<QStringList> cells;
     for (const TotalsRow &row : rows)
-        cells << rowCells(totalsRowBody(row, amtFmt()));
+        cells << totalsRowCells(row, amtFmt());
     const QString grid = gridFormat(vsp, vsp.font(), fmt, cells, 0);
     for (const TotalsRow &row : rows) {
         const bool ruled = row.ruled && dueBorder;
         if (ruled)
             vsp.setTableBorder(2);
-        vsp.addTable(grid, {}, totalsRowBody(row, amtFmt()));
+        addRow(vsp, grid, totalsRowCells(row, amtFmt()));
         if (ruled)
             vsp.setTableBorder(0);
     }
@@ -643,18 +641,18 @@ WalkPolicy classicBillPolicy(const TM88Settings &s)
 
 namespace {
 
-QString classicItemBody(const BillLine &line)
+QStringList classicItemBody(const BillLine &line)
 {
     if (line.kind == BillLine::Marker)
-        return QStringLiteral(" .併單桌:") + line.orderPID + QStringLiteral(".||;");
-    return line.text + u'|' + plainNumber(line.qty) + u'|' + Format(line.amt, amtFmt()) + u';';
+        return {QStringLiteral(" .併單桌:") + line.orderPID + u'.', QString(), QString()};
+    return {line.text, plainNumber(line.qty), Format(line.amt, amtFmt())};
 }
 
-QString classicFreeBody(const DbRow &r)
+QStringList classicFreeBody(const DbRow &r)
 {
     const QString cap = billText(r, "PriceCap");
-    return billText(r, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap) + u'|' + plainNumber(billNumber(r, "Qty"))
-           + QStringLiteral("|招待;");
+    return {billText(r, "ItemName") + (cap.isEmpty() ? QString() : u'-' + cap), plainNumber(billNumber(r, "Qty")),
+            QStringLiteral("招待")};
 }
 
 } // namespace
@@ -671,9 +669,9 @@ ClassicItems readClassicItems(const PrintDoc &vsp, const TM88Settings &s, const 
     QList<QStringList> rows;
     for (const BillLine &line : out.walk.lines)
         if (line.kind == BillLine::Marker || line.kind == BillLine::Item)
-            rows << rowCells(classicItemBody(line));
+            rows << classicItemBody(line);
     for (const DbRow &r : out.free)
-        rows << rowCells(classicFreeBody(r));
+        rows << classicFreeBody(r);
     PrintFont font = vsp.font();
     font.size = 11;
     font.bold = false;
@@ -699,7 +697,7 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
         vsp.setFontSize(11);
         vsp.setFontBold(false);
     };
-    const auto pageCheck = [&](const QString &body) {
+    const auto pageCheck = [&](const QStringList &body) {
         rowSettings(); // measured as it will be drawn
         if (vsp.currentY() > 7400 || !rowFitsAbove(vsp, fmt, body, frameBottom))
             newPage();
@@ -713,21 +711,21 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
             work.fvCustTotal = line.custTotal;
             pageCheck(classicItemBody(line)); // a table's marker row keeps inside the frame too
             rowSettings();
-            vsp.addTable(fmt, {}, classicItemBody(line));
+            addRow(vsp, fmt, classicItemBody(line));
             continue;
         }
-        const QString body = line.kind == BillLine::Item ? classicItemBody(line) : QString();
+        const QStringList body = line.kind == BillLine::Item ? classicItemBody(line) : QStringList();
         pageCheck(body);
         rowSettings();
         if (line.kind == BillLine::Item)
-            vsp.addTable(fmt, {}, body);
+            addRow(vsp, fmt, body);
     }
     vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
     for (const DbRow &r : items.free) {
-        const QString body = classicFreeBody(r);
+        const QStringList body = classicFreeBody(r);
         pageCheck(body);
         rowSettings();
-        vsp.addTable(fmt, {}, body);
+        addRow(vsp, fmt, body);
     }
     ClassicTotalsInput in;
     in.summed = summed;
@@ -756,12 +754,12 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     // longer amounts take their room from the captions, all rows alike.
     QList<QStringList> cells;
     for (const TotalsRow &row : rows)
-        cells << rowCells(totalsRowBody(row, amtFmt()));
+        cells << totalsRowCells(row, amtFmt());
     const QString totals = gridFormat(vsp, vsp.font(), QStringLiteral(">1200|>1500;"), cells, 0, 600);
     for (const TotalsRow &row : rows) {
         // A row that would reach below the frame (long amounts wrap their captions)
         // goes on the next page, as the item rows do.
-        const QString body = totalsRowBody(row, amtFmt());
+        const QStringList body = totalsRowCells(row, amtFmt());
         if (!rowFitsAbove(vsp, totals, body, frameBottom)) {
             newPage();
             vsp.setFontSize(10);
@@ -769,7 +767,7 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
             vsp.setTableBorder(4);
             vsp.setTextAlign(1);
         }
-        vsp.addTable(totals, {}, body);
+        addRow(vsp, totals, body);
     }
 }
 

@@ -109,10 +109,14 @@ QList<TotalsRow> slip4x8TotalsRows(double orderAmt, double service, double disco
     return rows;
 }
 
+QStringList totalsRowCells(const TotalsRow &row, const QString &amtFmt)
+{
+    return {row.caption, (row.minus ? QStringLiteral("-") : QString()) + Format(row.amount, amtFmt) + QStringLiteral("元")};
+}
+
 QString totalsRowBody(const TotalsRow &row, const QString &amtFmt)
 {
-    return row.caption + (row.minus ? QStringLiteral("|-") : QStringLiteral("|")) + Format(row.amount, amtFmt)
-           + QStringLiteral("元;");
+    return totalsRowCells(row, amtFmt).join(u'|') + u';';
 }
 
 bool paymentLineDue(const QString &payType, double cashAmt, bool cashPositive)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -49,7 +50,9 @@ QList<TotalsRow> classicTotalsRows(const ClassicTotalsInput &in);
 // The 4x8 bill's totals.
 QList<TotalsRow> slip4x8TotalsRows(double orderAmt, double service, double discount, double tax, double checkAmt);
 
-// A totals row as a table body: caption "|" ["-"] amount "元;".
+// A totals row's cells: the caption, then ["-"] amount "元".
+QStringList totalsRowCells(const TotalsRow &row, const QString &amtFmt);
+// The same row as table text: caption "|" ["-"] amount "元;".
 QString totalsRowBody(const TotalsRow &row, const QString &amtFmt);
 
 // The page bill's payment line: printed for pay type "X", or any pay type with cash.
