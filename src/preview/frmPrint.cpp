@@ -103,7 +103,7 @@ struct FittedText {
     PrintFont font;
     QStringList lines;
 };
-FittedText fitText(const PrintDoc &v, const QString &text, PrintFont font, int width,
+FittedText fitLines(const PrintDoc &v, const QString &text, PrintFont font, int width,
                    const std::function<bool(const QStringList &, const FontMeasure &)> &fits)
 {
     for (;;) {
@@ -117,12 +117,15 @@ FittedText fitText(const PrintDoc &v, const QString &text, PrintFont font, int w
             font.size -= 0.5;
             continue;
         }
+        const qsizetype all = lines.size();
         while (lines.size() > 1 && !fits(lines, m))
             lines.removeLast();
-        QString &last = lines.last();
-        while (!last.isEmpty() && m.width(last + u'…') > width)
-            last.chop(1);
-        last += u'…';
+        if (lines.size() < all) {
+            QString &last = lines.last();
+            while (!last.isEmpty() && m.width(last + u'…') > width)
+                last.chop(1);
+            last += u'…';
+        }
         return {font, lines};
     }
 }
@@ -151,7 +154,7 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     titleLimit = qMax(titleLimit, kTitleTop + titleM.height);
     const int oneLineBottom = kNameTop + metrics.measure(frameFont(12, false)).height;
     int titleTop = kTitleTop;
-    const FittedText name = fitText(v, gBase.gsCustName, frameFont(12, false), width,
+    const FittedText name = fitLines(v, gBase.gsCustName, frameFont(12, false), width,
                                     [&](const QStringList &lines, const FontMeasure &fm) {
                                         const int bottom = kNameTop + linesHeight(v, fm, lines.size());
                                         titleTop = kTitleTop + qMax(0, bottom - oneLineBottom);
@@ -195,7 +198,7 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     const int gap = timeM.height;
     const int bandLeft = left + qRound(timeM.width(prog)) + gap;
     const int bandRight = right - qRound(timeM.width(page)) - gap;
-    const FittedText foot = fitText(v, footName, frameFont(8, true), qMax(1, bandRight - bandLeft),
+    const FittedText foot = fitLines(v, footName, frameFont(8, true), qMax(1, bandRight - bandLeft),
                                     [&](const QStringList &lines, const FontMeasure &fm) {
                                         return footY + linesHeight(v, fm, lines.size()) <= v.pageHeight() - kPaperEdge;
                                     });

@@ -30,6 +30,9 @@ const QString kLongName = QStringLiteral("鼎味國際餐飲股份有限公司�
 // Company names for the page frame's head and foot: 40 characters, and two lines.
 const QString kFortyCharName = QStringLiteral("鼎味國際餐飲股份有限公司台北信義威秀旗艦分公司附設宴會廳暨中央廚房及外燴餐飲部門");
 const QString kTwoLineName = QStringLiteral("鼎味國際餐飲股份有限公司\r\n台北信義威秀旗艦分公司");
+// More than the head has room for at any readable size: its last lines give way.
+const QString kFourLineName = kFortyCharName + QStringLiteral("\r\n") + kFortyCharName + QStringLiteral("\r\n")
+                              + kFortyCharName + QStringLiteral("\r\n") + kFortyCharName;
 
 class FormsLongValues : public qvtest::InvoiceTest {
 protected:
@@ -180,7 +183,7 @@ TEST_P(FormsLongValues, EveryFormKeepsToItsPaperMarginsAndGrid)
          }},
     };
     // The page frame prints the company name above the title and in the footer.
-    for (const QString &company : {kLongName, kFortyCharName, kTwoLineName}) {
+    for (const QString &company : {kLongName, kFortyCharName, kTwoLineName, kFourLineName}) {
         gBase.gsCustName = company;
         for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
             PrintDoc::setDefaultMetrics(metrics);
