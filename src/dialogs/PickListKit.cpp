@@ -7,6 +7,7 @@
 #include "platform/FlexGridView.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QStringList>
@@ -14,8 +15,43 @@
 
 namespace qv::picklist {
 
+namespace {
+
+// Widens every shown column whose heading the header cannot draw whole.
+void fitHeadings(FlexGridView *view)
+{
+    if (!view->hasGrid() || view->gridModel()->headerRows() == 0)
+        return;
+    QHeaderView *head = view->horizontalHeader();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->isColumnHidden(c) || view->columnWidth(c) == 0
+            || view->model()->headerData(c, Qt::Horizontal).toString().isEmpty())
+            continue;
+        const int need = head->sectionSizeHint(c);
+        if (view->columnWidth(c) < need)
+            view->setColumnWidth(c, need);
+    }
+}
+
+} // namespace
+
+void keepHeadingsWhole(FlexGridView *view)
+{
+    if (view->property("headingsWhole").toBool())
+        return;
+    view->setProperty("headingsWhole", true);
+    // After the view has laid out the grid's widths, and whenever a heading changes
+    // (callers set their headings after sizing the columns to the rows).
+    const auto fit = [view] { fitHeadings(view); };
+    QObject::connect(view->gridModel(), &FlexGridModel::appearanceChanged, view, fit);
+    QObject::connect(view->gridModel(), &QAbstractItemModel::headerDataChanged, view, fit);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, view, fit);
+    fit();
+}
+
 void setupListGrid(FlexGridView *view, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode)
 {
+    keepHeadingsWhole(view);
     FlexGrid &g = view->grid();
     g.setFont(dlg::font(QStringLiteral("Times New Roman"), fontPt));
     g.setBackColor(listBackground());
@@ -94,6 +130,7 @@ FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<
     g.setSelectionMode(FlexGrid::SelectionListBox);
     g.setFont(dlg::font(QStringLiteral("新細明體"), 12));
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keepHeadingsWhole(view);
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(view);

@@ -30,6 +30,9 @@ inline QColor markedColor() { return FlexGrid::fromBgr(0xFFFF80); }
 // The pick lists' grid at design: heading row, 54 empty rows, 3 columns of
 // 1140, 2040 and 1140 twips, read-only, sort by heading, search by typing.
 void setupListGrid(FlexGridView *view, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode);
+// Every heading of the list shows whole: a shown column narrower than its
+// heading (sized to its rows, or at a width of its own) widens to it.
+void keepHeadingsWhole(FlexGridView *view);
 // A new pick list "fgCode" in parent, set up as setupListGrid does.
 FlexGridView *makeCodeList(QWidget *parent, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode);
 

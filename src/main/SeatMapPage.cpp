@@ -97,6 +97,9 @@ void SeatMapPage::loadPage(int page, const QString &, const QString &)
         tabArea->addTab(c);
     tabArea->setCurrentIndex(0);
     m_fillingTabs = false;
+    // Tabs added while the page is hidden leave the page's layout with the empty
+    // bar's height (none), and the map then covers the tabs: the layout must ask again.
+    tabArea->updateGeometry();
     f.fvAreaNo = ToText(Val(fgArea.textMatrix(0, 0)));
     DispTBLInfo();
     Timer1->setInterval(1000);

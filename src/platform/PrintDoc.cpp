@@ -209,6 +209,22 @@ bool canBreakBefore(QStringView s, qsizetype i)
     return cur == '(' || cur == '[';
 }
 
+QStringList wrapText(const FontMeasure &m, const QString &text, double width)
+{
+    QStringList out;
+    for (const QString &line : splitLines(text)) {
+        QStringView rest(line);
+        if (rest.isEmpty())
+            out << QString();
+        while (!rest.isEmpty()) {
+            const Fit fit = fitText(m, rest, qMax(0.0, width));
+            out << rest.left(fit.take).toString();
+            rest = rest.mid(fit.next);
+        }
+    }
+    return out;
+}
+
 double widestDigitRun(const FontMeasure &m, QStringView text)
 {
     double best = 0;

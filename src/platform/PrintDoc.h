@@ -179,6 +179,10 @@ bool canBreakBefore(QStringView s, qsizetype i);
 // / and : of dates and times), in twips; 0 when text has no digit.
 double widestDigitRun(const FontMeasure &m, QStringView text);
 
+// Text broken into the lines a text run of that font takes in a column of width
+// twips: at CR LF, then by the rules text wraps by.
+QStringList wrapText(const FontMeasure &m, const QString &text, double width);
+
 struct PrintPage {
     std::vector<PrintItem> items;
     int overlayStart = -1; // index of the first item drawn over the finished page

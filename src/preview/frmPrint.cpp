@@ -6,6 +6,9 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace qv {
 
@@ -69,35 +72,166 @@ void frmPrint::stampPage(int n, int m)
     m_vsp.drawPicture(m_logo, 800, 500, 800 + m_logoSize.width(), 500 + m_logoSize.height());
 }
 
+namespace {
+
+// A company name may take smaller sizes down to this to keep within its room.
+constexpr double kLeastNamePoints = 6;
+// Room kept on the paper's edge (what printers cannot reach).
+constexpr int kPaperEdge = 360;
+
+PrintFont frameFont(double points, bool bold)
+{
+    PrintFont f;
+    f.name = QStringLiteral("標楷體");
+    f.size = points;
+    f.bold = bold;
+    return f;
+}
+
+// Distance from the top of a text's first line to the bottom of its last, as the
+// engine stacks lines of that font.
+int linesHeight(const PrintDoc &v, const FontMeasure &m, qsizetype lines)
+{
+    const int pitch = qMax(1, m.height * v.lineSpacing() / 100) + v.extraSpacing();
+    return int(qMax<qsizetype>(lines, 1) - 1) * pitch + m.height;
+}
+
+// The text in lines of at most width twips, at the first size from points down
+// that lets fits(lines, measure) hold; at the least size, the lines that fit,
+// the last one ending in "…".
+struct FittedText {
+    PrintFont font;
+    QStringList lines;
+};
+FittedText fitLines(const PrintDoc &v, const QString &text, PrintFont font, int width,
+                   const std::function<bool(const QStringList &, const FontMeasure &)> &fits)
+{
+    for (;;) {
+        const FontMeasure &m = v.metrics().measure(font);
+        QStringList lines = wrapText(m, text, width);
+        while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        if (fits(lines, m))
+            return {font, lines};
+        if (font.size - 0.5 >= kLeastNamePoints) {
+            font.size -= 0.5;
+            continue;
+        }
+        const qsizetype all = lines.size();
+        while (lines.size() > 1 && !fits(lines, m))
+            lines.removeLast();
+        if (lines.size() < all) {
+            QString &last = lines.last();
+            while (!last.isEmpty() && m.width(last + u'…') > width)
+                last.chop(1);
+            last += u'…';
+        }
+        return {font, lines};
+    }
+}
+
+} // namespace
+
+// The head: the company name above the title, the title, and the print time at
+// the right above the body. A name that needs more lines than one moves the
+// title down, as far as the body and the print time leave room; beyond that the
+// name takes a smaller size. The foot: the program id at the left, the page at
+// the right and the company name centred between them, kept clear of both.
 void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QString &progId)
 {
-    v.setFontName(QStringLiteral("標楷體"));
-    v.setFontSize(12);
-    v.setFontBold(false);
-    v.setTextAlign(1);
-    v.setCurrentY(400);
-    v.text(gBase.gsCustName);
+    const int left = v.marginLeft(), right = v.pageWidth() - v.marginRight(), width = right - left;
+    const TextMetrics &metrics = v.metrics();
+    const QString printed = QStringLiteral("列印時間: ") + Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 
-    v.setFontSize(15);
-    v.setFontBold(true);
+    constexpr int kNameTop = 400, kTitleTop = 700;
+    const FontMeasure &titleM = metrics.measure(frameFont(15, true));
+    const FontMeasure &timeM = metrics.measure(frameFont(8, true));
+    const int timeTop = v.marginTop() - 300;
+    const int titleWidth = qRound(titleM.width(header));
+    const int timeLeft = right - qRound(timeM.width(printed));
+    // The title ends above the body, and above the print time where they share columns.
+    int titleLimit = left + (width - titleWidth) / 2 + titleWidth > timeLeft ? timeTop : v.marginTop();
+    titleLimit = qMax(titleLimit, kTitleTop + titleM.height);
+    const int oneLineBottom = kNameTop + metrics.measure(frameFont(12, false)).height;
+    int titleTop = kTitleTop;
+    const FittedText name = fitLines(v, gBase.gsCustName, frameFont(12, false), width,
+                                    [&](const QStringList &lines, const FontMeasure &fm) {
+                                        const int bottom = kNameTop + linesHeight(v, fm, lines.size());
+                                        titleTop = kTitleTop + qMax(0, bottom - oneLineBottom);
+                                        return titleTop + titleM.height <= titleLimit
+                                               && bottom <= qMax(timeTop, oneLineBottom);
+                                    });
+    {
+        const FontMeasure &fm = metrics.measure(name.font);
+        const int bottom = kNameTop + linesHeight(v, fm, name.lines.size());
+        titleTop = kTitleTop + qMax(0, bottom - oneLineBottom);
+    }
+
+    v.setFont(name.font);
+    v.setTextAlign(1);
+    const int pitch = qMax(1, metrics.measure(name.font).height * v.lineSpacing() / 100) + v.extraSpacing();
+    for (qsizetype i = 0; i < name.lines.size(); ++i) {
+        v.setCurrentY(kNameTop + int(i) * pitch);
+        v.text(name.lines[i]);
+    }
+
+    v.setFont(frameFont(15, true));
     v.setTextAlign(7);
     v.setCurrentX(v.marginLeft());
-    v.setCurrentY(700);
+    v.setCurrentY(titleTop);
     v.text(header);
 
     v.setFontSize(8);
     v.setTextAlign(2);
-    v.setCurrentY(v.marginTop() - 300);
-    v.text(QStringLiteral("列印時間: ") + Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    v.setCurrentY(timeTop);
+    v.text(printed);
+
+    // The foot: one line, the name's lines joined.
+    const int footY = v.pageHeight() - v.marginBottom() + 150;
+    const QString prog = QStringLiteral("程式編號:") + progId;
+    const QString page = QStringLiteral("頁次:%1/%2").arg(n).arg(m);
+    QStringList parts;
+    for (const QString &part : gBase.gsCustName.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+        if (!part.trimmed().isEmpty())
+            parts << part;
+    const QString footName = parts.join(u' ');
+    const int gap = timeM.height;
+    const int bandLeft = left + qRound(timeM.width(prog)) + gap;
+    const int bandRight = right - qRound(timeM.width(page)) - gap;
+    const FittedText foot = fitLines(v, footName, frameFont(8, true), qMax(1, bandRight - bandLeft),
+                                    [&](const QStringList &lines, const FontMeasure &fm) {
+                                        return footY + linesHeight(v, fm, lines.size()) <= v.pageHeight() - kPaperEdge;
+                                    });
+    const FontMeasure &footM = metrics.measure(foot.font);
+    // Centred on the page where that keeps clear of both, else centred between them.
+    auto footX = [&](const QString &line) {
+        const int w = qRound(footM.width(line));
+        const int centred = left + (width - w) / 2;
+        if (centred >= bandLeft && centred + w <= bandRight)
+            return centred;
+        return bandLeft + qMax(0, (bandRight - bandLeft - w) / 2);
+    };
 
     v.setTextAlign(6);
     v.setCurrentX(v.marginLeft());
-    v.setCurrentY(v.pageHeight() - v.marginBottom() + 150);
-    v.text(QStringLiteral("程式編號:") + progId);
-    v.setTextAlign(7);
-    v.text(gBase.gsCustName);
+    v.setCurrentY(footY);
+    v.text(prog);
+    v.setFont(foot.font);
+    if (!foot.lines.isEmpty()) {
+        v.setCurrentX(footX(foot.lines.first()));
+        v.text(foot.lines.first());
+    }
+    v.setFont(frameFont(8, true));
     v.setTextAlign(8);
-    v.text(QStringLiteral("頁次:%1/%2").arg(n).arg(m));
+    v.text(page);
+    v.setFont(foot.font);
+    v.setTextAlign(6);
+    const int footPitch = qMax(1, footM.height * v.lineSpacing() / 100) + v.extraSpacing();
+    for (qsizetype i = 1; i < foot.lines.size(); ++i) {
+        v.setCurrentY(footY + int(i) * footPitch);
+        v.setCurrentX(footX(foot.lines[i]));
+        v.text(foot.lines[i]);
+    }
 }
 
 void frmPrint::CheckSysPrinter()

@@ -1,6 +1,8 @@
 // The pick lists (frmSelect, frmPickF2, frmCode) and their loader, on the demo
 // database: picks, cancels, marks, the CSV save and the failure paths.
 #include "core/DbFixture.h"
+#include "dialogs/fmMenuDisp.h"
+#include "dialogs/fmStoreDisp.h"
 #include "dialogs/frmCode.h"
 #include "dialogs/frmPickF2.h"
 #include "dialogs/frmSelect.h"
@@ -8,6 +10,7 @@
 #include "platform/Big5.h"
 #include "platform/FlexGridView.h"
 #include "support/DialogDriver.h"
+#include "support/LayoutCheck.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
@@ -20,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qv;
 using qvtest::Backend;
@@ -529,6 +534,85 @@ TEST_P(PickLists, CodeEscShowsButWritesNothing)
     EXPECT_TRUE(frmCode::instance().ShowPick("SELECT Code, Dscp FROM xxCODE WHERE CodeType = 'Shift'", &code));
     EXPECT_EQ(code.text(), "x");
     EXPECT_EQ(frmCode::instance().fvCode, "");
+}
+
+// --- headings ---------------------------------------------------------------------------
+
+// The headings of the shown list that do not fit their columns, at the fonts the list draws with.
+QStringList headingFaults(QWidget *d, const char *name)
+{
+    QStringList out;
+    for (const QString &f : qvtest::gridFaults(*DialogDriver::find<FlexGridView>(d, name)))
+        if (f.startsWith("heading"))
+            out << f;
+    return out;
+}
+
+TEST_P(PickLists, EveryHeadingShowsWholeOverShortRows)
+{
+    struct Pick {
+        const char *name;
+        const char *grid;
+        std::function<void()> open;
+    };
+    QLineEdit code, name;
+    const std::vector<Pick> picks{
+        // The printer list of 帳單發票差異檢查表(2D): short printer names under a long heading.
+        {"frmPickF2 PickList 印表機名稱", "fgCode",
+         [] {
+             frmPickF2 &w = frmPickF2::instance();
+             w.fgCode().setRows(1);
+             w.fgCode().addItem(u"0\tPDF");
+             w.fgCode().addItem(u"1\tP1");
+             w.PickList(QString(), QStringLiteral("印表機名稱"));
+         }},
+        {"frmPickF2 PickRST", "fgCode",
+         [] {
+             Recordset rs = gADO.gcnHQ.query("SELECT Code, Code FROM xxCODE WHERE CodeType = 'CardType' ORDER BY Code");
+             frmPickF2::instance().PickRST(rs, QStringLiteral("信用卡別代碼"), QStringLiteral("信用卡別名稱"));
+         }},
+        {"frmPickF2 ShowPick", "fgCode",
+         [&] {
+             frmPickF2::instance().ShowPick("SELECT Code, Code FROM xxCODE WHERE CodeType = 'KPTYPE' ORDER BY Code", &code,
+                                            &name, QStringLiteral("廚房別代碼"), QStringLiteral("廚房別名稱"));
+         }},
+        {"frmCode ShowPick", "fgCode",
+         [&] {
+             frmCode::instance().ShowPick("SELECT UserID, UserID FROM id_user WHERE GrpID = '02' ORDER BY UserID", &code,
+                                          &name, QStringLiteral("操作人員代號"), QStringLiteral("操作人員姓名"));
+         }},
+        {"frmSelect PickRST", "fgCode",
+         [] {
+             Recordset rs = gADO.gcnHQ.query("SELECT Code, Code FROM xxCODE WHERE CodeType = 'KPTYPE' ORDER BY Code");
+             frmSelect::instance().PickRST(rs, QStringLiteral("轉檔字軌|發票張數"), QStringLiteral("請選擇"), false);
+         }},
+        {"frmSelect PickList", "fgCode",
+         [] {
+             frmSelect w;
+             w.fgCode().setRows(1);
+             w.AddLine("A\t1");
+             w.PickList(QStringLiteral("營業日期|發票號碼"));
+         }},
+        {"fmStoreDisp SelectZone", "fgList",
+         [] {
+             fmStoreDisp w;
+             QString zone;
+             w.SelectZone(zone);
+         }},
+        {"fmMenuDisp SelectOneItem", "fgList",
+         [] {
+             fmMenuDisp w;
+             w.SelectOneItem();
+         }},
+    };
+    for (const Pick &p : picks) {
+        SCOPED_TRACE(p.name);
+        DialogDriver drv;
+        QStringList faults{"<not shown>"};
+        drv.next().check([&](QWidget *d) { faults = headingFaults(d, p.grid); }).closeBox();
+        p.open();
+        EXPECT_EQ(faults, QStringList()) << faults.join(u'\n').toStdString();
+    }
 }
 
 // --- the loader -----------------------------------------------------------------------

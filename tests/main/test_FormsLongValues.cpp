@@ -28,6 +28,12 @@ using namespace qv;
 namespace {
 
 const QString kLongName = QStringLiteral("鼎味國際餐飲股份有限公司台北信義威秀旗艦分公司");
+// Company names for the page frame's head and foot: 40 characters, and two lines.
+const QString kFortyCharName = QStringLiteral("鼎味國際餐飲股份有限公司台北信義威秀旗艦分公司附設宴會廳暨中央廚房及外燴餐飲部門");
+const QString kTwoLineName = QStringLiteral("鼎味國際餐飲股份有限公司\r\n台北信義威秀旗艦分公司");
+// More than the head has room for at any readable size: its last lines give way.
+const QString kFourLineName = kFortyCharName + QStringLiteral("\r\n") + kFortyCharName + QStringLiteral("\r\n")
+                              + kFortyCharName + QStringLiteral("\r\n") + kFortyCharName;
 
 class FormsLongValues : public qvtest::InvoiceTest {
 protected:
@@ -152,6 +158,23 @@ TEST_P(FormsLongValues, EveryFormKeepsToItsPaperMarginsAndGrid)
              ChecksPage::buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("23:59:59"), {});
              return qvtest::layoutFaults(w.vsp(), {});
          }},
+        {"PrintCardTypeSum",
+         [&] { return faultsOf(window().PrintCardTypeSum(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"))); }},
+        {"PrintKTVMonthList",
+         [&] { return faultsOf(window().PrintKTVMonthList(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"))); }},
+        {"PrintMonthList",
+         [&] { return faultsOf(window().PrintMonthList(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"))); }},
+        {"StockReport::build PQ21",
+         [] {
+             FlexGrid g(1, 10, 1, 0);
+             g.setFormatString(QStringLiteral("序|品名|盤點庫存|進貨|轉出|銷貨|報廢|客戶提貨|目前庫存|SortKey"));
+             g.appendRow({"1", "Heineken-Draft-Beer-500ml", "1234567", "-1234567", "1234567", "1234567", "1234567",
+                          "1234567", "1234567", "0"});
+             frmPrint w;
+             StockReport::build(w, g, {600, 3000, 1200, 1200, 1200, 1200, 1200, 1200, 1200, 0},
+                                {QStringLiteral("店名:") + kLongName}, StockReport::stockKind());
+             return qvtest::layoutFaults(w.vsp(), {});
+         }},
         {"StockReport::build",
          [] {
              FlexGrid g(1, 10, 1, 0);
@@ -166,12 +189,17 @@ TEST_P(FormsLongValues, EveryFormKeepsToItsPaperMarginsAndGrid)
              return qvtest::layoutFaults(w.vsp(), {});
          }},
     };
-    for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
-        PrintDoc::setDefaultMetrics(metrics);
-        for (const Form &f : forms) {
-            const QStringList faults = f.run();
-            EXPECT_EQ(faults, QStringList()) << f.name << " at " << metrics->name().toStdString() << ":\n"
-                                             << faults.join(u'\n').toStdString();
+    // The page frame prints the company name above the title and in the footer.
+    for (const QString &company : {kLongName, kFortyCharName, kTwoLineName, kFourLineName}) {
+        gBase.gsCustName = company;
+        for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+            PrintDoc::setDefaultMetrics(metrics);
+            for (const Form &f : forms) {
+                const QStringList faults = f.run();
+                EXPECT_EQ(faults, QStringList()) << f.name << " at " << metrics->name().toStdString() << " for "
+                                                 << company.toStdString() << ":\n"
+                                                 << faults.join(u'\n').toStdString();
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTest>
 
 #include <cmath>
 
@@ -154,6 +155,63 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SeatMapCaptions, ::testing::Values("", "Noto San
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(*info.param ? "CjkFace" : "ApplicationFont");
                          });
+
+// The second demo store's areas on the shown main window: each area tab is seen
+// above the tables, and a mouse click where it shows, through whatever widget
+// lies there, opens that area's tables.
+class SeatMapAreas : public qvtest::OneStoreTest {};
+
+TEST_F(SeatMapAreas, AMouseClickOnEachAreaTabShowsThatAreasTables)
+{
+    startStore(sourceText("db/schema_sqlite.sql") + sourceText("db/seed_base.sql") + sourceText("db/demo_S02.sql"),
+               {"--tag", "S02"});
+    w->resize(1180, 720);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSeatMap));
+    QApplication::processEvents();
+    auto *tabs = find<QTabBar>("tabArea");
+    ASSERT_EQ(tabs->count(), 3);
+    auto *map = find("picTables");
+    SeatMapPage &seat = w->seatMap();
+    auto shownTables = [&] {
+        QStringList names;
+        for (TableButton *b : seat.cmdTBL)
+            if (b->isVisibleTo(map))
+                names << b->text().section(u'\n', 0, 0);
+        return names;
+    };
+    const struct {
+        int tab;
+        const char *caption;
+        QStringList tables;
+    } areas[] = {
+        {1, "二樓包廂", {QStringLiteral("包廂1"), QStringLiteral("包廂2"), QStringLiteral("包廂3"), QStringLiteral("包廂4")}},
+        {2, "外帶", {QStringLiteral("外帶1"), QStringLiteral("外帶2")}},
+        {0, "一樓大廳", {"A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10", "A11", "A12"}},
+    };
+    for (const auto &area : areas) {
+        SCOPED_TRACE(area.caption);
+        EXPECT_EQ(tabs->tabText(area.tab).trimmed(), QString::fromUtf8(area.caption));
+        ASSERT_TRUE(tabs->isVisible());
+        const QRect rect = tabs->tabRect(area.tab);
+        ASSERT_FALSE(rect.isEmpty()) << "tab " << area.tab << " has no room";
+        // Seen above the tables.
+        const QRect onWindow(tabs->mapTo(w.get(), rect.topLeft()), rect.size());
+        const QRect mapOnWindow(map->mapTo(w.get(), QPoint(0, 0)), map->size());
+        EXPECT_LE(onWindow.bottom(), mapOnWindow.top());
+        // The click goes to whatever the window shows at the tab's middle.
+        const QPoint at = tabs->mapTo(w.get(), rect.center());
+        QWidget *target = w->childAt(at);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target, tabs) << "the click lands on " << target->objectName().toStdString();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(w.get(), at));
+        QApplication::processEvents();
+        EXPECT_EQ(tabs->currentIndex(), area.tab);
+        EXPECT_EQ(shownTables(), area.tables);
+    }
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
 
 // The layout on its own: a caption too long for the button at its size breaks
 // at its blanks first, and only a word that cannot fit makes the font smaller.
