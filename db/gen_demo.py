@@ -13,6 +13,7 @@ Files written:
   schema_sqlite.sql, schema_pg.sql  every table, for SQLite and PostgreSQL
   seed_base.sql                     system tables, codes, messages, menu, seats, operators
   seed_hq.sql                       the head office: stores, store rights, shop options
+  seed_system.sql                   a shared database for real use: only the program's own rows
   demo_S01.sql .. demo_S03.sql      one month of one store's POS records
 Dates are text "YYYY/MM/DD" (business dates) and "YYYY/MM/DD hh:mm:ss" (times); on
 SQLite their columns compare through the collation QVDATE (a date equals the same
@@ -259,6 +260,14 @@ SHOP_PARAMS = [  # ParamID, value, name (the shop options read at start-up)
     ("InvHead0", CHAIN + "股份有限公司", "營業人名稱"), ("InvHead1", "24536806", "統一編號"), ("InvTaxNo", "331245678", "稅籍編號"),
 ]
 
+# Every shop option the program reads at start-up, and the invoice seller's keys:
+# a database for real use gets each key with an empty value (an unset option).
+PROGRAM_PARAMS = [(k, n) for k, _, n in SHOP_PARAMS] + [
+    ("TicketTblMode", "點菜單桌名模式"), ("HideOrderAmt", "點菜單不印金額"), ("SeqNoMode", "單據編號方式"),
+    ("UseCardType", "付款別顯示卡別"), ("DeductCap", "折抵金額標題"), ("VCardSystem", "儲值卡系統"),
+    ("HideVCardLog", "發票帳單不印儲值卡交易"),
+]
+
 
 def hexout_cipher(plain, key="QW_ZAP"):
     """The stored form of an operator password: cipher with the key, then 4 hex digits per character."""
@@ -366,6 +375,17 @@ def seed_hq():
             rights.append((sid, "QV71", g, "Y" if (g == "04" and sid == STORES[2][0]) else "N"))
     s.rows("StoreRight", ["StoreID", "APID", "GrpID", "CFlag"], rights)
     s.rows("xxPARAM", ["ParamID", "ParamValue", "ParamName", "FileDate"], [p + (t0,) for p in SHOP_PARAMS])
+    return s.text()
+
+
+def seed_system():
+    """A new shared database for real use: the pay types the program captions, its
+    messages and the shop options' keys; no store, operator, customer, menu, seat or
+    company name, which a head office enters for itself."""
+    s = Sql("the program's own rows of a shared database for real use: pay types, messages, option keys")
+    s.rows("xxCODE", ["CodeType", "Code", "Dscp", "Remark"], [("PayType", c, d, "") for c, d in PAYTYPES])
+    s.rows("xxMSG", ["MsgID", "MsgText"], MESSAGES)
+    s.rows("xxPARAM", ["ParamID", "ParamValue", "ParamName"], [(k, "", n) for k, n in PROGRAM_PARAMS])
     return s.text()
 
 
@@ -722,6 +742,7 @@ def main():
     write("schema_pg.sql", ddl("pg"))
     write("seed_base.sql", seed_base())
     write("seed_hq.sql", seed_hq())
+    write("seed_system.sql", seed_system())
     for i, st in enumerate(STORES):
         write("demo_%s.sql" % st[1], demo_store(i))
 

@@ -95,7 +95,7 @@ QString demoStoreText()
     return dbResourceText(QStringLiteral("demo_S01.sql"));
 }
 
-void InitHQDatabase(Database &db, bool withDemo)
+void InitHQDatabase(Database &db, HQSeed seed)
 {
     QString schema;
     if (db.kind() == DbKind::SQLite)
@@ -104,13 +104,123 @@ void InitHQDatabase(Database &db, bool withDemo)
         schema = QStringLiteral("schema_pg.sql");
     else
         throw AppError(errDatabase, QStringLiteral("No schema is built in for this kind of database; create the tables on the server."));
-    db.runScript(dbResourceText(schema));
-    db.runScript(dbResourceText(QStringLiteral("seed_base.sql")));
-    db.runScript(dbResourceText(QStringLiteral("seed_hq.sql")));
-    if (withDemo) {
-        db.runScript(demoStoreText());
-        db.runScript(dbResourceText(QStringLiteral("demo_hq_picklists.sql")));
+    // Tables and rows come all or not at all: a failure leaves nothing to clear.
+    const bool own = !db.inTransaction();
+    if (own)
+        db.begin(true);
+    try {
+        db.runScript(dbResourceText(schema));
+        if (seed == HQSeed::Program) {
+            db.runScript(dbResourceText(QStringLiteral("seed_system.sql")));
+        } else {
+            db.runScript(dbResourceText(QStringLiteral("seed_base.sql")));
+            db.runScript(dbResourceText(QStringLiteral("seed_hq.sql")));
+            if (seed == HQSeed::Demo) {
+                db.runScript(demoStoreText());
+                db.runScript(dbResourceText(QStringLiteral("demo_hq_picklists.sql")));
+            }
+        }
+        if (own)
+            db.commit();
+    } catch (...) {
+        if (own) {
+            try {
+                db.rollback();
+            } catch (...) {
+            }
+        }
+        throw;
     }
+}
+
+void InitHQDatabase(Database &db, bool withDemo) { InitHQDatabase(db, withDemo ? HQSeed::Demo : HQSeed::Sample); }
+
+namespace {
+
+// Any fixed number: the key under which first starts on one server database take turns.
+constexpr qint64 kBuildLockKey = 7171001;
+
+// Builds the tables when the database has none. Two first starts at once
+// take turns: the second finds the first one's tables when its turn comes.
+void buildIfEmpty(Database &db, HQSeed seed)
+{
+    if (db.tableExists(QStringLiteral("xxPARAM")))
+        return;
+    db.begin(true);
+    try {
+        if (db.kind() == DbKind::PostgreSQL)
+            db.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kBuildLockKey));
+        if (!db.tableExists(QStringLiteral("xxPARAM")))
+            InitHQDatabase(db, seed);
+        db.commit();
+    } catch (...) {
+        try {
+            db.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+QString whereText(const DbParams &p)
+{
+    if (p.kind == DbKind::SQLite)
+        return p.file;
+    return QStringLiteral("%1 (%2, %3:%4)")
+        .arg(p.name, p.kind == DbKind::SqlServer ? QStringLiteral("SQL Server") : QStringLiteral("PostgreSQL"), p.host)
+        .arg(p.port);
+}
+
+QString serverWords(const DbError &e) { return e.serverText().isEmpty() ? e.message() : e.serverText(); }
+
+bool refusedForRights(const DbError &e) { return e.code() == QLatin1String("42501"); }
+
+bool alreadyThere(const DbError &e)
+{
+    static const QStringList codes{QStringLiteral("42P07"), QStringLiteral("42710"), QStringLiteral("42723"),
+                                   QStringLiteral("42P06")};
+    return codes.contains(e.code()) || e.serverText().contains(QLatin1String("already exists"));
+}
+
+QString quotedName(const QString &name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// The table the start-up reads (the shop options): a login without rights on
+// the tables gets in, but every read would fail.
+void readTables(Database &db) { db.query(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE 1 = 0")); }
+
+} // namespace
+
+QString buildFailedMessage(const DbParams &p, const DbError &e)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("無法在共用資料庫 ") + whereText(p) + QStringLiteral(" 建立本程式的資料表; 資料庫維持原狀, 沒有任何變更.")
+                 + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf + crlf;
+    if (p.kind != DbKind::SQLite && refusedForRights(e))
+        text += QStringLiteral("登入帳號 ") + p.user + QStringLiteral(" 沒有在這個資料庫建立資料表的權限: 請由伺服器管理者把資料庫交給它 (ALTER DATABASE ")
+              + quotedName(p.name) + QStringLiteral(" OWNER TO ") + quotedName(p.user) + QStringLiteral(";) 後重新啟動.");
+    else if (alreadyThere(e) && p.kind == DbKind::SQLite)
+        text += QStringLiteral("這個檔案已有部分同名的資料表 (可能是之前建立到一半): 請刪除或改名這個檔案後重新啟動, 程式會重新建立它.");
+    else if (alreadyThere(e))
+        text += QStringLiteral("資料庫 ") + p.name
+              + QStringLiteral(" 已有部分同名的資料表或函式 (可能是之前建立到一半, 或屬於其他程式): 請改用一個新的空白資料庫,"
+                               " 或確認其中沒有要保留的資料後由伺服器管理者刪除它們, 再重新啟動.");
+    else
+        text += QStringLiteral("請排除原因後重新啟動.");
+    return text;
+}
+
+QString unreadableMessage(const DbParams &p, const DbError &e)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("已連上共用資料庫 ") + whereText(p) + QStringLiteral(", 但讀不到本程式的資料表; 程式將不使用共用資料庫.")
+                 + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e);
+    if (p.kind != DbKind::SQLite && refusedForRights(e))
+        text += crlf + crlf + QStringLiteral("登入帳號 ") + p.user
+              + QStringLiteral(" 沒有這些資料表的權限: 請改用擁有這個資料庫的登入帳號, 或由伺服器管理者授權 (GRANT SELECT, INSERT, UPDATE,"
+                               " DELETE ON ALL TABLES IN SCHEMA public TO ")
+              + quotedName(p.user) + QStringLiteral("; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO ") + quotedName(p.user)
+              + QStringLiteral(";).");
+    return text;
 }
 
 DbParams hqParamsFromIni(const QString &ini)
@@ -156,14 +266,19 @@ DbParams hqParamsFromIni(const QString &ini)
     return p;
 }
 
-bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
+bool OpenHQWith(const DbParams &params, bool createIfEmpty, HQSeed seed)
 {
     CloseHQ();
     if (!gADO.gcnHQ.open(params))
         throw AppError(errDatabase, gADO.gcnHQ.lastError());
     try {
-        if (createIfEmpty && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM")))
-            InitHQDatabase(gADO.gcnHQ, withDemo);
+        if (createIfEmpty) {
+            try {
+                buildIfEmpty(gADO.gcnHQ, seed);
+            } catch (const DbError &e) {
+                throw AppError(errDatabase, buildFailedMessage(params, e));
+            }
+        }
     } catch (...) {
         CloseHQ();
         throw;
@@ -177,6 +292,11 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
     return true;
 }
 
+bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
+{
+    return OpenHQWith(params, createIfEmpty, withDemo ? HQSeed::Demo : HQSeed::Sample);
+}
+
 QString noTablesMessage(const DbParams &p)
 {
     const QString crlf = QStringLiteral("\r\n");
@@ -188,7 +308,7 @@ QString noTablesMessage(const DbParams &p)
     if (p.kind == DbKind::PostgreSQL)
         text += QStringLiteral("請在 ") + QFileInfo(gBase.gsIniFile).fileName()
               + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會在這個資料庫建立資料表"
-                               " (HQDBDemo=N: 不載入示範月份).");
+                               " (HQDBDemo=N: 正式使用, 不載入示範資料).");
     else
         text += QStringLiteral("程式不會在 SQL Server 建立資料表 (HQDBInit=Y 只用於 PostgreSQL), 請先在伺服器上建立資料表.");
     return text + crlf + QStringLiteral("程式將結束.");
@@ -199,11 +319,14 @@ HQOpen OpenHQAtStart()
     try {
         const QString ini = gBase.gsIniFile;
         DbParams p = hqParamsFromIni(ini);
-        const bool demo = iniKey(ini, "HQDBDemo").trimmed().toUpper() != QLatin1String("N");
+        const HQSeed seed =
+            iniKey(ini, "HQDBDemo").trimmed().toUpper() == QLatin1String("N") ? HQSeed::Program : HQSeed::Demo;
         if (p.kind == DbKind::SQLite && !QFileInfo::exists(p.file)) {
-            // Built under another name and renamed, so a failed first start
-            // leaves no half-made database behind.
-            const QString building = p.file + QStringLiteral(".new");
+            // Built under a name of this process's own and renamed when
+            // complete, so a failed first start leaves no half-made database
+            // behind; the rename never replaces a file that another first
+            // start made meanwhile (that one is opened instead).
+            const QString building = QStringLiteral("%1.%2.new").arg(p.file).arg(QCoreApplication::applicationPid());
             QFile::remove(building);
             {
                 Database db;
@@ -212,7 +335,11 @@ HQOpen OpenHQAtStart()
                 if (!db.open(b))
                     throw AppError(errDatabase, db.lastError());
                 try {
-                    InitHQDatabase(db, demo);
+                    InitHQDatabase(db, seed);
+                } catch (const DbError &e) {
+                    db.close();
+                    QFile::remove(building);
+                    throw AppError(errDatabase, buildFailedMessage(p, e));
                 } catch (...) {
                     db.close();
                     QFile::remove(building);
@@ -222,13 +349,14 @@ HQOpen OpenHQAtStart()
             }
             if (!QFile::rename(building, p.file)) {
                 QFile::remove(building);
-                throw AppError(errFileIO, QStringLiteral("Cannot create the database file ") + p.file);
+                if (!QFileInfo::exists(p.file))
+                    throw AppError(errFileIO, QStringLiteral("Cannot create the database file ") + p.file);
             }
         }
         // An SQLite file without the tables (an empty file) gets them; a server
         // database only when the settings ask for it.
         const bool init = p.kind == DbKind::SQLite || iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
-        OpenHQWith(p, init, demo);
+        OpenHQWith(p, init, seed);
         if (!init && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM"))) {
             // Every later statement would fail on the missing tables: one
             // message that says why and how to build them, instead of one
@@ -239,6 +367,14 @@ HQOpen OpenHQAtStart()
             Prompt::beep();
             Prompt::msgBox(text, vbExclamation, Prompt::appTitle());
             return HQOpen::NoTables;
+        }
+        // Tables that cannot be read are said once, here, and the program goes
+        // on without the database as when it cannot be reached, instead of
+        // one failure per later statement.
+        try {
+            readTables(gADO.gcnHQ);
+        } catch (const DbError &e) {
+            throw AppError(errDatabase, unreadableMessage(p, e));
         }
         return HQOpen::Opened;
     } catch (const std::exception &e) {

@@ -9,8 +9,9 @@
 // HQDBHost, HQDBPort, HQDBName (default VHQ), HQDBUser (default KXSA / kxsa),
 // HQDBPWD (cipher form of the settings file), HQDBDriver (ODBC driver name,
 // default FreeTDS), HQDBInit (Y: build the tables in an empty server
-// database), HQDBDemo (N: no demo month in a new database). Its dialect
-// values describe the database behind it, never the store that answered last.
+// database), HQDBDemo (N: a new database for real use, holding only the
+// program's own rows). Its dialect values describe the database behind it,
+// never the store that answered last.
 
 #include "platform/Database.h"
 
@@ -46,20 +47,42 @@ enum class HQOpen {
     NoTables, // a server database without the program's tables and HQDBInit not
               // asking to build them: said in one message, nothing open
 };
-// OpenHQ for the start-up, which ends the program on NoTables.
+// OpenHQ for the start-up, which ends the program on NoTables. A database
+// that opens but whose tables cannot be read is reported with the server's
+// message and left closed (Failed), as one that cannot be reached.
 HQOpen OpenHQAtStart();
 // The message that a server database has no tables yet, and how to build them.
 QString noTablesMessage(const DbParams &params);
-// Opens gcnHQ on given parameters; createIfEmpty builds the schema and seed
-// data when the database holds no xxPARAM table yet (withDemo: also a month
-// of the first demo store's POS records).
+// The message that building the tables failed and why (the database's own
+// words), that the database was left as it was, and what to do about it.
+QString buildFailedMessage(const DbParams &params, const DbError &e);
+// The message that the tables of an opened database cannot be read.
+QString unreadableMessage(const DbParams &params, const DbError &e);
+
+// What a new shared database is given besides its tables.
+enum class HQSeed {
+    Program, // only the program's own rows: pay-type codes, messages, the shop
+             // options' keys with empty values (an empty value is an unset option)
+    Sample,  // and the sample head office: stores, operators, customers, menu,
+             // seat map, materials and the sample shop options
+    Demo,    // and a month of the first demo store's POS records
+};
+
+// Opens gcnHQ on given parameters; createIfEmpty builds the schema and the
+// seed rows when the database holds no xxPARAM table yet, in one transaction
+// that two first starts at once take in turn. A failed build leaves the
+// database as it was and throws an AppError with buildFailedMessage.
+bool OpenHQWith(const DbParams &params, bool createIfEmpty, HQSeed seed);
+// withDemo false: HQSeed::Sample; true: HQSeed::Demo.
 bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo);
 void CloseHQ();
 // Sets gsDBType, gsDateQuote and gsDBNow for a kind of database.
 void SetHQDialect(DbKind kind);
 QString dbTypeName(DbKind kind);
 QString dbNowExpression(DbKind kind);
-// Runs the schema and the seed scripts compiled into the program on a database.
+// Runs the schema and the seed scripts compiled into the program on a
+// database, all in one transaction (the caller's when one is open).
+void InitHQDatabase(Database &db, HQSeed seed);
 void InitHQDatabase(Database &db, bool withDemo);
 // The demo month of the first demo store: demo_S01.sql of the folder named by
 // QV71SQ_DEMO_DATA when it has one, else the one compiled in.

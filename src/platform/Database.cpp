@@ -27,6 +27,33 @@ QString errorText(const QSqlError &e)
     return t;
 }
 
+// The database's own message: the PostgreSQL driver adds the SQLSTATE in
+// brackets and the server quotes the statement ("LINE 1: ..." and a caret
+// line), which tells a user nothing.
+QString serverText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    const QString code = e.nativeErrorCode();
+    if (!code.isEmpty() && t.endsWith(u'(' + code + u')'))
+        t.chop(code.size() + 2);
+    QStringList kept;
+    bool quoting = false;
+    for (const QString &line : t.split(u'\n')) {
+        if (line.startsWith(QLatin1String("LINE "))) {
+            quoting = true;
+            continue;
+        }
+        if (quoting && line.trimmed() == QLatin1String("^"))
+            continue;
+        quoting = false;
+        if (!line.trimmed().isEmpty())
+            kept << line.simplified();
+    }
+    return kept.join(u'\n');
+}
+
+DbError failure(const QSqlError &e) { return DbError(errorText(e), serverText(e), e.nativeErrorCode()); }
+
 // --- SQL functions registered on SQLite ------------------------------------
 
 QString argText(sqlite3_value *v)
@@ -413,6 +440,7 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connName);
     m_connName.clear();
     m_kind = DbKind::None;
+    m_inTransaction = false;
 }
 
 bool Database::isOpen() const
@@ -445,7 +473,7 @@ void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds) 
         ok = ok && q.exec();
     }
     if (!ok)
-        throw DbError(errorText(q.lastError()));
+        throw failure(q.lastError());
 }
 
 Recordset Database::query(const QString &sql, const QVariantList &binds)
@@ -477,34 +505,36 @@ bool Database::tableExists(const QString &table)
 void Database::begin(bool immediate)
 {
     ensureOpen();
-    if (m_kind == DbKind::SQLite) {
+    if (m_kind == DbKind::SQLite)
         execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        return;
-    }
-    if (!handle().transaction())
-        throw DbError(errorText(handle().lastError()));
+    else if (!handle().transaction())
+        throw failure(handle().lastError());
+    m_inTransaction = true;
 }
 
 void Database::commit()
 {
     ensureOpen();
+    // A commit that fails has ended the transaction all the same.
+    m_inTransaction = false;
     if (m_kind == DbKind::SQLite) {
         execute(QStringLiteral("COMMIT"));
         return;
     }
     if (!handle().commit())
-        throw DbError(errorText(handle().lastError()));
+        throw failure(handle().lastError());
 }
 
 void Database::rollback()
 {
     ensureOpen();
+    m_inTransaction = false;
     if (m_kind == DbKind::SQLite) {
         execute(QStringLiteral("ROLLBACK"));
         return;
     }
     if (!handle().rollback())
-        throw DbError(errorText(handle().lastError()));
+        throw failure(handle().lastError());
 }
 
 // Transaction control of the snapshot is not a statement of the caller's, so
@@ -593,31 +623,43 @@ void Database::runScript(const QString &script)
 {
     ensureOpen();
     const QStringList stmts = splitStatements(script);
-    begin(true);
+    const bool own = !m_inTransaction;
+    if (own)
+        begin(true);
     try {
         if (m_kind == DbKind::PostgreSQL) {
-            // Batches save round trips; the server runs several statements per call.
-            QString batch;
-            int count = 0;
-            for (const QString &s : stmts) {
-                batch += s + QStringLiteral(";\n");
-                if (++count == 200) {
-                    execute(batch);
-                    batch.clear();
-                    count = 0;
+            // Batches save round trips, but the server answers a batch with its
+            // first statement's result: a later statement's failure would show
+            // only as a transaction that cannot commit. So each batch runs under
+            // a savepoint; when the savepoint cannot be released, the batch runs
+            // again one statement at a time, for the failing statement's own error.
+            const QString savepoint = QStringLiteral("qv_script");
+            for (qsizetype from = 0; from < stmts.size(); from += 200) {
+                const QStringList part = stmts.mid(from, 200);
+                execute(QStringLiteral("SAVEPOINT ") + savepoint + QStringLiteral(";\n") + part.join(QStringLiteral(";\n"))
+                        + QStringLiteral(";\n"));
+                try {
+                    execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                    continue;
+                } catch (const DbError &) {
                 }
+                execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                for (const QString &s : part)
+                    execute(s);
+                execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
             }
-            if (!batch.isEmpty())
-                execute(batch);
         } else {
             for (const QString &s : stmts)
                 execute(s);
         }
-        commit();
+        if (own)
+            commit();
     } catch (...) {
-        try {
-            rollback();
-        } catch (...) {
+        if (own) {
+            try {
+                rollback();
+            } catch (...) {
+            }
         }
         throw;
     }

@@ -22,12 +22,20 @@ namespace qv {
 // A statement or connection the database refused.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString &message, const QString &serverText = {}, const QString &code = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_serverText(serverText), m_code(code) {}
     const QString &message() const { return m_message; }
+    // The database's own words for the failure, without the statement's
+    // position in it; "" when the failure was the driver's alone.
+    const QString &serverText() const { return m_serverText; }
+    // The database's code for it: the SQLSTATE on PostgreSQL ("42501"), the
+    // native error number elsewhere; "" when there is none.
+    const QString &code() const { return m_code; }
 
 private:
     QString m_message;
+    QString m_serverText;
+    QString m_code;
 };
 
 enum class DbKind { None, SQLite, PostgreSQL, SqlServer };
@@ -113,6 +121,7 @@ public:
     void begin(bool immediate = false);
     void commit();
     void rollback();
+    bool inTransaction() const { return m_inTransaction; }
 
     // A read snapshot for a run of lookups: on SQLite one shared lock is held
     // for the whole run instead of taken and checked again per statement, and
@@ -130,7 +139,9 @@ public:
     };
 
     // Runs every statement of a script (";" ends a statement outside quotes,
-    // "$$" bodies and "--" comments), in one transaction.
+    // "$$" bodies and "--" comments), in one transaction: its own, or the
+    // caller's when one is open (the caller then commits or rolls back). A
+    // failure names the failing statement's own error.
     void runScript(const QString &script);
     static QStringList splitStatements(const QString &script);
     // The statement as SQLite must see it: left( and right( become calls of
@@ -156,6 +167,7 @@ private:
     QString m_connName;
     DbKind m_kind = DbKind::None;
     QString m_lastError;
+    bool m_inTransaction = false;
     Recorder m_recorder;
 };
 

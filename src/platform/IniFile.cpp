@@ -159,6 +159,9 @@ bool IniFile::write(const QString &path, const QString &section, const QString &
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Settings files hold passwords in a cipher that only obscures them:
+    // readable by their owner alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(out);
     return f.commit();
 }

@@ -2,7 +2,8 @@
 // Profile (ini) files in Big5 with the classic semantics: section and key
 // names compared without regard to case, values trimmed and cut at 255 bytes,
 // "" for anything missing or unreadable. A write changes one key and keeps
-// every other byte of the file; the file is replaced atomically.
+// every other byte of the file; the file is replaced atomically and left
+// readable and writable by its owner only.
 
 #include <QString>
 

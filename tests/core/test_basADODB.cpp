@@ -5,6 +5,7 @@
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
+#include "core/fdQV3.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
@@ -260,7 +261,9 @@ TEST(OpenHQ, TheDefaultIsAnSqliteFileBesideTheProgramCreatedOnFirstStart)
     EXPECT_FALSE(QFile::exists(dir.file("QV71HQ.DB.new")));
     EXPECT_EQ(gADO.gsDBType, "SQLITE");
     QString v;
-    EXPECT_TRUE(getParamValue("StoreName", v));
+    // A database for real use: the key is there, with no sample shop's name in it.
+    EXPECT_FALSE(getParamValue("StoreName", v));
+    EXPECT_EQ(KXMSG("ErrorDate"), QStringLiteral("日期格式錯誤, 請重新輸入!"));
     EXPECT_TRUE(SetParamValue("Mine", "kept"));
     CloseHQ();
     // the second start opens the same file and keeps what was written
@@ -347,8 +350,10 @@ TEST(OpenHQ, PostgreSqlFromTheSettingsFile)
     ASSERT_TRUE(OpenHQ());
     EXPECT_EQ(gADO.gsDBType, "PG_SQL");
     QString v;
+    EXPECT_FALSE(getParamValue("storename", v)) << "a database for real use has no sample shop name";
+    ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
     EXPECT_TRUE(getParamValue("storename", v));
-    EXPECT_EQ(v, QStringLiteral("鼎味小館台北信義店"));
+    EXPECT_EQ(v, QStringLiteral("本店"));
     CloseHQ();
 }
 
@@ -375,4 +380,253 @@ TEST(OpenHQ, SettingsKeysAreRead)
     EXPECT_EQ(q.port, 5432);
     EXPECT_EQ(q.name, "VHQ");
     EXPECT_EQ(q.user, "KXSA");
+}
+
+// --- A shared database for real use: what a first start builds, and what it says --
+
+namespace {
+
+// A login of the test cluster with a password, as a server's logins are.
+struct PgLogin {
+    QString name, password = QStringLiteral("Rl-2026-pw");
+    explicit PgLogin(const QString &n) : name(n)
+    {
+        Database admin;
+        if (!admin.open(qvtest::pgParams(QStringLiteral("postgres"))))
+            throw DbError(admin.lastError());
+        admin.execute(QStringLiteral("DROP ROLE IF EXISTS ") + name);
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, password));
+    }
+    ~PgLogin()
+    {
+        CloseHQ();
+        Database admin;
+        if (admin.open(qvtest::pgParams(QStringLiteral("postgres")))) {
+            try {
+                admin.execute(QStringLiteral("DROP OWNED BY ") + name + QStringLiteral(" CASCADE"));
+            } catch (...) {
+            }
+            try {
+                admin.execute(QStringLiteral("DROP ROLE IF EXISTS ") + name);
+            } catch (...) {
+            }
+        }
+    }
+    QStringList iniLines(const DbParams &db) const
+    {
+        bool ok = false;
+        const QString stored = EncryptForIni(password, &ok);
+        return {"HQDBType=PGSQL", "HQDBHost=" + db.host, "HQDBPort=" + QString::number(db.port), "HQDBName=" + db.name,
+                "HQDBUser=" + name, "HQDBPWD=" + stored};
+    }
+};
+
+// Statements on a database as the cluster's administrator.
+void asAdmin(const DbParams &db, const QString &sql)
+{
+    Database admin;
+    DbParams p = db;
+    p.user = qvtest::pgParams({}).user;
+    p.password.clear();
+    ASSERT_TRUE(admin.open(p)) << admin.lastError().toStdString();
+    admin.runScript(sql);
+}
+
+// Every object of the database's own: tables, views, indexes, sequences and
+// functions (PostgreSQL: in schema public), sorted.
+QStringList objectsOf(const DbParams &db)
+{
+    Database cn;
+    DbParams p = db;
+    if (p.kind == DbKind::PostgreSQL) {
+        p.user = qvtest::pgParams({}).user;
+        p.password.clear();
+    }
+    if (!cn.open(p))
+        return {QStringLiteral("<cannot open: ") + cn.lastError() + u'>'};
+    QStringList out;
+    Recordset rs = cn.query(p.kind == DbKind::PostgreSQL
+                                ? QStringLiteral("SELECT c.relname || ':' || c.relkind::text FROM pg_class c JOIN pg_namespace n ON "
+                                                 "n.oid = c.relnamespace WHERE n.nspname = 'public' UNION ALL SELECT "
+                                                 "p.proname || ':f' FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                                 "p.pronamespace WHERE n.nspname = 'public'")
+                                : QStringLiteral("SELECT type || ':' || name FROM sqlite_master"));
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    out.sort();
+    return out;
+}
+
+int errorBlocks(const qvtest::TestFolder &dir)
+{
+    return int(Big5::decode(dir.readBytes("QV71SQ.ERR")).count(QStringLiteral("處理程序:")));
+}
+
+} // namespace
+
+// A first start whose build of the tables fails: the login may not create
+// tables in the database (it does not own it), or the database already holds
+// some of them (built halfway, early or late in the schema). One message with
+// the database's own words and what to do, nothing opened, and the database
+// exactly as it was before the start.
+TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItWas)
+{
+    const struct {
+        const char *name;
+        Backend backend;
+        bool loginOwnsDatabase;
+        const char *before;    // made in the database before the first start
+        const char *dbSays;    // the database's own words
+        const char *whatToDo;  // part of the advice
+    } cases[] = {
+        {"login does not own the database", Backend::PG, false, "", "permission denied for schema public",
+         "OWNER TO \"qvt_build\""},
+        {"built halfway: an early table", Backend::PG, true,
+         "CREATE TABLE xxCODE (CodeType varchar(255)); INSERT INTO xxCODE VALUES ('kept');",
+         "relation \"xxcode\" already exists", "新的空白資料庫"},
+        {"built halfway: a late table", Backend::PG, true, "CREATE TABLE prodI (PNo int); INSERT INTO prodI VALUES (7);",
+         "relation \"prodi\" already exists", "新的空白資料庫"},
+        {"SQLite file built halfway", Backend::SQLite, true,
+         "CREATE TABLE xxCODE (CodeType text); INSERT INTO xxCODE VALUES ('kept');", "table xxCODE already exists",
+         "刪除或改名這個檔案"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.backend == Backend::PG && !qvtest::pgAvailable())
+            continue;
+        qvtest::TestFolder dir;
+        qvtest::ScriptedPrompt prompt;
+        std::unique_ptr<PgLogin> login; // dropped after the database it may own
+        std::unique_ptr<qvtest::ScratchDb> scratch;
+        DbParams p;
+        if (c.backend == Backend::PG) {
+            scratch = std::make_unique<qvtest::ScratchDb>(Backend::PG, dir);
+            login = std::make_unique<PgLogin>(QStringLiteral("qvt_build"));
+            p = scratch->params();
+            if (c.loginOwnsDatabase)
+                asAdmin(qvtest::pgParams(QStringLiteral("postgres")),
+                        QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(p.name, login->name));
+            if (*c.before)
+                asAdmin(p, QLatin1String(c.before));
+            dir.writeIni(login->iniLines(p) + QStringList{"HQDBInit=Y", "HQDBDemo=N"});
+        } else {
+            p.kind = DbKind::SQLite;
+            p.file = dir.file("half.db");
+            Database db;
+            ASSERT_TRUE(db.open(p));
+            db.runScript(QLatin1String(c.before));
+            db.close();
+            dir.writeIni({"HQDBFile=half.db"});
+        }
+        const QStringList before = objectsOf(p);
+
+        EXPECT_FALSE(OpenHQ());
+        EXPECT_FALSE(gADO.gcnHQ.isOpen());
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString text = prompt.messages().front().text;
+        EXPECT_TRUE(text.contains(QLatin1String(c.dbSays))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.whatToDo))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("維持原狀"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("無法提交"))) << text.toStdString();
+        EXPECT_EQ(errorBlocks(dir), 1);
+
+        EXPECT_EQ(objectsOf(p), before);
+        if (*c.before) {
+            Database cn;
+            DbParams q = p;
+            if (q.kind == DbKind::PostgreSQL)
+                q.user = qvtest::pgParams({}).user;
+            ASSERT_TRUE(cn.open(q));
+            const QString table = QString::fromLatin1(c.before).section(u' ', 2, 2);
+            EXPECT_EQ(cn.query("SELECT count(*) FROM " + table).text(0), "1") << "the row already there is kept";
+        }
+    }
+}
+
+// HQDBDemo=N makes a database for real use: the program's pay-type codes,
+// messages and the shop options' keys with empty values, and not one sample
+// row in any other table (no store, operator, customer, menu, seat or company).
+class RealUseDatabase : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(RealUseDatabase, HoldsOnlyTheProgramsOwnRows)
+{
+    if (GetParam() == Backend::PG && !qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    std::unique_ptr<qvtest::ScratchDb> scratch;
+    if (GetParam() == Backend::PG) {
+        scratch = std::make_unique<qvtest::ScratchDb>(Backend::PG, dir);
+        const DbParams &p = scratch->params();
+        dir.writeIni({"HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port), "HQDBName=" + p.name,
+                      "HQDBUser=" + p.user, "HQDBInit=Y", "HQDBDemo=N"});
+    } else {
+        dir.writeIni({"HQDBDemo=N"});
+    }
+    ASSERT_TRUE(OpenHQ());
+    EXPECT_TRUE(prompt.messages().isEmpty());
+
+    const QStringList tables = gADO.gcnHQ.handle().tables(QSql::Tables);
+    const QString schema = dbResourceText(GetParam() == Backend::PG ? "schema_pg.sql" : "schema_sqlite.sql");
+    ASSERT_GE(tables.size(), schema.count(QStringLiteral("CREATE TABLE "))) << tables.join(u' ').toStdString();
+    const QStringList own{"xxparam", "xxcode", "xxmsg"};
+    for (const QString &table : tables) {
+        const QString name = table.section(u'.', -1).toLower();
+        const QString rows = gADO.gcnHQ.query("SELECT count(*) FROM " + table).text(0);
+        if (!own.contains(name))
+            EXPECT_EQ(rows, "0") << name.toStdString() << " holds sample rows";
+        else
+            EXPECT_NE(rows, "0") << name.toStdString();
+    }
+    // Every option's key is there, and no option is set.
+    QStringList keys;
+    for (Recordset rs = gADO.gcnHQ.query("SELECT ParamID, ParamValue FROM xxPARAM"); !rs.eof(); rs.moveNext()) {
+        keys << rs.text(0);
+        EXPECT_EQ(rs.text(1), "") << rs.text(0).toStdString();
+    }
+    for (const QString &key : ShopOptions::keys() + QStringList{"InvHead0", "InvHead1", "InvTaxNo"})
+        EXPECT_TRUE(keys.contains(key)) << key.toStdString();
+    // The codes are the pay types the program captions.
+    EXPECT_EQ(gADO.gcnHQ.query("SELECT count(*) FROM xxCODE WHERE CodeType <> 'PayType'").text(0), "0");
+    QString pay1;
+    EXPECT_TRUE(getCodeDscp("PayType", "1", pay1));
+    EXPECT_EQ(pay1, QStringLiteral("信用卡"));
+    EXPECT_EQ(KXMSG("ErrorDate"), QStringLiteral("日期格式錯誤, 請重新輸入!"));
+    CloseHQ();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RealUseDatabase, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
+
+// A login that opens the database but has no rights on its tables: said once
+// at start-up with the server's words, the database left closed, and the
+// start-up goes on as for a database it cannot reach (no options read).
+TEST(OpenHQ, TablesTheLoginCannotReadAreSaidOnceAndTheDatabaseIsLeftClosed)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    for (bool init : {true, false}) {
+        SCOPED_TRACE(init ? "HQDBInit=Y" : "without HQDBInit");
+        qvtest::TestFolder dir;
+        qvtest::ScriptedPrompt prompt;
+        qvtest::ScratchDb scratch(Backend::PG, dir);
+        {
+            Database owner;
+            ASSERT_TRUE(owner.open(scratch.params()));
+            InitHQDatabase(owner, HQSeed::Program);
+        }
+        PgLogin reader(QStringLiteral("qvt_noright"));
+        dir.writeIni(reader.iniLines(scratch.params()) + (init ? QStringList{"HQDBInit=Y"} : QStringList{}));
+        const QStringList before = objectsOf(scratch.params());
+
+        EXPECT_EQ(OpenHQAtStart(), HQOpen::Failed);
+        EXPECT_FALSE(gADO.gcnHQ.isOpen());
+        EXPECT_EQ(gADO.gsDBType, "");
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString text = prompt.messages().front().text;
+        EXPECT_TRUE(text.contains("permission denied for table xxparam")) << text.toStdString();
+        EXPECT_TRUE(text.contains("GRANT")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("處理程序: (OpenHQ)"))) << text.toStdString();
+        EXPECT_EQ(errorBlocks(dir), 1);
+        EXPECT_EQ(objectsOf(scratch.params()), before);
+    }
 }

@@ -1,6 +1,6 @@
-// The shared database on a PostgreSQL server, set up the way the README's
-// section "The shared database on a server" tells a head office to, and a
-// server database that has no tables yet.
+// The shared database on a server: the tool that makes HQDBPWD's value, a
+// server database that has no tables yet, and first starts at once. (The
+// README's steps are followed in test_SharedDbReadme.cpp.)
 
 #include "core/DbFixture.h"
 #include "MainWindowFixture.h"
@@ -20,57 +20,11 @@ using namespace qv;
 
 namespace {
 
-QString readmeSection()
-{
-    const QString readme = qvtest::sourceText(QStringLiteral("README.md"));
-    const qsizetype from = readme.indexOf(QLatin1String("\n## The shared database on a server\n"));
-    if (from < 0)
-        return {};
-    const qsizetype to = readme.indexOf(QLatin1String("\n## "), from + 1);
-    return readme.mid(from, to < 0 ? -1 : to - from);
-}
-
-// The first fenced block of a kind (```sql, ```ini) in a text, its lines unindented.
-QStringList fencedBlock(const QString &text, const QString &kind)
-{
-    QStringList lines;
-    bool inside = false;
-    for (const QString &raw : text.split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (!inside && line == QLatin1String("```") + kind) {
-            inside = true;
-        } else if (inside && line.startsWith(QLatin1String("```"))) {
-            break;
-        } else if (inside && !line.isEmpty()) {
-            lines << line;
-        }
-    }
-    return lines;
-}
-
 QString program(const char *relative) { return QStringLiteral(QV_BINARY_DIR) + u'/' + QLatin1String(relative); }
 
-// The login and database the README creates, connected with a password.
-DbParams asKxsa(const QString &password)
+// Waits for a started program's end; false when it did not end within the deadline.
+bool runToEnd(QProcess &p, int deadlineMs)
 {
-    DbParams p = qvtest::pgParams(QStringLiteral("VHQ"));
-    p.user = QStringLiteral("KXSA");
-    p.password = password;
-    return p;
-}
-
-void dropReadmeDatabase()
-{
-    Database admin;
-    ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres")))) << admin.lastError().toStdString();
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"VHQ\" WITH (FORCE)"));
-    admin.execute(QStringLiteral("DROP ROLE IF EXISTS \"KXSA\""));
-}
-
-// Runs a program to its end; false when it did not end within the deadline.
-bool runToEnd(QProcess &p, const QString &exe, const QStringList &args, int deadlineMs)
-{
-    p.start(exe, args);
     if (!p.waitForStarted(10000))
         return false;
     if (!p.waitForFinished(deadlineMs)) {
@@ -109,6 +63,12 @@ public:
     // Starts the program and waits for its end; false when it did not end.
     bool start(QProcess &p)
     {
+        launch(p);
+        return runToEnd(p, 180000);
+    }
+    // Starts the program without waiting.
+    void launch(QProcess &p)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QV71SQ_HOME"), m_home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -118,7 +78,7 @@ public:
         env.remove(QStringLiteral("QV71SQ_DEMO_DATA")); // the month compiled in
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_home.path());
-        return runToEnd(p, program("src/app/QV71SQ"), {}, 180000);
+        p.start(program("src/app/QV71SQ"), {});
     }
 
 private:
@@ -126,113 +86,6 @@ private:
 };
 
 } // namespace
-
-// From creating the login to the first start with the demo month, exactly as
-// the README's PostgreSQL steps say: its statements, its settings, and the
-// password's cipher form made by the tool it names.
-TEST(SharedDbOnServer, TheReadmeStepsBringTheProgramUpOnPostgreSqlWithTheDemoMonth)
-{
-    if (!qvtest::pgAvailable())
-        GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
-    const QString section = readmeSection();
-    ASSERT_FALSE(section.isEmpty()) << "README.md has no section \"The shared database on a server\"";
-    const QStringList sql = fencedBlock(section, QStringLiteral("sql"));
-    const QStringList ini = fencedBlock(section, QStringLiteral("ini"));
-    ASSERT_FALSE(sql.isEmpty());
-    ASSERT_FALSE(ini.isEmpty());
-    const QRegularExpressionMatch pw = QRegularExpression(QStringLiteral("PASSWORD '([^']+)'")).match(sql.join(u' '));
-    ASSERT_TRUE(pw.hasMatch()) << sql.join(u'\n').toStdString();
-    const QString password = pw.captured(1);
-
-    // 1. The login and the database, as the administrator.
-    dropReadmeDatabase();
-    {
-        Database admin;
-        ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres"))));
-        for (const QString &statement : sql.join(u' ').split(u';', Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
-                admin.execute(statement.trimmed());
-    }
-    {
-        // The cluster checks passwords, so the steps below prove the cipher form.
-        Database wrong;
-        EXPECT_FALSE(wrong.open(asKxsa(password + QStringLiteral("x"))))
-            << "the test cluster lets KXSA in without its password (scripts/pgtest.sh)";
-    }
-
-    // 2. The cipher form of the password, typed into the tool in the program folder.
-    ProgramRun run;
-    QProcess cipher;
-    cipher.setWorkingDirectory(run.home());
-    cipher.setProcessChannelMode(QProcess::SeparateChannels);
-    cipher.start(program("tools/cipher/qv71-cipher"), {});
-    ASSERT_TRUE(cipher.waitForStarted(10000));
-    cipher.write(password.toUtf8() + '\n');
-    cipher.closeWriteChannel();
-    ASSERT_TRUE(cipher.waitForFinished(30000));
-    ASSERT_EQ(cipher.exitCode(), 0) << cipher.readAllStandardError().toStdString();
-    const QString stored = QString::fromLatin1(cipher.readAllStandardOutput()).trimmed();
-    ASSERT_FALSE(stored.isEmpty());
-    EXPECT_NE(stored, password);
-
-    // 3. The README's settings, on the test cluster's socket and port.
-    QStringList lines;
-    for (const QString &line : ini) {
-        const QString key = line.section(u'=', 0, 0);
-        if (key == QLatin1String("HQDBHost"))
-            lines << key + u'=' + qEnvironmentVariable("QV_TEST_PGHOST");
-        else if (key == QLatin1String("HQDBPort"))
-            lines << key + u'=' + qEnvironmentVariable("QV_TEST_PGPORT");
-        else if (key == QLatin1String("HQDBPWD"))
-            lines << key + u'=' + stored;
-        else
-            lines << line;
-    }
-    ASSERT_TRUE(lines.contains(QStringLiteral("HQDBInit=Y"))) << lines.join(u'\n').toStdString();
-    run.writeIni(lines);
-
-    // 4. The first start builds the tables and loads the demo month; the window comes up.
-    QProcess first;
-    ASSERT_TRUE(run.start(first)) << "did not end by itself (a message at start-up?) "
-                                  << first.readAllStandardError().toStdString();
-    EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_EQ(run.errors(), QString()) << run.errors().toStdString();
-
-    qint64 checks = 0;
-    {
-        Database hq;
-        ASSERT_TRUE(hq.open(asKxsa(password))) << hq.lastError().toStdString();
-        Recordset owner = hq.query(QStringLiteral("SELECT tableowner FROM pg_tables WHERE tablename = 'xxparam'"));
-        ASSERT_FALSE(owner.eof());
-        EXPECT_EQ(owner.text(0), QStringLiteral("KXSA"));
-        Recordset param = hq.query(QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'StoreName'"));
-        ASSERT_FALSE(param.eof());
-        EXPECT_FALSE(param.text(0).isEmpty());
-        Recordset month = hq.query(QStringLiteral("SELECT count(*), count(DISTINCT CAST(OPDate AS date)) FROM OCHECK"));
-        checks = month.text(0).toLongLong();
-        EXPECT_GT(checks, 500);
-        EXPECT_GE(month.text(1).toInt(), 28) << "days of the demo month";
-        Recordset invoices = hq.query(QStringLiteral("SELECT count(*) FROM INVOICE"));
-        EXPECT_GT(invoices.text(0).toInt(), 0);
-    }
-
-    // A later start, HQDBInit kept or taken out, opens the same database unchanged.
-    for (bool keepInit : {true, false}) {
-        SCOPED_TRACE(keepInit ? "HQDBInit=Y kept" : "HQDBInit taken out");
-        QStringList later = lines;
-        if (!keepInit)
-            later.removeAll(QStringLiteral("HQDBInit=Y"));
-        run.writeIni(later);
-        QProcess again;
-        ASSERT_TRUE(run.start(again)) << again.readAllStandardError().toStdString();
-        EXPECT_EQ(again.exitCode(), 0);
-        EXPECT_EQ(run.errors(), QString()) << run.errors().toStdString();
-        Database hq;
-        ASSERT_TRUE(hq.open(asKxsa(password)));
-        EXPECT_EQ(hq.query(QStringLiteral("SELECT count(*) FROM OCHECK")).text(0).toLongLong(), checks);
-    }
-    dropReadmeDatabase();
-}
 
 namespace {
 
@@ -369,4 +222,57 @@ TEST(SharedDbOnServer, AnEmptyDatabaseIsSaidOnceAtStartUpAndTheProgramEnds)
     Database cn;
     ASSERT_TRUE(cn.open(p));
     EXPECT_EQ(cn.query(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")).text(0), QStringLiteral("0"));
+}
+
+// Two head-office computers started for the first time at once on one new
+// shared database (with the demo month, so that both are building at once):
+// they take turns, the tables are built once, and neither shows a message.
+// On a server the second finds the first one's tables; an SQLite file that
+// both name is made by one and opened by the other.
+TEST(SharedDbOnServer, TwoFirstStartsAtOnceBuildTheTablesOnceAndShowNothing)
+{
+    for (bool pg : {true, false}) {
+        SCOPED_TRACE(pg ? "PostgreSQL" : "SQLite file");
+        if (pg && !qvtest::pgAvailable())
+            continue;
+        qvtest::TestFolder shared;
+        std::unique_ptr<qvtest::ScratchDb> scratch;
+        QStringList ini;
+        if (pg) {
+            scratch = std::make_unique<qvtest::ScratchDb>(qvtest::Backend::PG, shared);
+            const DbParams &p = scratch->params();
+            ini = {"[PARAM]", "HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port),
+                   "HQDBName=" + p.name, "HQDBUser=" + p.user, "HQDBInit=Y"};
+        } else {
+            ini = {"[PARAM]", "HQDBFile=" + shared.file("hq.db")};
+        }
+        ProgramRun first, second;
+        first.writeIni(ini);
+        second.writeIni(ini);
+        QProcess a, b;
+        first.launch(a);
+        second.launch(b);
+        const bool aEnded = runToEnd(a, 90000);
+        const bool bEnded = runToEnd(b, 90000);
+        EXPECT_TRUE(aEnded) << "did not end by itself (a message at start-up?) " << first.errors().toStdString();
+        EXPECT_TRUE(bEnded) << "did not end by itself (a message at start-up?) " << second.errors().toStdString();
+        EXPECT_EQ(a.exitCode(), 0);
+        EXPECT_EQ(b.exitCode(), 0);
+        EXPECT_EQ(first.errors(), QString()) << first.errors().toStdString();
+        EXPECT_EQ(second.errors(), QString()) << second.errors().toStdString();
+
+        Database cn;
+        DbParams p;
+        if (pg) {
+            p = scratch->params();
+        } else {
+            p.kind = DbKind::SQLite;
+            p.file = shared.file("hq.db");
+        }
+        ASSERT_TRUE(cn.open(p));
+        EXPECT_GT(cn.query("SELECT count(*) FROM OCHECK").text(0).toInt(), 500);
+        EXPECT_GT(cn.query("SELECT count(*) FROM store").text(0).toInt(), 0);
+        if (!pg)
+            EXPECT_EQ(QDir(shared.path()).entryList({"*.new"}, QDir::Files), QStringList()) << "nothing half-made left";
+    }
 }

@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 #include "support/TestFolder.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using qv::IniFile;
@@ -50,4 +51,25 @@ TEST(IniFile, FailedWriteKeepsTheOldFile)
 {
     qvtest::TestFolder dir;
     EXPECT_FALSE(IniFile::write(dir.file("no/such/folder/a.ini"), "PARAM", "K", "v"));
+}
+
+// The settings file holds passwords in a cipher that only obscures them: once
+// the program writes it, only its owner can read it, whatever it was before.
+TEST(IniFile, AWrittenFileIsReadableByItsOwnerOnly)
+{
+    qvtest::TestFolder dir;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions everyone =
+        ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "a file readable by everyone" : "a new file");
+        const QString f = dir.file(existed ? "old.ini" : "new.ini");
+        if (existed) {
+            dir.writeBytes("old.ini", "[PARAM]\r\nA=1\r\n");
+            ASSERT_TRUE(QFile::setPermissions(f, everyone));
+        }
+        ASSERT_TRUE(IniFile::write(f, "PARAM", "TCP_VNC_PWD", "x"));
+        EXPECT_EQ(QFile::permissions(f) & everyone, ownerOnly);
+        EXPECT_EQ(IniFile::read(f, "PARAM", "TCP_VNC_PWD"), "x");
+    }
 }
