@@ -127,7 +127,7 @@ printf '%s' "$LIST" | iconv -f UTF-8 -t CP950 >"$DEMO/ip.txt.new" && mv "$DEMO/i
 COMPANY="鼎味小館股份有限公司"
 if [ ! -f "$DEMO/QV71SQ.INI" ]; then
   printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\nPORTNO=3501\r\nTAB_INV=Y\r\nFontSize=11\r\nConnectTimeOut=10\r\nBroadcastAddr=127.0.0.1\r\n' \
-    "$COMPANY" | iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI"
+    "$COMPANY" | (umask 077; iconv -f UTF-8 -t CP950 >"$DEMO/QV71SQ.INI")
 else
   # A settings file of an earlier demo still names the company the demo used
   # to have; any other name is the operator's and stays.
@@ -153,6 +153,8 @@ fi
 if ! grep -qi '^BroadcastAddr=' "$DEMO/QV71SQ.INI"; then
   printf 'BroadcastAddr=127.0.0.1\r\n' >>"$DEMO/QV71SQ.INI"
 fi
+# It holds the enciphered passwords: its user's alone, as the program keeps it.
+chmod 600 "$DEMO/QV71SQ.INI"
 
 # The invoice window's blank-invoice ranges of the first demo store, in the DAT
 # folder beside the program folder (kept once the operator saved his own).

@@ -79,14 +79,16 @@ done
 # The settings file names the company the demo database names (InvHead0), in a
 # new demo folder and in one an earlier demo made; a name of the operator's stays.
 company() { iconv -f CP950 -t UTF-8 "$1/QV71SQ.INI" | tr -d '\r' | sed -n 's/^CustName=//p'; }
-SEED_COMPANY="$(sed -n "s/^('InvHead0', '\([^']*\)'.*/\1/p" "$SRC"/db/*.sql | sort -u)"
+SEED_COMPANY="$(sed -n "s/^('InvHead0', '\([^']\+\)'.*/\1/p" "$SRC"/db/*.sql | sort -u)"
 [ -n "$SEED_COMPANY" ] && [ "$(printf '%s\n' "$SEED_COMPANY" | wc -l)" = 1 ] || fail "not one InvHead0 in db/*.sql: $SEED_COMPANY"
+[ "$(stat -c %a "$WORK/demo-status/QV71SQ.INI")" = 600 ] || fail "a new settings file is readable by others"
 [ "$(company "$WORK/demo-status")" = "$SEED_COMPANY" ] || fail "a new settings file names $(company "$WORK/demo-status"), the database $SEED_COMPANY"
 for c in "示範餐飲股份有限公司:$SEED_COMPANY" "自家小吃店:自家小吃店"; do
   mkdir -p "$WORK/demo-name"
   printf '[PARAM]\r\nCustName=%s\r\nAPID=QV71\r\n' "${c%%:*}" | iconv -f UTF-8 -t CP950 >"$WORK/demo-name/QV71SQ.INI"
   run "$WORK/demo-name" "exit 0" "$WORK/pids-name" || fail "a run on an earlier demo folder failed: $(cat "$WORK/err")"
   [ "$(company "$WORK/demo-name")" = "${c##*:}" ] || fail "settings file naming ${c%%:*}: now $(company "$WORK/demo-name"), not ${c##*:}"
+  [ "$(stat -c %a "$WORK/demo-name/QV71SQ.INI")" = 600 ] || fail "an earlier settings file is readable by others"
   rm -rf "$WORK/demo-name" "$WORK/pids-name"
 done
 
