@@ -15,7 +15,8 @@ DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
 # One run at a time on a demo folder: the folder itself is locked (flock on
 # descriptor 9) before anything in it is written. QV71SQ and the keeper that
 # stops its stores inherit the descriptor, so the lock lasts as long as QV71SQ
-# runs, even when this script is killed; the stores do not hold it (9<&-).
+# runs, even when this script is killed; the stores do not hold it (9<&-), nor
+# does a program QV71SQ starts (it keeps what it was given to itself).
 mkdir -p "$DEMO"
 exec 9<"$DEMO"
 if ! flock -n 9; then

@@ -1,4 +1,5 @@
 #include "main/bmQV71SQ.h"
+#include "platform/Launcher.h"
 #include "platform/ProgramEnd.h"
 #include "platform/QtTranslations.h"
 
@@ -31,6 +32,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    qv::Launcher::keepInheritedDescriptors();
     QApplication app(argc, argv);
     // A stop from outside (kill, Ctrl-C, a closed terminal) ends the program
     // through its own way out, without a question, status 0; work that must

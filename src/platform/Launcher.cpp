@@ -2,9 +2,12 @@
 
 #include "ProgramEnd.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+
+#include <fcntl.h>
 
 namespace qv {
 
@@ -69,6 +72,22 @@ int Launcher::startAndWait(const QString &program, const QStringList &args, int 
     if (proc.exitStatus() == QProcess::CrashExit)
         return Crashed;
     return proc.exitCode();
+}
+
+void Launcher::keepInheritedDescriptors()
+{
+    // A lock that started us (a demo folder's, say) must not outlive us in a
+    // viewer we started.
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : fds) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok || fd <= 2)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
 }
 
 } // namespace qv

@@ -34,6 +34,11 @@ public:
     // the wait ends at once and the started program is stopped.
     static int startAndWait(const QString &program, const QStringList &args, int windowStyle = vbMinimizedNoFocus,
                             int timeoutMs = -1);
+
+    // Descriptors this program was given by whoever started it (beyond standard
+    // input, output and error) stay with this program: the programs it starts
+    // do not inherit them. Called once at start-up.
+    static void keepInheritedDescriptors();
 };
 
 } // namespace qv

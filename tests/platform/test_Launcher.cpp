@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using qv::Launcher;
 
 TEST(Launcher, StartAndWaitGivesTheExitCode)
@@ -56,6 +59,20 @@ TEST(Launcher, StartDetachedGivesTheProcessId)
     qint64 pid = 0;
     ASSERT_TRUE(Launcher::start("/bin/sh", {"-c", "touch \"$0\"", dir.filePath("done")}, &pid));
     EXPECT_GT(pid, 0);
+}
+
+// A descriptor this program was started with (a lock of whoever started it)
+// is not handed on to the programs it starts.
+TEST(Launcher, AStartedProgramGetsNoDescriptorThisOneWasGiven)
+{
+    QTemporaryDir dir;
+    const int fd = ::open(QFile::encodeName(dir.filePath("lock")).constData(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(fd, 3);
+    const QStringList check = {"-c", QStringLiteral("[ ! -e /proc/$$/fd/%1 ]").arg(fd)};
+    EXPECT_EQ(Launcher::startAndWait("/bin/sh", check), 1) << "handed on before the call";
+    Launcher::keepInheritedDescriptors();
+    EXPECT_EQ(Launcher::startAndWait("/bin/sh", check), 0);
+    ::close(fd);
 }
 
 // The program ends while it waits for another one: the wait ends at once as
