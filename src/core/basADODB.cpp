@@ -105,10 +105,7 @@ void InitHQDatabase(Database &db, HQSeed seed)
     else
         throw AppError(errDatabase, QStringLiteral("No schema is built in for this kind of database; create the tables on the server."));
     // Tables and rows come all or not at all: a failure leaves nothing to clear.
-    const bool own = !db.inTransaction();
-    if (own)
-        db.begin(true);
-    try {
+    db.allOrNothing([&] {
         db.runScript(dbResourceText(schema));
         if (seed == HQSeed::Program) {
             db.runScript(dbResourceText(QStringLiteral("seed_system.sql")));
@@ -120,17 +117,7 @@ void InitHQDatabase(Database &db, HQSeed seed)
                 db.runScript(dbResourceText(QStringLiteral("demo_hq_picklists.sql")));
             }
         }
-        if (own)
-            db.commit();
-    } catch (...) {
-        if (own) {
-            try {
-                db.rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    });
 }
 
 void InitHQDatabase(Database &db, bool withDemo) { InitHQDatabase(db, withDemo ? HQSeed::Demo : HQSeed::Sample); }
@@ -146,20 +133,12 @@ void buildIfEmpty(Database &db, HQSeed seed)
 {
     if (db.tableExists(QStringLiteral("xxPARAM")))
         return;
-    db.begin(true);
-    try {
+    db.allOrNothing([&] {
         if (db.kind() == DbKind::PostgreSQL)
             db.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kBuildLockKey));
         if (!db.tableExists(QStringLiteral("xxPARAM")))
             InitHQDatabase(db, seed);
-        db.commit();
-    } catch (...) {
-        try {
-            db.rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 QString whereText(const DbParams &p)

@@ -195,9 +195,10 @@ void InvEntApplication::build(const EntApplicationInputs &in)
             count = qint64(Val(rs.text(QStringLiteral("CountInv"))));
         const double net = d.amount - voidAmount - taxFree;
         const qint64 base = entTaxBase(net);
-        const QString row = d.day.right(2) + u'#' + ReportCell(d.minNo + u'-' + d.maxNo.mid(2)) + u'#'
-                            + QString::number(count) + u'#' + FormatAmt(net) + u'#' + FormatAmt(double(base)) + u'#'
-                            + ReportCell(voidNos) + u';';
+        const QString row = JoinReportCells({d.day.right(2), d.minNo + u'-' + d.maxNo.mid(2), QString::number(count),
+                                             FormatAmt(net), FormatAmt(double(base)), voidNos},
+                                            u'#')
+                            + u';';
         m_vsp.addTable(dayFormat(), headings(), row, TableOptions::appending());
         stationCount += count;
         stationVoids += voids;
@@ -400,9 +401,11 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
             ++voids;
             voidNos += rs.text(QStringLiteral("InvNo")) + u'.';
         }
-        const QString line = d.day.right(2) + u'#' + ReportCell(d.minNo + u'-' + d.maxNo.mid(2)) + u'#'
-                             + QString::number(split.foodNet) + u'#' + QString::number(split.roomNet) + u'#'
-                             + FormatAmt(d.amount) + u'#' + ReportCell(voidNos) + u';';
+        const QString line = JoinReportCells({d.day.right(2), d.minNo + u'-' + d.maxNo.mid(2),
+                                              QString::number(split.foodNet), QString::number(split.roomNet),
+                                              FormatAmt(d.amount), voidNos},
+                                             u'#')
+                             + u';';
         m_vsp.addTable(format, heading, line, TableOptions::appending());
         sec.food += double(split.foodNet);
         sec.room += double(split.roomNet);
@@ -465,12 +468,13 @@ void InvRoomDayList::build(const QVariant &opDate)
             tax += s.tax;
             amount += a;
         }
-        const QString line = ReportCell(rs.text(QStringLiteral("InvNo"))) + u'#'
-                             + ReportCell(rs.text(QStringLiteral("BNo"))) + u'#'
-                             + ReportCell(rs.text(QStringLiteral("CheckNo"))) + u'#' + FormatAmt(double(s.foodNet)) + u'#'
-                             + FormatAmt(double(s.roomNet)) + u'#' + FormatAmt(s.tax) + u'#' + FormatAmt(a) + u'#'
-                             + (isVoid ? QStringLiteral("作廢") : QString()) + u'#'
-                             + ReportCell(remarkCell(rs.text(QStringLiteral("Remark")))) + u';';
+        const QString line = JoinReportCells({rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
+                                              rs.text(QStringLiteral("CheckNo")), FormatAmt(double(s.foodNet)),
+                                              FormatAmt(double(s.roomNet)), FormatAmt(s.tax), FormatAmt(a),
+                                              isVoid ? QStringLiteral("作廢") : QString(),
+                                              remarkCell(rs.text(QStringLiteral("Remark")))},
+                                             u'#')
+                             + u';';
         m_vsp.addTable(format, heading, line, TableOptions::appending());
     }
     rs.close();

@@ -19,9 +19,9 @@ extern QWidget *gfmMain;
 // store), closes the databases, stops the store link and flushes the logs
 // while Qt still runs, hides every window and leaves every event loop, so
 // that the program ends with code. The single-instance lock is given up only
-// by the end of the process. The caller returns at
-// once after it; a second call does nothing. Every place that ends the
-// program goes through here, so tests can catch it.
+// by the end of the process. The caller returns at once after it; a second
+// call does nothing. Every place that ends the program goes through here, so
+// tests can catch it.
 void EndProgram(int code = 0);
 
 // Runs the event loop (not at all when the program ended during start-up),

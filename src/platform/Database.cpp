@@ -623,10 +623,7 @@ void Database::runScript(const QString &script)
 {
     ensureOpen();
     const QStringList stmts = splitStatements(script);
-    const bool own = !m_inTransaction;
-    if (own)
-        begin(true);
-    try {
+    allOrNothing([&] {
         if (m_kind == DbKind::PostgreSQL) {
             // Batches save round trips, but the server answers a batch with its
             // first statement's result: a later statement's failure would show
@@ -652,14 +649,23 @@ void Database::runScript(const QString &script)
             for (const QString &s : stmts)
                 execute(s);
         }
-        if (own)
-            commit();
+    });
+}
+
+void Database::allOrNothing(const std::function<void()> &work)
+{
+    if (m_inTransaction) {
+        work();
+        return;
+    }
+    begin(true);
+    try {
+        work();
+        commit();
     } catch (...) {
-        if (own) {
-            try {
-                rollback();
-            } catch (...) {
-            }
+        try {
+            rollback();
+        } catch (...) {
         }
         throw;
     }

@@ -122,6 +122,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Runs work all or nothing: in a transaction of its own (immediate),
+    // committed when work returns and rolled back when it throws; inside the
+    // caller's when one is open (the caller then commits or rolls back).
+    void allOrNothing(const std::function<void()> &work);
 
     // A read snapshot for a run of lookups: on SQLite one shared lock is held
     // for the whole run instead of taken and checked again per statement, and

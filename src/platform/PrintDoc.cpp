@@ -76,21 +76,16 @@ bool isWordChar(char32_t c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-qsizetype digitCharsAt(QStringView s, qsizetype i)
+// How many characters from i on are of the kind is tells.
+qsizetype runAt(QStringView s, qsizetype i, bool (*is)(QChar))
 {
     qsizetype n = 0;
-    while (i + n < s.size() && isDigitChar(s[i + n]))
+    while (i + n < s.size() && is(s[i + n]))
         ++n;
     return n;
 }
 
-qsizetype digitsAt(QStringView s, qsizetype i)
-{
-    qsizetype n = 0;
-    while (i + n < s.size() && isAsciiDigit(s[i + n]))
-        ++n;
-    return n;
-}
+qsizetype digitsAt(QStringView s, qsizetype i) { return runAt(s, i, isAsciiDigit); }
 
 // The character ending just before position i, surrogate pairs joined.
 char32_t charBefore(QStringView s, qsizetype i)
@@ -116,7 +111,7 @@ bool thousandsComma(QStringView s, qsizetype comma)
     qsizetype before = 0;
     while (comma - 1 - before >= 0 && isDigitChar(s[comma - 1 - before]))
         ++before;
-    return before <= 3 && digitCharsAt(s, comma + 1) == 3;
+    return before <= 3 && runAt(s, comma + 1, isDigitChar) == 3;
 }
 
 // A break before i would cut a number: inside a run of digits, between a digit and
@@ -887,22 +882,13 @@ QString PrintDoc::cellText(const QString &cell, int width, double *widest, bool 
             return s;
         }
     }
-    QStringList out;
-    double most = 0;
-    for (const QString &line : s.split(u'\n')) {
-        QStringView rest(line);
-        if (rest.isEmpty())
-            out << QString();
-        while (!rest.isEmpty()) {
-            const Fit fit = fitText(m, rest, avail);
-            out << rest.left(fit.take).toString();
-            if (widest)
-                most = qMax(most, m.width(out.back()));
-            rest = rest.mid(fit.next);
-        }
-    }
-    if (widest)
+    const QStringList out = wrapText(m, s, avail);
+    if (widest) {
+        double most = 0;
+        for (const QString &line : out)
+            most = qMax(most, m.width(line));
         *widest = most;
+    }
     return out.join(u'\n');
 }
 

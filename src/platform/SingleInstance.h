@@ -18,7 +18,6 @@ public:
     SingleInstance &operator=(const SingleInstance &) = delete;
     // True when this process holds the lock (no other instance runs).
     bool acquire();
-    QString path() const { return m_path; }
 
 private:
     QString m_path;

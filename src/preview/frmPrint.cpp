@@ -88,12 +88,16 @@ PrintFont frameFont(double points, bool bold)
     return f;
 }
 
-// Distance from the top of a text's first line to the bottom of its last, as the
-// engine stacks lines of that font.
+// From one line's top to the next one's, as the engine stacks lines of that font.
+int linePitch(const PrintDoc &v, const FontMeasure &m)
+{
+    return qMax(1, m.height * v.lineSpacing() / 100) + v.extraSpacing();
+}
+
+// Distance from the top of a text's first line to the bottom of its last.
 int linesHeight(const PrintDoc &v, const FontMeasure &m, qsizetype lines)
 {
-    const int pitch = qMax(1, m.height * v.lineSpacing() / 100) + v.extraSpacing();
-    return int(qMax<qsizetype>(lines, 1) - 1) * pitch + m.height;
+    return int(qMax<qsizetype>(lines, 1) - 1) * linePitch(v, m) + m.height;
 }
 
 // The text in lines of at most width twips, at the first size from points down
@@ -153,23 +157,20 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     int titleLimit = left + (width - titleWidth) / 2 + titleWidth > timeLeft ? timeTop : v.marginTop();
     titleLimit = qMax(titleLimit, kTitleTop + titleM.height);
     const int oneLineBottom = kNameTop + metrics.measure(frameFont(12, false)).height;
-    int titleTop = kTitleTop;
+    // The title moves down by what the name's lines take beyond one line.
+    const auto titleTopBelow = [&](int nameBottom) { return kTitleTop + qMax(0, nameBottom - oneLineBottom); };
     const FittedText name = fitLines(v, gBase.gsCustName, frameFont(12, false), width,
                                     [&](const QStringList &lines, const FontMeasure &fm) {
                                         const int bottom = kNameTop + linesHeight(v, fm, lines.size());
-                                        titleTop = kTitleTop + qMax(0, bottom - oneLineBottom);
-                                        return titleTop + titleM.height <= titleLimit
+                                        return titleTopBelow(bottom) + titleM.height <= titleLimit
                                                && bottom <= qMax(timeTop, oneLineBottom);
                                     });
-    {
-        const FontMeasure &fm = metrics.measure(name.font);
-        const int bottom = kNameTop + linesHeight(v, fm, name.lines.size());
-        titleTop = kTitleTop + qMax(0, bottom - oneLineBottom);
-    }
+    const FontMeasure &nameM = metrics.measure(name.font);
+    const int titleTop = titleTopBelow(kNameTop + linesHeight(v, nameM, name.lines.size()));
 
     v.setFont(name.font);
     v.setTextAlign(1);
-    const int pitch = qMax(1, metrics.measure(name.font).height * v.lineSpacing() / 100) + v.extraSpacing();
+    const int pitch = linePitch(v, nameM);
     for (qsizetype i = 0; i < name.lines.size(); ++i) {
         v.setCurrentY(kNameTop + int(i) * pitch);
         v.text(name.lines[i]);
@@ -186,7 +187,8 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     v.setCurrentY(timeTop);
     v.text(printed);
 
-    // The foot: one line, the name's lines joined.
+    // The foot: the name's lines joined into one text, wrapped within the band
+    // between the program id and the page.
     const int footY = v.pageHeight() - v.marginBottom() + 150;
     const QString prog = QStringLiteral("程式編號:") + progId;
     const QString page = QStringLiteral("頁次:%1/%2").arg(n).arg(m);
@@ -226,7 +228,7 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     v.text(page);
     v.setFont(foot.font);
     v.setTextAlign(6);
-    const int footPitch = qMax(1, footM.height * v.lineSpacing() / 100) + v.extraSpacing();
+    const int footPitch = linePitch(v, footM);
     for (qsizetype i = 1; i < foot.lines.size(); ++i) {
         v.setCurrentY(footY + int(i) * footPitch);
         v.setCurrentX(footX(foot.lines[i]));

@@ -45,9 +45,6 @@ PageTicketLayout layoutOf(const frmTM88II &w)
     return l;
 }
 
-// A row's cells as they are (the engine gets them one by one).
-QStringList table(const QStringList &cells) { return cells; }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,12 +109,12 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setTableBorder(0);
         const QString fmt = QStringLiteral(">850|<1150|>880|<800;");
         const QString guests = Val(h.CustTotal) == 0 ? QString() : h.CustTotal;
-        addRow(vsp, fmt, table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests}));
+        addRow(vsp, fmt, {QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests});
         addRow(vsp, fmt,
-               table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
+               {QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM});
         addRow(vsp, fmt,
-               table({QStringLiteral("服務員"), PadRightB(h.ServID, 9), QStringLiteral("頁 次:"),
-                      QString::number(vsp.currentPage())}));
+               {QStringLiteral("服務員"), PadRightB(h.ServID, 9), QStringLiteral("頁 次:"),
+                QString::number(vsp.currentPage())});
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setTextAlign(6);
@@ -152,9 +149,9 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
         vsp.setExtraSpacing(70);
         const QString fmt = QStringLiteral(">900|<1200|>900|<800;");
         addRow(vsp, fmt,
-               table({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("頁 次:"), QString::number(vsp.currentPage())}));
+               {QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("頁 次:"), QString::number(vsp.currentPage())});
         addRow(vsp, fmt,
-               table({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM}));
+               {QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), l.orderTimeHM});
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(1);
         vsp.setTextAlign(6);
@@ -178,12 +175,6 @@ public:
         : m_vsp(vsp), m_tailY(l.top + l.tailY - 250), m_nextPage(std::move(nextPage))
     {
     }
-    // The rows' format for rows at font (name column 1).
-    static QString grid(const PrintDoc &vsp, const PrintFont &font, const QString &format,
-                        const QList<QStringList> &rows, int nameColumn = 1)
-    {
-        return gridFormat(vsp, font, format, rows, nameColumn);
-    }
     void row(const QString &format, const QStringList &cells)
     {
         if (m_vsp.currentY() > kPageTicketBreakY || !rowFitsAbove(m_vsp, format, cells, m_tailY))
@@ -206,12 +197,12 @@ private:
 QStringList orderTicketBody(const DbRow &r)
 {
     const bool treat = Val(r.value("amt")) == 0 && r.value("delmark").toUpper() == QLatin1String("F");
-    return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), treat ? QStringLiteral("招待") : QString()});
+    return {num(r.value("listno")), pageItemName(r), num(r.value("qty")), treat ? QStringLiteral("招待") : QString()};
 }
 
 QStringList kitchenTicketBody(const DbRow &r)
 {
-    return table({num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")});
+    return {num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")};
 }
 
 PrintFont rowFont(const PrintDoc &vsp, double size)
@@ -264,7 +255,7 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHea
     for (const DbRow &r : items)
         bodies << orderTicketBody(r);
     PageTicketLayout l = form;
-    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<~700;"), bodies);
+    l.rowFormat = gridFormat(vsp, rowFont(vsp, 10), QStringLiteral("^500|<2000|>600|<~700;"), bodies, 1);
     drawTicket(vsp, l, 10, kOrderBoxWidth, [&] { Order_Head(vsp, l, head); }, [&](TicketRows &rows) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             plainRowStyle(vsp, 10);
@@ -282,7 +273,7 @@ void drawKitchenTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderH
     for (const DbRow &r : items)
         bodies << kitchenTicketBody(r);
     PageTicketLayout l = form;
-    l.rowFormat = TicketRows::grid(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<~800;"), bodies);
+    l.rowFormat = gridFormat(vsp, rowFont(vsp, 12), QStringLiteral("^500|<2000|>500|<~800;"), bodies, 1);
     const auto drawHead = [&] {
         KB_Head(vsp, l, head);
         vsp.setTableBorder(4);
@@ -364,13 +355,13 @@ QStringList itemRowText(const ItemText &t, double qty, double amt, bool complime
 {
     switch (c) {
     case ItemColumns::NameQty:
-        return table({t.name + (complimentary ? QStringLiteral("[招待]") : QString()), plainNumber(qty)});
+        return {t.name + (complimentary ? QStringLiteral("[招待]") : QString()), plainNumber(qty)};
     case ItemColumns::CheckBox:
-        return table({t.name, plainNumber(qty), QStringLiteral("[ ]")});
+        return {t.name, plainNumber(qty), QStringLiteral("[ ]")};
     case ItemColumns::Amount:
         break;
     }
-    return table({t.name, plainNumber(qty), complimentary ? QStringLiteral("招待") : plainNumber(amt)});
+    return {t.name, plainNumber(qty), complimentary ? QStringLiteral("招待") : plainNumber(amt)};
 }
 
 QString sheetRemarkRow(const QString &remark, bool addLine)
@@ -608,7 +599,7 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
                                   amt == 0 && r.value("delmark").toUpper() == QLatin1String("F"), cols);
         }
         const QString base = layout.itemFormat;
-        layout.itemFormat = TicketRows::grid(vsp, rowFont(vsp, s.fvPrintOrderFontSize), base, bodies, 0);
+        layout.itemFormat = gridFormat(vsp, rowFont(vsp, s.fvPrintOrderFontSize), base, bodies, 0);
         layout.titleFormat = gridHeading(layout.titleFormat, base, layout.itemFormat);
     }
     vsp.addTable(layout.titleFormat, {}, layout.titleText);
@@ -761,7 +752,7 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
         if (Val(r.value("qty")) != 0)
             bodies << rowText(r);
     const QString base = info.hideAmt ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
-    const QString fmt = TicketRows::grid(vsp, rowFont(vsp, 13), base, bodies, 0);
+    const QString fmt = gridFormat(vsp, rowFont(vsp, 13), base, bodies, 0);
     if (info.hideAmt)
         vsp.addTable(gridHeading(QStringLiteral("<2650|>900"), base, fmt), {}, QStringLiteral("      品名|數量;"));
     else

@@ -27,9 +27,6 @@ const QString kBillRowFmt = QStringLiteral("2500|^750|>1000 ");
 const QString kBillHeadFmt = QStringLiteral(">1000|<1950|>800|<500;");
 const QString kBillTotalFmt = QStringLiteral(">2500|>1200;");
 
-// A row's cells as they are (the engine gets them one by one).
-QStringList cells(const QStringList &c) { return c; }
-
 // The slip's plain font at size.
 PrintFont slipFont(const PrintDoc &vsp, double size)
 {
@@ -140,12 +137,12 @@ void Order_Head(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &slip)
         vsp.setTableBorder(0);
         vsp.setExtraSpacing(70);
         addRow(vsp, kOrderHeadFmt,
-               cells({QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))}));
+               {QStringLiteral("桌 次:"), h.OrderPID, QStringLiteral("人 數:"), guests(Val(h.CustTotal))});
         addRow(vsp, kOrderHeadFmt,
-               cells({QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), slip.orderTimeHM}));
+               {QStringLiteral("日 期:"), DBDateDisp(h.OrderDate), QStringLiteral("時 間:"), slip.orderTimeHM});
         addRow(vsp, kOrderHeadFmt,
-               cells({QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
-                      QString::number(vsp.currentPage())}));
+               {QStringLiteral("服務員:"), PadRightB(h.UserID, 9), QStringLiteral("頁 次:"),
+                QString::number(vsp.currentPage())});
         vsp.setCurrentY(vsp.currentY() + 100);
         vsp.setTableBorder(6);
         vsp.setFontBold(true);
@@ -169,9 +166,9 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     // (a long name or remark wraps) starts the next page too.
     QList<QStringList> bodies;
     for (const DbRow &r : slip.items)
-        bodies << cells({plainNumber(Val(r.value("listno"))),
-                         item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
-                         plainNumber(Val(r.value("qty"))), r.value("remark")});
+        bodies << QStringList{plainNumber(Val(r.value("listno"))),
+                              item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
+                              plainNumber(Val(r.value("qty"))), r.value("remark")};
     const PrintFont rowFont = itemRowFont(vsp);
     slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, bodies, 1);
     const QString &rowFmt = slip.rowFormat;
@@ -251,11 +248,11 @@ void Check_Head(PrintDoc &vsp, const Frame4x8 &f, const CheckHead4x8 &h)
         vsp.setTableBorder(10);
         vsp.setFontBold(true);
         addRow(vsp, kBillHeadFmt,
-               cells({QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
-                      QStringLiteral("頁次:"), QString::number(vsp.currentPage())}));
+               {QStringLiteral("結帳單:"), h.checkNo + (paid ? QStringLiteral("(收)") : QString()),
+                QStringLiteral("頁次:"), QString::number(vsp.currentPage())});
         vsp.setCurrentY(vsp.currentY() + 150);
         addRow(vsp, kBillHeadFmt,
-               cells({QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)}));
+               {QStringLiteral("桌  次:"), h.tblName, QStringLiteral("人數:"), guests(h.custTotal)});
 
         // The column headings; their spacing stays for the item rows and totals.
         vsp.setTextAlign(6);
@@ -285,7 +282,7 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
 
     // One grid for every item row of the bill, its headings on every page included.
     const auto itemBody = [](const BillLine &line) {
-        return cells({line.text, plainNumber(line.qty), plainNumber(line.amt)});
+        return QStringList{line.text, plainNumber(line.qty), plainNumber(line.amt)};
     };
     QList<QStringList> rows;
     for (const BillLine &line : walk.lines)
@@ -338,16 +335,16 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         totalCells << totalsRowCells(row, amtFmt);
     const QString totalFmt = gridFormat(vsp, vsp.font(), kBillTotalFmt, totalCells, 0, 1000);
     int totalsHeight = 0;
-    for (const TotalsRow &row : totals)
-        totalsHeight += rowHeightAtMost(vsp, totalFmt, totalsRowCells(row, amtFmt));
+    for (const QStringList &body : totalCells)
+        totalsHeight += rowHeightAtMost(vsp, totalFmt, body);
     const int totalsY = qMin(k4x8TotalsY, tailTop(vsp, f) - totalsHeight);
     if (vsp.currentY() > totalsY - (k4x8TotalsY - k4x8TotalsBreakY)) {
         nextPage();
         totalsFont();
     }
     vsp.setCurrentY(totalsY);
-    for (const TotalsRow &row : totals)
-        addRow(vsp, totalFmt, totalsRowCells(row, amtFmt));
+    for (const QStringList &body : totalCells)
+        addRow(vsp, totalFmt, body);
 
     Check_Tail(vsp, f);
     vsp.endDoc();

@@ -4,6 +4,7 @@
 
 #include "core/DbFixture.h"
 #include "MainWindowFixture.h"
+#include "ProgramStart.h"
 #include "core/basADODB.h"
 #include "core/basBaseCipher.h"
 #include "main/bmQV71SQ.h"
@@ -20,20 +21,8 @@ using namespace qv;
 
 namespace {
 
-QString program(const char *relative) { return QStringLiteral(QV_BINARY_DIR) + u'/' + QLatin1String(relative); }
-
-// Waits for a started program's end; false when it did not end within the deadline.
-bool runToEnd(QProcess &p, int deadlineMs)
-{
-    if (!p.waitForStarted(10000))
-        return false;
-    if (!p.waitForFinished(deadlineMs)) {
-        p.kill();
-        p.waitForFinished(10000);
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit;
-}
+using qvtest::built;
+using qvtest::runToEnd;
 
 // The real program, started in a program folder of its own and ended once its
 // window is drawn; a message box at start-up keeps it from ending.
@@ -41,7 +30,6 @@ class ProgramRun {
 public:
     ProgramRun()
     {
-        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString storeList = QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n"
                                                  "台北信義店,127.0.0.1,8527,02-2722-8801,,3601\r\n");
         QFile f(home(QStringLiteral("ip.txt")));
@@ -67,19 +55,7 @@ public:
         return runToEnd(p, 180000);
     }
     // Starts the program without waiting.
-    void launch(QProcess &p)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV71SQ_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        env.insert(QStringLiteral("QV71SQ_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
-        env.remove(QStringLiteral("QV71SQ_DEMO_DATA")); // the month compiled in
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_home.path());
-        p.start(program("src/app/QV71SQ"), {});
-    }
+    void launch(QProcess &p) { qvtest::launchProgram(p, m_home.path(), m_runtime.path(), m_config.path()); }
 
 private:
     QTemporaryDir m_home, m_runtime, m_config;
@@ -101,7 +77,7 @@ CipherRun runCipher(const QString &folder, const QStringList &args, const QByteA
     CipherRun r;
     QProcess p;
     p.setWorkingDirectory(folder);
-    p.start(program("tools/cipher/qv71-cipher"), args);
+    p.start(built("tools/cipher/qv71-cipher"), args);
     if (!p.waitForStarted(10000))
         return r;
     p.write(input);

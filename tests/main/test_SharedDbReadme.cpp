@@ -5,6 +5,7 @@
 
 #include "core/DbFixture.h"
 #include "MainWindowFixture.h"
+#include "ProgramStart.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "main/bmQV71SQ.h"
@@ -53,7 +54,7 @@ QList<QStringList> fencedBlocks(const QString &text, const QString &kind)
     return blocks;
 }
 
-QString built(const char *relative) { return QStringLiteral(QV_BINARY_DIR) + u'/' + QLatin1String(relative); }
+using qvtest::built;
 
 DbParams asKxsa(const QString &password)
 {
@@ -104,25 +105,8 @@ void writeIni(const QString &file, const QStringList &lines)
 bool startProgram(const QString &home, QProcess &p)
 {
     static QTemporaryDir runtime, config;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QV71SQ_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("QV71SQ_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
-    env.remove(QStringLiteral("QV71SQ_DEMO_DATA")); // the month compiled in
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(built("src/app/QV71SQ"), {});
-    if (!p.waitForStarted(10000))
-        return false;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit;
+    qvtest::launchProgram(p, home, runtime.path(), config.path());
+    return qvtest::runToEnd(p, 120000);
 }
 
 QString errorsIn(const QString &home)

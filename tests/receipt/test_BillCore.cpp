@@ -279,12 +279,15 @@ TEST(BillCore, FreeLines)
 
 // --- totals ---------------------------------------------------------------------------------
 
+// A totals row's cells as one text, caption "|" amount ";", for short expectations.
+static QString totalsText(const TotalsRow &r) { return totalsRowCells(r, "#,##0").join('|') + ';'; }
+
 TEST(BillCore, PageTotalsRows)
 {
     const auto rows = [](const PageTotalsInput &in) {
         QStringList out;
         for (const TotalsRow &r : pageTotalsRows(in))
-            out << (r.ruled ? "=" : "") + totalsRowBody(r, "#,##0");
+            out << (r.ruled ? "=" : "") + totalsText(r);
         return out;
     };
     PageTotalsInput plain;
@@ -331,7 +334,7 @@ TEST(BillCore, ClassicTotalsRows)
     const auto rows = [](const ClassicTotalsInput &in) {
         QStringList out;
         for (const TotalsRow &r : classicTotalsRows(in))
-            out << totalsRowBody(r, "#,##0");
+            out << totalsText(r);
         return out;
     };
     ClassicTotalsInput in {true, -100, 900, 0, 0, 0, 800};

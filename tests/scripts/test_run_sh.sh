@@ -65,6 +65,17 @@ stores_stopped() {
     ! kill -0 "$pid" 2>/dev/null || fail "$2: demo store $pid still runs"
   done
 }
+# until_running <pid> <its output> <what>: waits for the stand-in QV71SQ of a
+# run started in the background; fails when the run ends first or never starts it.
+until_running() {
+  local t=0
+  while [ ! -e "$WORK/running" ] && [ "$t" -lt 600 ]; do
+    kill -0 "$1" 2>/dev/null || fail "$3 ended early: $(cat "$2")"
+    sleep 0.05
+    t=$((t + 1))
+  done
+  [ -e "$WORK/running" ] || fail "$3 did not start QV71SQ"
+}
 
 # The program's exit status is run.sh's; the stores are stopped either way.
 for c in "exit 0:0" "exit 3:3" "segv:139"; do
@@ -97,13 +108,7 @@ DEMO="$WORK/demo"
 QV_DEMO_DIR="$DEMO" FAKE_APP=wait FAKE_PIDS="$WORK/pids-first" bash "$ROOT/run.sh" >"$WORK/out-first" 2>&1 &
 first=$!
 BG+=("$first")
-t=0
-while [ ! -e "$WORK/running" ] && [ "$t" -lt 600 ]; do
-  kill -0 "$first" 2>/dev/null || fail "the first run ended early: $(cat "$WORK/out-first")"
-  sleep 0.05
-  t=$((t + 1))
-done
-[ -e "$WORK/running" ] || fail "the first run did not start QV71SQ"
+until_running "$first" "$WORK/out-first" "the first run"
 listing() { (cd "$DEMO" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec sha1sum {} + | sort); }
 before="$(listing)"
 rc=0
@@ -130,13 +135,7 @@ rm -f "$WORK/running" "$WORK/release"
 QV_DEMO_DIR="$DEMO" FAKE_APP=wait FAKE_PIDS="$WORK/pids-killed" bash "$ROOT/run.sh" >"$WORK/out-killed" 2>&1 &
 killed=$!
 BG+=("$killed")
-t=0
-while [ ! -e "$WORK/running" ] && [ "$t" -lt 600 ]; do
-  kill -0 "$killed" 2>/dev/null || fail "the run to be killed ended early: $(cat "$WORK/out-killed")"
-  sleep 0.05
-  t=$((t + 1))
-done
-[ -e "$WORK/running" ] || fail "the run to be killed did not start QV71SQ"
+until_running "$killed" "$WORK/out-killed" "the run to be killed"
 kill -KILL "$killed"
 wait "$killed" 2>/dev/null || true
 rc=0

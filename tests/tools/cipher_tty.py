@@ -76,39 +76,23 @@ def at_terminal(case, keys):
 
 
 def main():
-    # Ctrl-C at the first prompt: the terminal echoes again, the program stops
-    # at once and says so.
-    rc, out, echo = at_terminal("Ctrl-C", [b"\x03"])
-    if not echo:
-        fail("Ctrl-C", "the terminal was left without echo", out)
-    if rc == 0:
-        fail("Ctrl-C", "ended with status 0", out)
-    if b"Password again" in out:
-        fail("Ctrl-C", "asked again", out)
-    if b"qv71-cipher: interrupted" not in out:
-        fail("Ctrl-C", "no word why it stops", out)
-
-    # Ctrl-D at the first prompt: no second prompt, a reason, status 1.
-    rc, out, echo = at_terminal("Ctrl-D", [b"\x04"])
-    if b"Password again" in out:
-        fail("Ctrl-D", "asked again after the end of input", out)
-    if rc != 1:
-        fail("Ctrl-D", "ended with %s, not 1" % rc, out)
-    if b"qv71-cipher: no password: end of input" not in out:
-        fail("Ctrl-D", "no word why it stops", out)
-    if not echo:
-        fail("Ctrl-D", "the terminal was left without echo", out)
-
-    # An empty password: stops at once with status 1 and says why.
-    rc, out, echo = at_terminal("empty", [b"\r"])
-    if b"Password again" in out:
-        fail("empty", "asked again for an empty password", out)
-    if rc != 1:
-        fail("empty", "ended with %s, not 1" % rc, out)
-    if b"qv71-cipher: the password is empty" not in out:
-        fail("empty", "no word why it stops", out)
-    if not echo:
-        fail("empty", "the terminal was left without echo", out)
+    # At the first prompt, Ctrl-C, Ctrl-D or an empty password: the program
+    # stops at once (status 1 where given, else any but 0), asks nothing more,
+    # says why, and leaves the terminal echoing.
+    for case, keys, status, reason in [
+        ("Ctrl-C", [b"\x03"], None, b"qv71-cipher: interrupted"),
+        ("Ctrl-D", [b"\x04"], 1, b"qv71-cipher: no password: end of input"),
+        ("empty", [b"\r"], 1, b"qv71-cipher: the password is empty"),
+    ]:
+        rc, out, echo = at_terminal(case, keys)
+        if not echo:
+            fail(case, "the terminal was left without echo", out)
+        if rc == 0 if status is None else rc != status:
+            fail(case, "ended with %s, not %s" % (rc, "an error" if status is None else status), out)
+        if b"Password again" in out:
+            fail(case, "asked again", out)
+        if reason not in out:
+            fail(case, "no word why it stops", out)
 
     # Ctrl-C at the second prompt.
     rc, out, echo = at_terminal("Ctrl-C again", [b"1234\r", b"\x03"])

@@ -82,6 +82,16 @@ void onStopSignal(int sig)
     ::raise(sig);
 }
 
+// Whether a password was read and is not empty; when not, says why.
+bool given(bool read, const std::string &password)
+{
+    if (!read)
+        std::fprintf(stderr, "qv71-cipher: no password: end of input; nothing printed\n");
+    else if (password.empty())
+        std::fprintf(stderr, "qv71-cipher: the password is empty; nothing printed\n");
+    return read && !password.empty();
+}
+
 // Reads the password from a terminal without echo, asking twice. Stops at
 // the end of input or an empty password, saying why.
 bool readFromTerminal(std::string &password)
@@ -99,20 +109,14 @@ bool readFromTerminal(std::string &password)
     }
     std::string again;
     std::fprintf(stderr, "Password: ");
-    bool ok = readLine(password);
+    const bool read = readLine(password);
     std::fprintf(stderr, "\n");
-    if (!ok) {
+    if (!read || password.empty()) {
         restoreTerminal();
-        std::fprintf(stderr, "qv71-cipher: no password: end of input; nothing printed\n");
-        return false;
-    }
-    if (password.empty()) {
-        restoreTerminal();
-        std::fprintf(stderr, "qv71-cipher: the password is empty; nothing printed\n");
-        return false;
+        return given(read, password);
     }
     std::fprintf(stderr, "Password again: ");
-    ok = readLine(again);
+    const bool ok = readLine(again);
     std::fprintf(stderr, "\n");
     restoreTerminal();
     if (!ok) {
@@ -174,16 +178,8 @@ int main(int argc, char *argv[])
     }
 
     std::string line;
-    if (isatty(STDIN_FILENO)) {
-        if (!readFromTerminal(line))
-            return 1; // it said why
-    } else if (!readLine(line)) {
-        std::fprintf(stderr, "qv71-cipher: no password: end of input; nothing printed\n");
-        return 1;
-    } else if (line.empty()) {
-        std::fprintf(stderr, "qv71-cipher: the password is empty; nothing printed\n");
-        return 1;
-    }
+    if (isatty(STDIN_FILENO) ? !readFromTerminal(line) : !given(readLine(line), line))
+        return 1; // it said why
     const QString password = QString::fromLocal8Bit(line);
     bool ok = false;
     QString stored = qv::EncryptForIni(password, &ok);

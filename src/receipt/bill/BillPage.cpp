@@ -150,11 +150,11 @@ void drawTotalsRows(PrintDoc &vsp, const QString &fmt, const QList<TotalsRow> &r
     for (const TotalsRow &row : rows)
         cells << totalsRowCells(row, amtFmt());
     const QString grid = gridFormat(vsp, vsp.font(), fmt, cells, 0);
-    for (const TotalsRow &row : rows) {
-        const bool ruled = row.ruled && dueBorder;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool ruled = rows[i].ruled && dueBorder;
         if (ruled)
             vsp.setTableBorder(2);
-        addRow(vsp, grid, totalsRowCells(row, amtFmt()));
+        addRow(vsp, grid, cells[i]);
         if (ruled)
             vsp.setTableBorder(0);
     }
@@ -709,15 +709,13 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
         if (line.kind == BillLine::Marker) {
             work.fvTblName = line.orderPID;
             work.fvCustTotal = line.custTotal;
-            pageCheck(classicItemBody(line)); // a table's marker row keeps inside the frame too
-            rowSettings();
-            addRow(vsp, fmt, classicItemBody(line));
-            continue;
         }
-        const QStringList body = line.kind == BillLine::Item ? classicItemBody(line) : QStringList();
+        // A table's marker row keeps inside the frame too.
+        const bool drawn = line.kind == BillLine::Marker || line.kind == BillLine::Item;
+        const QStringList body = drawn ? classicItemBody(line) : QStringList();
         pageCheck(body);
         rowSettings();
-        if (line.kind == BillLine::Item)
+        if (drawn)
             addRow(vsp, fmt, body);
     }
     vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
@@ -744,10 +742,13 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     if (vsp.currentY() > top)
         newPage();
     vsp.setCurrentY(top);
-    vsp.setFontSize(10);
-    vsp.setFontBold(true);
-    vsp.setTableBorder(4);
-    vsp.setTextAlign(1);
+    const auto totalsSettings = [&] {
+        vsp.setFontSize(10);
+        vsp.setFontBold(true);
+        vsp.setTableBorder(4);
+        vsp.setTextAlign(1);
+    };
+    totalsSettings();
     const FrameColumn frame(vsp, l);
     // Wide enough for a seven-digit amount with its sign and unit, which
     // would otherwise wrap and push the last row into the closing text;
@@ -756,16 +757,12 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     for (const TotalsRow &row : rows)
         cells << totalsRowCells(row, amtFmt());
     const QString totals = gridFormat(vsp, vsp.font(), QStringLiteral(">1200|>1500;"), cells, 0, 600);
-    for (const TotalsRow &row : rows) {
+    for (const QStringList &body : cells) {
         // A row that would reach below the frame (long amounts wrap their captions)
         // goes on the next page, as the item rows do.
-        const QStringList body = totalsRowCells(row, amtFmt());
         if (!rowFitsAbove(vsp, totals, body, frameBottom)) {
             newPage();
-            vsp.setFontSize(10);
-            vsp.setFontBold(true);
-            vsp.setTableBorder(4);
-            vsp.setTextAlign(1);
+            totalsSettings();
         }
         addRow(vsp, totals, body);
     }

@@ -114,11 +114,6 @@ QStringList totalsRowCells(const TotalsRow &row, const QString &amtFmt)
     return {row.caption, (row.minus ? QStringLiteral("-") : QString()) + Format(row.amount, amtFmt) + QStringLiteral("元")};
 }
 
-QString totalsRowBody(const TotalsRow &row, const QString &amtFmt)
-{
-    return totalsRowCells(row, amtFmt).join(u'|') + u';';
-}
-
 bool paymentLineDue(const QString &payType, double cashAmt, bool cashPositive)
 {
     return payType == QLatin1String("X") || (!payType.isEmpty() && (cashPositive ? cashAmt > 0 : cashAmt != 0));

@@ -52,8 +52,6 @@ QList<TotalsRow> slip4x8TotalsRows(double orderAmt, double service, double disco
 
 // A totals row's cells: the caption, then ["-"] amount "元".
 QStringList totalsRowCells(const TotalsRow &row, const QString &amtFmt);
-// The same row as table text: caption "|" ["-"] amount "元;".
-QString totalsRowBody(const TotalsRow &row, const QString &amtFmt);
 
 // The page bill's payment line: printed for pay type "X", or any pay type with cash.
 // cashPositive: only cash above 0 counts (else any cash but 0).
