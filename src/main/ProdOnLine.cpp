@@ -58,6 +58,13 @@ void applyReply(FlexGrid &items, const QHash<QString, int> &rows, const FlexGrid
     }
 }
 
+void takeOpening(FlexGrid &items, const QHash<QString, int> &rows, const FlexGrid &reply)
+{
+    for (int r = 1; r < items.rows(); ++r)
+        items.setTextMatrix(r, ColOpening, QString());
+    applyReply(items, rows, reply, ColOpening);
+}
+
 double salesRatio(double sales, double base) { return std::floor(sales * 100.0 / base); }
 
 QColor white() { return FlexGrid::fromBgr(0xFFFFFF); }

@@ -31,6 +31,10 @@ QHash<QString, int> firstRows(const FlexGrid &items);
 // Writes the quantity (field 1) of every reply row into column col of its item;
 // names that match no item are passed over.
 void applyReply(FlexGrid &items, const QHash<QString, int> &rows, const FlexGrid &reply, int col);
+// 昨存 of the business day from the opening-count reply: every item row's
+// column 2 emptied, then filled as applyReply does (an item left out of the
+// count has none).
+void takeOpening(FlexGrid &items, const QHash<QString, int> &rows, const FlexGrid &reply);
 // Current stock and ratio of every item row with a positive base (opening +
 // production); every item row turns white on columns 0 to 8.
 void computeStock(FlexGrid &items);

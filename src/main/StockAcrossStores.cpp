@@ -24,10 +24,11 @@ QString dailySales(const QVariant &day)
            + QStringLiteral(" Where orderdate = ") + QuotDate(day) + QStringLiteral("  Group By  ItemName ");
 }
 
-QString dayCount(const QVariant &countDay)
+QString openingCount(const QVariant &day)
 {
-    return QStringLiteral("SELECT ItemName , PCQty") + QStringLiteral(" From ProdRPT") + QStringLiteral(" WHERE ProdDate = ")
-           + QuotDate(countDay) + QStringLiteral("   and pcqty <> 0 ") + QStringLiteral(" ORDER BY RNo ");
+    return QStringLiteral("SELECT ItemName , PCQty") + QStringLiteral(" From ProdRPT")
+           + QStringLiteral(" WHERE ProdDate = ( Select Max(ProdDate) From ProdRPT Where ProdDate < ") + QuotDate(day)
+           + QStringLiteral(" ) ") + QStringLiteral("   and pcqty <> 0 ") + QStringLiteral(" ORDER BY RNo ");
 }
 
 namespace {

@@ -26,13 +26,17 @@ namespace StockSql {
 // --- All stores' current stock (the date texts are made date literals by QuotDate) --------
 // The chosen store's menu: type number, kitchen type, item name.
 QString allStoreMenu();
-// Figures of one store: the business day's sales, the count of the given day,
-// the day's production, transfers in and transfers out.
+// Figures of one store: the business day's sales, the day's production,
+// transfers in and transfers out.
 QString dailySales(const QVariant &day);
-QString dayCount(const QVariant &countDay);
 QString dailyProduction(const QVariant &day);
 QString dailyTransfersIn(const QVariant &day);
 QString dailyTransfersOut(const QVariant &day);
+
+// The stock a business day opens with, for both live stock queries (one store's
+// and every store's): the counted quantities of the last count dated before
+// that day. A count of the day itself already holds the day's sales.
+QString openingCount(const QVariant &day);
 
 // --- One product across stores -------------------------------------------------------------
 // countDate: the count date as the store sent it; empty when the store has none.

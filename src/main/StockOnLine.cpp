@@ -5,6 +5,7 @@
 #include "LoginWait.h"
 #include "LiveStatusPage.h"
 #include "ProdOnLine.h"
+#include "StockAcrossStores.h"
 #include "StockReport.h"
 #include "StoreListPage.h"
 #include "fmQV71SQ.h"
@@ -12,6 +13,7 @@
 #include "core/AppError.h"
 #include "core/basADODB.h"
 #include "core/basADOFG.h"
+#include "core/Formats.h"
 #include "core/basBase.h"
 #include "core/basBaseSql.h"
 #include "core/basSOCKET.h"
@@ -53,10 +55,19 @@ void StockPages::runProdOnLine()
         DispElaMsg(f.elaMsg(), gADO.gvMsg);
         return;
     }
-    const QString D = QuotDate(f.storeList().txtOpDate->text());
+    const QString day = f.storeList().txtOpDate->text();
+    const QString D = QuotDate(day);
     FlexGrid &items = fgMenuItem->grid();
     FlexGrid &tmp = f.fgTmp();
     const QHash<QString, int> rows = ProdOnLine::firstRows(items);
+    // The page shows the store's latest count; a past day opens with the count
+    // before it. Without a day, or without an answer, the page's figure stays.
+    if (ToDate(day).isValid()) {
+        tmp.setRows(0);
+        const bool read = SelectData(f.fvAPID, StockSql::openingCount(day), tmp, f.link(), 0, QStringLiteral("00"));
+        if (read || gTCP.gsTCPCode == QLatin1String("00")) // an answer without rows: no count before the day
+            ProdOnLine::takeOpening(items, rows, tmp);
+    }
     for (int n = 0; n < ProdOnLine::kStatements; ++n) {
         tmp.setRows(0);
         SelectData(f.fvAPID, ProdOnLine::statement(n, D), tmp, f.link(), 0, QStringLiteral("00"));

@@ -100,7 +100,6 @@ bool StockPages::queryAllStores()
     plan.drop = StoreRoundPlan::Drop::BeforeNextStore;
 
     const QString day = f.storeList().txtOpDate->text();
-    const QDate countDay = Clock::today().addDays(-1);
     FlexGrid &tmp = f.fgTmp();
     FlexGrid &work = fgQryProdNow();
     FlexGrid &list = fmQryProdNow::instance().fgList();
@@ -134,7 +133,7 @@ bool StockPages::queryAllStores()
             int column;
         } figures[] = {
             {StockSql::dailySales(day), ColSold},
-            {StockSql::dayCount(countDay), ColCount},
+            {StockSql::openingCount(day), ColCount},
             {StockSql::dailyProduction(day), ColMade},
             {StockSql::dailyTransfersIn(day), ColIn},
             {StockSql::dailyTransfersOut(day), ColOut},

@@ -294,7 +294,8 @@ TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
 
 // 即時庫存查詢, 各店即時庫存, 選取品項查詢 and 生產日報 read one stock of each item: the
 // day before's 庫存量, the day's production and sales, and what is left. An item
-// that is never made is no stocked item, so no page shows it below zero.
+// that is never made is no stocked item, so no page shows it below zero. On a
+// past day what is left is what that day's list counted.
 TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
 {
     const QDate today = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
@@ -303,7 +304,8 @@ TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
     for (const QDate &day : {today, today.addDays(-3)}) {
         const QString D = QuotDate(day.toString(QStringLiteral("yyyy/MM/dd")));
         SCOPED_TRACE(D.toStdString());
-        // 即時庫存查詢: the page's menu, the last list's 庫存量, then the four statements.
+        // 即時庫存查詢: the page's menu, the last list's 庫存量, then the day's opening
+        // count and the four statements.
         run(LoaderSql::lastProdCount(LoaderSql::lastMonthFirstDay(today)), reply);
         ASSERT_GT(reply.rows(), 0);
         const QString countDate = reply.textMatrix(0, 0);
@@ -321,6 +323,9 @@ TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
         const QHash<QString, int> oneAt = ProdOnLine::firstRows(one);
         run(LoaderSql::prodQuantities(countDate), reply);
         ProdOnLine::applyReply(one, oneAt, reply, ProdOnLine::ColOpening);
+        const QString dayText = day.toString(QStringLiteral("yyyy/MM/dd"));
+        run(StockSql::openingCount(dayText), reply);
+        ProdOnLine::takeOpening(one, oneAt, reply);
         for (int n = 0; n < ProdOnLine::kStatements; ++n) {
             run(ProdOnLine::statement(n, D), reply);
             ProdOnLine::applyReply(one, oneAt, reply, ProdOnLine::targetColumn(n));
@@ -334,11 +339,10 @@ TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
         run(StockSql::allStoreMenu(), reply);
         addMenu(reply, work, 1);
         const QHash<QString, int> allAt = itemRows(work);
-        const QString dayText = day.toString(QStringLiteral("yyyy/MM/dd"));
         const struct {
             QString sql;
             int column;
-        } figures[] = {{StockSql::dailySales(dayText), ColSold},         {StockSql::dayCount(today.addDays(-1)), ColCount},
+        } figures[] = {{StockSql::dailySales(dayText), ColSold},         {StockSql::openingCount(dayText), ColCount},
                        {StockSql::dailyProduction(dayText), ColMade},    {StockSql::dailyTransfersIn(dayText), ColIn},
                        {StockSql::dailyTransfersOut(dayText), ColOut}};
         for (const auto &f : figures) {
@@ -363,8 +367,15 @@ TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
                              + QStringLiteral(" / 各店 ") + work.rowText(a, '|');
         }
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
-        if (day != today)
+        if (day != today) {
+            run(LoaderSql::prodReport(dayText), reply);
+            ASSERT_GT(reply.rows(), 0);
+            for (int r = 0; r < reply.rows(); ++r) {
+                const QString item = reply.textMatrix(r, 1);
+                EXPECT_EQ(Val(work.textMatrix(allAt.value(item), ColNow)), Val(reply.textMatrix(r, 10))) << item.toStdString();
+            }
             continue;
+        }
         // 選取品項查詢 and 生產日報 of the day before agree on the open day.
         FlexGrid tmp(0, 0, 0, 0);
         run(LoaderSql::prodReport(today.addDays(-1).toString(QStringLiteral("yyyy/MM/dd"))), reply);

@@ -43,9 +43,9 @@ TEST_P(StockSqlTest, EveryStatementWordForWord)
         {"sales", StockSql::dailySales(QStringLiteral("2026/12/12")),
          "Select  ItemName, Sum(Qty) as SumQty    From ORDERI  Where orderdate = " + d("2026/12/12 00:00:00")
              + "  Group By  ItemName "},
-        {"count", StockSql::dayCount(QDate(2026, 12, 11)),
-         "SELECT ItemName , PCQty From ProdRPT WHERE ProdDate = " + d("2026/12/11 00:00:00")
-             + "   and pcqty <> 0  ORDER BY RNo "},
+        {"opening count", StockSql::openingCount(QStringLiteral("2026/12/12")),
+         "SELECT ItemName , PCQty From ProdRPT WHERE ProdDate = ( Select Max(ProdDate) From ProdRPT Where ProdDate < "
+             + d("2026/12/12 00:00:00") + " )    and pcqty <> 0  ORDER BY RNo "},
         {"production", StockSql::dailyProduction(QStringLiteral("2026/12/12")),
          "Select ItemName, Sum(Qty) as SumQty from prodI  Where OPDate = " + d("2026/12/12 00:00:00")
              + "   And PriceType  = '1'    and left( remark , 2) <> 'PO'  Group By  ItemName "},
@@ -284,7 +284,7 @@ INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, KPType, Price1) VALUES
  (900,1,'折扣','BK',10),(1,3,'試吃品','DO',10),(1,4,'贈品','BK',0);
 INSERT INTO prodrpt (ProdDate, ItemName, PCQty) VALUES
  ('2026/10/31','紅豆麵包',99),('2026/11/20','紅豆麵包',6),('2026/12/11','菠蘿麵包',8),('2026/12/11','菠蘿麵包',9),
- ('2026/12/11','紅豆麵包',10);
+ ('2026/12/11','紅豆麵包',10),('2026/12/10','菠蘿麵包',15);
 INSERT INTO prodI (OPDate, ItemName, PriceType, Qty, Remark) VALUES
  ('2026/12/11','紅豆麵包',1,100,''),('2026/12/12','紅豆麵包',1,5,''),('2026/12/12','紅豆麵包',2,3,'PO2'),
  ('2026/12/12','紅豆麵包',1,7,'PO1'),('2026/12/12','紅豆麵包',3,2,''),('2026/12/12','紅豆麵包',6,50,''),
@@ -361,45 +361,61 @@ protected:
 
 TEST_P(StockRounds, EveryStoresCurrentStockOfTheChosenMenu)
 {
-    ASSERT_TRUE(stock().queryAllStores());
-    const FlexGrid &list = fmQryProdNow::instance().fgList();
-    ASSERT_EQ(list.cols(), 3 + 6 * 4);
-    EXPECT_EQ(rowOf(list, 0).mid(0, 8), (QStringList{"類別", "廚別", "品項名稱", "A店現存", "C店現存", "B店現存", "D店現存", "A店昨存"}));
-    EXPECT_EQ(list.textMatrix(0, 26), "D店銷售");
-    ASSERT_EQ(list.rows(), 4);
-    // A: count 10, production 5 (a PO line and a line at 10:00 are not), in 3 (a PO line is), out 2,
+    // A: production 5 (a PO line and a line at 10:00 are not), in 3 (a PO line is), out 2,
     // sales 4 (pick-ups included). C and D stay empty; B has only what it sold.
-    const QStringList empty(6);
+    // A day opens with the last count before it: today the one of 12/11; on 12/11
+    // the one of 12/10, never that day's own count, which holds its sales already.
+    const QStringList zero(6, QStringLiteral("0"));
     const struct {
-        QStringList lead, a, b;
-    } want[] = {
-        {{"1", "BK", "紅豆麵包"}, {"12", "10", "5", "3", "2", "4"}, {"0", "0", "0", "0", "0", "0"}},
-        {{"1", "BK", "菠蘿麵包"}, {"9", "9", "0", "0", "0", "0"}, {"0", "0", "0", "0", "0", "0"}},
-        {{"2", "DR", "奶茶"}, {"0", "0", "0", "0", "0", "0"}, {"-2", "0", "0", "0", "0", "2"}},
+        const char *day;
+        QStringList a1, a2, b3; // A's 紅豆麵包 and 菠蘿麵包, B's 奶茶: 現存, 昨存, 生產, 轉入, 轉出, 銷售
+    } days[] = {
+        {"2026/12/12", {"12", "10", "5", "3", "2", "4"}, {"9", "9", "0", "0", "0", "0"}, {"-2", "0", "0", "0", "0", "2"}},
+        {"2026/12/11", {"100", "0", "100", "0", "0", "0"}, {"9", "15", "0", "0", "0", "6"}, zero},
     };
-    for (int r = 1; r <= 3; ++r) {
-        SCOPED_TRACE(r);
-        const auto &x = want[r - 1];
-        const QStringList row = rowOf(list, r);
-        EXPECT_EQ(row.mid(0, 3), x.lead);
-        EXPECT_EQ((QStringList{row[3]} + row.mid(7, 5)), x.a);
-        EXPECT_EQ((QStringList{row[4]} + row.mid(12, 5)), empty);
-        EXPECT_EQ((QStringList{row[5]} + row.mid(17, 5)), x.b);
-        EXPECT_EQ((QStringList{row[6]} + row.mid(22, 5)), empty);
+    for (const auto &x : days) {
+        SCOPED_TRACE(x.day);
+        const QString D = QString::fromLatin1(x.day);
+        find<QLineEdit>("txtOpDate")->setText(D);
+        const qsizetype beforeA = statementsOf(simA).size(), beforeB = statementsOf(simB).size(),
+                        loginsA = requestsOf(simA).count(qvtest::wire("QX99", "TCPCNT", "00", "****"));
+        prompt.clear();
+        ASSERT_TRUE(stock().queryAllStores());
+        const FlexGrid &list = fmQryProdNow::instance().fgList();
+        ASSERT_EQ(list.cols(), 3 + 6 * 4);
+        EXPECT_EQ(rowOf(list, 0).mid(0, 8), (QStringList{"類別", "廚別", "品項名稱", "A店現存", "C店現存", "B店現存", "D店現存", "A店昨存"}));
+        EXPECT_EQ(list.textMatrix(0, 26), "D店銷售");
+        ASSERT_EQ(list.rows(), 4);
+        const QStringList empty(6);
+        const struct {
+            QStringList lead, a, b;
+        } want[] = {
+            {{"1", "BK", "紅豆麵包"}, x.a1, zero},
+            {{"1", "BK", "菠蘿麵包"}, x.a2, zero},
+            {{"2", "DR", "奶茶"}, zero, x.b3},
+        };
+        for (int r = 1; r <= 3; ++r) {
+            SCOPED_TRACE(r);
+            const auto &y = want[r - 1];
+            const QStringList row = rowOf(list, r);
+            EXPECT_EQ(row.mid(0, 3), y.lead);
+            EXPECT_EQ((QStringList{row[3]} + row.mid(7, 5)), y.a);
+            EXPECT_EQ((QStringList{row[4]} + row.mid(12, 5)), empty);
+            EXPECT_EQ((QStringList{row[5]} + row.mid(17, 5)), y.b);
+            EXPECT_EQ((QStringList{row[6]} + row.mid(22, 5)), empty);
+        }
+        const QStringList perStore{StockSql::dailySales(D), StockSql::openingCount(D), StockSql::dailyProduction(D),
+                                   StockSql::dailyTransfersIn(D), StockSql::dailyTransfersOut(D)};
+        EXPECT_EQ(statementsOf(simA).mid(beforeA), selects(QStringList{StockSql::allStoreMenu()} + perStore));
+        EXPECT_EQ(statementsOf(simB).mid(beforeB), selects(perStore));
+        // A is logged in to for its menu and its figures, and D tried it with its own password.
+        EXPECT_EQ(requestsOf(simA).count(qvtest::wire("QX99", "TCPCNT", "00", "****")) - loginsA, 3);
+        // The unreachable store and the refusing one are named on the panel; the refusal keeps its box.
+        EXPECT_EQ(panel(), "D店無法連線.");
+        ASSERT_EQ(prompt.messages().size(), 1);
+        EXPECT_EQ(prompt.messages()[0].text, "密碼錯誤");
+        expectAfterRound(1);
     }
-    const QString D = QStringLiteral("2026/12/12");
-    const QDate Y(2026, 12, 11);
-    const QStringList perStore{StockSql::dailySales(D), StockSql::dayCount(Y), StockSql::dailyProduction(D),
-                               StockSql::dailyTransfersIn(D), StockSql::dailyTransfersOut(D)};
-    EXPECT_EQ(statementsOf(simA), selects(QStringList{StockSql::allStoreMenu()} + perStore));
-    EXPECT_EQ(statementsOf(simB), selects(perStore));
-    // A is logged in to for its menu and its figures, and D tried it with its own password.
-    EXPECT_EQ(requestsOf(simA).count(qvtest::wire("QX99", "TCPCNT", "00", "****")), 3);
-    // The unreachable store and the refusing one are named on the panel; the refusal keeps its box.
-    EXPECT_EQ(panel(), "D店無法連線.");
-    ASSERT_EQ(prompt.messages().size(), 1);
-    EXPECT_EQ(prompt.messages()[0].text, "密碼錯誤");
-    expectAfterRound(1);
 }
 
 TEST_P(StockRounds, TheButtonShowsTheResultWindowAndComesBack)

@@ -268,18 +268,21 @@ protected:
 
 const char *kStockData =
     "INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, KPType, Price1) VALUES"
-    " (1, 1, '宮保雞丁', '', 180), (1, 2, '麻婆豆腐', '', 150), (2, 1, '酸辣湯', '', 60), (2, 2, '白飯', '', 10);"
-    "INSERT INTO prodrpt (ProdDate, ItemName, PCQty) VALUES ('2026/11/01', '宮保雞丁', 10), ('2026/11/01', '酸辣湯', 8);"
+    " (1, 1, '宮保雞丁', '', 180), (1, 2, '麻婆豆腐', '', 150), (2, 1, '酸辣湯', '', 60), (2, 2, '白飯', '', 10),"
+    " (3, 1, '芒果冰', '', 80);"
+    // The business day's own count (芒果冰 21, after its 3 sold) is the latest: the day opens with the one before.
+    "INSERT INTO prodrpt (ProdDate, ItemName, PCQty) VALUES ('2026/11/01', '宮保雞丁', 10), ('2026/11/01', '酸辣湯', 8),"
+    " ('2026/11/01', '芒果冰', 24), ('2026/11/03', '芒果冰', 21);"
     "INSERT INTO ORDERI (OrderDate, ItemName, Qty, KSMark, KPMark) VALUES"
     " ('2026/11/03', '宮保雞丁', 7, '', ''), ('2026/11/03', '宮保雞丁', 5, '', ''), ('2026/11/03', '酸辣湯', 2, '', ''),"
-    " ('2026/11/03', '酸辣湯', 3, '', 'PO'), ('2026/11/02', '白飯', 9, '', '');"
+    " ('2026/11/03', '酸辣湯', 3, '', 'PO'), ('2026/11/02', '白飯', 9, '', ''), ('2026/11/03', '芒果冰', 3, '', '');"
     "INSERT INTO prodI (OPDate, ItemName, PriceType, Qty, Remark) VALUES"
     " ('2026/11/03', '宮保雞丁', 1, 3, ''), ('2026/11/03', '宮保雞丁', 2, 2, ''), ('2026/11/03', '宮保雞丁', 3, 4, ''),"
     " ('2026/11/03', '麻婆豆腐', 1, 6, 'PO123'), ('2026/11/03', '白飯', 1, 20, '');";
 
 } // namespace
 
-TEST_P(StockQuery, FourStatementsFillTheItemGrid)
+TEST_P(StockQuery, TheDaysCountAndFourStatementsFillTheItemGrid)
 {
     startStore(schema() + QString::fromUtf8(kStockData), {"--dbkind", GetParam()});
     ASSERT_TRUE(w->selectPage(fmQV71SQ::PageProdQuery));
@@ -295,7 +298,9 @@ TEST_P(StockQuery, FourStatementsFillTheItemGrid)
     EXPECT_TRUE(w->isEnabled());
     const QString D = d("2026/11/03 00:00:00");
     EXPECT_EQ(requests().mid(before),
-              (QList<QByteArray>{select("Select  ItemName, Sum(Qty) as SumQty    From ORDERI  Where orderdate = " + D
+              (QList<QByteArray>{select("SELECT ItemName , PCQty From ProdRPT WHERE ProdDate = ( Select Max(ProdDate) From ProdRPT"
+                                        " Where ProdDate < " + D + " )    and pcqty <> 0  ORDER BY RNo "),
+                                 select("Select  ItemName, Sum(Qty) as SumQty    From ORDERI  Where orderdate = " + D
                                         + "   and ksmark <> 'PO' and kpmark <> 'PO'   Group By  ItemName "),
                                  select("Select  ItemName, Sum(Qty) as SumQty    From ORDERI  Where orderdate = " + D
                                         + "   and ( ksmark = 'PO' or kpmark = 'PO' )   Group By  ItemName "),
@@ -304,11 +309,12 @@ TEST_P(StockQuery, FourStatementsFillTheItemGrid)
                                  select("Select ItemName, Sum(Qty) as SumQty from prodI  Where OPDate = " + D
                                         + "   And PriceType in ('1', '2')    and left( remark , 2) = 'PO'  Group By  ItemName ")}));
     const FlexGrid &g = grid("fgMenuItem");
-    ASSERT_EQ(g.rows(), 5);
+    ASSERT_EQ(g.rows(), 6);
     EXPECT_EQ(g.rowText(1, '|'), QStringLiteral("1|宮保雞丁|10|5||12||3|80|0"));
     EXPECT_EQ(g.rowText(2, '|'), QStringLiteral("1|麻婆豆腐|||6|||||1"));
     EXPECT_EQ(g.rowText(3, '|'), QStringLiteral("2|酸辣湯|8|||2|3|6|25|2"));
     EXPECT_EQ(g.rowText(4, '|'), QStringLiteral("2|白飯||20||||20|0|3"));
+    EXPECT_EQ(g.rowText(5, '|'), QStringLiteral("3|芒果冰|24|||3||21|12|4"));
     EXPECT_TRUE(shown("cmdSort"));
     EXPECT_TRUE(shown("lblMessage"));
     EXPECT_EQ(text("lblMessage"), ProdOnLine::legend());
@@ -316,8 +322,8 @@ TEST_P(StockQuery, FourStatementsFillTheItemGrid)
 
     stock.cmdSort->click();
     EXPECT_EQ(stock.cmdSort->text(), QStringLiteral("依品項排序"));
-    EXPECT_EQ(g.textMatrix(1, 1) + g.textMatrix(2, 1) + g.textMatrix(3, 1) + g.textMatrix(4, 1),
-              QStringLiteral("宮保雞丁酸辣湯白飯麻婆豆腐"));
+    EXPECT_EQ(g.textMatrix(1, 1) + g.textMatrix(2, 1) + g.textMatrix(3, 1) + g.textMatrix(4, 1) + g.textMatrix(5, 1),
+              QStringLiteral("宮保雞丁酸辣湯芒果冰白飯麻婆豆腐"));
     EXPECT_EQ(g.row(), 0);
     stock.cmdSort->click();
     EXPECT_EQ(stock.cmdSort->text(), QStringLiteral("紅黃燈排序"));
