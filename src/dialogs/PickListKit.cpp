@@ -11,6 +11,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QStringList>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace qv::picklist {
@@ -33,7 +36,52 @@ void fitHeadings(FlexGridView *view)
     }
 }
 
+// Widens every shown column narrower than a cell of rows first to last needs.
+void fitContents(FlexGridView *view, int first, int last)
+{
+    if (!view->hasGrid())
+        return;
+    const QAbstractItemModel *model = view->model();
+    first = std::max(first, 0);
+    last = std::min(last, model->rowCount() - 1);
+    const int gridLine = view->showGrid() ? 1 : 0;
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.widget = view;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->isColumnHidden(c) || view->columnWidth(c) == 0)
+            continue;
+        int need = 0;
+        for (int r = first; r <= last; ++r) {
+            const QModelIndex i = model->index(r, c);
+            if (i.data(Qt::DisplayRole).toString().isEmpty())
+                continue;
+            need = std::max(need, view->itemDelegateForIndex(i)->sizeHint(opt, i).width() + gridLine);
+        }
+        if (view->columnWidth(c) < need)
+            view->setColumnWidth(c, need);
+    }
+}
+
 } // namespace
+
+void keepContentsWhole(FlexGridView *view)
+{
+    if (view->property("contentsWhole").toBool())
+        return;
+    view->setProperty("contentsWhole", true);
+    // The view sets the grid's own widths again when it lays out: every row then.
+    const auto all = [view] { fitContents(view, 0, view->model()->rowCount() - 1); };
+    QAbstractItemModel *model = view->model();
+    QObject::connect(view->gridModel(), &FlexGridModel::appearanceChanged, view, all);
+    QObject::connect(view->gridModel(), &FlexGridModel::redrawSwitched, view, all);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, all);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view,
+                     [view](const QModelIndex &, int first, int last) { fitContents(view, first, last); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view,
+                     [view](const QModelIndex &from, const QModelIndex &to) { fitContents(view, from.row(), to.row()); });
+    all();
+}
 
 void keepHeadingsWhole(FlexGridView *view)
 {
@@ -131,6 +179,7 @@ FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<
     g.setFont(dlg::font(QStringLiteral("新細明體"), 12));
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     keepHeadingsWhole(view);
+    keepContentsWhole(view);
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(view);

@@ -33,6 +33,10 @@ void setupListGrid(FlexGridView *view, double fontPt, int rowHeightMinTwips, Fle
 // Every heading of the list shows whole: a shown column narrower than its
 // heading (sized to its rows, or at a width of its own) widens to it.
 void keepHeadingsWhole(FlexGridView *view);
+// Every shown column of the list is at least as wide as the widest of its
+// cells as the list draws them (a store name is never cut), whenever rows come,
+// change or the grid lays out its widths again.
+void keepContentsWhole(FlexGridView *view);
 // A new pick list "fgCode" in parent, set up as setupListGrid does.
 FlexGridView *makeCodeList(QWidget *parent, double fontPt, int rowHeightMinTwips, FlexGrid::SelectionMode mode);
 
@@ -45,7 +49,8 @@ void putRow(const FlexGrid &g, QWidget *txt1, QWidget *txt2);
 // The pick lists' keys: Enter and Space pick, Esc hides the window; other keys go on to the list.
 void listKeyDown(QKeyEvent *e, QDialog *window, const std::function<void()> &pick);
 
-// The zone, store and menu lists: a tree list "fgList" filling page. A click
+// The zone, store and menu lists: a tree list "fgList" filling page, its
+// headings and cells whole (keepHeadingsWhole, keepContentsWhole). A click
 // toggles the row's mark before onClick runs (onClick's rule decides the mark).
 FlexGridView *makeTreeList(QWidget *page, QObject *context, const std::function<void()> &onClick);
 

@@ -6,6 +6,7 @@
 #include "dialogs/frmCode.h"
 #include "dialogs/frmPickF2.h"
 #include "dialogs/frmSelect.h"
+#include "core/Globals.h"
 #include "core/basADODB.h"
 #include "platform/Big5.h"
 #include "platform/FlexGridView.h"
@@ -538,22 +539,25 @@ TEST_P(PickLists, CodeEscShowsButWritesNothing)
 
 // --- headings ---------------------------------------------------------------------------
 
-// The headings of the shown list that do not fit their columns, at the fonts the list draws with.
-QStringList headingFaults(QWidget *d, const char *name)
+// The headings of the shown list that do not fit their columns, at the fonts the
+// list draws with; with rows, its cells that do not fit either.
+QStringList headingFaults(QWidget *d, const char *name, bool rows = false)
 {
     QStringList out;
     for (const QString &f : qvtest::gridFaults(*DialogDriver::find<FlexGridView>(d, name)))
-        if (f.startsWith("heading"))
+        if (f.startsWith("heading") || rows)
             out << f;
     return out;
 }
 
 TEST_P(PickLists, EveryHeadingShowsWholeOverShortRows)
 {
+    // A store picker shows its names whole too: 台北信義店 and 台中公益店 told apart.
     struct Pick {
         const char *name;
         const char *grid;
         std::function<void()> open;
+        bool wholeRows = false;
     };
     QLineEdit code, name;
     const std::vector<Pick> picks{
@@ -598,7 +602,31 @@ TEST_P(PickLists, EveryHeadingShowsWholeOverShortRows)
              fmStoreDisp w;
              QString zone;
              w.SelectZone(zone);
-         }},
+         },
+         true},
+        {"fmStoreDisp SelectStoreTree", "fgList",
+         [] {
+             const QString group = gBase.gsGrpID;
+             gBase.gsGrpID = "02";
+             fmStoreDisp w;
+             w.SelectStoreTree();
+             gBase.gsGrpID = group;
+         },
+         true},
+        // The store list of 新增人員到各分店: names only, under one short heading.
+        {"fmStoreDisp SelectStore 店名", "fgList",
+         [] {
+             fmStoreDisp w;
+             FlexGrid &g = w.fgList();
+             g.setRows(1);
+             g.setCols(1);
+             g.setFixedRows(1);
+             g.setFormatString(QStringLiteral("店名"));
+             for (const char *name : {"台北信義店", "台中公益店", "高雄夢時代店"})
+                 g.appendRow({QString::fromUtf8(name)});
+             w.SelectStore();
+         },
+         true},
         {"fmMenuDisp SelectOneItem", "fgList",
          [] {
              fmMenuDisp w;
@@ -609,7 +637,7 @@ TEST_P(PickLists, EveryHeadingShowsWholeOverShortRows)
         SCOPED_TRACE(p.name);
         DialogDriver drv;
         QStringList faults{"<not shown>"};
-        drv.next().check([&](QWidget *d) { faults = headingFaults(d, p.grid); }).closeBox();
+        drv.next().check([&](QWidget *d) { faults = headingFaults(d, p.grid, p.wholeRows); }).closeBox();
         p.open();
         EXPECT_EQ(faults, QStringList()) << faults.join(u'\n').toStdString();
     }

@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramEnd.h"
 #include "support/DialogDriver.h"
+#include "support/LayoutCheck.h"
 #include "support/QStringPrinter.h"
 
 #include <QFile>
@@ -526,9 +527,10 @@ TEST_F(Operators, CopiesToTheMarkedStoresWithEachStoresNow)
 {
     const quint16 a = start(simA, "A", {"--dbkind", "JET"});
     const quint16 c = start(simC, "C");
-    openOn({"APID=QX99"}, {QStringLiteral("A店,127.0.0.1,8527,,,%1").arg(a),
-                           QStringLiteral("B店,127.0.0.1,8527,,,%1").arg(closedFourDigitPort()),
-                           QStringLiteral("C店,127.0.0.1,8527,,,%1").arg(c)});
+    // Names alike in their first character: the picker must show them whole.
+    openOn({"APID=QX99"}, {QStringLiteral("台北信義店,127.0.0.1,8527,,,%1").arg(a),
+                           QStringLiteral("台中公益店,127.0.0.1,8527,,,%1").arg(closedFourDigitPort()),
+                           QStringLiteral("高雄夢時代店,127.0.0.1,8527,,,%1").arg(c)});
     setTrySec("1");
     grid("fgIP").setRow(3);
     w->MgtSet("OPEN");
@@ -538,19 +540,28 @@ TEST_F(Operators, CopiesToTheMarkedStoresWithEachStoresNow)
     ops().txtPassword->setText("99");
     DialogDriver drv;
     int cols = 0;
+    QStringList names, cut{"<not shown>"};
     drv.next()
-        .check([&](QWidget *d) { cols = DialogDriver::find<FlexGridView>(d, "fgList")->grid().cols(); })
+        .check([&](QWidget *d) {
+            const auto *list = DialogDriver::find<FlexGridView>(d, "fgList");
+            cols = list->grid().cols();
+            for (int r = 1; r < list->grid().rows(); ++r)
+                names << list->grid().textMatrix(r, 0);
+            cut = qvtest::gridFaults(*list);
+        })
         .clickCell("fgList", 1, 0)
         .clickCell("fgList", 2, 0)
         .clickCell("fgList", 3, 0)
         .click("cmdOK");
     QString failure;
     drv.next().check([&](QWidget *d) { failure = DialogDriver::find<QLabel>(d, "elaMsg")->text(); }).click("cmdOK");
-    ops().cmdAddUserToStore_Click();
+    ops().cmdAddUserToStore->click();
     EXPECT_EQ(drv.done(), 2);
-    EXPECT_EQ(cols, 1); // names only
-    EXPECT_EQ(failure, "B店連線失敗");
-    EXPECT_EQ(panel(), "C店成功新增作業人員");
+    EXPECT_EQ(cols, 1); // names only, every one whole
+    EXPECT_EQ(names, (QStringList{"台北信義店", "台中公益店", "高雄夢時代店"}));
+    EXPECT_EQ(cut, QStringList());
+    EXPECT_EQ(failure, "台中公益店連線失敗");
+    EXPECT_EQ(panel(), "高雄夢時代店成功新增作業人員");
     EXPECT_EQ(statementsOf(simA), QList<QByteArray>{qvtest::wire(
                                       "QX99", "SERVER", "04", OperatorSql::fullInsert("01", "A777", "新人", "99", "now()"))});
     EXPECT_EQ(statementsOf(simC), QList<QByteArray>{qvtest::wire("QX99", "SERVER", "04",
