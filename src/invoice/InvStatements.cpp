@@ -515,10 +515,8 @@ void InvMonthReport::build(const MonthReportInputs &in)
                 voidList += i.invNo + u'.';
             } else if (i.amt > 0) {
                 Recordset rs = m_db.query(s3(d.dayText, i.checkNo));
-                double part = rs.eof() ? 0.0 : Val(rs.value(QStringLiteral("SumAmt")));
+                nt += rs.eof() ? 0.0 : taxFreePart(i.amt, Val(rs.value(QStringLiteral("SumAmt"))));
                 rs.close();
-                part = part <= 0 ? 0.0 : qMin(part, i.amt);
-                nt += part;
             }
         }
         qint64 issued = 0;
