@@ -319,7 +319,8 @@ InvDetailList3::InvDetailList3(Database &db, PrintDoc &vsp, MirrorSink mirror)
 QString InvDetailList3::listSql(const QString &dateB, const QString &dateE)
 {
     return QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID, ") + taxFreeSum()
-           + QStringLiteral(" as TaxFree") + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ") + QuotDateHQ(dateB)
+           + QStringLiteral(" as TaxFree") + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ")
+           + QuotDateHQ(dateB)
            + QStringLiteral(" and opdate <= ") + QuotDateHQ(dateE) + QStringLiteral(" ORDER BY ")
            + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo");
 }

@@ -222,8 +222,9 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
         // The non-taxable sum of each bill comes with its invoice row: a second
         // statement while the invoices are read would cut their result short on
         // PostgreSQL, and reading them all first would grow with the month.
-        QString sql = menuNT ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt FROM INVOICE")
-                             : QStringLiteral("SELECT * FROM INVOICE");
+        QString sql = menuNT
+                          ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt FROM INVOICE")
+                          : QStringLiteral("SELECT * FROM INVOICE");
         sql += QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE)
             + QStringLiteral("   AND OPDate IS NOT NULL ");
         if (!track.isEmpty())
