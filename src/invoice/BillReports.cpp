@@ -385,6 +385,7 @@ const QString kFormat = QStringLiteral("^600|^1000|>1100|>750;");
 struct Line {
     QString invNo, bno, delMark;
     double amount = 0;
+    double ntSum = 0;
 };
 
 std::vector<Line> readLines(Database &db, const QString &sql)
@@ -392,7 +393,8 @@ std::vector<Line> readLines(Database &db, const QString &sql)
     std::vector<Line> out;
     for (Recordset rs = db.query(sql); !rs.eof(); rs.moveNext())
         out.push_back({rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                       rs.text(QStringLiteral("DelMark")), Val(rs.text(QStringLiteral("InvAmt")))});
+                       rs.text(QStringLiteral("DelMark")), Val(rs.text(QStringLiteral("InvAmt"))),
+                       Val(rs.value(QStringLiteral("TaxFree")))});
     return out;
 }
 
@@ -401,7 +403,7 @@ void body(PrintDoc &vsp, const std::vector<Line> &lines)
     vsp.addTable(kFormat, QString(), QStringLiteral("號碼|統編|發票淨額|稅額;"));
     Totals t;
     for (const Line &l : lines)
-        vsp.addTable(kFormat, QString(), row(l.invNo, l.bno, l.amount, l.delMark, t));
+        vsp.addTable(kFormat, QString(), row(l.invNo, l.bno, l.amount, l.delMark, t, l.ntSum));
     vsp.addTable(kFormat, QString(), totalRow(t));
     moveDown(vsp, 100);
     vsp.paragraph(QStringLiteral("總張數: ") + QString::number(t.listed));
@@ -413,11 +415,13 @@ void body(PrintDoc &vsp, const std::vector<Line> &lines)
 
 QString daySql(const QString &day)
 {
-    return QStringLiteral(" SELECT  * ") + QStringLiteral("  From INVOICE ") + QStringLiteral(" Where InvDate = ")
+    return QStringLiteral(" SELECT  INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as TaxFree")
+           + QStringLiteral("  From INVOICE ") + QStringLiteral(" Where InvDate = ")
            + QuotDateHQ(day) + QStringLiteral("  Order By InvNo ");
 }
 
-QString row(const QString &invNo, const QString &bno, double amount, const QString &delMark, Totals &t)
+QString row(const QString &invNo, const QString &bno, double amount, const QString &delMark, Totals &t,
+            double ntSum)
 {
     ++t.listed;
     const QString head = invNo.right(3) + u'|' + bno + u'|';
@@ -425,7 +429,9 @@ QString row(const QString &invNo, const QString &bno, double amount, const QStri
         ++t.voids;
         return head + F(amount) + QStringLiteral("|作廢;");
     }
-    const double net = bno.isEmpty() ? amount : double(splitNet(amount));
+    // Only the taxable part is split; the tax-free part is net without tax.
+    const double free = taxFreePart(amount, ntSum);
+    const double net = bno.isEmpty() ? amount : double(splitNet(amount - free)) + free;
     const double tax = amount - net;
     t.total = t.total.value_or(0) + amount;
     return head + F(net) + u'|' + ToText(tax) + u';';

@@ -136,7 +136,9 @@ struct Totals {
     qint64 voids = 0;
     std::optional<double> total; // empty until a valid invoice is added
 };
-QString row(const QString &invNo, const QString &bno, double amount, const QString &delMark, Totals &t);
+// ntSum: the bill's 'NT' sum, whose tax-free part is left out of the tax split.
+QString row(const QString &invNo, const QString &bno, double amount, const QString &delMark, Totals &t,
+            double ntSum = 0);
 QString totalRow(const Totals &t);
 // The one-day list under the title "發票明細表".
 void drawDay(PrintDoc &vsp, Database &db, const QString &storeName, const SellerHead &seller, const QString &day);

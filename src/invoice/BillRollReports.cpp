@@ -51,7 +51,8 @@ QString posSql(const QString &first, const QString &last)
 QString salesSql(const QString &first, const QString &last, const QString &posId)
 {
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, ") + QStringLiteral(" BNo, CheckNo, InvAmt, ")
-           + QStringLiteral(" DelMark,  Remark , POSID ") + QStringLiteral(" From INVOICE")
+           + QStringLiteral(" DelMark,  Remark , POSID, ") + taxFreeSum() + QStringLiteral(" as TaxFree ")
+           + QStringLiteral(" From INVOICE")
            + QStringLiteral(" Where InvNo >=") + QuotStr(first) + QStringLiteral(" AND InvNo <= ") + QuotStr(last)
            + QStringLiteral(" AND ") + stationIs(posId)
            + QStringLiteral(" AND ") + notVoid();
@@ -64,15 +65,17 @@ QString voidSql(const QString &first, const QString &last, const QString &posId)
            + stationIs(posId) + QStringLiteral(" AND DelMark = 'X' ");
 }
 
-void Figures::add(double amount, const QString &bno)
+void Figures::add(double amount, const QString &bno, double ntSum)
 {
     const qint64 c = cents(amount);
+    const qint64 free = cents(taxFreePart(amount, ntSum));
     if (bno.isEmpty()) {
         plainAmount += c;
+        plainFree += free;
         ++plainCount;
         return;
     }
-    const qint64 tax = taxCents(c);
+    const qint64 tax = taxCents(c - free);
     bizAmount += c;
     bizNet += c - tax;
     bizTax += tax;
@@ -81,7 +84,7 @@ void Figures::add(double amount, const QString &bno)
 
 void Figures::close()
 {
-    plainTax = taxCents(plainAmount);
+    plainTax = taxCents(plainAmount - plainFree);
     plainNet = plainAmount - plainTax;
 }
 
@@ -113,7 +116,8 @@ void draw(PrintDoc &vsp, Database &db, const QString &storeName, const SellerHea
         vsp.paragraph(QStringLiteral("號碼迄: ") + st.maxNo);
         moveDown(vsp, 100);
         for (Recordset rs = db.query(salesSql(first, last, st.posId)); !rs.eof(); rs.moveNext())
-            f.add(Val(rs.text(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("BNo")));
+            f.add(Val(rs.text(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("BNo")),
+                  Val(rs.value(QStringLiteral("TaxFree"))));
         f.close();
         for (Recordset rs = db.query(voidSql(first, last, st.posId)); !rs.eof(); rs.moveNext())
             ++f.voids;
@@ -154,11 +158,13 @@ void draw(PrintDoc &vsp, Database &db, const QString &first, const QString &last
     struct Line {
         QString invNo, bno, delMark;
         double amount = 0;
+        double ntSum = 0;
     };
     std::vector<Line> lines;
     for (Recordset rs = db.query(RollList::listSql(first, last)); !rs.eof(); rs.moveNext())
         lines.push_back({rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                         rs.text(QStringLiteral("DelMark")), Val(rs.text(QStringLiteral("InvAmt")))});
+                         rs.text(QStringLiteral("DelMark")), Val(rs.text(QStringLiteral("InvAmt"))),
+                         Val(rs.value(QStringLiteral("TaxFree")))});
 
     const BillFrame &frame = BillFrame::triplicate();
     frame.startPage(vsp);
@@ -181,7 +187,7 @@ void draw(PrintDoc &vsp, Database &db, const QString &first, const QString &last
     InvoiceLines::Totals block;
     for (size_t k = 0; k < lines.size(); ++k) {
         const Line &l = lines[k];
-        vsp.addTable(fmt, QString(), InvoiceLines::row(l.invNo, l.bno, l.amount, l.delMark, block));
+        vsp.addTable(fmt, QString(), InvoiceLines::row(l.invNo, l.bno, l.amount, l.delMark, block, l.ntSum));
         total += cents(l.amount); // voided lines count in the block total too
         ++count;
         const bool more = k + 1 < lines.size();

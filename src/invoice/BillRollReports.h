@@ -29,9 +29,11 @@ QString voidSql(const QString &first, const QString &last, const QString &posId)
 struct Figures {
     qint64 bizAmount = 0, bizNet = 0, bizTax = 0, bizCount = 0;
     qint64 plainAmount = 0, plainNet = 0, plainTax = 0, plainCount = 0;
+    qint64 plainFree = 0; // the tax-free part of plainAmount
     qint64 voids = 0;
     // A live invoice: with a buyer number its own tax, without one summed for later.
-    void add(double amount, const QString &bno);
+    // ntSum is its bill's 'NT' sum: the tax-free part is sales without tax.
+    void add(double amount, const QString &bno, double ntSum = 0);
     // The tax of the summed invoices without a buyer number, once.
     void close();
 };

@@ -203,7 +203,8 @@ QString InvTaxCheck::checkSql(const QDate &day)
 
 QString InvTaxCheck::businessSql(const QDate &day)
 {
-    return QStringLiteral("select invamt  from invoice ") + QStringLiteral(" where opdate = ") + QuotStr(day)
+    return QStringLiteral("select invamt, ") + taxFreeSum() + QStringLiteral(" as TaxFree from invoice ")
+           + QStringLiteral(" where opdate = ") + QuotStr(day)
            + QStringLiteral("   and bno <> '' ") + QStringLiteral("   AND ") + notVoid() + u' ';
 }
 
@@ -214,9 +215,11 @@ QString InvTaxCheck::totalSql(const QDate &day)
 }
 
 // A NULL buyer number is a private buyer too, so every valid invoice is in one of the two sums.
+// Each invoice comes with its tax-free part, which is capped one invoice at a time.
 QString InvTaxCheck::privateSql(const QDate &day)
 {
-    return QStringLiteral("select sum(invamt) as sumamt from invoice ") + QStringLiteral(" where opdate = ")
+    return QStringLiteral("select invamt, ") + taxFreeSum() + QStringLiteral(" as TaxFree from invoice ")
+           + QStringLiteral(" where opdate = ")
            + QuotStr(day) + QStringLiteral("   and (bno = '' OR bno IS NULL) ")
            + QStringLiteral("   AND ") + notVoid() + u' ';
 }
@@ -257,20 +260,30 @@ void InvTaxCheck::build(const TaxCheckInputs &in)
             }
             rs.close();
         }
+        // Tax is taken of the taxable part only; the tax-free part stays in the net sales.
         double tax = 0, net = 0;
         {
             Recordset rs = m_db.query(businessSql(day));
             for (; !rs.eof(); rs.moveNext()) {
                 const double a = Val(rs.value(QStringLiteral("invamt")));
-                const double t = double(T(a));
+                const double t = double(T(a - taxFreePart(a, Val(rs.value(QStringLiteral("TaxFree"))))));
                 tax += t;
                 net += a - t;
             }
             rs.close();
         }
         cells[7] = firstNumber(m_db, totalSql(day), QStringLiteral("sumamt"));
-        const double s = firstNumber(m_db, privateSql(day), QStringLiteral("sumamt"));
-        const double t = double(T(s));
+        double s = 0, free = 0;
+        {
+            Recordset rs = m_db.query(privateSql(day));
+            for (; !rs.eof(); rs.moveNext()) {
+                const double a = Val(rs.value(QStringLiteral("invamt")));
+                s += a;
+                free += taxFreePart(a, Val(rs.value(QStringLiteral("TaxFree"))));
+            }
+            rs.close();
+        }
+        const double t = double(T(s - free));
         tax += t;
         net += s - t;
         cells[8] = net;
@@ -305,8 +318,9 @@ InvDetailList3::InvDetailList3(Database &db, PrintDoc &vsp, MirrorSink mirror)
 
 QString InvDetailList3::listSql(const QString &dateB, const QString &dateE)
 {
-    return QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
-           + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ") + QuotDateHQ(dateB)
+    return QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID, ") + taxFreeSum()
+           + QStringLiteral(" as TaxFree") + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ")
+           + QuotDateHQ(dateB)
            + QStringLiteral(" and opdate <= ") + QuotDateHQ(dateE) + QStringLiteral(" ORDER BY ")
            + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo");
 }
@@ -410,7 +424,7 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
 {
     struct Row {
         QString invNo, fileDate, amtText, remark, bno, user, delMark, pos;
-        double amt;
+        double amt, taxFree;
     };
     std::vector<Row> rows;
     {
@@ -421,7 +435,7 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
                                rs.text(QStringLiteral("InvAmt")), rs.text(QStringLiteral("Remark")),
                                rs.text(QStringLiteral("BNo")), rs.text(QStringLiteral("UserID")).left(6),
                                rs.text(QStringLiteral("DelMark")), rs.text(QStringLiteral("POSID")),
-                               Val(rs.value(QStringLiteral("InvAmt")))});
+                               Val(rs.value(QStringLiteral("InvAmt"))), Val(rs.value(QStringLiteral("TaxFree")))});
         rs.close();
     }
     if (rows.empty())
@@ -457,7 +471,8 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
             head(m_db, m_vsp, m_mirror, dateB, dateE, page++, &m_tracks);
             captions();
         }
-        double tax = double(T(r.amt));
+        // The tax-free part is sales without tax.
+        double tax = double(T(r.amt - taxFreePart(r.amt, r.taxFree)));
         double sales = r.amt - tax;
         QString shown = r.amtText;
         if (r.delMark.isEmpty()) {
@@ -519,7 +534,8 @@ QString InvSumList3::registerSql(const QDate &dateB, const QDate &dateE)
 QString InvSumList3::detailSql(const QDate &dateB, const QDate &dateE, const QString &pos)
 {
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
-           + QStringLiteral(" DelMark,  Remark  , POSID") + QStringLiteral("  From INVOICE ")
+           + QStringLiteral(" DelMark,  Remark  , POSID, ") + taxFreeSum() + QStringLiteral(" as TaxFree")
+           + QStringLiteral("  From INVOICE ")
            + QStringLiteral(" Where OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ")
            + QuotDateHQ(dateE) + QStringLiteral("   AND ") + stationIs(pos)
            + QStringLiteral("   AND ") + notVoid() + u' ';
@@ -532,23 +548,26 @@ QString InvSumList3::voidSql(const QDate &dateB, const QDate &dateE, const QStri
            + stationIs(pos) + QStringLiteral("   AND DelMark = 'X' ");
 }
 
-InvSumList3::Block InvSumList3::figures(const QList<QPair<double, QString>> &valid, qint64 voids)
+InvSumList3::Block InvSumList3::figures(const QList<Valid> &valid, qint64 voids)
 {
     Block b;
-    for (const auto &v : valid) {
-        if (v.second.isEmpty()) {
-            b.nbSum += v.first;
+    for (const Valid &v : valid) {
+        const double free = taxFreePart(v.amount, v.ntSum);
+        if (v.bno.isEmpty()) {
+            b.nbSum += v.amount;
+            b.nbFree += free;
             ++b.nbCount;
         } else {
-            const double t = double(T(v.first));
-            b.bizSum += v.first;
-            b.bizNet += v.first - t;
+            const double t = double(T(v.amount - free));
+            b.bizSum += v.amount;
+            b.bizNet += v.amount - t;
             b.bizTax += t;
             ++b.bizCount;
         }
     }
-    // Business invoices are taxed one by one, the others once on their sum.
-    b.nbTax = double(T(b.nbSum));
+    // Business invoices are taxed one by one, the others once on their sum; the
+    // tax-free part is sales without tax.
+    b.nbTax = double(T(b.nbSum - b.nbFree));
     b.nbNet = b.nbSum - b.nbTax;
     b.voids = voids;
     return b;
@@ -612,11 +631,12 @@ void InvSumList3::build(const SumList3Inputs &in)
         m_vsp.setCurrentY(m_vsp.currentY() + 50);
         m_vsp.paragraph(QStringLiteral("發票號碼: ") + r.minNo + QStringLiteral(" - ") + r.maxNo);
 
-        QList<QPair<double, QString>> valid;
+        QList<Valid> valid;
         {
             Recordset rs = m_db.query(detailSql(in.dateB, in.dateE, r.pos));
             for (; !rs.eof(); rs.moveNext())
-                valid.append({Val(rs.value(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("BNo"))});
+                valid.append({Val(rs.value(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("BNo")),
+                              Val(rs.value(QStringLiteral("TaxFree")))});
             rs.close();
         }
         qint64 voids = 0;

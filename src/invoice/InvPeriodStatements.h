@@ -118,10 +118,17 @@ public:
 
     struct Block {
         double bizSum = 0, bizNet = 0, bizTax = 0, nbSum = 0, nbTax = 0, nbNet = 0;
+        double nbFree = 0; // the tax-free part of the non-business sum
         qint64 bizCount = 0, nbCount = 0, voids = 0;
     };
-    // One register's figures from its valid invoices (amount, buyer number).
-    static Block figures(const QList<QPair<double, QString>> &valid, qint64 voids);
+    // A valid invoice as the summary reads it: amount, buyer number and its bill's 'NT' sum.
+    struct Valid {
+        double amount = 0;
+        QString bno;
+        double ntSum = 0;
+    };
+    // One register's figures from its valid invoices.
+    static Block figures(const QList<Valid> &valid, qint64 voids);
     static QStringList blockLines(const Block &b);
 
 private:

@@ -22,6 +22,7 @@ void RollCounters::add(const RollCounters &o)
     triTax += o.triTax;
     dupCount += o.dupCount;
     dupSales += o.dupSales;
+    dupFree += o.dupFree;
     voids += o.voids;
 }
 
@@ -46,7 +47,8 @@ RollList::RollList(Database &db, PrintDoc &vsp, MirrorSink mirror, const RollPro
 
 QString RollList::listSql(const QString &first, const QString &last)
 {
-    return QStringLiteral("select * From INVOICE ") + QStringLiteral(" Where InvNo >= ") + QuotStr(first)
+    return QStringLiteral("select INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as TaxFree From INVOICE ")
+           + QStringLiteral(" Where InvNo >= ") + QuotStr(first)
            + QStringLiteral("   and InvNo <= ") + QuotStr(last) + QStringLiteral("   and InvDate > ")
            + QuotDateHQ(QStringLiteral("2000/01/01")) + QStringLiteral(" order by invno ");
 }
@@ -64,16 +66,20 @@ QString RollList::line(const RollInvoice &inv, RollCounters &page)
         ++page.voids;
         return n + QStringLiteral("|||") + QStringLiteral("作廢;");
     }
+    const double free = taxFreePart(inv.amount, inv.ntSum);
     if (!inv.bno.isEmpty()) {
-        const qint64 net = splitNet(inv.amount);
-        const double tax = inv.amount - double(net);
+        // Only the taxable part is split; the tax-free part is sales without tax.
+        const double taxable = inv.amount - free;
+        const double net = double(splitNet(taxable)) + free;
+        const double tax = inv.amount - net;
         ++page.triCount;
-        page.triSales += double(net);
+        page.triSales += net;
         page.triTax += tax;
-        return n + u'|' + inv.bno + u'|' + F(double(net)) + u'|' + ToText(tax) + u';';
+        return n + u'|' + inv.bno + u'|' + F(net) + u'|' + ToText(tax) + u';';
     }
     ++page.dupCount;
     page.dupSales += inv.amount;
+    page.dupFree += free;
     return n + u'|' + inv.bno + u'|' + F(inv.amount) + u'|' + u'0' + u';';
 }
 
@@ -94,12 +100,12 @@ QStringList RollList::grandTotal(const RollCounters &run, bool split)
         rows << QStringLiteral("二聯式|") + QString::number(run.dupCount) + u'|' + F(run.dupSales) + u'|' + F(0) + u';';
         return rows;
     }
-    // The duplicate sales are split as one invoice would be.
-    const qint64 dupNet = splitNet(run.dupSales);
-    const double dupTax = run.dupSales - double(dupNet);
-    rows << QStringLiteral("二聯式|") + QString::number(run.dupCount) + u'|' + F(double(dupNet)) + u'|' + F(dupTax) + u';';
+    // The duplicate sales are split as one invoice would be, their tax-free part left out of the split.
+    const double dupNet = double(splitNet(run.dupSales - run.dupFree)) + run.dupFree;
+    const double dupTax = run.dupSales - dupNet;
+    rows << QStringLiteral("二聯式|") + QString::number(run.dupCount) + u'|' + F(dupNet) + u'|' + F(dupTax) + u';';
     rows << QStringLiteral("合   計|") + QString::number(run.triCount + run.dupCount) + u'|'
-                + F(run.triSales + double(dupNet)) + u'|' + F(run.triTax + dupTax) + u';';
+                + F(run.triSales + dupNet) + u'|' + F(run.triTax + dupTax) + u';';
     return rows;
 }
 
@@ -171,7 +177,8 @@ void RollList::build(const QString &first, const QString &last, const Head &head
         Recordset rs = m_db.query(listSql(first, last));
         for (; !rs.eof(); rs.moveNext())
             rows.push_back(RollInvoice{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                                       Val(rs.text(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("DelMark"))});
+                                       Val(rs.text(QStringLiteral("InvAmt"))), rs.text(QStringLiteral("DelMark")),
+                                       Val(rs.value(QStringLiteral("TaxFree")))});
     }
 
     m_vsp.setFontBold(false);

@@ -25,6 +25,7 @@ struct RollInvoice {
     QString bno;
     double amount = 0;
     QString delMark;
+    double ntSum = 0; // its bill's 'NT' sum, of which the tax-free part is taken
 };
 
 // Counters kept once for the page and once for the run.
@@ -34,6 +35,7 @@ struct RollCounters {
     double triTax = 0;
     qint64 dupCount = 0;
     double dupSales = 0; // the whole amounts of duplicate invoices
+    double dupFree = 0;  // the tax-free part of those amounts
     qint64 voids = 0;
     void add(const RollCounters &o);
 };

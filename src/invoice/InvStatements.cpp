@@ -515,10 +515,8 @@ void InvMonthReport::build(const MonthReportInputs &in)
                 voidList += i.invNo + u'.';
             } else if (i.amt > 0) {
                 Recordset rs = m_db.query(s3(d.dayText, i.checkNo));
-                double part = rs.eof() ? 0.0 : Val(rs.value(QStringLiteral("SumAmt")));
+                nt += rs.eof() ? 0.0 : taxFreePart(i.amt, Val(rs.value(QStringLiteral("SumAmt"))));
                 rs.close();
-                part = part <= 0 ? 0.0 : qMin(part, i.amt);
-                nt += part;
             }
         }
         qint64 issued = 0;
@@ -592,7 +590,8 @@ InvCardList::InvCardList(Database &db, PrintDoc &vsp) : m_db(db), m_vsp(vsp) {}
 QString InvCardList::listSql(const QVariant &opDate)
 {
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
-           + QStringLiteral(" DelMark,  Remark ") + QStringLiteral("  From INVOICE ") + QStringLiteral(" Where InvDate = ")
+           + QStringLiteral(" DelMark,  Remark , ") + taxFreeSum() + QStringLiteral(" as TaxFree")
+           + QStringLiteral("  From INVOICE ") + QStringLiteral(" Where InvDate = ")
            + QuotDateHQ(opDate) + QStringLiteral("  Order By InvNo ");
 }
 
@@ -607,6 +606,7 @@ void InvCardList::build(const CardListInputs &in)
         QString invNo, checkNo, remark, bno;
         double amt;
         bool isVoid;
+        double ntSum;
     };
     std::vector<Row> rows;
     {
@@ -615,7 +615,8 @@ void InvCardList::build(const CardListInputs &in)
             rows.push_back(Row{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("CheckNo")),
                                rs.text(QStringLiteral("Remark")), rs.text(QStringLiteral("BNo")),
                                Val(rs.value(QStringLiteral("InvAmt"))),
-                               rs.text(QStringLiteral("DelMark")) == QLatin1String("X")});
+                               rs.text(QStringLiteral("DelMark")) == QLatin1String("X"),
+                               Val(rs.value(QStringLiteral("TaxFree")))});
         rs.close();
     }
 
@@ -632,7 +633,7 @@ void InvCardList::build(const CardListInputs &in)
     qint64 issued = 0, voids = 0;
     double taxTotal = 0, amtTotal = 0;
     for (const Row &r : rows) {
-        double tax = r.bno.isEmpty() ? 0.0 : double(T(r.amt));
+        double tax = r.bno.isEmpty() ? 0.0 : double(T(r.amt - taxFreePart(r.amt, r.ntSum)));
         QString payType, custNo;
         double cardPart = 0;
         {

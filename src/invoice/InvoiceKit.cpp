@@ -11,6 +11,7 @@
 #include "platform/Prompt.h"
 #include "preview/ReportCells.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv::inv {
@@ -73,6 +74,22 @@ qint64 entDayBase(double amount) { return roundEvenDiv(2 * hundredths(amount), 2
 
 // x × 0.025 = h / 4000.
 qint64 entDayTax(double base) { return floorDiv(hundredths(base), 4000); }
+
+// Bill numbers start again every business day; the lines and invoices of the
+// day still open have no business date yet and belong together.
+QString taxFreeSum()
+{
+    return QStringLiteral("(SELECT Sum(i.Amt) FROM ORDERI i"
+                          " WHERE (i.OPDate = INVOICE.OPDate OR (i.OPDate IS NULL AND INVOICE.OPDate IS NULL))"
+                          " AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT')");
+}
+
+double taxFreePart(double amount, double ntSum)
+{
+    if (amount <= 0 || ntSum <= 0)
+        return 0;
+    return std::min(ntSum, amount);
+}
 
 RoomSplit roomSplit(double amount, double roomCharge)
 {

@@ -50,6 +50,15 @@ qint64 entDayBase(double amount);
 // Daily entertainment tax: Int(base × 0.025).
 qint64 entDayTax(double base);
 
+// The tax-free part of an invoice: the 'NT' order lines of its bill on its
+// business day (the open day's when it has none yet), the look-up of the
+// declaration file. As a column of a statement on the unaliased INVOICE table
+// (name it with " as ...").
+QString taxFreeSum();
+// What of an invoice of `amount` is tax-free, given its bill's 'NT' sum: none
+// when the amount is not above 0 or the sum below 0, never more than the amount.
+double taxFreePart(double amount, double ntSum);
+
 // An amount (tax included) split into food fee and room charge, both net of
 // the 5 % tax: the room charge never exceeds the amount, the food fee is never
 // below 0, and food + room + tax give the amount back.

@@ -222,10 +222,9 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
         // The non-taxable sum of each bill comes with its invoice row: a second
         // statement while the invoices are read would cut their result short on
         // PostgreSQL, and reading them all first would grow with the month.
-        QString sql = menuNT ? QStringLiteral("SELECT INVOICE.*, (SELECT Sum(i.Amt) FROM ORDERI i"
-                                              " WHERE i.OPDate = INVOICE.OPDate AND i.RefCheckNo = INVOICE.CheckNo"
-                                              " AND i.ItemType = 'NT') as SumAmt FROM INVOICE")
-                             : QStringLiteral("SELECT * FROM INVOICE");
+        QString sql = menuNT
+                          ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt FROM INVOICE")
+                          : QStringLiteral("SELECT * FROM INVOICE");
         sql += QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE)
             + QStringLiteral("   AND OPDate IS NOT NULL ");
         if (!track.isEmpty())
@@ -270,18 +269,15 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
                 v.insert(QStringLiteral("tax"), QStringLiteral("0"));
             } else {
                 double a = Val(rs.value(QStringLiteral("InvAmt")));
-                if (menuNT && a > 0)
-                    exempt = std::max(0.0, Val(rs.value(QStringLiteral("SumAmt"))));
+                const double ntSum = menuNT && a > 0 ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
+                exempt = taxFreePart(a, ntSum);
                 if (exempt > 0) {
-                    if (a < exempt) {
+                    if (ntSum > exempt) {
                         WriteLog(QStringLiteral("免稅金額調整> 發票:") + invNo + QStringLiteral(", 帳單:")
-                                 + rs.text(QStringLiteral("CheckNo")) + QStringLiteral(" 調整:") + plainNumber(exempt - a));
-                        excessTotal += exempt - a;
-                        exempt = a;
-                        a = 0;
-                    } else {
-                        a -= exempt;
+                                 + rs.text(QStringLiteral("CheckNo")) + QStringLiteral(" 調整:") + plainNumber(ntSum - a));
+                        excessTotal += ntSum - a;
                     }
+                    a -= exempt;
                     exemptTotal += exempt;
                 }
                 double sales = a, tax = 0;

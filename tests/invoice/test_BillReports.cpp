@@ -163,6 +163,7 @@ TEST(BillReportsKit, InvoiceLineRowsSplitTaxAndMarkVoids)
         const char *no, *bno;
         double amount;
         const char *del, *row;
+        double ntSum = 0;
     } cases[] = {
         {"AB12345105", "12345678", 105, "", "105|12345678|100|5;"},
         {"AB12345106", "", 105, "", "106||105|0;"},
@@ -171,15 +172,19 @@ TEST(BillReportsKit, InvoiceLineRowsSplitTaxAndMarkVoids)
         {"AB12345108", "", 1050, "X", "108||1,050|作廢;"},
         {"AB12345109", "12345678", 1050, "X", "109|12345678|1,050|作廢;"},
         {"AB12345110", "", 12345, "x", "110||12,345|0;"},
+        // The tax-free part is net without tax: only 1,806 of 2,046 is split.
+        {"AB12345111", "12345678", 2046, "", "111|12345678|1,960|86;", 240},
+        {"AB12345112", "12345678", 100, "", "112|12345678|100|0;", 300},
+        {"AB12345113", "", 2046, "", "113||2,046|0;", 240},
     };
     inv::InvoiceLines::Totals t;
     EXPECT_EQ(inv::InvoiceLines::totalRow(t), "|總計||;");
     for (const Case &c : cases)
-        EXPECT_EQ(inv::InvoiceLines::row(c.no, c.bno, c.amount, c.del, t), QString::fromUtf8(c.row)) << c.no;
-    EXPECT_EQ(t.listed, 7);
+        EXPECT_EQ(inv::InvoiceLines::row(c.no, c.bno, c.amount, c.del, t, c.ntSum), QString::fromUtf8(c.row)) << c.no;
+    EXPECT_EQ(t.listed, 10);
     EXPECT_EQ(t.voids, 2);
     // The gross amounts, ungrouped.
-    EXPECT_EQ(inv::InvoiceLines::totalRow(t), "|總計|13705|;");
+    EXPECT_EQ(inv::InvoiceLines::totalRow(t), "|總計|17897|;");
     inv::InvoiceLines::Totals onlyVoid;
     inv::InvoiceLines::row("AB1", "", 10, "X", onlyVoid);
     EXPECT_EQ(inv::InvoiceLines::totalRow(onlyVoid), "|總計||;");
@@ -226,6 +231,9 @@ protected:
         nullDelMark("AB00000105");
         inv("AC00000001", 2000, "87654321");
         inv("AB00000109", 999, {}, {}, QStringLiteral("2026/11/06"), {}, QStringLiteral("2026/11/06"));
+        // Tax-free lines of the bills: no tax is taken of them.
+        addItem("2026/11/05", "AB00000101", "NT", 21);
+        addItem("2026/11/05", "AB00000102", "NT", 200);
     }
 };
 
@@ -298,7 +306,8 @@ TEST_P(BillReports, DayListByInvoiceDate)
                                }));
     });
     ASSERT_FALSE(sql.isEmpty());
-    EXPECT_EQ(sql.last(), " SELECT  *   From INVOICE  Where InvDate = " + QuotDate("2026/11/05") + "  Order By InvNo ");
+    EXPECT_EQ(sql.last(), " SELECT  INVOICE.*, " + inv::taxFreeSum() + " as TaxFree  From INVOICE  Where InvDate = "
+                              + QuotDate("2026/11/05") + "  Order By InvNo ");
 }
 
 TEST_P(BillReports, RollListAndOldTriplicateForm)
@@ -312,7 +321,9 @@ TEST_P(BillReports, RollListAndOldTriplicateForm)
                                                                "AB00000100", "AB00000349");
                                }));
     });
-    EXPECT_EQ(sql.last(), "select * From INVOICE  Where InvNo >= 'AB00000100'   and InvNo <= 'AB00000349'   and InvDate > "
+    EXPECT_EQ(sql.last(), "select INVOICE.*, " + inv::taxFreeSum()
+                              + " as TaxFree From INVOICE  Where InvNo >= 'AB00000100'   and InvNo <= 'AB00000349'   and "
+                                "InvDate > "
                               + QuotDate("2000/01/01") + " order by invno ");
 
     for (int k = 0; k < 120; ++k)

@@ -97,8 +97,13 @@ TEST(BillRollFrame, ChecksInTheirOrder)
 
 TEST(BillRollFigures, TaxPerInvoiceWithBuyerOncePerStationWithout)
 {
+    struct Invoice {
+        double amount;
+        const char *bno;
+        double ntSum = 0;
+    };
     struct Case {
-        std::vector<std::pair<double, const char *>> invoices;
+        std::vector<Invoice> invoices;
         qint64 bizNet, bizTax, plainNet, plainTax;
     } cases[] = {
         {{{105, "12345678"}}, 10000, 500, 0, 0},
@@ -109,11 +114,14 @@ TEST(BillRollFigures, TaxPerInvoiceWithBuyerOncePerStationWithout)
         {{{105, "1"}, {100, "2"}, {52.5, ""}, {52.5, ""}}, 19500, 1000, 10000, 500},
         // A half cent of tax goes up: 10.5 / 1.05 * 0.05 = 0.5.
         {{{10.5, "1"}}, 950, 100, 0, 0},
+        // Tax-free parts are sales without tax, each capped at its invoice: 1,806 pays 86.
+        {{{2046, "1", 240}}, 196000, 8600, 0, 0},
+        {{{2046, "", 240}, {100, "", 300}, {50, "", -10}}, 0, 0, 210800, 8800},
     };
     for (const Case &c : cases) {
         inv::PosSummary::Figures f;
-        for (const auto &[amount, bno] : c.invoices)
-            f.add(amount, bno);
+        for (const Invoice &i : c.invoices)
+            f.add(i.amount, i.bno, i.ntSum);
         f.close();
         EXPECT_EQ(f.bizNet, c.bizNet);
         EXPECT_EQ(f.bizTax, c.bizTax);
@@ -205,6 +213,9 @@ protected:
         sql("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES ('2026/11/03', 'P1', 'NT', 200)");
         sql("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES ('2026/11/03', 'P1', 'NT', 0.5)");
         sql("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES ('2026/11/03', 'P1', 'I', 999)");
+        // Tax-free lines of two invoices' own bills: no tax is taken of them.
+        addItem(d3, "AB00000001", "NT", 21);
+        addItem(d3, "AB00000005", "NT", 210);
     }
     // 51 invoices of one roll on another month.
     void longRoll()
@@ -233,7 +244,8 @@ TEST_P(BillRollReports, RollSummedPerStation)
                           + y2k + " GROUP BY COALESCE(POSID, '')  Order BY COALESCE(POSID, '')");
     // A NULL station is the station '': it sorts first on both databases, before WS01.
     const int ws01 = 3;
-    EXPECT_EQ(got[ws01], " SELECT  InvNo, InvDate, InvType,  BNo, CheckNo, InvAmt,  DelMark,  Remark , POSID "
+    EXPECT_EQ(got[ws01], " SELECT  InvNo, InvDate, InvType,  BNo, CheckNo, InvAmt,  DelMark,  Remark , POSID, "
+                             + inv::taxFreeSum() + " as TaxFree "
                          " From INVOICE Where InvNo >='AB00000001' AND InvNo <= 'AB00000250' AND POSID = 'WS01'"
                          " AND (DelMark <> 'X' OR DelMark IS NULL)");
     EXPECT_EQ(got[ws01 + 1], " Select InvNo, InvAmt From INVOICE Where InvNo >='AB00000001' AND InvNo <= "
@@ -257,8 +269,9 @@ TEST_P(BillRollReports, TriplicateInBlocksOfFifty)
                                    inv::Triplicate::draw(d, gADO.gcnHQ, "QK12345000", "QK12345249");
                                }));
     });
-    EXPECT_EQ(got, QStringList({"select * From INVOICE  Where InvNo >= 'QK12345000'   and InvNo <= 'QK12345249'"
-                                "   and InvDate > "
+    EXPECT_EQ(got, QStringList({"select INVOICE.*, " + inv::taxFreeSum()
+                                + " as TaxFree From INVOICE  Where InvNo >= 'QK12345000'   and InvNo <= 'QK12345249'"
+                                  "   and InvDate > "
                                 + QuotDate("2000/01/01") + " order by invno "}));
     qv::test::expectGolden("invoice", "bill_triplicate_roll", drawn([&](PrintDoc &d) {
                                inv::Triplicate::draw(d, gADO.gcnHQ, "AB00000001", "AB00000250");

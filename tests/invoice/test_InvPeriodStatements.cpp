@@ -83,6 +83,24 @@ TEST(InvoiceReportKit, TaxFormulasByName)
         EXPECT_EQ(c.f(c.x), c.want) << c.formula << "(" << c.x << ")";
 }
 
+TEST(InvoiceReportKit, TaxFreePartIsCappedAtItsInvoice)
+{
+    struct Case {
+        double amount, ntSum, want;
+    };
+    const Case cases[] = {
+        {2046, 240, 240}, {2046, 0, 0}, {100, 300, 100}, // never more than the invoice
+        {100, -20, 0},                                     // a negative sum frees nothing
+        {0, 50, 0},     {-105, 50, 0},                     // nor on an invoice not above 0
+        {105.5, 0.5, 0.5},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(inv::taxFreePart(c.amount, c.ntSum), c.want) << c.amount << " / " << c.ntSum;
+    EXPECT_EQ(inv::taxFreeSum(),
+              QStringLiteral("(SELECT Sum(i.Amt) FROM ORDERI i WHERE (i.OPDate = INVOICE.OPDate OR (i.OPDate IS NULL AND "
+                             "INVOICE.OPDate IS NULL)) AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT')"));
+}
+
 TEST(InvoiceReportKit, SellerValuesUnderEachCut)
 {
     struct Case {
@@ -203,9 +221,9 @@ TEST(InvoiceReportKit, StationDayStatementsOfEachProfile)
 
 TEST(InvoiceReportKit, SummaryFiguresTaxBusinessInvoicesOneByOne)
 {
-    const QList<QPair<double, QString>> mixed = {{35, QString()}, {35, QString()}, {35, QString()},
-                                                  {35, QStringLiteral("1")}, {35, QStringLiteral("1")},
-                                                  {35, QStringLiteral("1")}, {105, QStringLiteral("2")}};
+    const QList<inv::InvSumList3::Valid> mixed = {{35, QString()}, {35, QString()}, {35, QString()},
+                                                   {35, QStringLiteral("1")}, {35, QStringLiteral("1")},
+                                                   {35, QStringLiteral("1")}, {105, QStringLiteral("2")}};
     const auto b = inv::InvSumList3::figures(mixed, 2);
     EXPECT_EQ(b.nbSum, 105);
     EXPECT_EQ(b.nbTax, 5);
@@ -218,6 +236,18 @@ TEST(InvoiceReportKit, SummaryFiguresTaxBusinessInvoicesOneByOne)
     EXPECT_EQ(lines.value(8), QStringLiteral("總稅額: 16"));
     EXPECT_EQ(lines.value(11), QStringLiteral("  營業人: 4, 非營業人: 3"));
     EXPECT_EQ(lines.value(12), QStringLiteral("  作廢 : 2"));
+
+    // Tax-free parts are sales without tax: a business invoice of 2,046 with 240 of them
+    // pays T(1,806) = 86; the private sum 2,196 with 240 + 100 (capped) + 0 of them pays T(1,856).
+    const QList<inv::InvSumList3::Valid> free = {{2046, QStringLiteral("1"), 240}, {2046, QString(), 240},
+                                                 {100, QString(), 300}, {50, QString(), -10}};
+    const auto f = inv::InvSumList3::figures(free, 0);
+    EXPECT_EQ(f.bizTax, 86);
+    EXPECT_EQ(f.bizNet, 1960);
+    EXPECT_EQ(f.nbSum, 2196);
+    EXPECT_EQ(f.nbTax, 88); // T(2,196 - 340)
+    EXPECT_EQ(f.nbNet, 2196 - 88);
+    EXPECT_EQ(inv::InvSumList3::blockLines(f).value(9), QStringLiteral("發票總金額: 4,242"));
 }
 
 // --- Reports on the databases ----------------------------------------------------------------
@@ -287,6 +317,14 @@ protected:
         nt(QStringLiteral("2026/11/05"), QStringLiteral("P2"), QStringLiteral("WS01"), 1200);
         nt(QStringLiteral("2026/11/05"), QStringLiteral("P3"), QStringLiteral("WS01"), 500, QStringLiteral("FD"));
         nt(QStringLiteral("2026/11/05"), QStringLiteral("P4"), QStringLiteral("WS02"), 5);
+        // Tax-free lines of the invoices' own bills (bill number = invoice number): one over
+        // its invoice; another item type and another day's line free nothing.
+        addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000001"), QStringLiteral("NT"), 210);
+        addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000006"), QStringLiteral("NT"), 60);
+        addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000005"), QStringLiteral("NT"), 30);
+        addItem(QStringLiteral("2026/11/05"), QStringLiteral("AD00000001"), QStringLiteral("NT"), 134);
+        addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000002"), QStringLiteral("FD"), 50);
+        addItem(QStringLiteral("2026/11/06"), QStringLiteral("AB00000002"), QStringLiteral("NT"), 50);
         const QVariant settled = QStringLiteral("18:00"), none;
         const QVariant valid = QStringLiteral("");
         check(QStringLiteral("2026/11/05"), 500, 300, 100, 50, 25, 1000, settled, valid);
@@ -388,14 +426,17 @@ TEST_P(PeriodStatements, EveryStatementText)
                          "PayAmt4  , Sum(CheckAmt - CashAmt - PayAmt1 - PayAmt2 - PayAmt3 - PayAmt4 ) as OtherAmt  , "
                          "Sum(CheckAmt) as CheckAmt From OCHECK Where OPDate = ")
               + b + QStringLiteral("   AND (DelMark <> 'X' OR DelMark IS NULL)    AND BillTime <> '' "),
-          QStringLiteral("select invamt  from invoice  where opdate = '2026/11/01'   and bno <> ''    AND "
-                         "(DelMark <> 'X' OR DelMark IS NULL) "),
+          QStringLiteral("select invamt, ") + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree from invoice  where opdate = '2026/11/01'   and bno <> ''    AND "
+                               "(DelMark <> 'X' OR DelMark IS NULL) "),
           QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   AND "
                          "(DelMark <> 'X' OR DelMark IS NULL) "),
-          QStringLiteral("select sum(invamt) as sumamt from invoice  where opdate = '2026/11/01'   and (bno = '' OR bno IS "
-                         "NULL)    AND (DelMark <> 'X' OR DelMark IS NULL) ")}},
+          QStringLiteral("select invamt, ") + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree from invoice  where opdate = '2026/11/01'   and (bno = '' OR bno IS "
+                               "NULL)    AND (DelMark <> 'X' OR DelMark IS NULL) ")}},
         {"detail list", [&] { f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")); },
-         {QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID From INVOICE where opdate >= ")
+         {QStringLiteral("SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID, ") + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree From INVOICE where opdate >= ")
               + b + QStringLiteral(" and opdate <= ") + e
               + QStringLiteral(" ORDER BY COALESCE(POSID, '') , InvDate, InvNo"),
           QStringLiteral("select distinct(left(invno, 2)) as binvno  From INVOICE where opdate >= ") + b
@@ -407,8 +448,8 @@ TEST_P(PeriodStatements, EveryStatementText)
               + b + QStringLiteral("   AND OPDate <= ") + e
               + QStringLiteral("   AND OPDate IS NOT NULL  GROUP BY COALESCE(POSID, '') ")
               + QStringLiteral(" Order BY COALESCE(POSID, '') "),
-          QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
-                         "Where OPDate >= ")
+          QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID, ")
+              + inv::taxFreeSum() + QStringLiteral(" as TaxFree  From INVOICE  Where OPDate >= ")
               + b + QStringLiteral("   AND OPDate <= ") + e
               + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)   AND (DelMark <> 'X' OR DelMark IS NULL) "),
           QStringLiteral("Select InvNo, InvAmt From INVOICE Where OPDate >= ") + b + QStringLiteral("   AND OPDate <= ") + e
@@ -438,16 +479,17 @@ TEST_P(PeriodStatements, TaxCheckCountsNullBuyersAsPrivateAndHidesAKindWithoutCa
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.vsp().docName(), QStringLiteral("信義店_月稅額檢查表_202611.pdf"));
     EXPECT_EQ(w.fvHeader, QStringLiteral("月稅額檢查表"));
-    // 11/05: the business invoice taxed alone (50), the private sum 1519 with the NULL buyer
-    // number's 10 and the NULL void mark's 100 taxed once (72); the bill with a NULL void
-    // mark (80) is a live bill.
+    // 11/05: the business invoice taxed alone on 1050 less 210 tax-free (40), the private sum
+    // 1519 with the NULL buyer number's 10 and the NULL void mark's 100 taxed once on what is
+    // not tax-free: 1519 - (60 + 10 + 134) = 1315 gives 63; the tax-free parts stay in 銷售未稅.
+    // The bill with a NULL void mark (80) is a live bill.
     const FlexGrid &g = w.fgList();
     QString day5;
     for (int r = 0; r < g.rows(); ++r)
         if (g.textMatrix(r, 0).startsWith(QLatin1String("05(")))
             for (int c = 0; c < 11; ++c)
                 day5 += g.textMatrix(r, c) + u'|';
-    EXPECT_EQ(day5, QStringLiteral("05(四)|580|300|100|50|25|25|1,080|2,569|2,447|122|"));
+    EXPECT_EQ(day5, QStringLiteral("05(四)|580|300|100|50|25|25|1,080|2,569|2,466|103|"));
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("taxcheck_no_kind3"), dumpOf(&w));
     // A second run redraws the same window.
     f.txtDateE->setText(QStringLiteral("2026/11/04"));
@@ -486,11 +528,21 @@ TEST_P(PeriodStatements, DetailListTwoStationsAndAnEmptyStationFirst)
         inv(QStringLiteral("AB%1").arg(k, 8, 10, QLatin1Char('0')), 52 * k, k == 2 ? QStringLiteral("12345678") : QString());
     for (int k = 1; k <= 4; ++k)
         inv(QStringLiteral("AB%1").arg(200 + k, 8, 10, QLatin1Char('0')), 10, {}, {}, QStringLiteral("WS02"));
+    // Tax-free lines: 2,046 with 240 of them is taxed on 1,806 (86, sales 1,960); 156 with 56 on 100.
+    inv(QStringLiteral("AB00000004"), 2046, QStringLiteral("12345678"));
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000004"), QStringLiteral("NT"), 240);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000003"), QStringLiteral("NT"), 56);
     fmQV0214 &f = window();
     frmVSPBlank *w = f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
     ASSERT_NE(w, nullptr);
     // The empty station runs on into WS01's page; WS02 starts page 2.
     EXPECT_EQ(w->vsp().pageCount(), 2);
+    QStringList figures;
+    for (int r = 0; r < w->fgList().rows(); ++r)
+        if (w->fgList().textMatrix(r, 0) == QLatin1String("AB00000004"))
+            figures << w->fgList().textMatrix(r, 2) + u'|' + w->fgList().textMatrix(r, 3) + u'|'
+                           + w->fgList().textMatrix(r, 4);
+    EXPECT_EQ(figures, QStringList{QStringLiteral("1960|86|2046")});
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail3_two_pos"), dumpOf(w));
 }
 

@@ -364,6 +364,8 @@ TEST_P(Statements, CardListPayTypesAndTitle)
     SetParamValue(QStringLiteral("InvHead0"), QStringLiteral(" .鼎味信義店 "));
     inv(QStringLiteral("AB10000001"), 1050, QStringLiteral("12345678"), QStringLiteral("B1"));
     bill(QStringLiteral("B1"), QStringLiteral("1"), 1050, QStringLiteral("4111"));
+    // Tax-free lines: the business invoice is taxed on 840 only.
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("B1"), QStringLiteral("NT"), 210);
     inv(QStringLiteral("AB10000002"), 500, {}, QStringLiteral("B2"), QStringLiteral("C/N:"));
     bill(QStringLiteral("B2"), QStringLiteral("X"), 300, QStringLiteral("4222"));
     inv(QStringLiteral("AB10000003"), 400, {}, QStringLiteral("B3"));

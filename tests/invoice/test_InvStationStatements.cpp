@@ -162,16 +162,22 @@ TEST(InvoiceReportKitII, RollLinesOfEachKindAndTheirCounters)
         {{QStringLiteral("AB12345004"), {}, 100, QStringLiteral("x")}, QStringLiteral("004||100|0;")},
         {{QStringLiteral("AB12345005"), QStringLiteral("1"), 100, {}}, QStringLiteral("005|1|95|5;")},
         {{QStringLiteral("AB12345006"), QStringLiteral("1"), 21000, {}}, QStringLiteral("006|1|20,000|1000;")},
+        // Tax-free parts are split off first and count as sales without tax: 1,806 splits into 1,720 and 86.
+        {{QStringLiteral("AB12345007"), QStringLiteral("1"), 2046, {}, 240}, QStringLiteral("007|1|1,960|86;")},
+        {{QStringLiteral("AB12345008"), QStringLiteral("1"), 100, {}, 300}, QStringLiteral("008|1|100|0;")},
+        {{QStringLiteral("AB12345009"), {}, 2046, {}, 240}, QStringLiteral("009||2,046|0;")},
+        {{QStringLiteral("AB12345010"), {}, 300, QStringLiteral("X"), 240}, QStringLiteral("010|||作廢;")},
     };
     inv::RollCounters page;
     for (const Case &c : cases)
         EXPECT_EQ(inv::RollList::line(c.inv, page), c.line);
-    EXPECT_EQ(page.triCount, 3);
-    EXPECT_EQ(page.triSales, 1000 + 95 + 20000);
-    EXPECT_EQ(page.triTax, 50 + 5 + 1000);
-    EXPECT_EQ(page.dupCount, 2);
-    EXPECT_EQ(page.dupSales, 1150);
-    EXPECT_EQ(page.voids, 1);
+    EXPECT_EQ(page.triCount, 5);
+    EXPECT_EQ(page.triSales, 1000 + 95 + 20000 + 1960 + 100);
+    EXPECT_EQ(page.triTax, 50 + 5 + 1000 + 86);
+    EXPECT_EQ(page.dupCount, 3);
+    EXPECT_EQ(page.dupSales, 1150 + 2046);
+    EXPECT_EQ(page.dupFree, 240);
+    EXPECT_EQ(page.voids, 2);
 }
 
 TEST(InvoiceReportKitII, RollSummariesAndGrandTotals)
@@ -196,6 +202,11 @@ TEST(InvoiceReportKitII, RollSummariesAndGrandTotals)
                            QStringLiteral("二聯式|4|4,200|0;")}));
     EXPECT_EQ(inv::RollList::voidLine(run.voids), QStringLiteral("  作廢: 2張;"));
     EXPECT_EQ(inv::RollList::grandTotal(inv::RollCounters{}, true).value(3), QStringLiteral("合   計|0|0|0;"));
+    // Duplicate sales of 2,046 with 240 tax-free: only 1,806 is split (1,720 and 86).
+    inv::RollCounters free;
+    inv::RollList::line({QStringLiteral("AB00000005"), {}, 2046, {}, 240}, free);
+    EXPECT_EQ(inv::RollList::grandTotal(free, true).value(2), QStringLiteral("二聯式|1|1,960|86;"));
+    EXPECT_EQ(inv::RollList::grandTotal(free, false).value(2), QStringLiteral("二聯式|1|2,046|0;"));
     EXPECT_EQ(inv::RollList::statRow(QStringLiteral("AB12345000"), QStringLiteral("AB12345249")),
               QStringLiteral("統計號碼|起:AB12345\r\n迄:AB12345;"));
     EXPECT_EQ(inv::RollProfile::a4().linesPerPage, 50);
@@ -339,6 +350,13 @@ TEST_P(StationStatements, RollListA4PagesOf50With120Invoices)
     old.invDate = QStringLiteral("2000/01/01");
     old.amt = 999;
     addInvoice(old);
+    // Tax-free lines of a triplicate and a duplicate invoice, and of a triplicate one of the
+    // day still open (no business date on it nor on its lines): sales without tax.
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB12345000"), QStringLiteral("NT"), 210);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB12345001"), QStringLiteral("NT"), 105);
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET OPDate = NULL WHERE InvNo = 'AB12345003'"));
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) "
+                                      "VALUES (NULL, 'AB12345003', 'NT', 210)"));
     frmVSPBlank *w = roll(QStringLiteral("AB12345000"), QStringLiteral("AB12345119"));
     EXPECT_EQ(w->vsp().pageCount(), 3);
     const QStringList rows = mirrorRows(w->fgList(), 4);
@@ -350,9 +368,11 @@ TEST_P(StationStatements, RollListA4PagesOf50With120Invoices)
     EXPECT_EQ(rows.count(QStringLiteral("三聯式|張數|銷售額|稅 額")), 3);
     EXPECT_EQ(rows.count(QString()), 1);
     EXPECT_EQ(rows.mid(rows.indexOf(QStringLiteral("總   計|張數|銷售額 |稅 額")), 5),
-              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|39|39,000|1,950"),
-                           QStringLiteral("二聯式|79|79,000|3,950"), QStringLiteral("合   計|118|118,000|5,900"),
+              (QStringList{QStringLiteral("總   計|張數|銷售額 |稅 額"), QStringLiteral("三聯式|39|39,020|1,930"),
+                           QStringLiteral("二聯式|79|79,005|3,945"), QStringLiteral("合   計|118|118,025|5,875"),
                            QStringLiteral("  作廢: 2張")}));
+    EXPECT_TRUE(rows.contains(QStringLiteral("000|12345678|1,010|40"))) << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("003|12345678|1,010|40"))) << rows.join(u'\n').toStdString();
     EXPECT_EQ(rows.value(6), QStringLiteral("統計號碼|起:AB12345\r\n迄:AB12345"));
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("roll_a4_120"), dumpOf(w));
 }
@@ -568,8 +588,9 @@ TEST_P(StationStatements, EveryStatementText)
              inv::RollA4Inputs in{QStringLiteral("AB00000001"), QStringLiteral("AB00000009"), QDate(2026, 11, 5), {}};
              inv::InvRollListA4(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
          },
-         {QStringLiteral("select * From INVOICE  Where InvNo >= 'AB00000001'   and InvNo <= 'AB00000009'   and InvDate > "
-                         "'2000/01/01 00:00:00' order by invno ")}},
+         {QStringLiteral("select INVOICE.*, ") + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree From INVOICE  Where InvNo >= 'AB00000001'   and InvNo <= 'AB00000009'   and "
+                               "InvDate > '2000/01/01 00:00:00' order by invno ")}},
         {"entertainment day", [&] { inv::InvEntDayReport(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/05"), false); },
          {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
                          "Where OPDate is NULL      OR OPDate  = ")

@@ -5,12 +5,16 @@
 
 #include "core/Formats.h"
 #include "core/basBaseSql.h"
+#include "invoice/InvPeriodStatements.h"
+#include "invoice/InvStationStatements.h"
+#include "invoice/InvoiceKit.h"
 #include "main/DayQueries.h"
 #include "main/PageLoaderSql.h"
 #include "main/ProdOnLine.h"
 #include "main/StockAcrossStores.h"
 #include "platform/Database.h"
 #include "platform/FlexGrid.h"
+#include "platform/PrintDoc.h"
 #include "support/QStringPrinter.h"
 
 #include <QFile>
@@ -527,6 +531,106 @@ TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)
         EXPECT_TRUE(codes.contains(r[0])) << r[0].toStdString();
         EXPECT_GT(r[3].toDouble(), 0) << r[0].toStdString();
     }
+}
+
+// The month's invoice lists tax what the declaration declares taxable: each
+// invoice less its tax-free part, rounded the way each list rounds (per
+// business invoice and per day, per line, per register, per triplicate invoice
+// and once for the duplicates).
+TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
+{
+    const QString first = kEnd.left(8) + QStringLiteral("01");
+    const QDate from = QDate::fromString(first, QStringLiteral("yyyy/MM/dd"));
+    const QDate to = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
+    struct Live {
+        QString pos, day, bno;
+        double taxable;
+    };
+    // The declaration's records: every live invoice of the month less its tax-free part.
+    std::vector<Live> live;
+    double free = 0;
+    for (const QStringList &r : rows(QStringLiteral("SELECT Coalesce(POSID, ''), OPDate, Coalesce(BNo, ''), InvAmt, ")
+                                     + inv::taxFreeSum()
+                                     + QStringLiteral(" FROM INVOICE WHERE OPDate >= '%1' AND OPDate <= '%2'"
+                                                      " AND Coalesce(DelMark, '') <> 'X'")
+                                           .arg(first, kEnd))) {
+        const double a = r[3].toDouble(), f = inv::taxFreePart(a, r[4].toDouble());
+        live.push_back({r[0], r[1].left(10), r[2], a - f});
+        free += f;
+    }
+    ASSERT_FALSE(live.empty());
+    ASSERT_GT(free, 0) << "the demo sells tax-free items";
+    auto taxOf = [](double x) { return double(inv::T(x)); };
+
+    // Each list's tax of the declared taxable parts, at its own rounding.
+    double perDay = 0, perLine = 0, perRegister = 0;
+    QHash<QString, double> dayPrivate, registerPrivate;
+    for (const Live &l : live) {
+        perLine += taxOf(l.taxable);
+        if (l.bno.isEmpty()) {
+            dayPrivate[l.day] += l.taxable;
+            registerPrivate[l.pos] += l.taxable;
+        } else {
+            perDay += taxOf(l.taxable);
+            perRegister += taxOf(l.taxable);
+        }
+    }
+    for (double s : dayPrivate)
+        perDay += taxOf(s);
+    for (double s : registerPrivate)
+        perRegister += taxOf(s);
+
+    const auto lastCell = [](const QString &line) {
+        QString c = line.section(u'#', -1);
+        c.chop(c.endsWith(u';') ? 1 : 0);
+        return c.remove(u',').toDouble();
+    };
+    QStringList mirrored;
+    const auto mirror = [&mirrored](const QString &line) { mirrored << line; };
+
+    PrintDoc check;
+    inv::InvTaxCheck(db, check, mirror).build({first, kEnd, {}});
+    EXPECT_EQ(lastCell(mirrored.last()), perDay) << "月稅額檢查表";
+
+    mirrored.clear();
+    PrintDoc detail;
+    ASSERT_TRUE(inv::InvDetailList3(db, detail, mirror).build(first, kEnd));
+    const QStringList period = mirrored.last().chopped(1).split(u'#');
+    EXPECT_EQ(period.value(5).toDouble() + period.value(7).toDouble(), perLine) << "三聯式 發票明細表";
+
+    PrintDoc summary;
+    inv::InvSumList3(db, summary).build({from, to, first, kEnd});
+    double summed = 0;
+    const QRegularExpression taxLine(QStringLiteral("總稅額: ([0-9,]+)"));
+    for (auto m = taxLine.globalMatch(summary.dump()); m.hasNext();)
+        summed += m.next().captured(1).remove(u',').toDouble();
+    EXPECT_EQ(summed, perRegister) << "三聯式 發票彙總表";
+
+    // The roll list of the month's first track, by number: the invoices of that range.
+    const QList<QStringList> track = rows(QStringLiteral("SELECT Min(InvNo), Max(InvNo) FROM INVOICE WHERE OPDate >= '%1'"
+                                                         " AND OPDate <= '%2' GROUP BY Substr(InvNo, 1, 2)")
+                                              .arg(first, kEnd));
+    ASSERT_FALSE(track.isEmpty());
+    double triTax = 0, dupTaxable = 0;
+    for (const QStringList &r : rows(QStringLiteral("SELECT Coalesce(BNo, ''), InvAmt, ") + inv::taxFreeSum()
+                                     + QStringLiteral(" FROM INVOICE WHERE InvNo >= '%1' AND InvNo <= '%2'"
+                                                      " AND InvDate > '2000/01/01 00:00:00' AND Coalesce(DelMark, '') <> 'X'")
+                                           .arg(track[0][0], track[0][1]))) {
+        const double a = r[1].toDouble(), taxable = a - inv::taxFreePart(a, r[2].toDouble());
+        if (r[0].isEmpty())
+            dupTaxable += taxable;
+        else
+            triTax += taxable - double(inv::splitNet(taxable));
+    }
+    mirrored.clear();
+    PrintDoc roll;
+    inv::InvRollListA4(db, roll, mirror).build({track[0][0], track[0][1], from, {}});
+    const QStringList total = mirrored.filter(QStringLiteral("合   計|"));
+    ASSERT_EQ(total.size(), 1);
+    QString rollTax = total[0].section(u'|', 3);
+    rollTax.chop(1);
+    EXPECT_EQ(rollTax.remove(u',').toDouble(), triTax + dupTaxable - double(inv::splitNet(dupTaxable)))
+        << "三聯式明細表(A4列印50筆)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, DemoMonth, ::testing::Values("S01", "S02", "S03"));
