@@ -6,7 +6,8 @@ Deterministic: the same run always writes the same files. Standard library only.
   python3 db/gen_demo.py            # rewrites the files beside this script
   python3 db/gen_demo.py --end 2026/12/12 --out DIR [--at 15:20:00]
                                     # only demo_S01.sql .. demo_S03.sql, into DIR, for the
-                                    # demo month that ends on that day (run.sh, at each start);
+                                    # demo month that ends on that day (run.sh, at each start,
+                                    # and the demo programs, embedding this script);
                                     # that day's business is open and lies before --at (now)
 
 Files written:
