@@ -6,7 +6,8 @@ Deterministic: the same run always writes the same files. Standard library only.
   python3 db/gen_demo.py            # rewrites the files beside this script
   python3 db/gen_demo.py --end 2026/12/12 --out DIR [--at 15:20:00]
                                     # only demo_S01.sql .. demo_S03.sql, into DIR, for the
-                                    # demo month that ends on that day (run.sh, at each start);
+                                    # demo month that ends on that day (run.sh, at each start,
+                                    # and the demo programs, embedding this script);
                                     # that day's business is open and lies before --at (now)
 
 Files written:
@@ -437,7 +438,7 @@ def demo_store(idx):
         n_checks = rnd.randint(22, 30) + (8 if weekend else 0)
         if d == last_day:
             n_checks = 14  # the last day is still open: part of its orders are not billed yet
-        day_sum = dict(cust=0, amt=0, serv=0, check=0, cash=0, card=0, sign=0, ppay=0, other=0)
+        day_sum = dict(cust=0, amt=0, serv=0, disc=0, check=0, cash=0, card=0, sign=0, ppay=0, other=0)
         ws_invoices = 0
         sold_today = {}  # item name -> quantity on the day's order lines
         if real:
@@ -454,10 +455,11 @@ def demo_store(idx):
                 sec = rnd.randint(0, 59)
             seat_t = ts(d, h, mi, sec)
             still_open = d == last_day and k >= 10
-            if real and still_open and k - 10 < 2:
-                # The last tables seated are still eating, in the rooms and at the
-                # take-out counter too, so every area of the seat map has an open order.
-                tno, area, tname = rnd.choice([t for t in tables if t[1] == (2, 90)[k - 10]])
+            if real and still_open and k - 10 < len(AREAS):
+                # The last tables seated are still eating, one in each area (the hall,
+                # the rooms, the take-out counter), so every area of the seat map has
+                # an open order whatever the day.
+                tno, area, tname = rnd.choice([t for t in tables if t[1] == AREAS[k - 10][0]])
             else:
                 tno, area, tname = rnd.choice(tables)
             cust = 0 if area == 90 else rnd.randint(1, 8 if area == 2 else 4)
@@ -483,8 +485,11 @@ def demo_store(idx):
                 billtime = before_now(billtime) if billtime else ""
             ordertime = seat_t[11:19]
             server = rnd.choice(servers)
+            # One cashier keys the order and bills it: the order, the check, its
+            # invoices and its card transaction name the same operator.
+            cashier = rnd.choice(cashiers)
             heads.append((opdate, ds(d), orderpid, area, tno, tname, 1, "" if still_open else checkno, cust, amt,
-                          billtime, rnd.choice(cashiers), server, posid, "", seat_t, seat_t))
+                          billtime, cashier, server, posid, "", seat_t, seat_t))
             for li, (n, ino, code, name, price, port, qty) in enumerate(lines, 1):
                 # the line's department: in a demo month the item's kitchen station,
                 # the code the department list (code type KPType) names
@@ -527,16 +532,17 @@ def demo_store(idx):
             if not real:
                 custno = rnd.choice(CUSTOMERS)[0] if rnd.random() < 0.05 else ""
                 vip = "V%04d" % rnd.randint(1, 5) if rnd.random() < 0.1 else ""
+                # The November month keeps its draws: its check's own draw names the cashier.
+                cashier = rnd.choice(cashiers)
+                heads[-1] = heads[-1][:11] + (cashier,) + heads[-1][12:]
             checks.append((opdate, ds(d), "1" if h < 16 else "2", "早班" if h < 16 else "晚班", checkno, billtime, cust, amt,
                            service, 0, discount, deduct, due, cash, paytype, p1, p2, p3, 0, custno, vip, server,
-                           rnd.choice(cashiers), "", posid, "", bill_t, bill_t))
+                           cashier, "", posid, "", bill_t, bill_t))
             inv_serial += 1
             invno = "%s%08d" % (track, inv_serial)
             void = rnd.random() < 0.02
-            bno = "24536806" if rnd.random() < 0.04 else ""
-            if real and bno:
-                # a company buyer's number, never the seller's own
-                bno = BUYER_NOS[inv_serial % len(BUYER_NOS)]
+            # a company buyer's number, never the seller's own
+            bno = BUYER_NOS[inv_serial % len(BUYER_NOS)] if rnd.random() < 0.04 else ""
             roc = "%03d%02d" % (d.year - 1911, d.month + (d.month % 2))  # the two-month invoice period
             # a card payment's remark: "C/N:" and the card's last digits
             remark = (("C/N:" if real else "C/") + "%04d" % rnd.randint(0, 9999)) if paytype == "1" else ""
@@ -552,8 +558,10 @@ def demo_store(idx):
                 void = void or ws_invoices == 3
             cardtype = "VMJ"[inv_serial % 3] if paytype == "1" else ""
             inv_posid = "WS01" if not real and d in ws_days else posid
+            if not real:
+                rnd.choice(cashiers)  # the November month keeps its draws
             invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, due, cardtype,
-                             remark, rnd.choice(cashiers), inv_posid, "X" if void else "", bill_t, bill_t, sid))
+                             remark, cashier, inv_posid, "X" if void else "", bill_t, bill_t, sid))
             elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", due), bill_t))
             if void and real:
                 # The sale stands: the invoice issued in place of the voided one,
@@ -578,20 +586,28 @@ def demo_store(idx):
                 pts = 0 if typ != "加點" else total // 100
                 bal = rnd.randint(1000, 5000)
             if vip:
-                vcards.append((sid, typ, card, ds(d), amt_v, pts, checkno, posid, rnd.choice(cashiers),
+                if not real:
+                    rnd.choice(cashiers)  # the November month keeps its draws
+                vcards.append((sid, typ, card, ds(d), amt_v, pts, checkno, posid, cashier,
                                "卡片餘額%d,%s" % (bal, CHAIN), bill_t))
             day_sum["cust"] += cust
             day_sum["amt"] += amt
             day_sum["serv"] += service
+            day_sum["disc"] += discount + deduct
             day_sum["check"] += due
             day_sum["cash"] += cash
             day_sum["card"] += p1  # a split payment's card part too
             day_sum["sign"] += p2
             day_sum["ppay"] += p3
         if d != last_day:
+            # The day's close: the order amount holds items and service, the discount
+            # what the checks took off (a card's stored value once, as the checks
+            # count it), so order amount + tax - discount is the checks' amount and
+            # the sum of the pay columns.
             close_t = ts(d, 22, 30)
-            mchecks.append((ds(d), rnd.choice(cashiers), day_sum["cust"], day_sum["amt"], day_sum["serv"], 0, 0,
-                            day_sum["check"], day_sum["cash"], day_sum["card"], day_sum["sign"], day_sum["ppay"], 0, "",
+            mchecks.append((ds(d), rnd.choice(cashiers), day_sum["cust"], day_sum["amt"] + day_sum["serv"], day_sum["serv"],
+                            0, day_sum["disc"], day_sum["check"], day_sum["cash"], day_sum["card"], day_sum["sign"],
+                            day_sum["ppay"], 0, "",
                             posid, close_t, close_t))
         # stock: a count every Monday, goods in every other day
         if real:

@@ -1,7 +1,9 @@
-// The demo month that run.sh generates (db/gen_demo.py --end) holds together
-// the way the reports read it: every check adds up to its items and its
-// invoices, the open day is open, the live-status statements find it, and the
-// stock pages, the card log and the invoices tell the story the checks tell.
+// The demo month that run.sh and the demo programs generate (db/gen_demo.py
+// --end) holds together the way the reports read it, whatever day and time it is
+// made for: every check adds up to its items and its invoices, each day's close
+// to its checks, the open day is open in every area of the seat map, the
+// live-status statements find it, and the stock pages, the card log and the
+// invoices tell the story the checks tell.
 
 #include "core/Formats.h"
 #include "core/basBaseSql.h"
@@ -17,7 +19,10 @@
 #include "platform/PrintDoc.h"
 #include "support/QStringPrinter.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,14 +31,38 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
+#include <vector>
 
 using namespace qv;
 
 namespace {
 
-const QString kEnd = QStringLiteral("2026/12/12");
-const QString kAt = QStringLiteral("15:20:00"); // the moment the demo starts
+// The days and moments a demo month is made for: mid-month at any hour, a day
+// before the first tables are seated, late at night, and just after midnight on
+// the first of a month and on a later day.
+struct MadeOn {
+    const char *end, *at, *name;
+};
+const MadeOn kMadeOn[] = {
+    {"2026/12/12", "15:20:00", "Dec12Afternoon"}, {"2026/12/15", "12:00:00", "Dec15Noon"},
+    {"2026/12/16", "21:40:00", "Dec16Night"},     {"2026/12/17", "09:30:00", "Dec17Morning"},
+    {"2027/01/01", "00:05:00", "Jan01JustAfterMidnight"}, {"2027/01/05", "00:20:00", "Jan05JustAfterMidnight"},
+};
+const char *const kStores[] = {"S01", "S02", "S03"};
+// One store's month made for one moment.
+struct StoreMonth {
+    MadeOn made;
+    const char *store;
+};
+void PrintTo(const StoreMonth &c, std::ostream *os) { *os << c.store << " made " << c.made.end << ' ' << c.made.at; }
+std::vector<StoreMonth> storeMonths()
+{
+    std::vector<StoreMonth> out;
+    for (const MadeOn &m : kMadeOn)
+        for (const char *store : kStores)
+            out.push_back({m, store});
+    return out;
+}
 
 QString fileText(const QString &path)
 {
@@ -41,32 +70,73 @@ QString fileText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class DemoMonth : public ::testing::TestWithParam<const char *> {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_out = std::make_unique<QTemporaryDir>();
-        QProcess gen;
-        gen.start(QStringLiteral("python3"), {QStringLiteral(QV_SOURCE_DIR "/db/gen_demo.py"), QStringLiteral("--end"), kEnd,
-                                              QStringLiteral("--out"), s_out->path(), QStringLiteral("--at"), kAt});
-        s_generated = gen.waitForFinished(120000) && gen.exitStatus() == QProcess::NormalExit && gen.exitCode() == 0;
-        s_genError = QString::fromUtf8(gen.readAllStandardError());
+// The month made for one moment, with each store's database built from it. Each
+// test case runs in a process of its own, so the months are kept in the build
+// folder, one for each version of the generator and the schema: the suite makes
+// each month once.
+QString demoMonthFolder(const MadeOn &m, QString &error)
+{
+    const QStringList inputs = {QStringLiteral("/db/gen_demo.py"), QStringLiteral("/db/schema_sqlite.sql"),
+                                QStringLiteral("/db/seed_base.sql")};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &f : inputs)
+        hash.addData(fileText(QStringLiteral(QV_SOURCE_DIR) + f).toUtf8());
+    const QString version = QString::fromLatin1(hash.result().toHex().left(12));
+    const QDir months(QStringLiteral(QV_BINARY_DIR "/demo-months"));
+    const QString folder = months.filePath(version + u'/' + QString::fromLatin1(m.name));
+    if (QFileInfo::exists(folder))
+        return folder;
+    QDir().mkpath(months.filePath(version));
+    // Months of an earlier generator go.
+    for (const QString &old : months.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (old != version)
+            QDir(months.filePath(old)).removeRecursively();
+    QTemporaryDir work(months.filePath(version + QStringLiteral("/making-XXXXXX")));
+    QProcess gen;
+    gen.start(QStringLiteral("python3"), {QStringLiteral(QV_SOURCE_DIR "/db/gen_demo.py"), QStringLiteral("--end"),
+                                          QString::fromLatin1(m.end), QStringLiteral("--out"), work.path(),
+                                          QStringLiteral("--at"), QString::fromLatin1(m.at)});
+    if (!gen.waitForFinished(120000) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0) {
+        error = QString::fromUtf8(gen.readAllStandardError());
+        return {};
     }
-    static void TearDownTestSuite() { s_out.reset(); }
+    for (const char *code : kStores) {
+        Database db;
+        DbParams p;
+        p.kind = DbKind::SQLite;
+        p.file = work.filePath(QStringLiteral("store_%1.db").arg(QLatin1String(code)));
+        if (!db.open(p)) {
+            error = db.lastError();
+            return {};
+        }
+        db.runScript(fileText(QStringLiteral(QV_SOURCE_DIR "/db/schema_sqlite.sql")));
+        db.runScript(fileText(QStringLiteral(QV_SOURCE_DIR "/db/seed_base.sql")));
+        db.runScript(fileText(work.filePath(QStringLiteral("demo_%1.sql").arg(QLatin1String(code)))));
+        db.close();
+    }
+    // Whole or not at all: a case running beside this one may have made it first.
+    if (QDir().rename(work.path(), folder))
+        work.setAutoRemove(false);
+    if (!QFileInfo::exists(folder))
+        error = QStringLiteral("cannot keep the month in ") + folder;
+    return QFileInfo::exists(folder) ? folder : QString();
+}
 
+class DemoMonth : public ::testing::TestWithParam<StoreMonth> {
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_generated) << s_genError.toStdString();
+        QString error;
+        const QString folder = demoMonthFolder(GetParam().made, error);
+        ASSERT_FALSE(folder.isEmpty()) << error.toStdString();
         ASSERT_TRUE(dir.isValid());
         DbParams p;
         p.kind = DbKind::SQLite;
-        p.file = dir.filePath(QStringLiteral("store.db"));
+        p.file = QDir(folder).filePath(QStringLiteral("store_%1.db").arg(QLatin1String(GetParam().store)));
+        ASSERT_TRUE(QFileInfo::exists(p.file)) << p.file.toStdString();
         ASSERT_TRUE(db.open(p)) << db.lastError().toStdString();
-        db.runScript(fileText(QStringLiteral(QV_SOURCE_DIR "/db/schema_sqlite.sql")));
-        db.runScript(fileText(QStringLiteral(QV_SOURCE_DIR "/db/seed_base.sql")));
-        const QString demo = fileText(s_out->filePath(QStringLiteral("demo_%1.sql").arg(QLatin1String(GetParam()))));
-        ASSERT_FALSE(demo.isEmpty());
-        db.runScript(demo);
+        m_end = QLatin1String(GetParam().made.end);
+        m_at = QLatin1String(GetParam().made.at);
     }
 
     // Every row of the statement, its fields as text.
@@ -86,7 +156,7 @@ protected:
         const QList<QStringList> r = rows(sql);
         return r.isEmpty() ? 0 : r[0].value(0).toDouble();
     }
-    bool isS01() const { return QLatin1String(GetParam()) == QLatin1String("S01"); }
+    bool isS01() const { return QLatin1String(GetParam().store) == QLatin1String("S01"); }
     // A statement as the store link answers it: the rows into a grid without a header row.
     StoreStatement store()
     {
@@ -118,9 +188,7 @@ protected:
         return rs.eof() ? QString() : rs.text(0);
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_out;
-    static inline bool s_generated = false;
-    static inline QString s_genError;
+    QString m_end, m_at; // the day the month ends on (its open day) and the moment it was made
     QTemporaryDir dir;
     Database db;
 };
@@ -148,6 +216,48 @@ TEST_P(DemoMonth, EveryCheckAddsUpToItsItemsItsOrdersAndItsInvoices)
             wrong << c.join(u',');
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 5).join(u'\n').toStdString();
+}
+
+// A day's close (the monthly revenue page) holds the day's closed checks: its
+// order amount the items and the service (so 營業淨額不含服務費 takes the service
+// off an amount that holds it), its discount what the checks took off, a card's
+// stored value once; its amount is what the pay columns took.
+TEST_P(DemoMonth, EachDayCloseAddsUpAndHoldsTheDaysChecks)
+{
+    const QList<QStringList> closes = rows(QStringLiteral(
+        "SELECT m.OPDate, m.OrderAmt + m.Tax - m.Discount, m.CheckAmt, m.CashAmt + m.CardAmt + m.SignAmt + m.PPayAmt + m.OtherAmt,"
+        " m.CustTotal || ' ' || m.OrderAmt || ' ' || m.Service || ' ' || m.Tax || ' ' || m.Discount || ' ' || m.CheckAmt"
+        "  || ' ' || m.CashAmt || ' ' || m.CardAmt || ' ' || m.SignAmt || ' ' || m.PPayAmt || ' ' || m.OtherAmt,"
+        " (SELECT Sum(c.CustTotal) || ' ' || Sum(c.OrderAmt + c.Service) || ' ' || Sum(c.Service) || ' ' || Sum(c.Tax)"
+        "  || ' ' || Sum(c.Discount + c.DeductAmt) || ' ' || Sum(c.CheckAmt) || ' ' || Sum(c.CashAmt) || ' ' || Sum(c.PayAmt1)"
+        "  || ' ' || Sum(c.PayAmt2) || ' ' || Sum(c.PayAmt3) || ' ' || Sum(c.PayAmt4) FROM OCHECK c WHERE c.OPDate = m.OPDate),"
+        " m.OrderAmt - m.Service, (SELECT Sum(c.OrderAmt) FROM OCHECK c WHERE c.OPDate = m.OPDate)"
+        " FROM M_CHECK m ORDER BY m.OPDate"));
+    EXPECT_EQ(closes.size(), 29); // every closed day once
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(DISTINCT OPDate) FROM OCHECK WHERE OPDate IS NOT NULL")), closes.size());
+    QStringList wrong;
+    for (const QStringList &c : closes)
+        if (c[1].toDouble() != c[2].toDouble() || c[3].toDouble() != c[2].toDouble() || c[4] != c[5]
+            || c[6].toDouble() != c[7].toDouble())
+            wrong << c.join(u',');
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " days, first:\n" << wrong.mid(0, 3).join(u'\n').toStdString();
+    // The month holds what the rows must add up: discounts and card deductions.
+    EXPECT_GT(number(QStringLiteral("SELECT Count(*) FROM OCHECK WHERE OPDate IS NOT NULL AND Discount > 0")), 0);
+    EXPECT_GT(number(QStringLiteral("SELECT Sum(Service) FROM M_CHECK")), 0);
+}
+
+// One cashier keys a check's orders and bills it: its order heads, its invoices
+// and its card transactions name the check's operator.
+TEST_P(DemoMonth, OneCashierPerCheck)
+{
+    const QList<QStringList> others = rows(QStringLiteral(
+        "SELECT c.CheckNo, c.UserID, h.UserID, v.UserID, g.UserID FROM OCHECK c"
+        " LEFT JOIN ORDERH h ON h.CheckNo = c.CheckNo LEFT JOIN INVOICE v ON v.CheckNo = c.CheckNo"
+        " LEFT JOIN vcardlog g ON g.RefCheckNo = c.CheckNo"
+        " WHERE Coalesce(h.UserID, c.UserID) <> c.UserID OR Coalesce(v.UserID, c.UserID) <> c.UserID"
+        " OR Coalesce(g.UserID, c.UserID) <> c.UserID"));
+    EXPECT_TRUE(others.isEmpty()) << others.size() << " rows, first: " << others.value(0).join(u',').toStdString();
+    EXPECT_GT(number(QStringLiteral("SELECT Count(*) FROM vcardlog")), 0);
 }
 
 // The menu and the order lines agree on what is sold untaxed: the sales
@@ -218,8 +328,8 @@ TEST_P(DemoMonth, CardRemarksHaveOneForm)
 
 TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
 {
-    const QString day = QStringLiteral("'") + kEnd + u'\'';
-    const QString moment = QStringLiteral("'") + kEnd + u' ' + kAt + u'\'';
+    const QString day = QStringLiteral("'") + m_end + u'\'';
+    const QString moment = QStringLiteral("'") + m_end + u' ' + m_at + u'\'';
     EXPECT_GT(number(QStringLiteral("SELECT Count(*) FROM OCHECK WHERE CheckDate = ") + day), 0);
     // Nothing of the open day has a business date yet; every earlier day has its own.
     for (const char *table : {"OCHECK", "ORDERH", "ORDERI", "INVOICE"}) {
@@ -236,9 +346,9 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
             << table;
     }
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM OCHECK WHERE CheckDate = %1 AND NOT (BillTime > '' AND BillTime < '%2')")
-                         .arg(day, kAt)),
+                         .arg(day, m_at)),
               0);
-    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM ORDERH WHERE OrderDate = %1 AND BillTime >= '%2'").arg(day, kAt)), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM ORDERH WHERE OrderDate = %1 AND BillTime >= '%2'").arg(day, m_at)), 0);
     // The last tables seated are still open, in every area of the seat map.
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM TBLAREA a WHERE NOT EXISTS (SELECT 1 FROM ORDERH h"
                                     " WHERE h.OrderDate = %1 AND Coalesce(h.CheckNo, '') = '' AND h.AreaNo = a.AreaNo)")
@@ -253,7 +363,7 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
         EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM %1 WHERE FileDate >= %2").arg(table, moment)), 0) << table;
     for (const char *table : {"OCHECK", "ORDERH", "INVOICE", "prodrpt", "M_CHECK"})
         EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM %1 WHERE UpdDate >= %2").arg(table, moment)), 0) << table;
-    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate = %1 AND SCTime >= '%2'").arg(day, kAt.left(5))), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate = %1 AND SCTime >= '%2'").arg(day, m_at.left(5))), 0);
 }
 
 TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
@@ -285,14 +395,14 @@ TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, first:\n" << wrong.mid(0, 5).join(u'\n').toStdString();
     // The open day's list is written when it closes; what was left the day before
     // and what it made since cover what it sold so far.
-    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM prodrpt WHERE ProdDate >= '%1'").arg(kEnd)), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM prodrpt WHERE ProdDate >= '%1'").arg(m_end)), 0);
     EXPECT_GT(number(QStringLiteral("SELECT Sum(Qty) FROM ORDERI i WHERE i.OrderDate = '%1' AND EXISTS"
-                                    " (SELECT 1 FROM prodrpt p WHERE p.ItemName = i.ItemName)").arg(kEnd)),
+                                    " (SELECT 1 FROM prodrpt p WHERE p.ItemName = i.ItemName)").arg(m_end)),
               0);
     for (auto it = leftBefore.cbegin(); it != leftBefore.cend(); ++it)
-        EXPECT_LE(number(QStringLiteral("SELECT Sum(Qty) FROM ORDERI WHERE OrderDate = '%1' AND ItemName = '%2'").arg(kEnd, it.key())),
+        EXPECT_LE(number(QStringLiteral("SELECT Sum(Qty) FROM ORDERI WHERE OrderDate = '%1' AND ItemName = '%2'").arg(m_end, it.key())),
                   it.value() + number(QStringLiteral("SELECT Sum(Qty) FROM prodI WHERE OPDate = '%1' AND ItemName = '%2'")
-                                          .arg(kEnd, it.key())))
+                                          .arg(m_end, it.key())))
             << it.key().toStdString();
 }
 
@@ -302,7 +412,7 @@ TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
 // past day what is left is what that day's list counted.
 TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
 {
-    const QDate today = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
+    const QDate today = QDate::fromString(m_end, QStringLiteral("yyyy/MM/dd"));
     const StoreStatement run = store();
     FlexGrid reply(0, 0, 0, 0);
     for (const QDate &day : {today, today.addDays(-3)}) {
@@ -400,7 +510,7 @@ TEST_P(DemoMonth, TheStockPagesShowOneStockOfEachItem)
 // runs below zero.
 TEST_P(DemoMonth, AMaterialsCountsFollowTheBooksAndItsStockStaysAboveZero)
 {
-    const QDate today = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
+    const QDate today = QDate::fromString(m_end, QStringLiteral("yyyy/MM/dd"));
     const StoreStatement run = store();
     FlexGrid tmp(0, 0, 0, 0), bom(0, 0, 0, 0);
     const QList<QStringList> materials = rows(QStringLiteral("SELECT MatName FROM Matlist ORDER BY MatNo"));
@@ -460,9 +570,9 @@ TEST_P(DemoMonth, ACardTransactionIsOneOfItsChecks)
                                     " FROM vcardlog v WHERE v.RefCheckNo = c.CheckNo AND v.TxnType = '抵扣'), 0)")),
               0);
     // The page's own statement on the open day finds only its checks' transactions.
-    for (const QStringList &r : rows(LoaderSql::cardLog(kEnd)))
+    for (const QStringList &r : rows(LoaderSql::cardLog(m_end)))
         EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM OCHECK WHERE CheckNo = '%1' AND VIPNo = '%2' AND CheckDate = '%3'")
-                             .arg(r[6], r[2], kEnd)),
+                             .arg(r[6], r[2], m_end)),
                   1)
             << r.join(u',').toStdString();
 }
@@ -519,7 +629,7 @@ TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)
     double taken = 0;
     for (const QStringList &r : pos)
         taken += r[1].toDouble();
-    EXPECT_EQ(taken, number(QStringLiteral("SELECT Sum(CheckAmt) FROM OCHECK WHERE CheckDate = '%1'").arg(kEnd)));
+    EXPECT_EQ(taken, number(QStringLiteral("SELECT Sum(CheckAmt) FROM OCHECK WHERE CheckDate = '%1'").arg(m_end)));
 
     // Every department of the day's sales is one the department list names.
     QSet<QString> codes;
@@ -539,9 +649,11 @@ TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)
 // and once for the duplicates).
 TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
 {
-    const QString first = kEnd.left(8) + QStringLiteral("01");
-    const QDate from = QDate::fromString(first, QStringLiteral("yyyy/MM/dd"));
-    const QDate to = QDate::fromString(kEnd, QStringLiteral("yyyy/MM/dd"));
+    // The month of the last closed day, up to the open day (made on the 1st, that is last month).
+    const QDate to = QDate::fromString(m_end, QStringLiteral("yyyy/MM/dd"));
+    const QDate lastClosed = to.addDays(-1);
+    const QDate from(lastClosed.year(), lastClosed.month(), 1);
+    const QString first = from.toString(QStringLiteral("yyyy/MM/dd"));
     struct Live {
         QString pos, day, bno;
         double taxable;
@@ -553,7 +665,7 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
                                      + inv::taxFreeSum()
                                      + QStringLiteral(" FROM INVOICE WHERE OPDate >= '%1' AND OPDate <= '%2'"
                                                       " AND Coalesce(DelMark, '') <> 'X'")
-                                           .arg(first, kEnd))) {
+                                           .arg(first, m_end))) {
         const double a = r[3].toDouble(), f = inv::taxFreePart(a, r[4].toDouble());
         live.push_back({r[0], r[1].left(10), r[2], a - f});
         free += f;
@@ -589,17 +701,17 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
     const auto mirror = [&mirrored](const QString &line) { mirrored << line; };
 
     PrintDoc check;
-    inv::InvTaxCheck(db, check, mirror).build({first, kEnd, {}});
+    inv::InvTaxCheck(db, check, mirror).build({first, m_end, {}});
     EXPECT_EQ(lastCell(mirrored.last()), perDay) << "月稅額檢查表";
 
     mirrored.clear();
     PrintDoc detail;
-    ASSERT_TRUE(inv::InvDetailList3(db, detail, mirror).build(first, kEnd));
+    ASSERT_TRUE(inv::InvDetailList3(db, detail, mirror).build(first, m_end));
     const QStringList period = mirrored.last().chopped(1).split(u'#');
     EXPECT_EQ(period.value(5).toDouble() + period.value(7).toDouble(), perLine) << "三聯式 發票明細表";
 
     PrintDoc summary;
-    inv::InvSumList3(db, summary).build({from, to, first, kEnd});
+    inv::InvSumList3(db, summary).build({from, to, first, m_end});
     double summed = 0;
     const QRegularExpression taxLine(QStringLiteral("總稅額: ([0-9,]+)"));
     for (auto m = taxLine.globalMatch(summary.dump()); m.hasNext();)
@@ -609,7 +721,7 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
     // The roll list of the month's first track, by number: the invoices of that range.
     const QList<QStringList> track = rows(QStringLiteral("SELECT Min(InvNo), Max(InvNo) FROM INVOICE WHERE OPDate >= '%1'"
                                                          " AND OPDate <= '%2' GROUP BY Substr(InvNo, 1, 2)")
-                                              .arg(first, kEnd));
+                                              .arg(first, m_end));
     ASSERT_FALSE(track.isEmpty());
     double triTax = 0, dupTaxable = 0;
     for (const QStringList &r : rows(QStringLiteral("SELECT Coalesce(BNo, ''), InvAmt, ") + inv::taxFreeSum()
@@ -633,7 +745,10 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
         << "三聯式明細表(A4列印50筆)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, DemoMonth, ::testing::Values("S01", "S02", "S03"));
+INSTANTIATE_TEST_SUITE_P(Days, DemoMonth, ::testing::ValuesIn(storeMonths()),
+                         [](const ::testing::TestParamInfo<StoreMonth> &info) {
+                             return std::string(info.param.made.name) + '_' + info.param.store;
+                         });
 
 } // namespace
 
@@ -686,4 +801,16 @@ TEST(ReceiptDemoBills, AddUpAndRecordTheStoredValueDeductionOnce)
               QStringList {QStringLiteral("0")});
     EXPECT_EQ(text(QStringLiteral("SELECT Count(*) FROM INVOICE WHERE Upper(Remark) LIKE 'C/%' AND Remark NOT LIKE 'C/N:%'")),
               QStringList {QStringLiteral("0")});
+    // The README's amounts of the unsettled bill are the ones the demo prints.
+    const QString readme = fileText(QStringLiteral(QV_SOURCE_DIR "/README.md"));
+    const QString command = QStringLiteral("2611309002 --pdf nf.pdf`");
+    const qsizetype at = readme.indexOf(command);
+    ASSERT_GE(at, 0);
+    const QString said = readme.mid(at + command.size(), readme.indexOf(u')', at) - at - command.size());
+    QStringList amounts;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("(?<![\\w])\\d+(?![\\w])")).globalMatch(said))
+        amounts << m.captured(0);
+    EXPECT_FALSE(amounts.isEmpty()) << said.toStdString();
+    for (const QString &a : amounts)
+        EXPECT_EQ(QStringList {a}, text(QStringLiteral("SELECT CheckAmt FROM OCHECK WHERE CheckNo = '2611309002'"))) << said.toStdString();
 }

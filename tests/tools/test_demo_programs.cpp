@@ -1,7 +1,10 @@
 // The demo programs started as a user starts them: the report demo ends once
-// its previews are left, and the receipt demo names a ticket number only after
-// the tickets that take one.
+// its previews are left and shows the demo month of today; the receipt demo
+// holds that month and names a ticket number only after the tickets that take one.
 
+#include "platform/Database.h"
+
+#include <QDate>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,6 +69,24 @@ TEST(ReportDemo, EndsWithZeroOnceEveryPreviewIsLeftByExitOrEsc)
         EXPECT_TRUE(e.finished) << "still running after its previews were left\n" << e.err.toStdString();
         EXPECT_EQ(e.code, 0) << e.err.toStdString();
         EXPECT_EQ(e.err.count(QRegularExpression(QStringLiteral("(^|\n)left "))), c.previews) << e.err.toStdString();
+        if (!c.mode)
+            continue;
+        // The lists show the demo month of today: its closed days, the last one yesterday.
+        const QDate today = QDate::currentDate();
+        const QString day = QStringLiteral("yyyy/MM/dd");
+        const QRegularExpressionMatch shown =
+            QRegularExpression(QStringLiteral("^demo month ending (\\S+): the monthly list of (\\S+) to (\\S+), the daily list of (\\S+)$"),
+                               QRegularExpression::MultilineOption)
+                .match(e.out);
+        ASSERT_TRUE(shown.hasMatch()) << e.out.toStdString();
+        const QDate from = QDate::fromString(shown.captured(2), day), to = QDate::fromString(shown.captured(3), day),
+                    daily = QDate::fromString(shown.captured(4), day);
+        // A run that began just before midnight made the month of the day before.
+        const QDate end = QDate::fromString(shown.captured(1), day);
+        EXPECT_TRUE(end == today || end == today.addDays(-1)) << e.out.toStdString();
+        EXPECT_EQ(to, end.addDays(-1)) << e.out.toStdString();
+        EXPECT_EQ(from, end.addDays(-29)) << e.out.toStdString();
+        EXPECT_TRUE(daily.isValid() && daily >= from && daily <= to) << e.out.toStdString();
     }
 }
 
@@ -77,9 +98,9 @@ TEST(ReceiptDemo, NamesATicketNumberOnlyAfterTheTicketsThatTakeOne)
         QStringList args;
         bool numbered;
     } cases[] = {
-        {{"TM_LPTorder", "1130011", "20:56:21", "LPT1"}, true},
-        {{"TM_LPTKPort", "1130011", "20:56:21", "K1", "LPT1", "Y", "Y"}, true},
-        {{"TM_LptKLIST", "1130011", "20:56:21", "COM1"}, false},
+        {{"TM_LPTorder", "A5-2", "18:05:30", "LPT1"}, true},
+        {{"TM_LPTKPort", "A5-2", "18:05:30", "K1", "LPT1", "Y", "Y"}, true},
+        {{"TM_LptKLIST", "A5-2", "18:05:30", "COM1"}, false},
         {{"TM_LPTtogo", "A5", "2", "18:05:30", "LPT1"}, false},
         {{"TM_LPTpack", "A5", "2", "18:05:30", "LPT1"}, false},
         {{"TM_LPTCheck", "LPT1", "261130-9001"}, false},
@@ -97,4 +118,23 @@ TEST(ReceiptDemo, NamesATicketNumberOnlyAfterTheTicketsThatTakeOne)
         else
             EXPECT_EQ(m.captured(1).toStdString(), "") << m.captured(0).toStdString();
     }
+
+    // Its database holds the demo month of today, which sells to no one under the
+    // seller's own number.
+    qv::Database db;
+    qv::DbParams p;
+    p.kind = qv::DbKind::SQLite;
+    p.file = home.filePath(QStringLiteral("DAT/receiptdemo/QV71HQ.DB"));
+    ASSERT_TRUE(db.open(p)) << db.lastError().toStdString();
+    const auto text = [&db](const char *sql) {
+        qv::Recordset rs = db.query(QString::fromLatin1(sql));
+        return rs.eof() ? QString() : rs.text(0);
+    };
+    const QDate lastClosed = QDate::fromString(text("SELECT Max(OPDate) FROM OCHECK WHERE CheckNo NOT LIKE '%-%'").left(10),
+                                               QStringLiteral("yyyy/MM/dd"));
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(lastClosed == today.addDays(-1) || lastClosed == today.addDays(-2)) << lastClosed.toString().toStdString();
+    EXPECT_EQ(text("SELECT Count(*) FROM INVOICE WHERE BNo = (SELECT ParamValue FROM xxPARAM WHERE ParamID = 'InvHead1')"),
+              QStringLiteral("0"));
+    EXPECT_NE(text("SELECT Count(*) FROM INVOICE WHERE BNo <> ''"), QStringLiteral("0"));
 }

@@ -1,16 +1,16 @@
 // qv71-receiptdemo: runs one method of the receipt-printing window by name on
 // the demo data and lists the bytes the printer got.
 //
-//   qv71-receiptdemo TM_LPTorder 1130011 20:56:21 LPT1 [copy] [orderdate]
-//   qv71-receiptdemo TM_LPTKPort 1130011 20:56:21 K1 LPT1 Y Y
-//   qv71-receiptdemo TM_LptKLIST 1130011 20:56:21 COM1
-//   qv71-receiptdemo CalcOrderService "" 1130011 1 7 A07
-//   qv71-receiptdemo PrintOrder 1130011 20:56:21 [copy] [--pdf file]
-//   qv71-receiptdemo PrintKB 1130011 20:56:21 K1 [--pdf file]
-//   qv71-receiptdemo RePrintOrder 1130011 2026/11/30 [N [remark]] [--pdf file]
+//   qv71-receiptdemo TM_LPTorder A5-2 18:05:30 LPT1 [copy] [orderdate]
+//   qv71-receiptdemo TM_LPTKPort A5-2 18:05:30 K1 LPT1 Y Y
+//   qv71-receiptdemo TM_LptKLIST A5-2 18:05:30 COM1
+//   qv71-receiptdemo CalcOrderService "" A5-2 30 5 A5
+//   qv71-receiptdemo PrintOrder A5-2 18:05:30 [copy] [--pdf file]
+//   qv71-receiptdemo PrintKB A5-2 18:05:30 K1 [--pdf file]
+//   qv71-receiptdemo RePrintOrder A5-2 2026/11/30 [N [remark]] [--pdf file]
 //   qv71-receiptdemo PrintTblList "Demo Order 80mm" 牛肉麵 "A3|2|I001|20:41;" [--pdf file]
-//   qv71-receiptdemo PrintOrderS1 1130011 20:56:21 [copy [orderdate [printer]]] [--pdf file]
-//   qv71-receiptdemo PrintOrder_MO 1130011 20:56:21 [copy [orderdate [printer]]] [--pdf file]
+//   qv71-receiptdemo PrintOrderS1 A5-2 18:05:30 [copy [orderdate [printer]]] [--pdf file]
+//   qv71-receiptdemo PrintOrder_MO A5-2 18:05:30 [copy [orderdate [printer]]] [--pdf file]
 //
 // The page methods preview in the receipt window (close it to finish); the
 // reprint and the check list, which always print, show their job in a preview
@@ -37,10 +37,12 @@
 // shown in the receipt window.
 //
 // Everything lives in the demo folder DAT/receiptdemo beside the program
-// folder: the demo database (built on first use), QV71SQ.INI mapping LPT1 and
+// folder: the demo database (the demo month of the day, made at the first start
+// of each day, with the open orders and bills above on top), QV71SQ.INI mapping LPT1 and
 // COM1 to the files LPT1.PRN and COM1.PRN there, and registry.ini holding the
 // per-user print settings (QV3/KP ...) the window reads.
 
+#include "DemoMonth.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/fdQV3.h"
@@ -65,6 +67,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -194,15 +197,53 @@ int main(int argc, char *argv[])
     DbParams p;
     p.kind = DbKind::SQLite;
     p.file = folder + QStringLiteral("/QV71HQ.DB");
+    // The demo month of the day, as ./run.sh makes it: a new database is built
+    // with it, one of an earlier day takes it in place of its own.
+    const QDateTime now = Clock::now();
+    const QString monthEnd = now.date().toString(QStringLiteral("yyyy/MM/dd"));
+    QTemporaryDir monthDir;
+    const auto makeMonth = [&] {
+        const QString error = monthDir.isValid() ? demo::useDemoMonth(monthDir.filePath(QStringLiteral("data")), now)
+                                                 : QStringLiteral("no temporary folder");
+        if (!error.isEmpty())
+            std::fprintf(stderr, "the demo month could not be made: %s\n", error.toUtf8().constData());
+        return error.isEmpty();
+    };
+    const bool fresh = !QFileInfo::exists(p.file);
+    if (fresh && !makeMonth())
+        return 1;
     if (!OpenHQWith(p, true, true)) {
         std::fprintf(stderr, "cannot open the demo database %s\n", p.file.toUtf8().constData());
         return 1;
     }
-    // The open orders of the slips join the demo database once.
-    if (gADO.gcnHQ.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OrderPID = 'W8-1'")).eof())
-        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
-    if (gADO.gcnHQ.query(QStringLiteral("SELECT CheckNo FROM OCHECK WHERE CheckNo = '261130-9001'")).eof())
-        gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
+    QString madeFor;
+    getParamValue(QStringLiteral("DemoMonthEnd"), madeFor);
+    if (madeFor != monthEnd) {
+        if (!fresh && !makeMonth())
+            return 1;
+        try {
+            gADO.gcnHQ.allOrNothing([fresh] {
+                if (!fresh) {
+                    // The month's records make way for the new month's; the shop options stay.
+                    for (const char *table : {"OCHECK", "ORDERH", "ORDERI", "M_CHECK", "INVOICE", "InvELog", "vcardlog", "TK_I",
+                                              "matrpt", "matio", "prodrpt", "prodI"})
+                        gADO.gcnHQ.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+                    gADO.gcnHQ.execute(QStringLiteral("UPDATE TBLINFO SET SeqCount = 0, Remark = ''"));
+                    gADO.gcnHQ.runScript(demoStoreText());
+                }
+                // The open orders of the slips and the bills of the receipt window join it.
+                gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_slips.sql")));
+                gADO.gcnHQ.runScript(dbResourceText(QStringLiteral("demo_bills.sql")));
+            });
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the demo month could not be laid into %s: %s\n", p.file.toUtf8().constData(), e.what());
+            return 1;
+        }
+        if (!SetParamValue(QStringLiteral("DemoMonthEnd"), monthEnd)) {
+            std::fprintf(stderr, "cannot note the demo month in %s\n", p.file.toUtf8().constData());
+            return 1;
+        }
+    }
     // The bills as a shop would have them (the tests keep the fixture as it is):
     // every start, so a demo database of an earlier version gets them too.
     {

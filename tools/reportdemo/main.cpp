@@ -5,16 +5,19 @@
 // screen for one bill instead (for instance --barcode CS4-123456789 350 261115-0042)
 // and ends with 0 when the cashier chose to print the bill, 1 otherwise.
 //
-// With --invoice-lists it opens the head-office demo month in a temporary
-// database and shows the invoice window's two food and room-charge lists: the
-// monthly list of the whole month and the daily list of the last day billed at
-// register WS01. It ends when both previews are left (離開 or Esc).
+// With --invoice-lists it makes the demo month of today (as ./run.sh does),
+// opens the head office with it in a temporary database and shows the invoice
+// window's two food and room-charge lists: the monthly list of the month's closed
+// days and the daily list of the last day billed at register WS01; it says which
+// on its output. It ends when both previews are left (離開 or Esc).
 //
 // The sample report and the lists end with 0 once their previews are left.
 
+#include "DemoMonth.h"
 #include "core/Globals.h"
 #include "core/basADODB.h"
 #include "invoice/fmQV0214.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/QtTranslations.h"
 #include "core/fdQV3.h"
@@ -65,10 +68,20 @@ private:
 int invoiceLists(QApplication &app)
 {
     QTemporaryDir dir;
+    // The demo month of today, as ./run.sh makes it for the stores and the shared database.
+    const QDateTime now = qv::Clock::now();
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "qv71-reportdemo: no temporary folder for the demo database\n");
+        return 1;
+    }
+    if (const QString error = qv::demo::useDemoMonth(dir.filePath(QStringLiteral("data")), now); !error.isEmpty()) {
+        std::fprintf(stderr, "qv71-reportdemo: %s\n", error.toUtf8().constData());
+        return 1;
+    }
     qv::DbParams p;
     p.kind = qv::DbKind::SQLite;
     p.file = dir.filePath(QStringLiteral("QV71HQ.DB"));
-    if (!dir.isValid() || !qv::OpenHQWith(p, true, true)) {
+    if (!qv::OpenHQWith(p, true, true)) {
         std::fprintf(stderr, "qv71-reportdemo: the demo database could not be opened\n");
         return 1;
     }
@@ -78,7 +91,10 @@ int invoiceLists(QApplication &app)
     const QString b = rs.text(QStringLiteral("B")).left(10), e = rs.text(QStringLiteral("E")).left(10);
     const QString d = rs.text(QStringLiteral("D")).left(10);
     rs.close();
-    qv::gBase.gsToday = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    qv::gBase.gsToday = now.date().toString(QStringLiteral("yyyy/MM/dd"));
+    std::printf("demo month ending %s: the monthly list of %s to %s, the daily list of %s\n",
+                qv::gBase.gsToday.toUtf8().constData(), b.toUtf8().constData(), e.toUtf8().constData(), d.toUtf8().constData());
+    std::fflush(stdout);
     qv::fmQV0214 &w = qv::fmQV0214::instance();
     auto *left = new PreviewsLeft(&app);
     for (QWidget *preview : {static_cast<QWidget *>(w.PrintKTVMonthList(b, e)), static_cast<QWidget *>(w.PrintKTVdetail(d))})
