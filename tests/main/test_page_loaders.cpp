@@ -343,8 +343,8 @@ TEST_F(Loaders, MonthlyRevenueWithTotalsAndPayTypeNames)
                + "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('PayType', '2', '禮券'), ('PayType', '7', '其他');"
                  "INSERT INTO M_CHECK (OPDate, UserID, CustTotal, OrderAmt, Service, Tax, Discount, CheckAmt, CashAmt,"
                  " CardAmt, SignAmt, PPayAmt, OtherAmt, Remark, FileDate, UpdDate) VALUES"
-                 " ('2026/11/02', 'B001', 40, 10000, 1000, 0, 0, 11000, 6000, 3000, 2000, 0, 0, '', '2026/11/02 22:30:00', NULL),"
-                 " ('2026/11/15', 'B002', 35, 8500.5, 850, 0, 100, 9250.5, 9250.5, 0, 0, 0, 0, '備', '2026/11/15 22:30:00', NULL),"
+                 " ('2026/11/02', 'B001', 40, 11000, 1000, 0, 0, 11000, 6000, 3000, 2000, 0, 0, '', '2026/11/02 22:30:00', NULL),"
+                 " ('2026/11/15', 'B002', 35, 9350.5, 850, 0, 100, 9250.5, 9250.5, 0, 0, 0, 0, '備', '2026/11/15 22:30:00', NULL),"
                  " ('2026/10/31', 'B002', 99, 999, 99, 0, 0, 999, 999, 0, 0, 0, 0, '', '2026/10/31 22:30:00', NULL);",
                {"--dbkind", "JET"});
     openPage(fmQV71SQ::PageMonthRevenue);
@@ -361,20 +361,20 @@ TEST_F(Loaders, MonthlyRevenueWithTotalsAndPayTypeNames)
         EXPECT_EQ(g.colHidden(c), c == 0 || c == 5 || c == 6 || c == 7) << c;
     ASSERT_EQ(g.rows(), 4);
     EXPECT_EQ(g.textMatrix(1, 1), "2026/11/02");
-    EXPECT_EQ(g.textMatrix(2, 4), "8500.5");
-    const QStringList totals{"", QStringLiteral("總計"), "", "75", "18500.5", "1850", "0", "100", "20250.5", "15250.5",
+    EXPECT_EQ(g.textMatrix(2, 4), "9350.5");
+    const QStringList totals{"", QStringLiteral("總計"), "", "75", "20350.5", "1850", "0", "100", "20250.5", "15250.5",
                              "3000", "2000", "0", "0", "", "", ""};
     for (int c = 0; c < 17; ++c)
         EXPECT_EQ(g.textMatrix(3, c), totals.at(c)) << c;
 
-    // Net of service: every day and so the total.
+    // Net of service (a day's 營業淨額 holds its service): every day and so the total.
     ASSERT_TRUE(w->selectPage(fmQV71SQ::PageSetup));
     find<QCheckBox>("chkSaleAmtNoService")->setChecked(true);
     openPage(fmQV71SQ::PageMonthRevenue);
     ASSERT_EQ(g.rows(), 4);
-    EXPECT_EQ(g.textMatrix(1, 4), "9000");
-    EXPECT_EQ(g.textMatrix(2, 4), "7650.5");
-    EXPECT_EQ(g.textMatrix(3, 4), "16650.5");
+    EXPECT_EQ(g.textMatrix(1, 4), "10000");
+    EXPECT_EQ(g.textMatrix(2, 4), "8500.5");
+    EXPECT_EQ(g.textMatrix(3, 4), "18500.5");
     EXPECT_EQ(g.textMatrix(3, 3), "75");
 
     // A month without records: no totals row.
@@ -893,7 +893,7 @@ TEST_F(Loaders, MonthlyReportAsThePageWasLoaded)
                + "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('PayType', '1', 'VISA');"
                  "INSERT INTO M_CHECK (OPDate, UserID, CustTotal, OrderAmt, Service, Tax, Discount, CheckAmt, CashAmt,"
                  " CardAmt, SignAmt, PPayAmt, OtherAmt, Remark, FileDate, UpdDate) VALUES"
-                 " ('2026/11/02', 'B001', 40, 10000, 1000, 0, 0, 11000, 6000, 3000, 2000, 0, 0, '停電|早收', '2026/11/02 22:30:00', NULL);");
+                 " ('2026/11/02', 'B001', 40, 11000, 1000, 0, 0, 11000, 6000, 3000, 2000, 0, 0, '停電|早收', '2026/11/02 22:30:00', NULL);");
     find<QCheckBox>("chkSaleAmtNoService")->setChecked(true);
     openPage(fmQV71SQ::PageMonthRevenue);
     // Cleared after loading: the report stays as the page was loaded.
@@ -910,9 +910,9 @@ TEST_F(Loaders, MonthlyReportAsThePageWasLoaded)
     EXPECT_EQ(m.textMatrix(1, 5), "VISA");
     EXPECT_EQ(m.textMatrix(1, 6), QStringLiteral("2金額2"));
     EXPECT_EQ(m.textMatrix(2, 0), QStringLiteral("11/02(一)"));
-    EXPECT_EQ(m.textMatrix(2, 2), "9000");
+    EXPECT_EQ(m.textMatrix(2, 2), "10000");
     EXPECT_EQ(m.textMatrix(2, 9), QStringLiteral("停電｜早收"));
-    EXPECT_TRUE(p.vsp().dump().contains(QStringLiteral("\"合計\" | >900 \"40\" | >1200 \"9,000\"")));
+    EXPECT_TRUE(p.vsp().dump().contains(QStringLiteral("\"合計\" | >900 \"40\" | >1200 \"10,000\"")));
     closePreviews();
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
