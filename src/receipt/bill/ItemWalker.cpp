@@ -239,8 +239,14 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 name += u'[' + remark + u']';
         } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
-                // The row's own name finds its remark rows, whatever marks it prints with.
-                remarkRows(true);
+                if (p.summed) {
+                    // The row's own name finds its remark rows, whatever marks it prints with.
+                    remarkRows(true);
+                } else {
+                    // A row printed on its own is its only remark row: the others of its name print their own.
+                    out.sums.deduct += amt;
+                    remark = billText(r, "Remark");
+                }
                 name += u'[' + remark + u']';
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
