@@ -16,6 +16,11 @@ namespace {
 
 const QString kCard = QStringLiteral("4311222233334444");
 const QString kMasked = QStringLiteral("[XXXX-XXXX-XXXX-4444]");
+// The bill on several payments signs with a card; the company's bill with its own account.
+const QString kSignCard = QStringLiteral("5520111122223333");
+const QString kCompanyAccount = QStringLiteral("HQ-ACCOUNT-00123");
+const char *kCards = "UPDATE OCHECK SET CustNO = '5520111122223333' WHERE CheckNo = '261130-9004';"
+                     "UPDATE OCHECK SET CustNO = 'HQ-ACCOUNT-00123' WHERE CheckNo = '261130-9003';";
 const QString kDeductCap = QStringLiteral("儲值扣款");
 
 QString soldSql()
@@ -134,6 +139,7 @@ enum class Out { Port, Driver, Page };
 struct Form {
     const char *name;
     Out out;
+    bool sign;         // a signature line under the payments
     const char *total; // the total line, its amount captured
     std::function<QVariant(frmTM88II &, const QString &checkNo)> print;
 };
@@ -150,39 +156,45 @@ protected:
             return escLines(raw.sentBytes());
         return printed.isEmpty() ? QStringList() : pageLines(printed.last());
     }
+
+    // Every bill form of the window, on the port, the driver or the page printer.
+    static std::vector<Form> allForms()
+    {
+        const char *kPrinterName = kPrinter;
+        return {
+            {"TM_LPTCheck", Out::Port, true, "總金額: ([-\\d,]+)元",
+             [](frmTM88II &w, const QString &n) { return w.TM_LPTCheck("LPT1", n); }},
+            {"TM_LPTCheckINV", Out::Port, true, "總金額: ([-\\d,]+)元",
+             [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckINV("LPT1", n); }},
+            {"TM_LPTCheckENG", Out::Port, false, "Total: ([-\\d,]+)",
+             [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckENG("LPT1", n); }},
+            {"PrintCheckKoruS", Out::Driver, true, "合計:([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) {
+                 return w.PrintCheckKoruS(BillCall {kPrinterName, n, false, QVariant(), QString()});
+             }},
+            {"PrintCheckVSPDC", Out::Driver, true, "總金額: ?([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckVSPDC(kPrinterName, n, QVariant(), QVariant()); }},
+            {"PrintCheckBarCode", Out::Driver, true, "總金額: ?([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) {
+                 return w.PrintCheckBarCode(kPrinterName, n, QVariant(), QVariant());
+             }},
+            {"PrintCheckS1", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinterName, n, false); }},
+            {"PrintCheck", Out::Page, false, "^結帳金額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinterName, n, false); }},
+            {"PrintCheckS1INV", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinterName, n, false); }},
+            {"PrintCheckS1INV_S", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinterName, n, false); }},
+            {"PrintCheckS1_NF", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinterName, n); }},
+        };
+    }
 };
 
 TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
 {
-    const char *kPrinterName = kPrinter;
-    const Form forms[] = {
-        {"TM_LPTCheck", Out::Port, "總金額: ([-\\d,]+)元",
-         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheck("LPT1", n); }},
-        {"TM_LPTCheckINV", Out::Port, "總金額: ([-\\d,]+)元",
-         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckINV("LPT1", n); }},
-        {"TM_LPTCheckENG", Out::Port, "Total: ([-\\d,]+)",
-         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckENG("LPT1", n); }},
-        {"PrintCheckKoruS", Out::Driver, "合計:([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) {
-             return w.PrintCheckKoruS(BillCall {kPrinterName, n, false, QVariant(), QString()});
-         }},
-        {"PrintCheckVSPDC", Out::Driver, "總金額: ?([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckVSPDC(kPrinterName, n, QVariant(), QVariant()); }},
-        {"PrintCheckBarCode", Out::Driver, "總金額: ?([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) {
-             return w.PrintCheckBarCode(kPrinterName, n, QVariant(), QVariant());
-         }},
-        {"PrintCheckS1", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinterName, n, false); }},
-        {"PrintCheck", Out::Page, "^結帳金額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinterName, n, false); }},
-        {"PrintCheckS1INV", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinterName, n, false); }},
-        {"PrintCheckS1INV_S", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinterName, n, false); }},
-        {"PrintCheckS1_NF", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinterName, n); }},
-    };
+    const std::vector<Form> forms = allForms();
     // The bill 261130-9005 of the port fixture is left out: its total is wider than its lines on purpose.
     const char *bills[] = {"261130-9001", "2611309002", "261130-9003", "261130-9004"};
     const QStringList takenOff = {kDeductCap + u':', QStringLiteral("VIP Card:"), QStringLiteral("折扣額:")};
@@ -194,6 +206,7 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
             ASSERT_FALSE(script.isEmpty());
             gADO.gcnHQ.runScript(script);
         }
+        gADO.gcnHQ.runScript(QString::fromLatin1(kCards));
         for (bool summed : {false, true}) {
             // summed: the summed listing, the count and amount-due lines, the member's balances
             SCOPED_TRACE(summed ? "summed, with balances" : "plain");
@@ -223,9 +236,19 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
 
                     // no card number printed whole: no run of 13 digits or more anywhere on the bill
                     EXPECT_FALSE(all.contains(kCard)) << all.toStdString();
+                    EXPECT_FALSE(all.contains(kSignCard)) << all.toStdString();
                     EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{13,}")))) << all.toStdString();
                     if (QLatin1String(no) == QLatin1String("261130-9001") && QLatin1String(f.name) != QLatin1String("PrintCheck"))
                         EXPECT_TRUE(all.contains(kMasked)) << all.toStdString();
+                    // the signature line shows the card as the head does; the company's account whole
+                    const QString sign = QLatin1String(no) == QLatin1String("261130-9004")
+                                             ? QStringLiteral("SIGN:[XXXX-XXXX-XXXX-3333]")
+                                         : QLatin1String(no) == QLatin1String("261130-9003")
+                                             ? QStringLiteral("SIGN:[") + kCompanyAccount + u']'
+                                             : QString();
+                    EXPECT_EQ(!sign.isEmpty() && f.sign, all.contains(QStringLiteral("SIGN:"))) << all.toStdString();
+                    if (!sign.isEmpty() && f.sign)
+                        EXPECT_TRUE(all.contains(sign)) << all.toStdString();
 
                     const TotalsCheck c = addUp(lines, QRegularExpression(QString::fromUtf8(f.total)), takenOff);
                     ASSERT_TRUE(c.found) << all.toStdString();

@@ -221,7 +221,7 @@ void customerBillHead(EscOut &o, EscBillRun &r)
         o.text(QStringLiteral("    ") + gBase.gsCorpName + QStringLiteral("\r\n"));
     }
     if (!b.custNo.isEmpty())
-        o.line(maskedCard(b.custNo, b.payType));
+        o.line(cardLine(b));
     const QString station = gShop.gsPOSID + u'-' + r.checkNo.mid(6).remove(u'-') + u'-'
                             + Format(b.fileDate, QStringLiteral("YYYYMMDD-HHMM"));
     o.line(r58 ? PadRightB(station, 30) : station);
