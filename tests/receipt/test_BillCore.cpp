@@ -195,6 +195,11 @@ TEST_F(ShopReset, PageWalkDepositDeductionCouponAndRemarks)
         EXPECT_EQ(lines(w).first(), "會員折抵[點數折抵一二三四五六七八再折扣九十一二三]|2|-200");
         EXPECT_EQ(lines(w).last(), "預收[代收]|1|100");
         EXPECT_EQ(f.asked.first(), "remark A 會員折抵 -100");
+        // the cut counts an emoji as one character and never parts its halves
+        FakeLookups emoji;
+        emoji.remarks.insert("會員折抵", {{QString(19, u'點') + QStringLiteral("🔥折"), -200}});
+        EXPECT_EQ(lines(walkItems({rows[0]}, p, emoji.get(), "A")).first(),
+                  QStringLiteral("會員折抵[") + QString(19, u'點') + QStringLiteral("🔥]|2|-200"));
     }
     {
         // no deduction detail: the deduction rows are summed, not printed; the expense still prints

@@ -1,7 +1,8 @@
 // Every bill form of the receipt window on the demo bills, as the tests keep
 // them (db/demo_bills.sql) and as the demo sells them (its sold script on top):
 // the card number is never printed whole, and the amount lines of the totals
-// block add up to the printed total.
+// block add up to the printed total; a name Big5 cannot carry whole prints
+// each of its characters once.
 #include "ReceiptFixture.h"
 
 #include "platform/Big5.h"
@@ -256,6 +257,50 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
                     EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
                 }
             }
+        }
+    }
+}
+
+TEST_P(BillForms, NamesBig5CannotCarryPrintEachCharacterOnce)
+{
+    // An emoji is one '?' on the printer but two positions in the text; a
+    // simplified-only character is one '?' too. Both names are long enough to wrap.
+    const QString fire = QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份加王子麵");
+    const QString meal = QStringLiteral("阿嬤我们的🍗炸雞分享餐加大薯條可樂");
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET ItemName = '%1' WHERE RefCheckNo = '261130-9001' AND ItemName = "
+                                      "'牛肉麵'").arg(fire));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET ItemName = '%1' WHERE RefCheckNo = '261130-9003' "
+                                      "AND OrderPID = 'C01-1' AND ItemName = '宮保雞丁'").arg(meal));
+    const struct {
+        const char *checkNo;
+        QString name, anchor;
+    } names[] = {{"261130-9001", fire, QStringLiteral("麻辣鴨血")}, {"261130-9003", meal, QStringLiteral("阿嬤我")}};
+    static const QRegularExpression amountAtEnd(QStringLiteral("\\s+-?[\\d,]+元?\\s*$"));
+    for (const Form &f : allForms()) {
+        for (const auto &n : names) {
+            SCOPED_TRACE(std::string(f.name) + " " + n.checkNo);
+            unloadWindow();
+            resetShopOptions();
+            port.clear();
+            raw.clear();
+            printed.clear();
+            ASSERT_TRUE(f.print(win(), QString::fromLatin1(n.checkNo)).toBool());
+            // as the printer shows it: what Big5 cannot carry is a '?'
+            QStringList lines;
+            for (QString l : printedLines(f.out))
+                lines << Big5::decode(Big5::encode(l.remove(QStringLiteral("\\n")))); // a page cell's own line breaks
+            const QString all = lines.join(u'\n');
+            const QString shown = Big5::decode(Big5::encode(n.name));
+            ASSERT_EQ(all.count(n.anchor), 1) << all.toStdString();
+            qsizetype at = 0;
+            while (!lines[at].contains(n.anchor))
+                ++at;
+            // the name's line without its amount, then the line that goes on with it
+            QString joined = lines[at];
+            joined.remove(amountAtEnd);
+            if (at + 1 < lines.size())
+                joined = joined.trimmed() + lines[at + 1].trimmed();
+            EXPECT_TRUE(joined.contains(shown)) << joined.toStdString();
         }
     }
 }

@@ -49,6 +49,9 @@ TEST(EscFields, ItemLinesKeepTheirFieldsAndSplitBetweenCharacters)
          QString(23, 'c') + QStringLiteral("麵"), {QString(23, 'c') + "      120", QStringLiteral("麵")}},
         {"customer, 26 bytes", &kCustomerBillItems, QString(22, 'c') + QStringLiteral("牛肉"),
          {QString(22, 'c') + QStringLiteral("牛") + "     120", QStringLiteral("肉")}},
+        // an emoji prints as one '?' byte but is two positions of the text: the rest starts behind it
+        {"customer, an emoji first", &kCustomerBillItems, QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份加王子麵[內用] x2"),
+         {QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份") + "      120", QStringLiteral("加王子麵[內用] x2")}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(escItemLines(*c.layout, c.text, 120), c.lines) << c.what;

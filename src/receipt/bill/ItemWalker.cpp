@@ -4,6 +4,7 @@
 #include "BillSql.h"
 
 #include "core/Formats.h"
+#include "platform/Big5.h"
 
 #include <QHash>
 
@@ -271,7 +272,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                             out.sums.deduct += row.second;
                     }
                     if (p.remarkCut > 0)
-                        remark = remark.left(p.remarkCut);
+                        remark = Big5::splitChars(remark, p.remarkCut).head;
                     if (p.dropSummedDeductRows) {
                         out.lines.append(skipped);
                         continue;

@@ -230,8 +230,8 @@ QStringList portItemLines(const QString &text, int field, const QString &cell, i
     const QString c = Big5::byteLength(cell) > cellWidth ? cell : PadLeftB(cell, cellWidth);
     if (Big5::byteLength(text) <= field)
         return {PadRightB(text, field) + u' ' + c};
-    const QString head = Big5::leftBytes(text, field);
-    return {PadRightB(head, field) + u' ' + c, QStringLiteral("  ") + text.mid(head.size())};
+    const Big5::Split cut = Big5::splitBytes(text, field);
+    return {PadRightB(cut.head, field) + u' ' + c, QStringLiteral("  ") + cut.rest};
 }
 
 // ---- heading ----
