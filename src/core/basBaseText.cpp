@@ -20,28 +20,14 @@ namespace {
 
 enum class Side { Left, Right };
 
-// Cuts the text to at most width Big5 bytes, character by character so that
-// characters without a Big5 form are kept as they are (they count one byte,
-// as the '?' they become on output).
+// Cuts the text to at most width Big5 bytes by whole characters (one without
+// a Big5 form counts as the '?' it prints as); half a double-byte character
+// would not print, so a blank keeps the width.
 QString cutToBytes(const QString &text, int width, int &used)
 {
-    used = 0;
-    QString kept;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString ch = text.mid(i, n);
-        const int bytes = ch[0].unicode() < 0x80 ? 1 : Big5::byteLength(ch);
-        if (used + bytes > width) {
-            // Half a double-byte character would not print; a blank keeps the width.
-            kept += QString(width - used, u' ');
-            used = width;
-            break;
-        }
-        kept += ch;
-        used += bytes;
-        i += n;
-    }
-    return kept;
+    const Big5::Split s = Big5::splitBytes(text, width);
+    used = width;
+    return s.head + QString(width - s.used, u' ');
 }
 
 QString padB(const QVariant &value, int width, QChar fill, Side fillSide)

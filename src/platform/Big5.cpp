@@ -250,6 +250,42 @@ int Big5::completePrefix(const QByteArray &bytes)
     return i;
 }
 
+namespace {
+qsizetype charUnits(const QString &text, qsizetype i)
+{
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+} // namespace
+
+Big5::Split Big5::splitBytes(const QString &text, int n)
+{
+    Split s;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype units = charUnits(text, i);
+        const int bytes = text[i].unicode() < 0x80 ? 1 : int(encode(text.mid(i, units)).size());
+        if (s.used + bytes > n)
+            break;
+        s.used += bytes;
+        i += units;
+    }
+    s.head = text.left(i);
+    s.rest = text.mid(i);
+    return s;
+}
+
+Big5::Split Big5::splitChars(const QString &text, int n)
+{
+    qsizetype i = 0;
+    for (int count = 0; i < text.size() && count < n; ++count)
+        i += charUnits(text, i);
+    Split s;
+    s.head = text.left(i);
+    s.rest = text.mid(i);
+    s.used = byteLength(s.head);
+    return s;
+}
+
 QByteArray Big5::leftBytes(const QByteArray &bytes, int n)
 {
     if (n <= 0)

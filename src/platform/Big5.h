@@ -39,7 +39,21 @@ public:
     // The first n bytes of the encoded text, never ending in the first half of a
     // double-byte character (that half is dropped, so the result may be n-1 bytes).
     static QByteArray leftBytes(const QByteArray &bytes, int n);
-    static QString leftBytes(const QString &text, int n) { return decode(leftBytes(encode(text), n)); }
+
+    // The text cut where its first n Big5 bytes end, by whole characters: the
+    // head takes every character that still fits (one without a Big5 form counts
+    // as the single '?' it prints as, a surrogate pair is one character), the
+    // rest all that follows, so head + rest is the text and each character
+    // prints once. used: the head's width in bytes.
+    struct Split {
+        QString head, rest;
+        int used = 0;
+    };
+    static Split splitBytes(const QString &text, int n);
+    static QString leftBytes(const QString &text, int n) { return splitBytes(text, n).head; }
+
+    // The text cut after n characters, a surrogate pair counting as one.
+    static Split splitChars(const QString &text, int n);
 
     // Length of the longest prefix of bytes that ends on a character boundary.
     static int completePrefix(const QByteArray &bytes);

@@ -84,11 +84,10 @@ QString orderDateCondition(const QString &orderDate)
 void orderItemLines(PortSink &k, const QString &text, double amount, bool hideAmt)
 {
     const QString amountCol = hideAmt ? QString() : QStringLiteral(" ") + padLeftWhole(plainNumber(amount), 7);
-    const QByteArray b = Big5::encode(text);
-    if (b.size() > 30) {
-        const QByteArray head = Big5::leftBytes(b, 30);
-        k.line(PadRightB(Big5::decode(head), 30) + amountCol);
-        k.line(Big5::decode(b.mid(head.size())));
+    if (Big5::byteLength(text) > 30) {
+        const Big5::Split cut = Big5::splitBytes(text, 30);
+        k.line(PadRightB(cut.head, 30) + amountCol);
+        k.line(cut.rest);
     } else {
         k.line(PadRightB(text, 30) + amountCol);
     }
@@ -558,9 +557,12 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
     const QString text = Val(qty) < 0 ? QStringLiteral("[退] ") + item + QStringLiteral(" ") + qty + QStringLiteral("份!")
                                       : item + QStringLiteral(" x") + qty;
     // Twenty characters a line (the first padded to 40 bytes); nothing is dropped.
-    k.line(PadRightB(text.left(20), 40));
-    for (int i = 20; i < text.size(); i += 20)
-        k.line(text.mid(i, 20));
+    Big5::Split cut = Big5::splitChars(text, 20);
+    k.line(PadRightB(cut.head, 40));
+    while (!cut.rest.isEmpty()) {
+        cut = Big5::splitChars(cut.rest, 20);
+        k.line(cut.head);
+    }
     if (!r.value("remark").isEmpty())
         k.line(QStringLiteral(" <") + r.value("remark") + QStringLiteral(">"));
     k.cmd({27, 33, 0});

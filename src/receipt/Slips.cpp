@@ -14,6 +14,7 @@
 #include "core/basBase.h"
 #include "core/basBaseText.h"
 #include "core/fdQV3.h"
+#include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/PrintDoc.h"
 #include "platform/ProgramInfo.h"
@@ -333,9 +334,10 @@ void packSlipBytes(PortSink &k, const TM88Settings &s, const PackSlip &d, const 
     size(32, 4);
     for (const PackSlipLine &l : d.lines) {
         // A quantity wider than its field prints whole; the line grows.
-        k.line(PadRightB(l.text.left(8), 16) + padLeftWhole(plainNumber(l.qty), 4));
-        if (l.text.size() > 8)
-            k.line(l.text.mid(8));
+        const Big5::Split cut = Big5::splitChars(l.text, 8);
+        k.line(PadRightB(cut.head, 16) + padLeftWhole(plainNumber(l.qty), 4));
+        if (!cut.rest.isEmpty())
+            k.line(cut.rest);
         if (!l.remark.isEmpty())
             k.line(QStringLiteral(" >") + l.remark);
     }

@@ -39,6 +39,55 @@ TEST(Big5, LeftBytesNeverSplitsADoubleByteCharacter)
         EXPECT_EQ(Big5::decode(Big5::leftBytes(b, c.n)), c.expect) << c.n;
 }
 
+TEST(Big5, SplitsATextByItsPrintedWidthAtWholeCharacters)
+{
+    // An emoji or a simplified-only character prints as one '?' byte; an emoji
+    // takes two positions in the text, and its halves never part.
+    const QString fire = QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份加王子麵");
+    const QString meal = QStringLiteral("阿嬤我们的🍗炸雞分享餐加大薯條可樂");
+    struct Case {
+        QString text;
+        int n;
+        QString head;
+        int used;
+    };
+    const Case cases[] = {
+        {fire, 30, QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份加王子"), 29},
+        {fire, 24, QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份"), 23},
+        {fire, 1, QStringLiteral("🔥"), 1},
+        {fire, 0, QString(), 0},
+        {meal, 30, QStringLiteral("阿嬤我们的🍗炸雞分享餐加大薯條可"), 30},
+        {meal, 24, QStringLiteral("阿嬤我们的🍗炸雞分享餐加大"), 24},
+        {meal, 8, QStringLiteral("阿嬤我们"), 7},
+        {meal, 10, QStringLiteral("阿嬤我们的🍗"), 10},
+        {QStringLiteral("A中文B"), 2, QStringLiteral("A"), 1},
+        {QStringLiteral("A中文B"), 99, QStringLiteral("A中文B"), 6},
+        {QStringLiteral("王") + QChar(0xE001) + QStringLiteral("明"), 3, QStringLiteral("王"), 2},
+    };
+    for (const Case &c : cases) {
+        const Big5::Split s = Big5::splitBytes(c.text, c.n);
+        EXPECT_EQ(s.head, c.head) << c.n << " " << c.text.toStdString();
+        EXPECT_EQ(s.used, c.used) << c.n;
+        EXPECT_EQ(s.head + s.rest, c.text) << c.n;
+        // what is printed: every character once, each one Big5 cannot carry as one '?'
+        EXPECT_EQ(Big5::encode(s.head) + Big5::encode(s.rest), Big5::encode(c.text)) << c.n;
+        EXPECT_EQ(Big5::encode(s.head).size(), c.used) << c.n;
+        EXPECT_EQ(Big5::leftBytes(c.text, c.n), c.head) << c.n;
+    }
+    // by characters: a surrogate pair is one
+    const struct {
+        QString text;
+        int n;
+        QString head;
+    } chars[] = {{fire, 1, QStringLiteral("🔥")}, {fire, 3, QStringLiteral("🔥麻辣")}, {meal, 6, QStringLiteral("阿嬤我们的🍗")},
+                 {QStringLiteral("ab"), 5, QStringLiteral("ab")}};
+    for (const auto &c : chars) {
+        const Big5::Split s = Big5::splitChars(c.text, c.n);
+        EXPECT_EQ(s.head, c.head) << c.n;
+        EXPECT_EQ(s.head + s.rest, c.text) << c.n;
+    }
+}
+
 TEST(Big5, UserDefinedCharactersRoundTripThroughPrivateUseCodePoints)
 {
     // The corners of each user-defined block and the code points they take.

@@ -195,6 +195,11 @@ TEST_F(ShopReset, PageWalkDepositDeductionCouponAndRemarks)
         EXPECT_EQ(lines(w).first(), "會員折抵[點數折抵一二三四五六七八再折扣九十一二三]|2|-200");
         EXPECT_EQ(lines(w).last(), "預收[代收]|1|100");
         EXPECT_EQ(f.asked.first(), "remark A 會員折抵 -100");
+        // the cut counts an emoji as one character and never parts its halves
+        FakeLookups emoji;
+        emoji.remarks.insert("會員折抵", {{QString(19, u'點') + QStringLiteral("🔥折"), -200}});
+        EXPECT_EQ(lines(walkItems({rows[0]}, p, emoji.get(), "A")).first(),
+                  QStringLiteral("會員折抵[") + QString(19, u'點') + QStringLiteral("🔥]|2|-200"));
     }
     {
         // no deduction detail: the deduction rows are summed, not printed; the expense still prints
@@ -230,12 +235,37 @@ TEST_F(ShopReset, ClassicWalkLooksDeductionsUpByTheRowsOwnName)
         item("C1", "清潔費", "N", "", -30, 1, -30),
         item("C2", "魚", "N", "", 300, 1, 300, {"custtotal=5"}),
     };
-    const WalkResult w = walkItems(rows, classicBillPolicy(s), f.get(), "C1");
-    EXPECT_EQ(lines(w), QStringList({"skipped", " -套餐折抵[套餐優惠]|1|-50", " (加辣) |1|5", "skipped", "豆腐-L|1|0",
-                                     "折價券[AB]|2|-200", "清潔費[]|1|-30", "marker C2 5", "魚|1|300"}));
-    EXPECT_EQ(w.sums.deduct, -250);
-    EXPECT_TRUE(f.asked.contains("remark C1 套餐折抵 -50"));
-    EXPECT_FALSE(f.asked.contains("guests C2")); // the summed row carries its guests
+    // Summed lines gather the remark rows of their order and name ("[]" when there are none);
+    // rows printed one by one each carry their own remark, and each counts its own amount once.
+    const QList<DbRow> plainRows = {
+        item("C1", "套餐折抵", "S2", "", -50, 1, -50, {"remark=套餐優惠"}),
+        item("C1", "折價券", "N", "", -100, 1, -100, {"remark=A"}),
+        item("C1", "折價券", "N", "", -100, 1, -100, {"remark=B"}),
+        item("C1", "清潔費", "N", "", -30, 1, -30),
+    };
+    const struct {
+        const char *sumOrderItems;
+        QList<DbRow> rows;
+        QStringList printed;
+        double deduct;
+        bool asks;
+    } cases[] = {
+        {"Y", rows,
+         {"skipped", " -套餐折抵[套餐優惠]|1|-50", " (加辣) |1|5", "skipped", "豆腐-L|1|0", "折價券[AB]|2|-200",
+          "清潔費[]|1|-30", "marker C2 5", "魚|1|300"},
+         -250, true},
+        {"N", plainRows, {" -套餐折抵[套餐優惠]|1|-50", "折價券[A]|1|-100", "折價券[B]|1|-100", "清潔費[]|1|-30"}, -280, false},
+    };
+    for (const auto &c : cases) {
+        gShop.gvSumOrderItems = c.sumOrderItems;
+        FakeLookups look = f;
+        const WalkResult w = walkItems(c.rows, classicBillPolicy(s), look.get(), "C1");
+        EXPECT_EQ(lines(w), c.printed) << c.sumOrderItems;
+        EXPECT_EQ(w.sums.deduct, c.deduct) << c.sumOrderItems;
+        EXPECT_EQ(look.asked.contains("remark C1 套餐折抵 -50"), c.asks) << c.sumOrderItems;
+        EXPECT_FALSE(look.asked.contains("guests C2")); // the summed row carries its guests
+    }
+    gShop.gvSumOrderItems = "Y";
 
     // skip mode other than Y: zero quantities and zero amounts print
     s.fvPrintCheckSkip = "N";

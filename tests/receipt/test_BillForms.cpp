@@ -1,7 +1,8 @@
 // Every bill form of the receipt window on the demo bills, as the tests keep
 // them (db/demo_bills.sql) and as the demo sells them (its sold script on top):
 // the card number is never printed whole, and the amount lines of the totals
-// block add up to the printed total.
+// block add up to the printed total; a name Big5 cannot carry whole prints
+// each of its characters once.
 #include "ReceiptFixture.h"
 
 #include "platform/Big5.h"
@@ -16,6 +17,11 @@ namespace {
 
 const QString kCard = QStringLiteral("4311222233334444");
 const QString kMasked = QStringLiteral("[XXXX-XXXX-XXXX-4444]");
+// The bill on several payments signs with a card; the company's bill with its own account.
+const QString kSignCard = QStringLiteral("5520111122223333");
+const QString kCompanyAccount = QStringLiteral("HQ-ACCOUNT-00123");
+const char *kCards = "UPDATE OCHECK SET CustNO = '5520111122223333' WHERE CheckNo = '261130-9004';"
+                     "UPDATE OCHECK SET CustNO = 'HQ-ACCOUNT-00123' WHERE CheckNo = '261130-9003';";
 const QString kDeductCap = QStringLiteral("儲值扣款");
 
 QString soldSql()
@@ -134,6 +140,7 @@ enum class Out { Port, Driver, Page };
 struct Form {
     const char *name;
     Out out;
+    bool sign;         // a signature line under the payments
     const char *total; // the total line, its amount captured
     std::function<QVariant(frmTM88II &, const QString &checkNo)> print;
 };
@@ -150,39 +157,45 @@ protected:
             return escLines(raw.sentBytes());
         return printed.isEmpty() ? QStringList() : pageLines(printed.last());
     }
+
+    // Every bill form of the window, on the port, the driver or the page printer.
+    static std::vector<Form> allForms()
+    {
+        const char *kPrinterName = kPrinter;
+        return {
+            {"TM_LPTCheck", Out::Port, true, "總金額: ([-\\d,]+)元",
+             [](frmTM88II &w, const QString &n) { return w.TM_LPTCheck("LPT1", n); }},
+            {"TM_LPTCheckINV", Out::Port, true, "總金額: ([-\\d,]+)元",
+             [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckINV("LPT1", n); }},
+            {"TM_LPTCheckENG", Out::Port, false, "Total: ([-\\d,]+)",
+             [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckENG("LPT1", n); }},
+            {"PrintCheckKoruS", Out::Driver, true, "合計:([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) {
+                 return w.PrintCheckKoruS(BillCall {kPrinterName, n, false, QVariant(), QString()});
+             }},
+            {"PrintCheckVSPDC", Out::Driver, true, "總金額: ?([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckVSPDC(kPrinterName, n, QVariant(), QVariant()); }},
+            {"PrintCheckBarCode", Out::Driver, true, "總金額: ?([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) {
+                 return w.PrintCheckBarCode(kPrinterName, n, QVariant(), QVariant());
+             }},
+            {"PrintCheckS1", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinterName, n, false); }},
+            {"PrintCheck", Out::Page, false, "^結帳金額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinterName, n, false); }},
+            {"PrintCheckS1INV", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinterName, n, false); }},
+            {"PrintCheckS1INV_S", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinterName, n, false); }},
+            {"PrintCheckS1_NF", Out::Page, true, "^結帳額: ([-\\d,]+)元",
+             [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinterName, n); }},
+        };
+    }
 };
 
 TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
 {
-    const char *kPrinterName = kPrinter;
-    const Form forms[] = {
-        {"TM_LPTCheck", Out::Port, "總金額: ([-\\d,]+)元",
-         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheck("LPT1", n); }},
-        {"TM_LPTCheckINV", Out::Port, "總金額: ([-\\d,]+)元",
-         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckINV("LPT1", n); }},
-        {"TM_LPTCheckENG", Out::Port, "Total: ([-\\d,]+)",
-         [](frmTM88II &w, const QString &n) { return w.TM_LPTCheckENG("LPT1", n); }},
-        {"PrintCheckKoruS", Out::Driver, "合計:([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) {
-             return w.PrintCheckKoruS(BillCall {kPrinterName, n, false, QVariant(), QString()});
-         }},
-        {"PrintCheckVSPDC", Out::Driver, "總金額: ?([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckVSPDC(kPrinterName, n, QVariant(), QVariant()); }},
-        {"PrintCheckBarCode", Out::Driver, "總金額: ?([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) {
-             return w.PrintCheckBarCode(kPrinterName, n, QVariant(), QVariant());
-         }},
-        {"PrintCheckS1", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinterName, n, false); }},
-        {"PrintCheck", Out::Page, "^結帳金額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheck(kPrinterName, n, false); }},
-        {"PrintCheckS1INV", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinterName, n, false); }},
-        {"PrintCheckS1INV_S", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinterName, n, false); }},
-        {"PrintCheckS1_NF", Out::Page, "^結帳額: ([-\\d,]+)元",
-         [kPrinterName](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinterName, n); }},
-    };
+    const std::vector<Form> forms = allForms();
     // The bill 261130-9005 of the port fixture is left out: its total is wider than its lines on purpose.
     const char *bills[] = {"261130-9001", "2611309002", "261130-9003", "261130-9004"};
     const QStringList takenOff = {kDeductCap + u':', QStringLiteral("VIP Card:"), QStringLiteral("折扣額:")};
@@ -194,6 +207,7 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
             ASSERT_FALSE(script.isEmpty());
             gADO.gcnHQ.runScript(script);
         }
+        gADO.gcnHQ.runScript(QString::fromLatin1(kCards));
         for (bool summed : {false, true}) {
             // summed: the summed listing, the count and amount-due lines, the member's balances
             SCOPED_TRACE(summed ? "summed, with balances" : "plain");
@@ -223,9 +237,19 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
 
                     // no card number printed whole: no run of 13 digits or more anywhere on the bill
                     EXPECT_FALSE(all.contains(kCard)) << all.toStdString();
+                    EXPECT_FALSE(all.contains(kSignCard)) << all.toStdString();
                     EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{13,}")))) << all.toStdString();
                     if (QLatin1String(no) == QLatin1String("261130-9001") && QLatin1String(f.name) != QLatin1String("PrintCheck"))
                         EXPECT_TRUE(all.contains(kMasked)) << all.toStdString();
+                    // the signature line shows the card as the head does; the company's account whole
+                    const QString sign = QLatin1String(no) == QLatin1String("261130-9004")
+                                             ? QStringLiteral("SIGN:[XXXX-XXXX-XXXX-3333]")
+                                         : QLatin1String(no) == QLatin1String("261130-9003")
+                                             ? QStringLiteral("SIGN:[") + kCompanyAccount + u']'
+                                             : QString();
+                    EXPECT_EQ(!sign.isEmpty() && f.sign, all.contains(QStringLiteral("SIGN:"))) << all.toStdString();
+                    if (!sign.isEmpty() && f.sign)
+                        EXPECT_TRUE(all.contains(sign)) << all.toStdString();
 
                     const TotalsCheck c = addUp(lines, QRegularExpression(QString::fromUtf8(f.total)), takenOff);
                     ASSERT_TRUE(c.found) << all.toStdString();
@@ -233,6 +257,50 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
                     EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
                 }
             }
+        }
+    }
+}
+
+TEST_P(BillForms, NamesBig5CannotCarryPrintEachCharacterOnce)
+{
+    // An emoji is one '?' on the printer but two positions in the text; a
+    // simplified-only character is one '?' too. Both names are long enough to wrap.
+    const QString fire = QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份加王子麵");
+    const QString meal = QStringLiteral("阿嬤我们的🍗炸雞分享餐加大薯條可樂");
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET ItemName = '%1' WHERE RefCheckNo = '261130-9001' AND ItemName = "
+                                      "'牛肉麵'").arg(fire));
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET ItemName = '%1' WHERE RefCheckNo = '261130-9003' "
+                                      "AND OrderPID = 'C01-1' AND ItemName = '宮保雞丁'").arg(meal));
+    const struct {
+        const char *checkNo;
+        QString name, anchor;
+    } names[] = {{"261130-9001", fire, QStringLiteral("麻辣鴨血")}, {"261130-9003", meal, QStringLiteral("阿嬤我")}};
+    static const QRegularExpression amountAtEnd(QStringLiteral("\\s+-?[\\d,]+元?\\s*$"));
+    for (const Form &f : allForms()) {
+        for (const auto &n : names) {
+            SCOPED_TRACE(std::string(f.name) + " " + n.checkNo);
+            unloadWindow();
+            resetShopOptions();
+            port.clear();
+            raw.clear();
+            printed.clear();
+            ASSERT_TRUE(f.print(win(), QString::fromLatin1(n.checkNo)).toBool());
+            // as the printer shows it: what Big5 cannot carry is a '?'
+            QStringList lines;
+            for (QString l : printedLines(f.out))
+                lines << Big5::decode(Big5::encode(l.remove(QStringLiteral("\\n")))); // a page cell's own line breaks
+            const QString all = lines.join(u'\n');
+            const QString shown = Big5::decode(Big5::encode(n.name));
+            ASSERT_EQ(all.count(n.anchor), 1) << all.toStdString();
+            qsizetype at = 0;
+            while (!lines[at].contains(n.anchor))
+                ++at;
+            // the name's line without its amount, then the line that goes on with it
+            QString joined = lines[at];
+            joined.remove(amountAtEnd);
+            if (at + 1 < lines.size())
+                joined = joined.trimmed() + lines[at + 1].trimmed();
+            EXPECT_TRUE(joined.contains(shown)) << joined.toStdString();
         }
     }
 }

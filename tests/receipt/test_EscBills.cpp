@@ -49,6 +49,9 @@ TEST(EscFields, ItemLinesKeepTheirFieldsAndSplitBetweenCharacters)
          QString(23, 'c') + QStringLiteral("麵"), {QString(23, 'c') + "      120", QStringLiteral("麵")}},
         {"customer, 26 bytes", &kCustomerBillItems, QString(22, 'c') + QStringLiteral("牛肉"),
          {QString(22, 'c') + QStringLiteral("牛") + "     120", QStringLiteral("肉")}},
+        // an emoji prints as one '?' byte but is two positions of the text: the rest starts behind it
+        {"customer, an emoji first", &kCustomerBillItems, QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份加王子麵[內用] x2"),
+         {QStringLiteral("🔥麻辣鴨血臭豆腐煲加大份") + "      120", QStringLiteral("加王子麵[內用] x2")}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(escItemLines(*c.layout, c.text, 120), c.lines) << c.what;
@@ -81,20 +84,29 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
     EXPECT_EQ(escAmount8(1234567, "#,##0"), "1,234,567"); // wider: whole
     EXPECT_EQ(checkNoCForm("123456-7890"), "123456-C890");
     EXPECT_EQ(checkNoCForm("1234567890"), "12345678-C90");
-    // one rule for every bill form: a card number of 13 characters or more on a bill with a pay type
+    // one rule for every bill form: a card number of 13 characters or more on a bill with a pay type;
+    // the company's own account whole
     const struct {
-        const char *custNo, *payType, *line;
+        const char *custNo, *payType;
+        bool company;
+        const char *printed;
     } cards[] = {
-        {"123456789012", "1", "[123456789012]"},
-        {"1234567890123", "1", "[XXXX-XXXX-XXXX-0123]"},
-        {"123456789012345", "1", "[XXXX-XXXX-XXXX-2345]"},
-        {"1234567890123456", "", "[1234567890123456]"},
-        {"1234567890123456", "1", "[XXXX-XXXX-XXXX-3456]"},
-        {"4311222233334444567", "X", "[XXXX-XXXX-XXXX-4567]"},
-        {"C001", "X", "[C001]"},
+        {"123456789012", "1", false, "123456789012"},
+        {"1234567890123", "1", false, "XXXX-XXXX-XXXX-0123"},
+        {"123456789012345", "1", false, "XXXX-XXXX-XXXX-2345"},
+        {"1234567890123456", "", false, "1234567890123456"},
+        {"1234567890123456", "1", false, "XXXX-XXXX-XXXX-3456"},
+        {"4311222233334444567", "X", false, "XXXX-XXXX-XXXX-4567"},
+        {"C001", "X", false, "C001"},
+        {"HQ-ACCOUNT-00123", "3", true, "HQ-ACCOUNT-00123"},
+        {"C001", "3", true, "C001"},
     };
     for (const auto &c : cards)
-        EXPECT_EQ(maskedCard(c.custNo, c.payType), c.line) << c.custNo << " " << c.payType;
+        EXPECT_EQ(printableCard(c.custNo, c.payType, c.company), c.printed) << c.custNo << " " << c.payType;
+    BillRecord b;
+    b.custNo = QStringLiteral("XXXX-XXXX-XXXX-3456");
+    EXPECT_EQ(cardLine(b), "[XXXX-XXXX-XXXX-3456]");
+    EXPECT_EQ(signatureText(b), " SIGN:[XXXX-XXXX-XXXX-3456] ");
 }
 
 TEST(EscFields, CheckDigits)

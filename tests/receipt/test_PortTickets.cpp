@@ -228,6 +228,12 @@ TEST_P(PortTicket, KitchenItemTicketsReturnsAndLongTexts)
                        {QString(45, u'麵')});
     ASSERT_TRUE(w().TM_LPTKPort(kPid, kBatch, "K2", "LPT1", "N", "Y").toBool());
     EXPECT_TRUE(listing().contains(QString(5, u'麵') + " x1\u21b5"));
+    // an emoji as the twentieth character stays whole on its line, printed once as '?'
+    port.clear();
+    gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = '1130011' AND ListNo = 17",
+                       {QString(19, u'麵') + QStringLiteral("🔥麵麵")});
+    ASSERT_TRUE(w().TM_LPTKPort(kPid, kBatch, "K2", "LPT1", "N", "Y").toBool());
+    EXPECT_TRUE(listing().contains(QString(19, u'麵') + "? \u21b5\n麵麵 x1\u21b5")) << listing().toStdString();
 }
 
 TEST_P(PortTicket, KitchenReprintNothingForTheStationAndAFailedDraw)

@@ -239,6 +239,12 @@ TEST_P(Slip, PackPortPlainWrapsNamesAndShowsRemarks)
         "ServType in ( '外帶', '外賣', '外送')    ORDER BY ListNO",
     };
     EXPECT_EQ(slipStatements().join("\n").toStdString(), expected.join("\n").toStdString());
+    // an emoji as the eighth character stays whole on the item line (one '?'), the rest goes on
+    port.clear();
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET ItemName = '老饕私房紅燒獅🔥頭鍋' WHERE OrderPID = 'A5-2' "
+                                      "AND ItemName = '老饕私房紅燒獅子頭鍋'"));
+    ASSERT_TRUE(win().TM_LPTpack("A5", "2", "18:05:30", "LPT1").toBool());
+    EXPECT_TRUE(bytesText().contains(QStringLiteral("老饕私房紅燒獅?    1\r\n頭鍋\r\n"))) << listing().toStdString();
 }
 
 TEST_P(Slip, PackPortDepartmentSumsAndTheRoundedSubtotal)

@@ -84,8 +84,8 @@ QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt
         return {PadRightB(text, l.textField) + u' ' + amount};
     if (!l.splitLong)
         return {text, QString(l.textField + 1, u' ') + amount};
-    const QString head = Big5::leftBytes(text, l.textField);
-    return {PadRightB(head, l.textField) + u' ' + amount, text.mid(head.size())};
+    const Big5::Split cut = Big5::splitBytes(text, l.textField);
+    return {PadRightB(cut.head, l.textField) + u' ' + amount, cut.rest};
 }
 
 QStringList escFreeLines(const QString &text, int field) { return portItemLines(text, field, QStringLiteral("招待"), 5); }
@@ -221,7 +221,7 @@ void customerBillHead(EscOut &o, EscBillRun &r)
         o.text(QStringLiteral("    ") + gBase.gsCorpName + QStringLiteral("\r\n"));
     }
     if (!b.custNo.isEmpty())
-        o.line(maskedCard(b.custNo, b.payType));
+        o.line(cardLine(b));
     const QString station = gShop.gsPOSID + u'-' + r.checkNo.mid(6).remove(u'-') + u'-'
                             + Format(b.fileDate, QStringLiteral("YYYYMMDD-HHMM"));
     o.line(r58 ? PadRightB(station, 30) : station);

@@ -11,12 +11,12 @@ QString billText(const DbRow &row, const char *field) { return row.value(QString
 
 double billNumber(const DbRow &row, const char *field) { return Val(billText(row, field)); }
 
-QString maskedCard(const QString &custNo, const QString &payType)
+QString printableCard(const QString &custNo, const QString &payType, bool companyAccount)
 {
     // Card numbers run from 13 digits up: a shorter mask would print some whole.
-    if (custNo.size() >= 13 && !payType.isEmpty())
-        return QStringLiteral("[XXXX-XXXX-XXXX-") + custNo.right(4) + u']';
-    return u'[' + custNo + u']';
+    if (!companyAccount && custNo.size() >= 13 && !payType.isEmpty())
+        return QStringLiteral("XXXX-XXXX-XXXX-") + custNo.right(4);
+    return custNo;
 }
 
 BillRecord BillRecord::fromRow(const DbRow &r)
@@ -26,7 +26,8 @@ BillRecord BillRecord::fromRow(const DbRow &r)
     b.checkNo = billText(r, "CheckNo");
     b.checkAmt = billNumber(r, "CheckAmt");
     b.billTime = billText(r, "BillTime");
-    b.custNo = billText(r, "CustNO");
+    b.payType = billText(r, "PayType");
+    b.custNo = printableCard(billText(r, "CustNO"), b.payType, false);
     b.service = billNumber(r, "Service");
     b.orderAmt = billNumber(r, "OrderAmt");
     b.tax = billNumber(r, "Tax");
@@ -42,7 +43,6 @@ BillRecord BillRecord::fromRow(const DbRow &r)
     b.payAmt[1] = billNumber(r, "PayAmt2");
     b.payAmt[2] = billNumber(r, "PayAmt3");
     b.payAmt[3] = billNumber(r, "PayAmt4");
-    b.payType = billText(r, "PayType");
     b.fileDate = billText(r, "FileDate");
     b.custTotalText = billText(r, "CustTotal");
     return b;
@@ -114,7 +114,7 @@ bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, Bil
     if (rows.isEmpty())
         return false;
     d.bill = BillRecord::fromRow(rows.first());
-    const BillRecord &b = d.bill;
+    BillRecord &b = d.bill;
     work.fvCheckNo = b.checkNo;
     work.fvBillTime = b.billTime;
     work.fvCustTotal = b.custTotal;
@@ -123,10 +123,18 @@ bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, Bil
     if (p.setsVIPNo)
         work.fvVIPNo = b.vipNo;
     work.fvCheckAmt = b.checkAmt;
-    if (p.payCaption)
+    if (p.payCaption) {
+        QString payName;
         work.fvPayCap = payCaption(p.payCap, b.payType, b.checkAmt, b.cashAmt, [&](QString &dscp) {
-            return getCodeDscp(QStringLiteral("PayType"), b.payType, dscp);
+            const bool found = getCodeDscp(QStringLiteral("PayType"), b.payType, dscp);
+            if (found)
+                payName = dscp;
+            return found;
         });
+        // The company's own account signs whole; only a card number is masked.
+        if (payName == QStringLiteral("公司招待"))
+            b.custNo = printableCard(billText(rows.first(), "CustNO"), b.payType, true);
+    }
     if (p.invoices && !b.billTime.isEmpty()) {
         for (const DbRow &r : readRows(billsql::invoices(checkNo)))
             d.inv.add(billText(r, "InvNo"), billText(r, "CardType"), billText(r, "Remark"));

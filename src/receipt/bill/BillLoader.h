@@ -23,7 +23,8 @@ struct BillWork {
     double fvCustTotal = 0, fvCheckAmt = 0;
 };
 
-// The OCHECK row.
+// The OCHECK row. custNo is the customer account in its printable form
+// (printableCard): no form ever sees a card number whole.
 struct BillRecord {
     QString checkDate, checkNo, billTime, custNo, remark, vipNo, payType, servId, userId;
     double checkAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, deductAmt = 0, custTotal = 0,
@@ -33,10 +34,15 @@ struct BillRecord {
     static BillRecord fromRow(const DbRow &row);
 };
 
-// The customer-account line of every bill form: a card number (13 characters
-// or more on a bill with a pay type) shows only its last four characters, in
-// "[XXXX-XXXX-XXXX-nnnn]"; any other account prints whole in brackets.
-QString maskedCard(const QString &custNo, const QString &payType);
+// The customer account as every bill form prints it, in its head and on its
+// signature line: a card number (13 characters or more on a bill with a pay
+// type) shows only its last four characters, "XXXX-XXXX-XXXX-nnnn"; the
+// company's own account (a company account) and any other account whole.
+QString printableCard(const QString &custNo, const QString &payType, bool companyAccount);
+// The customer-account line of the bill heads: the printable account in brackets.
+inline QString cardLine(const BillRecord &b) { return u'[' + b.custNo + u']'; }
+// The signature line of a bill on several payments or on the company's account.
+inline QString signatureText(const BillRecord &b) { return QStringLiteral(" SIGN:") + cardLine(b) + u' '; }
 
 // How a form words its payment caption.
 struct PayCapRule {

@@ -175,7 +175,7 @@ void drawChangeAndSign(PrintDoc &vsp, const PageBillRun &r, bool signFont10, int
     const BillRecord &b = r.d.bill;
     if (!b.custNo.isEmpty()
         && (r.work.fvPayCap == QStringLiteral("(複式)") || r.work.fvPayCap == QStringLiteral("(公司招待)")))
-        vsp.paragraph(QStringLiteral(" SIGN:[") + b.custNo + QStringLiteral("] "));
+        vsp.paragraph(signatureText(b));
 }
 
 QString checkNoText(const QString &checkNo, bool noTime, const QString &seqNoMode, bool noCheckNo,
@@ -303,7 +303,7 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
     }
 
     if (!b.custNo.isEmpty())
-        vsp.text(maskedCard(b.custNo, b.payType) + kCrLf);
+        vsp.text(cardLine(b) + kCrLf);
     vsp.setFontBold(false);
 
     if (!drawGuestsWithoutMember(vsp, w)) {

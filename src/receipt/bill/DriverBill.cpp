@@ -125,7 +125,7 @@ void driverHead(EscOut &o, DriverBillRun &d)
         l += u' ' + r.rePrintFlag; // a reprint is marked on both bills
     o.line(l);
     if (!bill.custNo.isEmpty())
-        o.line(maskedCard(bill.custNo, bill.payType));
+        o.line(cardLine(bill));
     o.line(QStringLiteral("收款: ") + PadRightB(r.work.fvUserID, 6));
     QString t = QStringLiteral("印單: ") + gBase.gsToday + QStringLiteral("  ") + r.now.toString(QStringLiteral("HH:mm"));
     if (Val(bill.custTotalText) >= 1)

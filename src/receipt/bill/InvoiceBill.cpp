@@ -231,7 +231,7 @@ void drawHead(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
     }
 
     if (!b.custNo.isEmpty())
-        vsp.text(maskedCard(b.custNo, b.payType) + kCrLf);
+        vsp.text(cardLine(b) + kCrLf);
     vsp.setFontBold(false);
     if (v.member == InvoiceBillVariant::Member::VipWhenNamed)
         vsp.setFontSize(11);

@@ -4,6 +4,7 @@
 #include "BillSql.h"
 
 #include "core/Formats.h"
+#include "platform/Big5.h"
 
 #include <QHash>
 
@@ -239,8 +240,14 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 name += u'[' + remark + u']';
         } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
-                // The row's own name finds its remark rows, whatever marks it prints with.
-                remarkRows(true);
+                if (p.summed) {
+                    // The row's own name finds its remark rows, whatever marks it prints with.
+                    remarkRows(true);
+                } else {
+                    // A row printed on its own is its only remark row: the others of its name print their own.
+                    out.sums.deduct += amt;
+                    remark = billText(r, "Remark");
+                }
                 name += u'[' + remark + u']';
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
@@ -265,7 +272,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                             out.sums.deduct += row.second;
                     }
                     if (p.remarkCut > 0)
-                        remark = remark.left(p.remarkCut);
+                        remark = Big5::splitChars(remark, p.remarkCut).head;
                     if (p.dropSummedDeductRows) {
                         out.lines.append(skipped);
                         continue;

@@ -230,8 +230,8 @@ QStringList portItemLines(const QString &text, int field, const QString &cell, i
     const QString c = Big5::byteLength(cell) > cellWidth ? cell : PadLeftB(cell, cellWidth);
     if (Big5::byteLength(text) <= field)
         return {PadRightB(text, field) + u' ' + c};
-    const QString head = Big5::leftBytes(text, field);
-    return {PadRightB(head, field) + u' ' + c, QStringLiteral("  ") + text.mid(head.size())};
+    const Big5::Split cut = Big5::splitBytes(text, field);
+    return {PadRightB(cut.head, field) + u' ' + c, QStringLiteral("  ") + cut.rest};
 }
 
 // ---- heading ----
@@ -331,7 +331,7 @@ void portHead(EscOut &o, PortBillRun &b)
         }
     }
     if (!bill.custNo.isEmpty())
-        o.line(maskedCard(bill.custNo, bill.payType));
+        o.line(cardLine(bill));
     if (isY(gShop.gvPrintServID))
         o.line(p.servCap + PadRightB(r.work.fvServID, 6) + p.servCashierCap + PadRightB(r.work.fvUserID, 6));
     else
@@ -565,7 +565,7 @@ void signatureLine(EscOut &o, const EscBillRun &r)
 {
     const QString &cap = r.work.fvPayCap;
     if (!r.d.bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
-        o.line(QStringLiteral(" SIGN:[") + r.d.bill.custNo + QStringLiteral("] "));
+        o.line(signatureText(r.d.bill));
 }
 
 // ---- closing ----
