@@ -21,8 +21,8 @@
 //   if it had none, the heading passed with the appended rows) are repeated.
 //   A row taller than a page starts where it is and goes on over the next pages:
 //   each part holds the lines of every cell that fit above the bottom margin.
-//   A heading that would leave a part no line of room is not repeated; a row or
-//   heading row drawn at the top of a page goes on over the next pages as well.
+//   A heading that would leave a part no line of room is not repeated; a heading
+//   taller than a page goes on over the next pages like such a row.
 // - Forms that draw their own page frame (a box, a head block, a closing text)
 //   set it as the document's page frame: from then on every page break, the
 //   form's own newPage() as well as a table or row that goes on, draws the

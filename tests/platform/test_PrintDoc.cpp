@@ -557,7 +557,9 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
                              [&](PageBreak why) {
                                  d->setFontSize(8);
                                  d->setCurrentY(kFrameBottom + 100);
-                                 d->text(why == PageBreak::Flow ? QStringLiteral("FOOT flow") : QStringLiteral("FOOT form"));
+                                 d->text(why == PageBreak::Flow  ? QStringLiteral("FOOT flow")
+                                         : why == PageBreak::End ? QStringLiteral("FOOT end")
+                                                                 : QStringLiteral("FOOT form"));
                              },
                              kFrameBottom});
         }
@@ -586,13 +588,16 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
             if (p > 1 && c.repeats)
                 EXPECT_EQ(firstRow->row->cells.join(u'|'), headText) << c.name << " page " << p;
             if (c.framed) {
-                // The head on every page, the foot on every page the flow left, nothing over them.
+                // The head on every page, the foot on every page as the flow leaves it or the
+                // document ends, nothing over them.
                 QStringList texts;
                 for (const PrintItem &it : items)
                     if (it.kind == PrintItem::Kind::Text)
                         texts << it.text;
                 EXPECT_TRUE(texts.contains(QStringLiteral("HEAD %1").arg(p))) << c.name << " page " << p;
-                EXPECT_EQ(texts.contains(QStringLiteral("FOOT flow")), p < d->pageCount()) << c.name << " page " << p;
+                EXPECT_TRUE(texts.contains(p < d->pageCount() ? QStringLiteral("FOOT flow") : QStringLiteral("FOOT end")))
+                    << c.name << " page " << p;
+                EXPECT_EQ(texts.filter(QStringLiteral("FOOT")).size(), 1) << c.name << " page " << p;
                 EXPECT_EQ(items.front().kind, PrintItem::Kind::Box) << c.name << " page " << p;
                 EXPECT_EQ(firstRow->y, p == 1 ? c.startY : headEnd) << c.name << " page " << p;
             }

@@ -416,7 +416,10 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
                     for (const PrintItem &it : items) {
                         if (it.kind != PrintItem::Kind::Row)
                             continue;
-                        const QString row = QStringLiteral("the row \"%1\" at y %2-%3").arg(it.row->cells.join(u'|').left(20)).arg(it.y).arg(it.y + it.h);
+                        const QString row = QStringLiteral("the row \"%1\" at y %2-%3")
+                                                .arg(it.row->cells.join(u'|').left(20))
+                                                .arg(it.y)
+                                                .arg(it.y + it.h);
                         if (tailTop >= 0 && it.y + it.h > tailTop)
                             faults << at + row + QStringLiteral(" reaches the closing text at %1").arg(tailTop);
                         if (form.box && !form.box->contains(QRect(it.x, it.y, it.w, it.h)))
