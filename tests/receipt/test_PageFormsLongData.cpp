@@ -251,7 +251,8 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
 // full-width numbers, and 12-digit amounts in the classic bill's totals. Remarks
 // and names wrap inside their columns (a run breaks only where it is wider than
 // a line), the tables keep to their frames, nothing is drawn below 8 points, and
-// the remark rows of the order sheets and the reprint keep their width and font.
+// the remark rows of the order sheets and the reprint and the pack slip's name
+// with its remark keep their width and font.
 TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames)
 {
     gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = CASE WHEN ListNo % 2 = 0 THEN '經典雙人分享餐１２３４號'"
@@ -263,6 +264,7 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
                        " WHERE CheckNo = '2611309002'");
     gShop.gvSumOrderItems = "Y";
     reg("chkCheckPrintRemark", "Y");
+    reg("PackPrinter", "TM Order");
     leastFontSize = 8;
     frmTM88II *tm = nullptr;
     for (const char *remark : {"918273645546372819283746556473", "2026113000012345"}) {
@@ -331,6 +333,25 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
                       remarkRowsKeepTheirWidth});
         forms.append({"reprint", [&] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, paper, false,
                       remarkRowsKeepTheirWidth});
+        // The pack slip's name cell, which carries the remark, keeps its width and font.
+        const auto packNameKeepsItsWidth = [run](const PrintDoc &doc) {
+            QStringList faults;
+            int rows = 0;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 2
+                        && QString(it.row->cells.value(0)).remove(u'\n').contains(run) && ++rows
+                        && (it.row->format->columns[0].width != 2700 || doc.style(it.style).font.size != 14))
+                        faults << QStringLiteral("the row \"%1\" has a name column of %2 at %3 pt")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.row->format->columns[0].width)
+                                      .arg(doc.style(it.style).font.size);
+            if (rows == 0)
+                faults << QStringLiteral("no row carries the remark");
+            return faults;
+        };
+        forms.append({"pack slip", [&] { return tm->PrintPack("A5", "2", "18:05:30", false); }, paper, false,
+                      packNameKeepsItsWidth});
         forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); },
                       box4x8, true});
         forms.append({"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, box4x8,
