@@ -467,8 +467,9 @@ TEST(PrintDoc, ARuledRowKeepsItsBottomLine)
 }
 
 // A row taller than a page starts where it is and goes on over the next pages:
-// every cell's lines in their own column, each line once and in order, nothing
-// below the bottom margin, the table's heading over each part that follows
+// every cell's lines in their own column, each line once and in order, each part
+// as many lines as its page holds, nothing below the bottom margin, the table's
+// heading over each part that follows
 // unless it would leave the part no line of room (a heading taller than a page
 // goes on like a row). Under a form's page frame every page gets the form's
 // head and foot, and the parts end above the frame's bottom in the flow's font.
@@ -578,6 +579,7 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
         // Each column's lines over all parts give the cell back, each character once.
         std::vector<QString> got(size_t(c.cells.size()));
         int parts = 0;
+        std::vector<int> partEnds; // below each part, where one more line of it would end
         for (int p = 1; p <= d->pageCount(); ++p) {
             const auto &items = d->pages()[size_t(p - 1)].items;
             ASSERT_FALSE(items.empty()) << c.name << " page " << p;
@@ -614,9 +616,13 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
                 ++parts;
                 for (qsizetype i = 0; i < it.row->cells.size(); ++i)
                     got[size_t(i)] += QString(it.row->cells[i]).remove(u'\n');
+                partEnds.push_back(it.y + it.h + it.row->lineHeight);
             }
         }
         EXPECT_GE(parts, c.minPages) << c.name;
+        // Every part but the last takes as many lines as its page or column holds.
+        for (size_t k = 0; k + 1 < partEnds.size(); ++k)
+            EXPECT_GT(partEnds[k], bottom) << c.name << " part " << k + 1;
         for (qsizetype i = 0; i < c.cells.size(); ++i)
             EXPECT_EQ(got[size_t(i)], QString(c.cells[i]).remove(QStringLiteral("\r\n"))) << c.name << " column " << i;
     }
