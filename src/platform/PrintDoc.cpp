@@ -4,6 +4,7 @@
 #include "platform/PrinterCatalog.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -627,13 +628,65 @@ void PrintDoc::startDoc()
     m_column = 0;
     m_table.reset();
     m_block.reset();
+    m_frame.reset();
     m_x = bounds().left;
     m_flowBottom = 0;
     setCurrentY(m_marginTop);
+    m_rowsTop = m_marginTop;
     emit newPageStarted(1);
 }
 
-void PrintDoc::newPage()
+void PrintDoc::setPageFrame(PageFrame frame)
+{
+    if (!frame.head && !frame.foot && frame.bottom <= 0) {
+        m_frame.reset();
+        return;
+    }
+    m_frame = std::make_unique<PageFrame>(std::move(frame));
+    m_rowsTop = m_y;
+}
+
+struct PrintDoc::FlowState {
+    PrintStyle style;
+    int align, spacing, extra, border, pen;
+    QRgb brush;
+    QChar cellSep, rowSep;
+    std::unique_ptr<TableState> table;
+    std::shared_ptr<Block> block;
+};
+
+std::unique_ptr<PrintDoc::FlowState> PrintDoc::keepFlow()
+{
+    auto kept = std::make_unique<FlowState>(FlowState {m_style, m_align, m_lineSpacing, m_extraSpacing, m_tableBorder,
+                                                       m_penWidth, m_brush, m_cellSep, m_rowSep, std::move(m_table),
+                                                       std::move(m_block)});
+    return kept;
+}
+
+void PrintDoc::resumeFlow(FlowState &kept)
+{
+    closeTable(); // the frame's own tables end with it
+    m_table = std::move(kept.table);
+    m_block = std::move(kept.block);
+    setFont(kept.style.font);
+    m_style.color = kept.style.color;
+    m_styleIndex = -1;
+    m_align = kept.align;
+    m_lineSpacing = kept.spacing;
+    m_extraSpacing = kept.extra;
+    m_tableBorder = kept.border;
+    m_penWidth = kept.pen;
+    m_brush = kept.brush;
+    m_cellSep = kept.cellSep;
+    m_rowSep = kept.rowSep;
+    m_lineHeight = 0;
+    m_lineAscent = 0;
+    m_lineBaselineItems.clear();
+}
+
+void PrintDoc::newPage(PageBreak why) { turnPage(why == PageBreak::End ? PageBreak::Form : why); }
+
+void PrintDoc::turnPage(PageBreak why)
 {
     if (m_overlayPage > 0)
         return;
@@ -641,6 +694,21 @@ void PrintDoc::newPage()
     if (!m_open)
         return;
     markTableEnd();
+    // A form's frame: its foot on the page left, its head on the new one, as
+    // the form would draw them; neither breaks a page.
+    const std::unique_ptr<PageFrame> frame = m_frame && !m_inFrame ? std::make_unique<PageFrame>(*m_frame) : nullptr;
+    // Rows that go on keep their settings and table across the frame.
+    const std::unique_ptr<FlowState> kept = frame && why == PageBreak::Flow ? keepFlow() : nullptr;
+    if (frame)
+        m_inFrame = true;
+    const auto done = qScopeGuard([&] {
+        if (frame)
+            m_inFrame = false;
+    });
+    if (frame && frame->foot) {
+        frame->foot(why);
+        markTableEnd();
+    }
     emit pageFinished(pageCount());
     m_pages.emplace_back();
     m_column = 0;
@@ -648,6 +716,13 @@ void PrintDoc::newPage()
     m_flowBottom = 0;
     setCurrentY(m_marginTop);
     emit newPageStarted(pageCount());
+    if (frame) {
+        if (frame->head)
+            frame->head();
+        m_rowsTop = m_y;
+    }
+    if (kept)
+        resumeFlow(*kept);
 }
 
 void PrintDoc::breakPage()
@@ -657,15 +732,15 @@ void PrintDoc::breakPage()
         m_x = bounds().left;
         setCurrentY(m_marginTop);
     } else {
-        newPage();
+        turnPage(PageBreak::Flow);
     }
 }
 
 bool PrintDoc::roomFor(int height)
 {
-    if (m_overlayPage > 0 || !m_open)
+    if (m_overlayPage > 0 || !m_open || m_inFrame)
         return true;
-    if (m_y + height > bottomLimit() && m_y > m_marginTop) {
+    if (m_y + height > bottomLimit() && m_y > flowTop()) {
         breakPage();
         return false;
     }
@@ -678,6 +753,7 @@ void PrintDoc::killDoc()
         endOverlay();
     m_table.reset();
     m_block.reset();
+    m_frame.reset();
     m_pages.clear();
     m_open = false;
     m_ended = false;
@@ -692,7 +768,17 @@ void PrintDoc::endDoc()
             return;
         m_pages.clear(); // ended without being started: no pages
     }
+    if (m_open && m_frame && m_frame->foot && !m_inFrame) {
+        // The last page's foot; the settings it leaves stay, as after any last drawing.
+        markTableEnd();
+        const PageFrame frame = *m_frame;
+        m_inFrame = true;
+        const auto done = qScopeGuard([&] { m_inFrame = false; });
+        closeTable();
+        frame.foot(PageBreak::End);
+    }
     closeTable();
+    m_frame.reset();
     if (m_pages.size() == 1 && m_pages.front().items.empty())
         m_pages.clear();
     m_open = false;
@@ -1299,12 +1385,11 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
         for (const QStringList &h : m_table->headerRows)
             emitRow(prepare(m_table->headerFormat, h, true, m_table->headerShade));
     };
-    // What a fresh page or column leaves a body row below the repeated heading.
-    auto pageRoom = [&]() {
+    auto headingHeight = [&]() {
         int heading = 0;
         for (const QStringList &h : m_table->headerRows)
             heading += prepare(m_table->headerFormat, h, true, m_table->headerShade).height;
-        return bottomLimit() - bounds().top - heading;
+        return heading;
     };
     // The first n lines of every cell as a row of its own; p keeps the lines after them.
     auto takeLines = [&](PreparedRow &p, int n) {
@@ -1329,14 +1414,21 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
         p.height = qMax(0, lines - n) * lineH + 2 * kCellPadY;
         return std::pair{top, lines > n};
     };
-    auto emitBody = [&](const QStringList &cells) {
-        PreparedRow p = prepare(fmt, cells, false, opt.bodyShade);
-        bool fresh = m_y <= m_marginTop;
-        while (m_overlayPage == 0 && m_open && m_y + p.height > bottomLimit()) {
-            if (p.height > pageRoom()) {
+    // A row where the flow stands: whole where it fits, else on the next page or
+    // column (under the table's heading when that is repeated), or, taller than
+    // a page, in parts that each take the room that is left.
+    auto place = [&](PreparedRow p, bool withHeading) {
+        bool fresh = m_y <= flowTop();
+        while (m_overlayPage == 0 && m_open && !m_inFrame && m_y + p.height > bottomLimit()) {
+            const int partMin = p.row->lineHeight + 2 * kCellPadY;
+            const int heading = withHeading ? headingHeight() : 0;
+            // A heading that leaves the next page no line of the row is not repeated.
+            const bool repeat = heading > 0 && bottomLimit() - flowTop() - heading >= partMin;
+            if (p.height > bottomLimit() - flowTop() - (repeat ? heading : 0)) {
                 // Taller than a page: the lines that fit here, the rest on the next page.
                 const int fit = (bottomLimit() - m_y - 2 * kCellPadY) / p.row->lineHeight;
                 if (fit >= 1 || fresh) {
+                    // A fresh page too small for a line still takes one: the row goes on.
                     const auto [part, more] = takeLines(p, qMax(1, fit));
                     emitRow(part);
                     if (!more)
@@ -1347,11 +1439,13 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
             }
             markTableEnd();
             breakPage();
-            repeatHeader();
+            if (repeat)
+                repeatHeader();
             fresh = true;
         }
         emitRow(p);
     };
+    auto emitBody = [&](const QStringList &cells) { place(prepare(fmt, cells, false, opt.bodyShade), true); };
 
     if (continuing) {
         if (m_table->headerRows.isEmpty() && !headerRows.isEmpty()) {
@@ -1381,13 +1475,14 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
         if (!bodyRows.isEmpty()) {
             // A first row taller than a page starts where it is: its first line keeps the heading company.
             const PreparedRow first = prepare(fmt, bodyRows.first(), false, opt.bodyShade);
-            need += first.height > bottomLimit() - bounds().top - need ? first.row->lineHeight + 2 * kCellPadY
-                                                                       : first.height;
+            need += first.height > bottomLimit() - flowTop() - need ? first.row->lineHeight + 2 * kCellPadY
+                                                                    : first.height;
         }
         if (need > 0)
             roomFor(need);
+        // A heading taller than a page goes on over the pages like a row.
         for (const PreparedRow &p : heads)
-            emitRow(p);
+            place(p, false);
         for (const QStringList &cells : bodyRows)
             emitBody(cells);
     }

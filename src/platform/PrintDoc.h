@@ -21,6 +21,16 @@
 //   if it had none, the heading passed with the appended rows) are repeated.
 //   A row taller than a page starts where it is and goes on over the next pages:
 //   each part holds the lines of every cell that fit above the bottom margin.
+//   A heading that would leave a part no line of room is not repeated; a heading
+//   taller than a page goes on over the next pages like such a row.
+// - Forms that draw their own page frame (a box, a head block, a closing text)
+//   set it as the document's page frame: from then on every page break, the
+//   form's own newPage() as well as a table or row that goes on, draws the
+//   frame's foot on the page it leaves and its head on the new one, endDoc
+//   draws the last page's foot, and the flow ends above the frame's bottom.
+//   The head and the foot break no page. After the form's own break the head's
+//   settings stand, as the form drew them; a table or row that goes on keeps
+//   its own.
 // - Leaving two text columns goes on below the longer column.
 // - Alignment codes: code % 3 gives left, centre, right; codes 6 to 8 share the
 //   baseline of the line, the others its top. Text with a centre or right code
@@ -202,6 +212,23 @@ struct TableOptions {
     }
 };
 
+// Why a page ends: the form starts a new page (newPage()); the flow goes on
+// over the next page (a table or row that reached the bottom, or a form's
+// newPage(PageBreak::Flow) for rows that go on); the document ends (endDoc()).
+enum class PageBreak { Form, Flow, End };
+
+// The frame a form draws on each of its pages.
+struct PageFrame {
+    // Draws the frame and head block of a new page; leaves the current Y where
+    // the flow goes on.
+    std::function<void()> head;
+    // Draws the foot (closing text) of a page as it ends, the last one too.
+    std::function<void(PageBreak)> foot;
+    // The lowest Y the flow may reach on a page (the top of the closing text or
+    // the frame's bottom); 0 or below: the bottom margin.
+    int bottom = 0;
+};
+
 class PrintDoc : public QObject {
     Q_OBJECT
 public:
@@ -288,8 +315,13 @@ public:
 
     // Document.
     void startDoc();
-    void newPage();
+    void newPage(PageBreak why = PageBreak::Form);
     void endDoc(); // emits docEnded() with the page count final
+    // The frame of the document's pages, set once the first page's head is drawn
+    // (the current Y is where the flow starts on a page): from then on the frame
+    // draws the foot of every page, the last one at endDoc, and the head of every
+    // new page. An empty frame, startDoc, endDoc and killDoc drop it.
+    void setPageFrame(PageFrame frame);
     // Drops the document being drawn: no pages are left to print or show.
     void killDoc();
     bool isDrawing() const { return m_open; }
@@ -371,7 +403,13 @@ signals:
 private:
     struct ColumnBounds { int left, right, top; };
     ColumnBounds bounds() const;
-    int bottomLimit() const { return pageHeight() - m_marginBottom; }
+    int bottomLimit() const
+    {
+        const int margin = pageHeight() - m_marginBottom;
+        return m_frame && m_frame->bottom > 0 ? qMin(margin, m_frame->bottom) : margin;
+    }
+    // Where the flow starts on a fresh page or column.
+    int flowTop() const { return m_frame && m_column == 0 ? m_rowsTop : bounds().top; }
     const FontMeasure &measure() const;
     int lineHeight() const;
     int styleIndex();
@@ -379,6 +417,11 @@ private:
     void ensureOpen();
     void addItem(PrintItem item);
     void breakPage();           // next column or new page
+    void turnPage(PageBreak why); // a new page, through the form's frame when one is set
+    // The settings and table of a flow that goes on over a frame's foot and head.
+    struct FlowState;
+    std::unique_ptr<FlowState> keepFlow();
+    void resumeFlow(FlowState &kept);
     bool roomFor(int height);   // breaks when height does not fit; false in overlays
     void placeRun(const QString &run);
     void lineBreak();
@@ -442,6 +485,9 @@ private:
     bool m_open = false, m_ended = false;
     int m_overlayPage = 0;
     std::unique_ptr<TableState> m_table;
+    std::unique_ptr<PageFrame> m_frame;
+    bool m_inFrame = false; // a frame's head or foot is being drawn: no page breaks
+    int m_rowsTop = 0;      // where the frame's head left the flow
     std::shared_ptr<Block> m_block; // the block of the table drawn last
     QString m_lastFormatText;
     QChar m_lastFormatSeps[2];

@@ -200,8 +200,7 @@ QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvChe
         fvCheckRowFormat = items.rowFormat;
         Check_Head();
         drawClassicBody(vsp, layoutOf(*this), fvBill, d, items, {[this] { Check_Head(); }, [this] { Check_Tail(); }});
-        Check_Tail();
-        vsp.endDoc();
+        vsp.endDoc(); // with the last page's tail
         return run.finish(elaMsg, QStringLiteral("結帳單印表完成.."));
     } catch (const std::exception &e) {
         run.fail(e);

@@ -166,32 +166,46 @@ void KB_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
 
 namespace {
 
+// The item rows of a ticket: no rules, on the baseline at the left, plain font.
+void plainRowStyle(PrintDoc &vsp, int size)
+{
+    vsp.setTableBorder(0);
+    vsp.setTextAlign(6);
+    vsp.setFontSize(size);
+    vsp.setFontBold(false);
+}
+
+// Top of a ticket's closing text: the rows end above it.
+int ticketTailTop(const PageTicketLayout &l) { return l.top + l.tailY - 250; }
+
 // The item rows of a ticket: one grid for all of them (the name column gives
 // the figures their room), and the page broken before any row, remark rows
-// included, that starts past the form's line or would reach the closing text.
+// included, that starts past the form's line. A row that would reach the
+// closing text goes on the next page, or over it, through the ticket's frame.
 class TicketRows {
 public:
-    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, std::function<void()> nextPage)
-        : m_vsp(vsp), m_tailY(l.top + l.tailY - 250), m_nextPage(std::move(nextPage))
-    {
-    }
+    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, int size) : m_vsp(vsp), m_tailY(ticketTailTop(l)), m_size(size) {}
     void row(const QString &format, const QStringList &cells)
     {
-        if (m_vsp.currentY() > kPageTicketBreakY || !rowFitsAbove(m_vsp, format, cells, m_tailY))
-            m_nextPage();
+        if (m_vsp.currentY() > kPageTicketBreakY) {
+            m_vsp.newPage();
+            plainRowStyle(m_vsp, m_size);
+        }
         addRow(m_vsp, format, cells);
     }
     // Before the closing rule: below the closing text's top it goes on a new page.
     void close()
     {
-        if (m_vsp.currentY() > m_tailY)
-            m_nextPage();
+        if (m_vsp.currentY() > m_tailY) {
+            m_vsp.newPage();
+            plainRowStyle(m_vsp, m_size);
+        }
     }
 
 private:
     PrintDoc &m_vsp;
     int m_tailY;
-    std::function<void()> m_nextPage;
+    int m_size;
 };
 
 QStringList orderTicketBody(const DbRow &r)
@@ -213,15 +227,6 @@ PrintFont rowFont(const PrintDoc &vsp, double size)
     return f;
 }
 
-// The item rows of a ticket: no rules, on the baseline at the left, plain font.
-void plainRowStyle(PrintDoc &vsp, int size)
-{
-    vsp.setTableBorder(0);
-    vsp.setTextAlign(6);
-    vsp.setFontSize(size);
-    vsp.setFontBold(false);
-}
-
 } // namespace
 
 namespace {
@@ -234,16 +239,14 @@ void drawTicket(PrintDoc &vsp, const PageTicketLayout &l, int size, int ruleWidt
 {
     vsp.startDoc();
     drawHead();
-    TicketRows rows(vsp, l, [&] {
-        Order_Tail(vsp, l);
-        vsp.newPage();
-        drawHead();
-        plainRowStyle(vsp, size);
-    });
+    plainRowStyle(vsp, size);
+    // Every page the rows reach gets the ticket's head and closing text (the
+    // last one too, as the ticket ends).
+    vsp.setPageFrame({drawHead, [&](PageBreak) { Order_Tail(vsp, l); }, ticketTailTop(l)});
+    TicketRows rows(vsp, l, size);
     drawRows(rows);
     rows.close();
     vsp.drawLine(l.left, vsp.currentY(), l.left + ruleWidth, vsp.currentY());
-    Order_Tail(vsp, l);
     vsp.endDoc();
 }
 
@@ -652,7 +655,7 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
         }
         addRow(vsp, layout.itemFormat, itemRowText(text, qty, amt, complimentary, cols));
         if (!text.remark.isEmpty())
-            addRow(vsp, QStringLiteral("<3680;"), {sheetRemarkRow(text.remark, addLine)});
+            addRow(vsp, QStringLiteral("<~3680;"), {sheetRemarkRow(text.remark, addLine)}); // text, whatever it holds
         subtotal += toHundredths(amt);
     }
 
@@ -772,7 +775,7 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
         addRow(vsp, fmt, rowText(r));
         const QString remark = r.value("remark");
         if (info.detail && !remark.isEmpty())
-            addRow(vsp, QStringLiteral("<3680;"), {QStringLiteral(" >> ") + remark});
+            addRow(vsp, QStringLiteral("<~3680;"), {QStringLiteral(" >> ") + remark}); // text, whatever it holds
         sum += amt;
     }
     rule_();

@@ -173,27 +173,29 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, bodies, 1);
     const QString &rowFmt = slip.rowFormat;
 
+    const QStringList continued = {QStringLiteral(" "), QStringLiteral("   <續次頁>")};
     vsp.startDoc();
     Order_Head(vsp, f, slip);
+    // Every page the rows reach, the slip's own or one a long row goes on to,
+    // gets the slip's head and closing text (the last one too, as the slip
+    // ends); the rows stay above that text.
+    vsp.setPageFrame({[&] { Order_Head(vsp, f, slip); },
+                      [&](PageBreak why) {
+                          if (why == PageBreak::Flow)
+                              frame4x8Continued(vsp, f, rowFmt, continued);
+                          Order_Tail(vsp, f);
+                      },
+                      tailTop(vsp, f)});
     for (const QStringList &body : bodies) {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
-        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
-            frame4x8Continued(vsp, f, rowFmt, {QStringLiteral(" "), QStringLiteral("   <續次頁>")});
-            Order_Tail(vsp, f);
-            vsp.newPage();
-            Order_Head(vsp, f, slip);
-            vsp.setTableBorder(0);
-            vsp.setTextAlign(6);
-            vsp.setFontSize(11);
-            vsp.setFontBold(false);
-        }
+        if (vsp.currentY() > k4x8RowBreakY)
+            vsp.newPage(PageBreak::Flow);
         addRow(vsp, rowFmt, body);
     }
     frame4x8Rule(vsp, f);
-    Order_Tail(vsp, f);
     vsp.endDoc();
 }
 
@@ -274,11 +276,7 @@ void Check_Tail(PrintDoc &vsp, const Frame4x8 &f)
 void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const WalkResult &walk, CheckHead4x8 &head,
                  const QString &amtFmt)
 {
-    const auto nextPage = [&] {
-        Check_Tail(vsp, f);
-        vsp.newPage();
-        Check_Head(vsp, f, head);
-    };
+    const QStringList continued = {QStringLiteral("   <續次頁>")};
 
     // One grid for every item row of the bill, its headings on every page included.
     const auto itemBody = [](const BillLine &line) {
@@ -296,21 +294,28 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     Check_Head(vsp, f, head);
     vsp.setFontSize(11);
     vsp.setTableBorder(0);
+    // Every page, the bill's own or one a long row goes on to, gets the head of
+    // the order being printed and the closing text (the last one too, as the
+    // bill ends); the rows stay above that text.
+    vsp.setPageFrame({[&] { Check_Head(vsp, f, head); },
+                      [&](PageBreak why) {
+                          if (why == PageBreak::Flow)
+                              frame4x8Continued(vsp, f, rowFmt, continued);
+                          Check_Tail(vsp, f);
+                      },
+                      tailTop(vsp, f)});
 
     for (const BillLine &line : walk.lines) {
         // Each further order begins on a page of its own, under its own head.
         if (line.kind == BillLine::Marker) {
             head.tblName = line.orderPID;
             head.custTotal = line.custTotal;
-            nextPage();
+            vsp.newPage();
             continue;
         }
-        // A row that would reach the closing text (a long name wraps) starts the next page too.
         const QStringList body = line.kind == BillLine::Item ? itemBody(line) : QStringList();
-        if (vsp.currentY() > k4x8RowBreakY || !rowFitsAbove(vsp, rowFmt, body, tailTop(vsp, f))) {
-            frame4x8Continued(vsp, f, rowFmt, {QStringLiteral("   <續次頁>")});
-            nextPage();
-        }
+        if (vsp.currentY() > k4x8RowBreakY)
+            vsp.newPage(PageBreak::Flow);
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontBold(false);
@@ -339,14 +344,12 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
         totalsHeight += rowHeightAtMost(vsp, totalFmt, body);
     const int totalsY = qMin(k4x8TotalsY, tailTop(vsp, f) - totalsHeight);
     if (vsp.currentY() > totalsY - (k4x8TotalsY - k4x8TotalsBreakY)) {
-        nextPage();
+        vsp.newPage();
         totalsFont();
     }
     vsp.setCurrentY(totalsY);
     for (const QStringList &body : totalCells)
         addRow(vsp, totalFmt, body);
-
-    Check_Tail(vsp, f);
     vsp.endDoc();
 }
 

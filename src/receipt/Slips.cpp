@@ -258,7 +258,8 @@ void drawPackSlip(PrintDoc &vsp, const TM88Settings &s, const PackSlip &d, const
         QString name = l.text;
         if (!l.remark.isEmpty())
             name += QStringLiteral(" [") + l.remark + QStringLiteral("]");
-        addRow(vsp, QStringLiteral("<2700|>900"), {name, plainNumber(l.qty)});
+        // The name with its remark is text, whatever it holds.
+        addRow(vsp, QStringLiteral("<~2700|>900"), {name, plainNumber(l.qty)});
     }
     rule();
 

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -465,8 +467,12 @@ TEST(PrintDoc, ARuledRowKeepsItsBottomLine)
 }
 
 // A row taller than a page starts where it is and goes on over the next pages:
-// every cell's lines in their own column, each line once and in order, nothing
-// below the bottom margin, the table's heading over each part that follows.
+// every cell's lines in their own column, each line once and in order, each part
+// as many lines as its page holds, nothing below the bottom margin, the table's
+// heading over each part that follows
+// unless it would leave the part no line of room (a heading taller than a page
+// goes on like a row). Under a form's page frame every page gets the form's
+// head and foot, and the parts end above the frame's bottom in the flow's font.
 TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
 {
     QString remark; // 2,800 characters without a blank: it breaks between them
@@ -478,6 +484,13 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
         if (k % 3 == 0)
             voids += QStringLiteral("AB%1.").arg(k, 8, 10, QLatin1Char('0'));
     }
+    // Lines of text, one per line of a cell.
+    const auto lines = [](const QString &lead, int n) {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << lead + QString::number(i);
+        return out.join(QStringLiteral("\r\n"));
+    };
     struct Case {
         const char *name;
         QString format;
@@ -486,7 +499,13 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
         int startY;    // where the row starts
         int minPages;
         int columns = 1; // text columns: a part goes on in the next column first
+        QString heading = {}; // the heading row's cells; empty: one short cell per column
+        bool repeats = true;  // the heading stands over every part
+        int maxPages = 0;     // at most this many pages (0: no bound)
+        bool framed = false;  // under a form's page frame
     };
+    // A4 at 10 points: 69 lines of 200 twips and a row's padding between the margins.
+    constexpr int kFrameBottom = 12000;
     const QString hidden = QStringLiteral("hidden text");
     const std::vector<Case> cases{
         {"remark", QStringLiteral("^550|<3000|>1000;"), {QStringLiteral("05"), remark, QStringLiteral("1,234")}, false,
@@ -499,6 +518,15 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
          {QStringLiteral("05"), ranges + QStringLiteral("\r\n") + ranges, QStringLiteral("12,345"), voids}, true, 1440, 2},
         {"two text columns", QStringLiteral("^550|<3000|>700;"), {QStringLiteral("05"), remark, QStringLiteral("1,234")},
          true, 9000, 2, 2},
+        // A heading of 69 lines fills a page: repeated, it would leave each part one line below the margin.
+        {"a heading that leaves no room", QStringLiteral("^550|<3000|>1000;"),
+         {QStringLiteral("05"), lines(QStringLiteral("L"), 500), QStringLiteral("1,234")}, false, 1440, 8, 1,
+         QStringLiteral("H0|") + lines(QStringLiteral("H"), 69) + QStringLiteral("|H2"), false, 10},
+        {"a heading taller than a page", QStringLiteral("^550|<3000|>1000;"),
+         {QStringLiteral("05"), lines(QStringLiteral("L"), 300), QStringLiteral("1,234")}, false, 1440, 5, 1,
+         QStringLiteral("H0|") + lines(QStringLiteral("H"), 80) + QStringLiteral("|H2"), false, 7},
+        {"a form's page frame", QStringLiteral("^550|<3000|>1000;"),
+         {QStringLiteral("05"), remark, QStringLiteral("1,234")}, true, 9000, 4, 1, {}, true, 0, true},
     };
     for (const Case &c : cases) {
         Doc d;
@@ -507,35 +535,94 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
         d->startDoc();
         d->setColumns(c.columns);
         d->setCurrentY(c.startY);
+        const int bottom = c.framed ? kFrameBottom : d->pageHeight() - d->marginBottom();
+        int headEnd = 0; // where the form's head leaves the flow
+        if (c.framed) {
+            // The form's head draws in its own settings; the flow keeps its font and border.
+            const auto head = [&] {
+                d->drawBox(1000, 1000, 10900, kFrameBottom + 400);
+                d->setFontSize(14);
+                d->setTableBorder(0);
+                d->setTextAlign(1);
+                d->setCurrentY(1200);
+                d->paragraph(QStringLiteral("HEAD %1").arg(d->currentPage()));
+                d->setCurrentY(d->currentY() + 300);
+                headEnd = d->currentY();
+            };
+            head();
+            d->setFontSize(10);
+            d->setTableBorder(7);
+            d->setTextAlign(0);
+            d->setCurrentY(c.startY);
+            d->setPageFrame({head,
+                             [&](PageBreak why) {
+                                 d->setFontSize(8);
+                                 d->setCurrentY(kFrameBottom + 100);
+                                 d->text(why == PageBreak::Flow  ? QStringLiteral("FOOT flow")
+                                         : why == PageBreak::End ? QStringLiteral("FOOT end")
+                                                                 : QStringLiteral("FOOT form"));
+                             },
+                             kFrameBottom});
+        }
         QStringList head;
         for (qsizetype i = 0; i < c.cells.size(); ++i)
             head << QStringLiteral("H%1").arg(i);
-        const QString headText = head.join(u'|');
+        const QString headText = c.heading.isEmpty() ? head.join(u'|') : c.heading;
         if (c.append)
             d->addTable(c.format, {}, headText + u';');
         d->addTable(c.format, headText, c.cells.join(u'|') + u';', c.append ? TableOptions::appending() : TableOptions{});
         d->endDoc();
         EXPECT_GE(d->pageCount(), c.minPages) << c.name;
+        if (c.maxPages > 0)
+            EXPECT_LE(d->pageCount(), c.maxPages) << c.name;
         EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList()) << c.name;
         // Each column's lines over all parts give the cell back, each character once.
         std::vector<QString> got(size_t(c.cells.size()));
         int parts = 0;
+        std::vector<int> partEnds; // below each part, where one more line of it would end
         for (int p = 1; p <= d->pageCount(); ++p) {
             const auto &items = d->pages()[size_t(p - 1)].items;
             ASSERT_FALSE(items.empty()) << c.name << " page " << p;
-            // Every page after the first opens with the heading.
-            if (p > 1)
-                EXPECT_EQ(items.front().row ? items.front().row->cells.join(u'|') : QString(), headText) << c.name << " page " << p;
+            const auto firstRow = std::find_if(items.begin(), items.end(),
+                                               [](const PrintItem &it) { return it.kind == PrintItem::Kind::Row; });
+            ASSERT_NE(firstRow, items.end()) << c.name << " page " << p;
+            // Every page after the first opens with the heading, where it is repeated.
+            if (p > 1 && c.repeats)
+                EXPECT_EQ(firstRow->row->cells.join(u'|'), headText) << c.name << " page " << p;
+            if (c.framed) {
+                // The head on every page, the foot on every page as the flow leaves it or the
+                // document ends, nothing over them.
+                QStringList texts;
+                for (const PrintItem &it : items)
+                    if (it.kind == PrintItem::Kind::Text)
+                        texts << it.text;
+                EXPECT_TRUE(texts.contains(QStringLiteral("HEAD %1").arg(p))) << c.name << " page " << p;
+                EXPECT_TRUE(texts.contains(p < d->pageCount() ? QStringLiteral("FOOT flow") : QStringLiteral("FOOT end")))
+                    << c.name << " page " << p;
+                EXPECT_EQ(texts.filter(QStringLiteral("FOOT")).size(), 1) << c.name << " page " << p;
+                EXPECT_EQ(items.front().kind, PrintItem::Kind::Box) << c.name << " page " << p;
+                EXPECT_EQ(firstRow->y, p == 1 ? c.startY : headEnd) << c.name << " page " << p;
+            }
             for (const PrintItem &it : items) {
-                if (it.kind != PrintItem::Kind::Row || (it.flags & PrintItem::Header) || it.row->cells.join(u'|') == headText)
+                if (it.kind != PrintItem::Kind::Row)
                     continue;
-                EXPECT_LE(it.y + it.h, d->pageHeight() - d->marginBottom()) << c.name << " page " << p;
+                EXPECT_LE(it.y + it.h, bottom) << c.name << " page " << p;
+                if ((it.flags & PrintItem::Header) || it.row->cells.join(u'|') == headText)
+                    continue;
+                if (c.framed) {
+                    EXPECT_EQ(d->style(it.style).font.size, 10) << c.name << " page " << p;
+                    EXPECT_TRUE(it.flags & PrintItem::Left) << c.name << " page " << p; // border 7 kept
+                }
                 ++parts;
                 for (qsizetype i = 0; i < it.row->cells.size(); ++i)
                     got[size_t(i)] += QString(it.row->cells[i]).remove(u'\n');
+                partEnds.push_back(it.y + it.h + it.row->lineHeight);
             }
         }
         EXPECT_GE(parts, c.minPages) << c.name;
+        // Every part but the last takes as many lines as its page or column holds.
+        for (size_t k = 0; k + 1 < partEnds.size(); ++k)
+            EXPECT_GT(partEnds[k], bottom) << c.name << " part " << k + 1;
         for (qsizetype i = 0; i < c.cells.size(); ++i)
             EXPECT_EQ(got[size_t(i)], QString(c.cells[i]).remove(QStringLiteral("\r\n"))) << c.name << " column " << i;
     }
@@ -599,6 +686,7 @@ TEST(LayoutCheck, FindsCoveredCutAndBrokenFigures)
     d->setTextAlign(0);
     d->addTable(QStringLiteral("<1700;"), {}, QStringLiteral("2026110\r\n50001;")); // the twelve digits fit a line
     d->addTable(QStringLiteral("<~700;"), {}, QStringLiteral("918273645546;")); // wider than a line: broken at its edge
+    d->addTable(QStringLiteral("<800;"), {}, QStringLiteral("918273645\r\n546;")); // no text column: it widens instead
     d->endDoc();
     const QStringList faults = qvtest::layoutFaults(d.doc);
     EXPECT_EQ(faults.filter(QStringLiteral(": \"35\" and \"現金  金額\" overlap")).size(), 1) << faults.join(u'\n').toStdString();
@@ -606,6 +694,8 @@ TEST(LayoutCheck, FindsCoveredCutAndBrokenFigures)
     EXPECT_EQ(faults.filter(QStringLiteral("a number broken over two lines: \"2026110\" / \"50001\"")).size(), 1)
         << faults.join(u'\n').toStdString();
     EXPECT_EQ(faults.filter(QStringLiteral("\"918273645546\"")).size(), 0);
+    EXPECT_EQ(faults.filter(QStringLiteral("a number broken over two lines: \"918273645\" / \"546\"")).size(), 1)
+        << faults.join(u'\n').toStdString();
     EXPECT_EQ(faults.filter(QStringLiteral("runs out of its cell")).size(), 0);
 
     PrintDoc &doc = d.doc;

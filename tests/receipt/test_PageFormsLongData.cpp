@@ -250,7 +250,9 @@ TEST_P(PageFormsLongData, EveryPageFormKeepsLongDataOnItsPaperInItsFrameAndOnOne
 // the deduction rows and on every item, a URL remark on the bill, item names with
 // full-width numbers, and 12-digit amounts in the classic bill's totals. Remarks
 // and names wrap inside their columns (a run breaks only where it is wider than
-// a line), the tables keep to their frames, nothing is drawn below 8 points.
+// a line), the tables keep to their frames, nothing is drawn below 8 points, and
+// the remark rows of the order sheets and the reprint and the pack slip's name
+// with its remark keep their width and font.
 TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames)
 {
     gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = CASE WHEN ListNo % 2 = 0 THEN '經典雙人分享餐１２３４號'"
@@ -262,6 +264,7 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
                        " WHERE CheckNo = '2611309002'");
     gShop.gvSumOrderItems = "Y";
     reg("chkCheckPrintRemark", "Y");
+    reg("PackPrinter", "TM Order");
     leastFontSize = 8;
     frmTM88II *tm = nullptr;
     for (const char *remark : {"918273645546372819283746556473", "2026113000012345"}) {
@@ -307,6 +310,48 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
             forms.append({"kitchen ticket", [&tm, port] { return tm->PrintKB("1130011", "20:56:21", port, false); }, paper,
                           false, nameKeepsItsRoom});
         forms.append({"order ticket", [&] { return tm->PrintOrder("1130011", "20:56:21", false); }, orderBox});
+        // The remark rows of the sheets and the reprint keep their width: a remark is text.
+        const auto remarkRowsKeepTheirWidth = [run](const PrintDoc &doc) {
+            QStringList faults;
+            int rows = 0;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 1
+                        && QString(it.row->cells.value(0)).remove(u'\n').contains(run) && ++rows
+                        && (it.w != 3680 || doc.style(it.style).font.size < 12))
+                        faults << QStringLiteral("the remark row \"%1\" is %2 wide at %3 pt")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.w)
+                                      .arg(doc.style(it.style).font.size);
+            if (rows == 0)
+                faults << QStringLiteral("no remark row");
+            return faults;
+        };
+        forms.append({"order sheet S1", [&] { return tm->PrintOrderS1("1130011", "20:56:21", false); }, paper, false,
+                      remarkRowsKeepTheirWidth});
+        forms.append({"order sheet MO", [&] { return tm->PrintOrder_MO("1130011", "20:56:21", false); }, paper, false,
+                      remarkRowsKeepTheirWidth});
+        forms.append({"reprint", [&] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, paper, false,
+                      remarkRowsKeepTheirWidth});
+        // The pack slip's name cell, which carries the remark, keeps its width and font.
+        const auto packNameKeepsItsWidth = [run](const PrintDoc &doc) {
+            QStringList faults;
+            int rows = 0;
+            for (const PrintPage &page : doc.pages())
+                for (const PrintItem &it : page.items)
+                    if (it.kind == PrintItem::Kind::Row && it.row->format->columns.size() == 2
+                        && QString(it.row->cells.value(0)).remove(u'\n').contains(run) && ++rows
+                        && (it.row->format->columns[0].width != 2700 || doc.style(it.style).font.size != 14))
+                        faults << QStringLiteral("the row \"%1\" has a name column of %2 at %3 pt")
+                                      .arg(it.row->cells.join(u'|'))
+                                      .arg(it.row->format->columns[0].width)
+                                      .arg(doc.style(it.style).font.size);
+            if (rows == 0)
+                faults << QStringLiteral("no row carries the remark");
+            return faults;
+        };
+        forms.append({"pack slip", [&] { return tm->PrintPack("A5", "2", "18:05:30", false); }, paper, false,
+                      packNameKeepsItsWidth});
         forms.append({"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); },
                       box4x8, true});
         forms.append({"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, box4x8,
@@ -316,52 +361,103 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
-// A remark row taller than the paper: the forms that break their own pages
-// before a row that would reach their closing text still print that row, each
-// character once and on the paper, and end.
+// A remark row taller than the page: each form prints it once and on the paper,
+// on a short roll that the row passes and on a long one where it passes only
+// the form's frame. A form that draws its own frame, head and closing text
+// carries them on every page the rows reach, the rows after the tall one
+// included: the frame, the page number in the head, the closing text, and no
+// row below that text's top or out of the frame.
 TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
 {
     QString remark; // as long as the column holds, in bopomofo, which no caption of the forms holds
     for (int i = 0; i < 255; ++i)
         remark += QChar(0x3105 + i % 37);
-    // A short roll, which the row of that remark passes.
-    const QPageSize roll(QSizeF(80, 80), QPageSize::Millimeter, QStringLiteral("80x80mm"));
-    PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{"TM Order", roll}, {kPrinter, roll}}});
     const auto isRemark = [](QChar c) { return c.unicode() >= 0x3105 && c.unicode() <= 0x3129; };
-    remarkedOrder("1130014", 1, remark);
+    // The tall remark on the first of three items, so that rows follow it.
+    remarkedOrder("1130014", 3, QString());
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = '1130014' AND ListNo = 1", {remark});
     gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'W8-1' AND ListNo = 1", {remark});
     gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE RefCheckNo = '261130-9003' AND ListNo = 14", {remark});
+    // The 4 x 8 bill prints no remarks: a name as long.
+    gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = 'W9-1' AND ListNo = 1", {remark});
     reg("chkCheckPrintRemark", "Y");
-    QString printed;
-    PrintDoc::setPrintSink([&](const PrintDoc &doc, const QString &, int, int) {
-        ++jobs;
-        for (const PrintPage &page : doc.pages())
-            for (const PrintItem &it : page.items)
-                if (it.kind == PrintItem::Kind::Row && it.y >= 0 && it.y + it.h <= doc.pageHeight())
-                    for (QChar c : it.row->cells.join(QString()))
-                        if (isRemark(c))
-                            printed += c;
-        return true;
-    });
     struct Form {
         const char *name;
         std::function<QVariant()> print;
+        const char *pageLabel; // the head's label before its page number
+        Frame box;             // the frame the form draws on every page
     };
     const std::vector<Form> forms{
-        {"order ticket", [this] { return w().PrintOrder("1130014", "12:10:00", false); }},
-        {"classic bill", [this] { return w().PrintCheck(kPrinter, "261130-9003", false); }},
-        {"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }},
+        {"order ticket", [this] { return w().PrintOrder("1130014", "12:10:00", false); }, "頁 次:", orderBox},
+        {"kitchen ticket K1", [this] { return w().PrintKB("1130014", "12:10:00", "K1", false); }, "頁 次:", {}},
+        {"classic bill", [this] { return w().PrintCheck(kPrinter, "261130-9003", false); }, "頁次:",
+         QRect(90, 100, 3800, 8000)},
+        {"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, "頁 次:", box4x8},
+        {"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, "頁次:", box4x8},
     };
-    for (const Form &form : forms) {
-        SCOPED_TRACE(form.name);
-        unloadWindow();
-        frmWP4X8::unload();
-        jobs = 0;
-        printed.clear();
-        EXPECT_TRUE(form.print().toBool());
-        EXPECT_EQ(jobs, 1);
-        EXPECT_EQ(printed.size(), remark.size());
-        EXPECT_TRUE(printed == remark);
+    const QString tail = gShop.gsTailText;
+    for (const double rollMm : {80.0, 600.0}) {
+        const QPageSize roll(QSizeF(80, rollMm), QPageSize::Millimeter, QStringLiteral("80x%1mm").arg(rollMm));
+        PrinterCatalog::setOverride(PrinterSet {{"TM Order", kPrinter}, "TM Order", {{"TM Order", roll}, {kPrinter, roll}}});
+        for (const Form &form : forms) {
+            SCOPED_TRACE(QStringLiteral("%1, 80 x %2 mm").arg(QLatin1String(form.name)).arg(rollMm).toStdString());
+            QString printed;
+            QStringList faults;
+            PrintDoc::setPrintSink([&](const PrintDoc &doc, const QString &, int, int) {
+                ++jobs;
+                for (int p = 1; p <= doc.pageCount(); ++p) {
+                    const QString at = QStringLiteral("page %1: ").arg(p);
+                    bool head = false, hasBox = !form.box;
+                    int tailTop = -1;
+                    const auto &items = doc.pages()[size_t(p - 1)].items;
+                    for (const PrintItem &it : items) {
+                        if (it.kind == PrintItem::Kind::Text) {
+                            head |= it.text == QString::fromUtf8(form.pageLabel) + QString::number(p);
+                            if (it.text.trimmed() == tail)
+                                tailTop = it.y;
+                        } else if (it.kind == PrintItem::Kind::Box) {
+                            hasBox |= QRect(it.x, it.y, it.w, it.h) == *form.box;
+                        } else if (it.kind == PrintItem::Kind::Row) {
+                            const QStringList &cells = it.row->cells;
+                            for (qsizetype i = 0; i + 1 < cells.size(); ++i)
+                                head |= cells[i].trimmed() == QString::fromUtf8(form.pageLabel)
+                                        && cells[i + 1].trimmed() == QString::number(p);
+                            if (it.y >= 0 && it.y + it.h <= doc.pageHeight())
+                                for (QChar c : cells.join(QString()))
+                                    if (isRemark(c))
+                                        printed += c;
+                        }
+                    }
+                    if (!head)
+                        faults << at + QStringLiteral("no page number in the head");
+                    if (!hasBox)
+                        faults << at + QStringLiteral("no frame");
+                    if (tailTop < 0)
+                        faults << at + QStringLiteral("no closing text");
+                    for (const PrintItem &it : items) {
+                        if (it.kind != PrintItem::Kind::Row)
+                            continue;
+                        const QString row = QStringLiteral("the row \"%1\" at y %2-%3")
+                                                .arg(it.row->cells.join(u'|').left(20))
+                                                .arg(it.y)
+                                                .arg(it.y + it.h);
+                        if (tailTop >= 0 && it.y + it.h > tailTop)
+                            faults << at + row + QStringLiteral(" reaches the closing text at %1").arg(tailTop);
+                        if (form.box && !form.box->contains(QRect(it.x, it.y, it.w, it.h)))
+                            faults << at + row + QStringLiteral(" passes the frame");
+                    }
+                }
+                return true;
+            });
+            unloadWindow();
+            frmWP4X8::unload();
+            jobs = 0;
+            EXPECT_TRUE(form.print().toBool());
+            EXPECT_EQ(jobs, 1);
+            EXPECT_EQ(printed.size(), remark.size());
+            EXPECT_TRUE(printed == remark);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        }
     }
 }
 

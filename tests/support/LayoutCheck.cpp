@@ -56,6 +56,20 @@ bool cutsNumber(const QString &a, const QString &b)
     return true;
 }
 
+// Whether the table cell at cell of a row item stands in a text column.
+bool textColumn(const qv::PrintItem &it, const QRect &cell)
+{
+    if (it.kind != qv::PrintItem::Kind::Row || !it.row)
+        return false;
+    int x = it.x;
+    for (const qv::TableColumn &c : it.row->format->columns) {
+        if (x == cell.x() && !c.hidden())
+            return c.text;
+        x += c.width;
+    }
+    return false;
+}
+
 QString rect(const QRect &r)
 {
     return QStringLiteral("%1,%2-%3,%4").arg(r.left()).arg(r.top()).arg(r.left() + r.width()).arg(r.top() + r.height());
@@ -205,12 +219,13 @@ QStringList layoutFaults(const qv::PrintDoc &doc)
             if (i + 1 < runs.size()) {
                 const qv::PlacedText &n = runs[i + 1];
                 // An amount's unit belongs to it: "4,321,987" / "元" is broken too.
-                // A run of digits wider than a line of its cell breaks at the cell's edge.
+                // A run of digits wider than a line of a text column breaks at the
+                // cell's edge; any other column widens for it.
                 const auto fitsALine = [&] {
                     const QString run = t.text.right(trailingDigits(t.text, t.text.size())) + n.text.left(leadingDigits(n.text));
                     const qv::PrintItem &it = doc.pages()[size_t(p - 1)].items[size_t(t.item)];
                     const qv::FontMeasure &m = doc.metrics().measure(doc.style(it.style).font);
-                    return m.width(run) <= t.cell.width() - 100;
+                    return m.width(run) <= t.cell.width() - 100 || !textColumn(it, t.cell);
                 };
                 if (n.item == t.item && n.cell == t.cell && n.line == t.line + 1 && cutsNumber(t.text, n.text)
                     && fitsALine())

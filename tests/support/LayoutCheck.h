@@ -19,8 +19,8 @@ namespace qvtest {
 // - no two runs of text overlap, and no two filled table cells of different rows overlap;
 // - no text runs out of its table cell;
 // - no line break in a cell falls between two parts of a number, unless the
-//   number's run of digits is wider than a line of its cell (digits are kept
-//   whole where they fit).
+//   cell stands in a text column and the number's run of digits is wider than
+//   a line of it (digits are kept whole where they fit; a figure widens its column).
 QStringList layoutFaults(const qv::PrintDoc &doc);
 
 // What else a page must keep to; each check can be left out.

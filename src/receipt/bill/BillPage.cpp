@@ -683,23 +683,23 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
                      const ClassicPages &pages)
 {
     const QString &fmt = items.rowFormat;
-    const auto newPage = [&] {
-        pages.tail();
-        vsp.newPage();
-        pages.head();
-    };
-    // A row starts a new page past the form's line, or where it would reach
-    // below the frame (a long name wraps into more lines).
+    const auto newPage = [&] { vsp.newPage(); };
+    // Every page the rows reach, the bill's own or one a long row goes on to,
+    // gets the bill's head and tail (the last page's as the document ends);
+    // the rows stay inside the frame.
     const int frameBottom = l.top + l.tailY;
+    vsp.setPageFrame({pages.head, [tail = pages.tail](PageBreak) { tail(); }, frameBottom});
     const auto rowSettings = [&] {
         vsp.setTableBorder(0);
         vsp.setTextAlign(6);
         vsp.setFontSize(11);
         vsp.setFontBold(false);
     };
-    const auto pageCheck = [&](const QStringList &body) {
-        rowSettings(); // measured as it will be drawn
-        if (vsp.currentY() > 7400 || !rowFitsAbove(vsp, fmt, body, frameBottom))
+    // A row starts a new page past the form's line; one that would reach below
+    // the frame goes on the next page, or, taller than a page, goes on over it.
+    const auto pageCheck = [&] {
+        rowSettings();
+        if (vsp.currentY() > 7400)
             newPage();
     };
     vsp.setFontSize(11);
@@ -713,7 +713,7 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
         // A table's marker row keeps inside the frame too.
         const bool drawn = line.kind == BillLine::Marker || line.kind == BillLine::Item;
         const QStringList body = drawn ? classicItemBody(line) : QStringList();
-        pageCheck(body);
+        pageCheck();
         rowSettings();
         if (drawn)
             addRow(vsp, fmt, body);
@@ -721,7 +721,7 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     vsp.drawLine(l.left, vsp.currentY(), l.left + 3800, vsp.currentY());
     for (const DbRow &r : items.free) {
         const QStringList body = classicFreeBody(r);
-        pageCheck(body);
+        pageCheck();
         rowSettings();
         addRow(vsp, fmt, body);
     }

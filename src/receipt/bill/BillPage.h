@@ -134,8 +134,9 @@ struct ClassicItems {
 };
 ClassicItems readClassicItems(const PrintDoc &vsp, const TM88Settings &s, const BillWork &work, const BillData &d,
                               const QString &checkNo);
-// The classic bill's body between the first head and the last tail; head and
-// tail draw each later page's frame (they report their own failures).
+// The classic bill's body after the first head: head draws each later page's
+// frame, tail the foot of every page, the last one as the document ends (both
+// report their own failures).
 struct ClassicPages {
     std::function<void()> head, tail;
 };
