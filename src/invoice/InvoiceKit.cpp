@@ -91,17 +91,20 @@ double taxFreePart(double amount, double ntSum)
     return std::min(ntSum, amount);
 }
 
-RoomSplit roomSplit(double amount, double roomCharge)
+RoomSplit roomSplit(double amount, double roomCharge, double taxFree)
 {
     double food = amount - roomCharge;
     if (food < 0) {
         roomCharge = amount;
         food = 0;
     }
+    const double free = std::max(taxFree, 0.0);
+    const double freeFood = std::min(free, food);
+    const double freeRoom = free - freeFood;
     RoomSplit r;
-    r.foodNet = netHalfUp(food);
-    r.roomNet = netHalfUp(roomCharge);
-    r.tax = amount - double(r.foodNet) - double(r.roomNet);
+    r.foodNet = double(netHalfUp(food - freeFood)) + freeFood;
+    r.roomNet = double(netHalfUp(roomCharge - freeRoom)) + freeRoom;
+    r.tax = amount - r.foodNet - r.roomNet;
     return r;
 }
 
