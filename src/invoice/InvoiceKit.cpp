@@ -76,7 +76,10 @@ qint64 entDayBase(double amount) { return roundEvenDiv(2 * hundredths(amount), 2
 qint64 entDayTax(double base) { return floorDiv(hundredths(base), 4000); }
 
 // Bill numbers start again every business day; the lines and invoices of the
-// day still open have no business date yet and belong together.
+// day still open have no business date yet: NULL, as a date column holds no ''
+// (Coalesce with '' fails on PostgreSQL and loses SQLite's date collation).
+// Per invoice through the index on (RefCheckNo, ItemType): the cost follows the
+// invoices listed, not the order lines kept.
 QString taxFreeSum()
 {
     return QStringLiteral("(SELECT Sum(i.Amt) FROM ORDERI i"
