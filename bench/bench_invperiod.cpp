@@ -1,5 +1,6 @@
 // The triplicate detail list over a month of 15,000 invoices of one station
-// (300 pages of 50 lines), on SQLite from the call to the shown preview.
+// (300 pages of 50 lines), on SQLite from the call to the shown preview;
+// without order lines and with them (each invoice looks up its tax-free part).
 #include "BenchFixtures.h"
 
 #include "core/Globals.h"
@@ -34,6 +35,24 @@ struct Data : qvbench::SqliteHq {
     }
 };
 
+// The same month with its bills' order lines, six a bill and a tax-free one on
+// every fifth, so that each invoice's tax-free look-up finds lines to sum.
+struct DataWithItems : Data {
+    DataWithItems()
+    {
+        Database &db = gADO.gcnHQ;
+        db.begin(true);
+        for (int i = 0; i < kInvoices; ++i) {
+            const QString day = QStringLiteral("2026/11/%1").arg(1 + i * 30 / kInvoices, 2, 10, QLatin1Char('0'));
+            for (int k = 0; k < 6; ++k)
+                db.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) VALUES (?, ?, ?, ?)"),
+                           {day, QStringLiteral("C%1").arg(i),
+                            k == 0 && i % 5 == 0 ? QStringLiteral("NT") : QStringLiteral("FD"), 10 + k});
+        }
+        db.commit();
+    }
+};
+
 } // namespace
 
 static void BM_PrintINVDetailList3_Month15k(benchmark::State &state)
@@ -43,3 +62,11 @@ static void BM_PrintINVDetailList3_Month15k(benchmark::State &state)
     qvbench::runPreviewReport(state, [&] { return w.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")); });
 }
 BENCHMARK(BM_PrintINVDetailList3_Month15k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_PrintINVDetailList3_Month15kWithItems(benchmark::State &state)
+{
+    static DataWithItems data;
+    fmQV0214 &w = fmQV0214::instance();
+    qvbench::runPreviewReport(state, [&] { return w.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30")); });
+}
+BENCHMARK(BM_PrintINVDetailList3_Month15kWithItems)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -394,7 +394,12 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
             m_vsp.addTable(format, QString(), heading);
             prev = d.pos;
         }
-        const RoomSplit split = roomSplit(d.amount, d.room);
+        // Each invoice's tax-free part is capped at its own amount, so the day's
+        // part is gathered invoice by invoice.
+        double taxFree = 0;
+        for (Recordset rs = m_db.query(taxFreeSql(d.day, d.pos)); !rs.eof(); rs.moveNext())
+            taxFree += taxFreePart(Val(rs.text(QStringLiteral("InvAmt"))), Val(rs.text(QStringLiteral("TaxFree"))));
+        const RoomSplit split = roomSplit(d.amount, d.room, taxFree);
         qint64 voids = 0;
         QString voidNos;
         for (Recordset rs = m_db.query(StationDaySql::voids(p, d.day, d.pos)); !rs.eof(); rs.moveNext()) {
@@ -402,13 +407,13 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
             voidNos += rs.text(QStringLiteral("InvNo")) + u'.';
         }
         const QString line = JoinReportCells({d.day.right(2), d.minNo + u'-' + d.maxNo.mid(2),
-                                              QString::number(split.foodNet), QString::number(split.roomNet),
+                                              plain(split.foodNet), plain(split.roomNet),
                                               FormatAmt(d.amount), voidNos},
                                              u'#')
                              + u';';
         m_vsp.addTable(format, heading, line, TableOptions::appending());
-        sec.food += double(split.foodNet);
-        sec.room += double(split.roomNet);
+        sec.food += split.foodNet;
+        sec.room += split.roomNet;
         sec.amount += d.amount;
         sec.voids += voids;
         rangeAmount += d.amount;
@@ -425,13 +430,21 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
     m_vsp.endDoc();
 }
 
+QString InvRoomMonthList::taxFreeSql(const QString &day, const QString &pos)
+{
+    return QStringLiteral("SELECT InvAmt, ") + taxFreeSum() + QStringLiteral(" as TaxFree From INVOICE ")
+           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos)
+           + QStringLiteral("   AND ") + textIs(QStringLiteral("DelMark"), QStringLiteral("="), QString());
+}
+
 InvRoomDayList::InvRoomDayList(Database &db, PrintDoc &vsp) : m_db(db), m_vsp(vsp) {}
 
 QString InvRoomDayList::listSql(const QVariant &opDate)
 {
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
-           + QStringLiteral(" DelMark,  Remark, SCharge ") + QStringLiteral("  From INVOICE ")
-           + openDayWhere(ToText(opDate), OpenDayForm::Bare) + QStringLiteral("  Order By InvNo ");
+           + QStringLiteral(" DelMark,  Remark, SCharge, ") + taxFreeSum() + QStringLiteral(" as TaxFree ")
+           + QStringLiteral("  From INVOICE ") + openDayWhere(ToText(opDate), OpenDayForm::Bare)
+           + QStringLiteral("  Order By InvNo ");
 }
 
 QString InvRoomDayList::remarkCell(const QString &remark)
@@ -456,21 +469,22 @@ void InvRoomDayList::build(const QVariant &opDate)
     double food = 0, room = 0, tax = 0, amount = 0;
     for (; !rs.eof(); rs.moveNext()) {
         const double a = Val(rs.text(QStringLiteral("InvAmt")));
-        const RoomSplit s = roomSplit(a, Val(rs.text(QStringLiteral("SCharge"))));
+        const RoomSplit s = roomSplit(a, Val(rs.text(QStringLiteral("SCharge"))),
+                                      taxFreePart(a, Val(rs.text(QStringLiteral("TaxFree")))));
         const bool isVoid = rs.text(QStringLiteral("DelMark")) == QLatin1String("X");
         if (isVoid) {
             ++voids;
         } else {
             // A voided invoice keeps its line; the sums are those of the valid ones.
             ++issued;
-            food += double(s.foodNet);
-            room += double(s.roomNet);
+            food += s.foodNet;
+            room += s.roomNet;
             tax += s.tax;
             amount += a;
         }
         const QString line = JoinReportCells({rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                                              rs.text(QStringLiteral("CheckNo")), FormatAmt(double(s.foodNet)),
-                                              FormatAmt(double(s.roomNet)), FormatAmt(s.tax), FormatAmt(a),
+                                              rs.text(QStringLiteral("CheckNo")), FormatAmt(s.foodNet),
+                                              FormatAmt(s.roomNet), FormatAmt(s.tax), FormatAmt(a),
                                               isVoid ? QStringLiteral("作廢") : QString(),
                                               remarkCell(rs.text(QStringLiteral("Remark")))},
                                              u'#')

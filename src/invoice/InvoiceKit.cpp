@@ -76,7 +76,10 @@ qint64 entDayBase(double amount) { return roundEvenDiv(2 * hundredths(amount), 2
 qint64 entDayTax(double base) { return floorDiv(hundredths(base), 4000); }
 
 // Bill numbers start again every business day; the lines and invoices of the
-// day still open have no business date yet and belong together.
+// day still open have no business date yet: NULL, as a date column holds no ''
+// (Coalesce with '' fails on PostgreSQL and loses SQLite's date collation).
+// Per invoice through the index on (RefCheckNo, ItemType): the cost follows the
+// invoices listed, not the order lines kept.
 QString taxFreeSum()
 {
     return QStringLiteral("(SELECT Sum(i.Amt) FROM ORDERI i"
@@ -91,17 +94,20 @@ double taxFreePart(double amount, double ntSum)
     return std::min(ntSum, amount);
 }
 
-RoomSplit roomSplit(double amount, double roomCharge)
+RoomSplit roomSplit(double amount, double roomCharge, double taxFree)
 {
     double food = amount - roomCharge;
     if (food < 0) {
         roomCharge = amount;
         food = 0;
     }
+    const double free = std::max(taxFree, 0.0);
+    const double freeFood = std::min(free, food);
+    const double freeRoom = free - freeFood;
     RoomSplit r;
-    r.foodNet = netHalfUp(food);
-    r.roomNet = netHalfUp(roomCharge);
-    r.tax = amount - double(r.foodNet) - double(r.roomNet);
+    r.foodNet = double(netHalfUp(food - freeFood)) + freeFood;
+    r.roomNet = double(netHalfUp(roomCharge - freeRoom)) + freeRoom;
+    r.tax = amount - r.foodNet - r.roomNet;
     return r;
 }
 

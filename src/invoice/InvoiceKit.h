@@ -61,13 +61,16 @@ double taxFreePart(double amount, double ntSum);
 
 // An amount (tax included) split into food fee and room charge, both net of
 // the 5 % tax: the room charge never exceeds the amount, the food fee is never
-// below 0, and food + room + tax give the amount back.
+// below 0, and food + room + tax give the amount back. The tax-free part
+// (taxFreePart of each invoice, summed) is sales without tax: it comes out of
+// the food fee first, the rest out of the room charge, and is added back whole
+// to the net of the part it came from.
 struct RoomSplit {
-    qint64 foodNet = 0;
-    qint64 roomNet = 0;
+    double foodNet = 0;
+    double roomNet = 0;
     double tax = 0;
 };
-RoomSplit roomSplit(double amount, double roomCharge);
+RoomSplit roomSplit(double amount, double roomCharge, double taxFree = 0);
 
 // How a report cuts the seller values from xxPARAM.
 enum class SellerCut {

@@ -683,15 +683,17 @@ bool FeeDayList::run(const QString &opDateText)
                               QStringLiteral("發票金額"), QStringLiteral("作廢"), QStringLiteral("備註"), QString()};
         const QString cond = openDayWhere(opDate, OpenDayForm::Bare);
         for (Recordset rs = gADO.gcnHQ.query(QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
-                                             + QStringLiteral(" DelMark,  Remark, SCharge ") + QStringLiteral("  From INVOICE ")
+                                             + QStringLiteral(" DelMark,  Remark, SCharge, ") + taxFreeSum()
+                                             + QStringLiteral(" as TaxFree ") + QStringLiteral("  From INVOICE ")
                                              + cond + QStringLiteral("  Order By InvNo "));
              !rs.eof(); rs.moveNext()) {
             const double amount = Val(rs.text(QStringLiteral("InvAmt")));
-            const RoomSplit split = roomSplit(amount, Val(rs.text(QStringLiteral("SCharge"))));
+            const RoomSplit split = roomSplit(amount, Val(rs.text(QStringLiteral("SCharge"))),
+                                              taxFreePart(amount, Val(rs.text(QStringLiteral("TaxFree")))));
             const QString remark = rs.text(QStringLiteral("Remark"));
             m_rows << QStringList{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                                  rs.text(QStringLiteral("CheckNo")), FormatAmt(double(split.foodNet)),
-                                  FormatAmt(double(split.roomNet)), FormatAmt(split.tax), FormatAmt(amount),
+                                  rs.text(QStringLiteral("CheckNo")), FormatAmt(split.foodNet),
+                                  FormatAmt(split.roomNet), FormatAmt(split.tax), FormatAmt(amount),
                                   rs.text(QStringLiteral("DelMark")) == QStringLiteral("X") ? QStringLiteral("作廢") : QString(),
                                   remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? remark : QString(),
                                   QString()};

@@ -123,23 +123,33 @@ TEST(InvoiceReportKitII, WorkedFiguresOfTheStatements)
         EXPECT_EQ(t, d.tax) << d.amount;
         EXPECT_EQ(qint64(d.amount) - t, d.net) << d.amount;
     }
-    // Room split: food, room and tax always give the amount back.
+    // Room split: food, room and tax always give the amount back; the tax-free
+    // part is net sales without tax, taken out of the food fee first.
     struct Room {
         double amount, room;
-        qint64 food, roomNet;
+        double food, roomNet;
         double tax;
+        double taxFree = 0;
     } rooms[] = {
         {105, 0, 100, 0, 5},
         {-105, 0, 0, -100, -5},   // a negative food fee goes to the room charge
         {105, 210, 0, 100, 5},    // a room charge above the amount takes the whole amount
         {210, 105, 100, 100, 10},
         {1.05, 0.525, 1, 1, -0.95}, // halves up on each part
+        {2046, 0, 1960, 0, 86, 240}, // 1,806 taxable: the declaration's tax
+        {1050, 525, 510, 500, 40, 210},
+        {1050, 840, 210, 810, 30, 420}, // more than the food fee: the rest out of the room charge
+        {105, 210, 0, 105, 0, 105},     // wholly tax-free, room charge above the amount
+        {105, 0, 105, 0, 0, 105},
+        {1050.5, 0, 1000.5, 0, 50, 0.5},
+        {105, 0, 100, 0, 5, -50},       // a negative sum frees nothing
+        {-5, 0, 0, 0, -5, 100},         // a day of a refund and a tax-free invoice
     };
     for (const Room &r : rooms) {
-        const inv::RoomSplit s = inv::roomSplit(r.amount, r.room);
-        EXPECT_EQ(s.foodNet, r.food) << r.amount << "/" << r.room;
-        EXPECT_EQ(s.roomNet, r.roomNet) << r.amount << "/" << r.room;
-        EXPECT_DOUBLE_EQ(s.tax, r.tax) << r.amount << "/" << r.room;
+        const inv::RoomSplit s = inv::roomSplit(r.amount, r.room, r.taxFree);
+        EXPECT_DOUBLE_EQ(s.foodNet, r.food) << r.amount << "/" << r.room << "/" << r.taxFree;
+        EXPECT_DOUBLE_EQ(s.roomNet, r.roomNet) << r.amount << "/" << r.room << "/" << r.taxFree;
+        EXPECT_DOUBLE_EQ(s.tax, r.tax) << r.amount << "/" << r.room << "/" << r.taxFree;
     }
     // One invoice's split of the roll list: 100 -> 95 and 5.
     EXPECT_EQ(inv::splitNet(100), 95);
@@ -504,6 +514,12 @@ TEST_P(StationStatements, RoomChargeMonthListTakesANullVoidMarkAsValid)
     gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET DelMark = NULL WHERE InvNo = 'AB00000005'"));
     inv(QStringLiteral("AB00000006"), 210, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/06"));
     inv(QStringLiteral("AC00000001"), 105, {}, {}, QStringLiteral("WS02"));
+    // Tax-free items: sales without tax, taken out of the food fee; each invoice's
+    // part is capped at its amount, and a void or a negative invoice frees nothing.
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000001"), QStringLiteral("NT"), 210);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000002"), QStringLiteral("NT"), 50);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000003"), QStringLiteral("NT"), 100);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AC00000001"), QStringLiteral("NT"), 200);
     frmPrint *w = fixed(new frmPrint);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->fvHeader = QStringLiteral("月發票明細表");
@@ -511,6 +527,9 @@ TEST_P(StationStatements, RoomChargeMonthListTakesANullVoidMarkAsValid)
     inv::InvRoomMonthList(gADO.gcnHQ, w->vsp()).build(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
     const QString dump = dumpOf(w, false);
     EXPECT_TRUE(dump.contains(QStringLiteral("AB00000001-00000005"))) << dump.toStdString();
+    // 2,049 with 735 of room charge and 210 tax-free: food 1,104 taxable -> 1,051 + 210.
+    EXPECT_TRUE(dump.contains(QStringLiteral(">1000 \"1261\" | >1000 \"700\" | >1100 \"2,049\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral(">1000 \"105\" | >1000 \"0\" | >1100 \"105\"")));
     EXPECT_EQ(w->vsp().pageCount(), 2);
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("room_month"), dump);
 }
@@ -526,6 +545,11 @@ TEST_P(StationStatements, RoomChargeDayListSumsOnlyValidInvoices)
     inv(QStringLiteral("AB00000003"), 210, {}, {}, QStringLiteral("WS01"), QVariant(), QStringLiteral("現金"));
     room(QStringLiteral("AB00000003"), 105);
     inv(QStringLiteral("AB00000004"), 500, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/04"));
+    // Tax-free items of the undated bill are found on the open day; those of
+    // another business day belong to another bill.
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) "
+                                      "VALUES (NULL, 'AB00000003', 'NT', 21)"));
+    addItem(QStringLiteral("2026/11/04"), QStringLiteral("AB00000001"), QStringLiteral("NT"), 105);
     frmPrint *w = fixed(new frmPrint);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->fvHeader = QStringLiteral("發票明細表");
@@ -536,6 +560,9 @@ TEST_P(StationStatements, RoomChargeDayListSumsOnlyValidInvoices)
     EXPECT_TRUE(dump.contains(QStringLiteral("AB00000003"))); // the open day takes the undated invoice
     EXPECT_TRUE(dump.contains(QStringLiteral("C/N:4321")));
     EXPECT_FALSE(dump.contains(QStringLiteral("現金")));
+    // 210 with 105 of room charge and 21 tax-free: food 84 taxable -> 80 + 21.
+    EXPECT_TRUE(dump.contains(QStringLiteral(">900 \"101\" | >900 \"100\" | >700 \"9\" | >1000 \"210\"")))
+        << dump.toStdString();
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("room_day"), dump);
 }
 
@@ -597,10 +624,13 @@ TEST_P(StationStatements, EveryStatementText)
               + d5 + QStringLiteral("  Order By COALESCE(POSID, '') , InvNo "),
           QStringLiteral("Select * FROM VIEWOCHECK WHERE CheckNo = 'S01-0500012'")}},
         {"room day", [&] { inv::InvRoomDayList(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/04")); },
-         {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark, SCharge   From "
-                         "INVOICE  Where OPDate = '2026/11/04 00:00:00'  Order By InvNo ")}},
+         {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark, SCharge, ")
+              + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree   From INVOICE  Where OPDate = '2026/11/04 00:00:00'  Order By InvNo ")}},
         {"room month", [&] { inv::InvRoomMonthList(gADO.gcnHQ, vsp).build(QDate(2026, 11, 1), QDate(2026, 11, 30)); },
          {inv::StationDaySql::grouped(inv::StationDayProfile::roomCharge(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
+          QStringLiteral("SELECT InvAmt, ") + inv::taxFreeSum() + QStringLiteral(" as TaxFree From INVOICE  WHERE OPDate = ")
+              + d5 + QStringLiteral("   AND POSID = 'WS01'   AND (DelMark = '' OR DelMark IS NULL)"),
           QStringLiteral("Select InvNo From INVOICE WHERE InvDate = ") + d5
               + QStringLiteral("   AND POSID = 'WS01'   AND DelMark <> '' ")}},
         {"entertainment month", [&] {

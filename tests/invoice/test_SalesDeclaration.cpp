@@ -545,6 +545,7 @@ TEST_P(SalesFiles, FeeDayList)
     inv("2026/11/05", "11", "FF00000002", "12345678", "K2", 1100, {}, {}, 100, "C/N:4111");
     inv("2026/11/05", "11", "FF00000003", "", "K3", 500, "X", "2026/11/05 20:00:00", 800, "C/N:");
     inv("2026/11/05", "11", "FF00000004", "", "K4", 12345);
+    orderNT("2026/11/05", "K4", 2345); // sales without tax: food 10,000 taxable -> 9,524 + 2,345
     ask.savePath = dir->file("fee.xls");
     FeeDayList f(ask);
     ASSERT_TRUE(f.run("2026/11/05"));
