@@ -5,6 +5,7 @@
 #include "basBaseSql.h"
 #include "Formats.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
 
@@ -476,7 +477,9 @@ HQOpen OpenHQAtStart()
         return HQOpen::Opened;
     } catch (const std::exception &e) {
         CloseHQ();
-        ShowError(QStringLiteral("OpenHQ"), e);
+        // A wait cut short by a signal is no failure of the database.
+        if (!ProgramEnd::cutWaits())
+            ShowError(QStringLiteral("OpenHQ"), e);
         return HQOpen::Failed;
     }
 }
