@@ -35,6 +35,9 @@ private:
 struct Failure {
     int number = 0;
     QString description;
+    // A database out of reach: said once for all the failures of one action
+    // (the reporters keep to that), in words that say what to do.
+    bool unreachable = false;
     static Failure from(const std::exception &e);
 };
 

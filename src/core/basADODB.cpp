@@ -5,6 +5,7 @@
 #include "basBaseSql.h"
 #include "Formats.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 // Resources of a static library are registered by hand.
 static void initDbResources()
@@ -141,14 +144,7 @@ void buildIfEmpty(Database &db, HQSeed seed)
     });
 }
 
-QString whereText(const DbParams &p)
-{
-    if (p.kind == DbKind::SQLite)
-        return p.file;
-    return QStringLiteral("%1 (%2, %3:%4)")
-        .arg(p.name, p.kind == DbKind::SqlServer ? QStringLiteral("SQL Server") : QStringLiteral("PostgreSQL"), p.host)
-        .arg(p.port);
-}
+QString whereText(const DbParams &p) { return p.where(); }
 
 QString serverWords(const DbError &e) { return e.serverText().isEmpty() ? e.message() : e.serverText(); }
 
@@ -202,6 +198,124 @@ QString unreadableMessage(const DbParams &p, const DbError &e)
     return text;
 }
 
+QString openFailedMessage(const DbParams &p, const QString &dbSays)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString ini = QFileInfo(gBase.gsIniFile).fileName();
+    if (p.kind == DbKind::SQLite)
+        return sqliteOpenFailedMessage(p.file, dbSays);
+    QString text = QStringLiteral("無法連上共用資料庫 ") + whereText(p) + QStringLiteral(".") + crlf + crlf
+                 + QStringLiteral("資料庫的訊息: ") + dbSays + crlf + crlf;
+    const auto says = [&](std::initializer_list<const char *> words) {
+        for (const char *w : words)
+            if (dbSays.contains(QLatin1String(w), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (says({"password authentication failed", "no password supplied", "Login failed for user"}))
+        text += QStringLiteral("請確認 ") + ini + QStringLiteral(" 的 [PARAM] 中 HQDBUser 是伺服器上的登入帳號 (現在是 ") + p.user
+              + QStringLiteral("), 而 HQDBPWD 是 qv71-cipher 為它的密碼印出的文字 (不是密碼本身; 設定檔有 CipherKey 時要用"
+                               " qv71-cipher --ini 指定這個設定檔).");
+    else if (says({"too many clients", "connection slots are reserved", "too many connections"}))
+        text += QStringLiteral("伺服器的連線數已達上限 (PostgreSQL 的 max_connections): 請關閉用不到的連線,"
+                               " 或請伺服器管理者調高上限後重新啟動.");
+    else if (says({"role \"", "login \""}) && says({"does not exist"}))
+        text += QStringLiteral("伺服器上沒有 HQDBUser 所寫的登入帳號 ") + p.user
+              + QStringLiteral(": 請確認 HQDBUser (名稱要和伺服器上的大小寫相同), 或請伺服器管理者建立它.");
+    else if (says({"database \""}) && says({"does not exist"}))
+        text += QStringLiteral("伺服器上沒有 HQDBName 所寫的資料庫 ") + p.name
+              + QStringLiteral(": 請確認 HQDBName (名稱要和伺服器上的大小寫相同), 或請伺服器管理者建立它.");
+    else if (says({"pg_hba.conf"}))
+        text += QStringLiteral("伺服器不接受這台電腦以這個帳號連線: 請伺服器管理者在 pg_hba.conf 加上這台電腦後重新載入設定.");
+    else
+        text += QStringLiteral("請確認資料庫伺服器已啟動, ") + ini
+              + QStringLiteral(" 的 HQDBHost 與 HQDBPort 正確, 且伺服器接受這台電腦的連線 (listen_addresses, pg_hba.conf);"
+                               " 若伺服器的連線數已達上限, 請關閉用不到的連線.");
+    return text;
+}
+
+QString sqliteOpenFailedMessage(const QString &file, const QString &dbSays)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString ini = QFileInfo(gBase.gsIniFile).fileName();
+    const QFileInfo info(file);
+    const QString folder = QDir::toNativeSeparators(info.absolutePath());
+    const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString elsewhere = QStringLiteral(", 或在 ") + ini + QStringLiteral(" 的 [PARAM] 以 HQDBFile= 指定另一個位置, 再重新啟動.");
+    // The system's own reason, found by doing what SQLite must do: create a
+    // file in the folder (a new database and its journal), or open the file.
+    QString cause;
+    QString todo;
+    if (!QFileInfo(info.absolutePath()).isDir()) {
+        cause = QStringLiteral("資料夾 ") + folder + QStringLiteral(" 不存在");
+        todo = QStringLiteral("請建立這個資料夾") + elsewhere;
+    } else {
+        QFile probe(QDir(info.absolutePath()).filePath(QStringLiteral(".%1.qv71-probe").arg(QCoreApplication::applicationPid())));
+        if (!probe.open(QIODevice::WriteOnly)) {
+            cause = QStringLiteral("無法在資料夾 ") + folder + QStringLiteral(" 建立檔案 (") + probe.errorString() + u')';
+            todo = QStringLiteral("請讓執行程式的使用者 ") + GetLoginUser() + QStringLiteral(" 能寫入這個資料夾") + elsewhere;
+        } else {
+            probe.close();
+            probe.remove();
+            QFile db(file);
+            if (info.exists() && !db.open(QIODevice::ReadWrite)) {
+                cause = QStringLiteral("無法讀寫這個檔案 (") + db.errorString() + u')';
+                todo = QStringLiteral("請讓執行程式的使用者 ") + GetLoginUser() + QStringLiteral(" 能讀寫這個檔案") + elsewhere;
+            }
+        }
+    }
+    if (cause.isEmpty())
+        return QStringLiteral("無法開啟共用資料庫檔案 ") + path + QStringLiteral(".") + crlf + crlf + QStringLiteral("資料庫的訊息: ")
+             + dbSays + crlf + crlf + QStringLiteral("請確認這是本程式的資料庫檔案") + elsewhere;
+    return QStringLiteral("無法開啟共用資料庫檔案 ") + path + QStringLiteral(": ") + cause + QStringLiteral(".") + crlf + crlf
+         + todo + crlf + crlf + QStringLiteral("資料庫的訊息: ") + dbSays;
+}
+
+QString missingTablesMessage(const DbParams &p, const QStringList &missing)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("共用資料庫 ") + whereText(p) + QStringLiteral(" 缺少本程式的資料表: ") + missing.join(QStringLiteral(", "))
+                 + QStringLiteral(". 資料庫維持原狀, 程式將不使用共用資料庫.") + crlf + crlf
+                 + QStringLiteral("這個資料庫只建立了一部分 (例如只執行了部分的建表指令), 或是由較舊的版本建立的. ");
+    if (p.kind == DbKind::SQLite)
+        text += QStringLiteral("請把這個檔案改名保存後重新啟動, 程式會建立一個完整的新檔案; 或補建缺少的資料表後重新啟動.");
+    else
+        text += QStringLiteral("請由伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義) 後重新啟動,"
+                               " 或改用一個新的空白資料庫 (HQDBInit=Y 時程式會建立全部的資料表).");
+    return text;
+}
+
+QStringList missingTables(Database &db)
+{
+    QString schema;
+    if (db.kind() == DbKind::SQLite)
+        schema = QStringLiteral("schema_sqlite.sql");
+    else if (db.kind() == DbKind::PostgreSQL)
+        schema = QStringLiteral("schema_pg.sql");
+    else
+        return {}; // no schema of the program's own to hold the database to
+    QSet<QString> there;
+    for (const QString &t : db.handle().tables(QSql::AllTables))
+        there.insert(t.section(u'.', -1).toLower());
+    static const QRegularExpression created(QStringLiteral("(?im)^\\s*CREATE\\s+(?:TABLE|VIEW)\\s+(\\w+)"));
+    QStringList missing;
+    for (auto it = created.globalMatch(dbResourceText(schema)); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!there.contains(name.toLower()))
+            missing << name;
+    }
+    return missing;
+}
+
+QString unreachableMessage(const DbError &e)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const bool shared = gADO.gcnHQ.isOpen() && e.lostWhere() == gADO.gcnHQ.params().where();
+    return (shared ? QStringLiteral("無法連上共用資料庫 ") : QStringLiteral("無法連上資料庫 ")) + e.lostWhere()
+         + QStringLiteral(", 這個動作沒有完成.") + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf + crlf
+         + QStringLiteral("請確認資料庫伺服器已啟動、網路連線正常後再做一次; 連線恢復後程式會自動重新連上, 不必重新啟動.");
+}
+
 DbParams hqParamsFromIni(const QString &ini)
 {
     DbParams p;
@@ -249,7 +363,7 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, HQSeed seed)
 {
     CloseHQ();
     if (!gADO.gcnHQ.open(params))
-        throw AppError(errDatabase, gADO.gcnHQ.lastError());
+        throw AppError(errDatabase, openFailedMessage(params, gADO.gcnHQ.lastError()));
     try {
         if (createIfEmpty) {
             try {
@@ -312,7 +426,7 @@ HQOpen OpenHQAtStart()
                 DbParams b = p;
                 b.file = building;
                 if (!db.open(b))
-                    throw AppError(errDatabase, db.lastError());
+                    throw AppError(errDatabase, sqliteOpenFailedMessage(p.file, db.lastError()));
                 try {
                     InitHQDatabase(db, seed);
                 } catch (const DbError &e) {
@@ -355,10 +469,17 @@ HQOpen OpenHQAtStart()
         } catch (const DbError &e) {
             throw AppError(errDatabase, unreadableMessage(p, e));
         }
+        // A database that holds only some of the tables (built halfway by
+        // hand, or by an older build) is said once here, not as raw SQL in
+        // every report that reads a missing one later.
+        if (const QStringList missing = missingTables(gADO.gcnHQ); !missing.isEmpty())
+            throw AppError(errDatabase, missingTablesMessage(p, missing));
         return HQOpen::Opened;
     } catch (const std::exception &e) {
         CloseHQ();
-        ShowError(QStringLiteral("OpenHQ"), e);
+        // A wait cut short by a signal is no failure of the database.
+        if (!ProgramEnd::cutWaits())
+            ShowError(QStringLiteral("OpenHQ"), e);
         return HQOpen::Failed;
     }
 }

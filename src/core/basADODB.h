@@ -58,6 +58,18 @@ QString noTablesMessage(const DbParams &params);
 QString buildFailedMessage(const DbParams &params, const DbError &e);
 // The message that the tables of an opened database cannot be read.
 QString unreadableMessage(const DbParams &params, const DbError &e);
+// The message that the shared database cannot be opened: the database's own
+// words (dbSays) and what to check (the settings, the password's cipher form,
+// the server's connection limit; for a file, the folder and its rights).
+QString openFailedMessage(const DbParams &params, const QString &dbSays);
+QString sqliteOpenFailedMessage(const QString &file, const QString &dbSays);
+// The tables and views of the program's schema that the database lacks
+// (none for a kind without a schema built into the program).
+QStringList missingTables(Database &db);
+QString missingTablesMessage(const DbParams &params, const QStringList &missing);
+// The message that a database the program uses cannot be reached now (its
+// link was lost and cannot be opened again), with the database's own words.
+QString unreachableMessage(const DbError &e);
 
 // What a new shared database is given besides its tables.
 enum class HQSeed {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QTimer>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -147,14 +148,52 @@ QString errorMessageText(const QString &procName, const Failure &err)
          + crlf;
 }
 
+namespace {
+
+void appendErrorBlock(const QString &procName, const Failure &err)
+{
+    const QString msg = errorMessageText(procName, err);
+    appendBytes(gBase.gsErrFile, Big5::encode(errorStampLine()) + kCRLF + Big5::encode(msg));
+}
+
+bool g_unreachableSaid = false;
+
+// A database out of reach fails every statement of an action, and most
+// procedures report their own failure: the first report says it (one log
+// block, one message, whichever reporter it reaches), the others of the same
+// action are dropped. The action ends when the event loop turns again.
+bool sayUnreachableOnce(const QString &procName, const Failure &err)
+{
+    if (!err.unreachable)
+        return false;
+    if (g_unreachableSaid)
+        return true;
+    g_unreachableSaid = true;
+    appendErrorBlock(procName, err);
+    Prompt::beep();
+    Prompt::msgBox(err.description, vbExclamation, Prompt::appTitle());
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] { g_unreachableSaid = false; });
+    else
+        g_unreachableSaid = false;
+    return true;
+}
+
+} // namespace
+
 void LogError(const QString &pvProcName, const Failure &err)
 {
-    const QString msg = errorMessageText(pvProcName, err);
-    appendBytes(gBase.gsErrFile, Big5::encode(errorStampLine()) + kCRLF + Big5::encode(msg));
+    if (sayUnreachableOnce(pvProcName, err))
+        return;
+    appendErrorBlock(pvProcName, err);
 }
 
 int ShowErrorRet(const QString &pvProcName, const Failure &err)
 {
+    if (sayUnreachableOnce(pvProcName, err))
+        return vbOK;
     Prompt::beep();
     LogError(pvProcName, err);
     int answer = Prompt::msgBox(errorMessageText(pvProcName, err), vbExclamation, Prompt::appTitle());

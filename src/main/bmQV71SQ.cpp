@@ -89,16 +89,15 @@ bool Main()
         // reported and the program goes on without them. A server database
         // without the program's tables ends the program after its message:
         // nothing else is tried against it.
-        switch (OpenHQAtStart()) {
-        case HQOpen::Opened:
-            LoadShopOptions();
-            break;
-        case HQOpen::NoTables:
+        const HQOpen opened = OpenHQAtStart();
+        // A signal while the start-up waited on the database cut that wait
+        // short: the program ends at once, without a window.
+        if (opened == HQOpen::NoTables || ProgramEnd::asksNothing()) {
             EndProgram(0);
             return true;
-        case HQOpen::Failed:
-            break;
         }
+        if (opened == HQOpen::Opened)
+            LoadShopOptions();
         auto *w = new fmQV71SQ();
         w->setAttribute(Qt::WA_DeleteOnClose);
         gfmMain = w;

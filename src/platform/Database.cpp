@@ -1,8 +1,11 @@
 #include "Database.h"
 
 #include "Clock.h"
+#include "ProgramEnd.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -10,9 +13,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <poll.h>
 
 namespace qv {
 namespace {
@@ -34,7 +43,7 @@ QString serverText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
     const QString code = e.nativeErrorCode();
-    if (!code.isEmpty() && t.endsWith(u'(' + code + u')'))
+    if (t.endsWith(u'(' + code + u')'))
         t.chop(code.size() + 2);
     QStringList kept;
     bool quoting = false;
@@ -53,6 +62,94 @@ QString serverText(const QSqlError &e)
 }
 
 DbError failure(const QSqlError &e) { return DbError(errorText(e), serverText(e), e.nativeErrorCode()); }
+
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    // The driver names the type by its typedef or by its struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.data());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
+// --- Statements cut short at the program's end -------------------------------
+// The statements running now, so that the signal watcher's thread can cut
+// them: a cancel request to the server, an interrupt to SQLite. Both are
+// made to be called from another thread.
+
+struct Running {
+    PGcancel *cancel = nullptr;
+    sqlite3 *lite = nullptr;
+};
+
+std::mutex &runningMutex()
+{
+    static auto *m = new std::mutex; // never destroyed: the watcher may run at exit
+    return *m;
+}
+
+std::vector<Running> &running()
+{
+    static auto *v = new std::vector<Running>;
+    return *v;
+}
+
+void cutRunning()
+{
+    const std::lock_guard<std::mutex> lock(runningMutex());
+    for (const Running &r : running()) {
+        if (r.cancel) {
+            char why[256];
+            PQcancel(r.cancel, why, int(sizeof why));
+        }
+        if (r.lite)
+            sqlite3_interrupt(r.lite);
+    }
+}
+
+class RunningMark {
+public:
+    explicit RunningMark(Running r) : m_r(r)
+    {
+        static std::once_flag added;
+        std::call_once(added, [] { ProgramEnd::addWaitCutter(cutRunning); });
+        const std::lock_guard<std::mutex> lock(runningMutex());
+        running().push_back(m_r);
+    }
+    ~RunningMark()
+    {
+        const std::lock_guard<std::mutex> lock(runningMutex());
+        auto &v = running();
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (it->cancel == m_r.cancel && it->lite == m_r.lite) {
+                v.erase(it);
+                break;
+            }
+    }
+    RunningMark(const RunningMark &) = delete;
+    RunningMark &operator=(const RunningMark &) = delete;
+
+private:
+    Running m_r;
+};
+
+DbError endingError() { return DbError(QStringLiteral("The program is ending: the statement was cut short.")); }
+
+// SQLite's wait for another writer's lock, as its busy time-out, but given up
+// at the program's end. arg: the time-out in milliseconds.
+int sqliteBusyWait(void *arg, int tries)
+{
+    constexpr int stepMs = 10;
+    const auto limitMs = static_cast<int>(reinterpret_cast<std::intptr_t>(arg));
+    if (ProgramEnd::cutWaits() || qint64(tries) * stepMs >= limitMs)
+        return 0;
+    sqlite3_sleep(stepMs);
+    return 1;
+}
 
 // --- SQL functions registered on SQLite ------------------------------------
 
@@ -202,6 +299,15 @@ QString Database::sqliteDialect(const QString &sql)
 }
 
 bool Database::registerSqliteFunctions(const QSqlDatabase &db) { return registerAll(db); }
+
+QString DbParams::where() const
+{
+    if (kind == DbKind::SQLite)
+        return file;
+    return QStringLiteral("%1 (%2, %3:%4)")
+        .arg(name, kind == DbKind::SqlServer ? QStringLiteral("SQL Server") : QStringLiteral("PostgreSQL"), host)
+        .arg(port);
+}
 
 QString dbNowText() { return Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
 
@@ -387,7 +493,6 @@ bool Database::open(const DbParams &p)
             const int timeout = qMax(1, p.connectTimeout);
             if (p.kind == DbKind::SQLite) {
                 db.setDatabaseName(p.file);
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, p.busyTimeoutMs)));
             } else if (p.kind == DbKind::PostgreSQL) {
                 db.setHostName(p.host);
                 if (p.port > 0)
@@ -404,12 +509,16 @@ bool Database::open(const DbParams &p)
                 db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
             }
             ok = db.open();
-            if (!ok)
+            if (!ok) {
                 m_lastError = errorText(db.lastError());
-            else if (p.kind == DbKind::SQLite && !registerAll(db)) {
+            } else if (p.kind == DbKind::SQLite && !registerAll(db)) {
                 m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
                 db.close();
                 ok = false;
+            } else if (p.kind == DbKind::SQLite) {
+                // The busy time-out's wait, given up at the program's end.
+                sqlite3_busy_handler(sqliteHandle(db), sqliteBusyWait,
+                                     reinterpret_cast<void *>(std::intptr_t(qMax(0, p.busyTimeoutMs))));
             }
         }
     }
@@ -419,19 +528,33 @@ bool Database::open(const DbParams &p)
         return false;
     }
     m_kind = p.kind;
-    if (m_kind == DbKind::PostgreSQL) {
-        try {
-            execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
-        } catch (const DbError &) {
-        }
-    }
+    m_params = p;
+    m_down = std::make_shared<bool>(false);
+    m_downError.reset();
+    afterOpen();
     return true;
+}
+
+// What each new link to the server gets.
+void Database::afterOpen()
+{
+    m_broken = false;
+    if (m_kind != DbKind::PostgreSQL)
+        return;
+    if (PGconn *c = pgHandle(handle()))
+        m_cancel = PQgetCancel(c);
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
 }
 
 void Database::close()
 {
     if (m_connName.isEmpty())
         return;
+    if (m_cancel) {
+        PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+        m_cancel = nullptr;
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connName, false);
         if (db.isOpen())
@@ -441,39 +564,128 @@ void Database::close()
     m_connName.clear();
     m_kind = DbKind::None;
     m_inTransaction = false;
+    m_broken = false;
+    m_down.reset();
+    m_downError.reset();
 }
 
 bool Database::isOpen() const
 {
-    return !m_connName.isEmpty() && QSqlDatabase::database(m_connName, false).isOpen();
+    if (m_connName.isEmpty())
+        return false;
+    // A server link that was lost is opened again by the next statement.
+    return m_kind != DbKind::SQLite || QSqlDatabase::database(m_connName, false).isOpen();
 }
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connName, false); }
 
-void Database::ensureOpen() const
+// Whether the link to the server still stands. On PostgreSQL what the server
+// sent while the link was idle is read first: a server that ended the session
+// (restart, shut down, a dropped connection) has said so, and closed it.
+bool Database::linkAlive()
 {
-    if (!isOpen())
+    if (m_kind == DbKind::SqlServer)
+        return !m_broken;
+    if (m_kind != DbKind::PostgreSQL)
+        return true;
+    PGconn *c = pgHandle(handle());
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return false;
+    // A server that ends a session says why and then closes the link: one
+    // read takes its message, the next one finds the end.
+    for (int reads = 0; reads < 8 && PQtransactionStatus(c) == PQTRANS_IDLE; ++reads) {
+        pollfd pfd{PQsocket(c), POLLIN, 0};
+        if (::poll(&pfd, 1, 0) <= 0 || !PQconsumeInput(c))
+            break;
+    }
+    return PQstatus(c) == CONNECTION_OK;
+}
+
+DbError Database::lostError(const QSqlError &e) const
+{
+    DbError d(errorText(e), serverText(e), e.nativeErrorCode());
+    d.setLost(m_params.where());
+    return d;
+}
+
+void Database::reopen()
+{
+    if (m_down && *m_down && m_downError)
+        throw *m_downError;
+    if (m_cancel) {
+        PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+        m_cancel = nullptr;
+    }
+    QSqlDatabase db = handle();
+    db.close();
+    if (db.open()) {
+        afterOpen();
+        return;
+    }
+    // No new try until the event loop has turned: the rest of the caller's
+    // work fails at once instead of waiting out the time-out per statement.
+    m_downError = std::make_shared<DbError>(lostError(db.lastError()));
+    *m_down = true;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [down = std::weak_ptr<bool>(m_down)] {
+            if (auto d = down.lock())
+                *d = false;
+        });
+    else
+        *m_down = false;
+    throw *m_downError;
+}
+
+void Database::ensureOpen()
+{
+    if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !handle().isOpen()))
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (ProgramEnd::cutWaits())
+        throw endingError();
+    if (linkAlive())
+        return;
+    if (m_inTransaction) {
+        // The transaction died with the link; its caller rolls back.
+        DbError e(QStringLiteral("The connection to the database was lost during a transaction."));
+        e.setLost(m_params.where());
+        throw e;
+    }
+    reopen();
 }
 
 // Runs one statement forward-only in this database's dialect; DbError on failure.
-void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds) const
+void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds)
 {
     q.setForwardOnly(true);
     if (m_recorder)
         m_recorder(sql, binds);
     const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
     bool ok;
-    if (binds.isEmpty()) {
-        ok = q.exec(text);
-    } else {
-        ok = q.prepare(text);
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        ok = ok && q.exec();
+    {
+        const RunningMark mark({static_cast<PGcancel *>(m_cancel),
+                                m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr});
+        // A signal that came just before the mark was set is seen here.
+        if (ProgramEnd::cutWaits())
+            throw endingError();
+        if (binds.isEmpty()) {
+            ok = q.exec(text);
+        } else {
+            ok = q.prepare(text);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            ok = ok && q.exec();
+        }
     }
-    if (!ok)
-        throw failure(q.lastError());
+    if (ok)
+        return;
+    const QSqlError e = q.lastError();
+    if (ProgramEnd::cutWaits())
+        throw endingError();
+    if (m_kind == DbKind::SqlServer && e.nativeErrorCode().startsWith(QLatin1String("08")))
+        m_broken = true; // a communication failure: the link is opened again next time
+    if (!linkAlive())
+        throw lostError(e);
+    throw failure(e);
 }
 
 Recordset Database::query(const QString &sql, const QVariantList &binds)
@@ -514,23 +726,40 @@ void Database::begin(bool immediate)
 
 void Database::commit()
 {
-    ensureOpen();
     // A commit that fails has ended the transaction all the same.
     m_inTransaction = false;
     if (m_kind == DbKind::SQLite) {
         execute(QStringLiteral("COMMIT"));
         return;
     }
+    if (m_connName.isEmpty())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!linkAlive()) {
+        // Never on a new link: there the commit would find no transaction and
+        // seem to succeed.
+        DbError e(QStringLiteral("The connection to the database was lost during a transaction."));
+        e.setLost(m_params.where());
+        throw e;
+    }
     if (!handle().commit())
         throw failure(handle().lastError());
 }
 
+// Also at the program's end, and without a word on a lost link: the server
+// dropped the transaction with the session.
 void Database::rollback()
 {
-    ensureOpen();
     m_inTransaction = false;
+    if (m_connName.isEmpty())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!linkAlive())
+        return;
     if (m_kind == DbKind::SQLite) {
-        execute(QStringLiteral("ROLLBACK"));
+        QSqlQuery q(handle());
+        if (m_recorder)
+            m_recorder(QStringLiteral("ROLLBACK"), {});
+        if (!q.exec(QStringLiteral("ROLLBACK")))
+            throw failure(q.lastError());
         return;
     }
     if (!handle().rollback())

@@ -32,10 +32,17 @@ public:
     // native error number elsewhere; "" when there is none.
     const QString &code() const { return m_code; }
 
+    // The connection to the database was lost, or could not be opened again:
+    // the database named by where (DbParams::where) is out of reach.
+    bool lost() const { return !m_lostWhere.isEmpty(); }
+    const QString &lostWhere() const { return m_lostWhere; }
+    void setLost(const QString &where) { m_lostWhere = where; }
+
 private:
     QString m_message;
     QString m_serverText;
     QString m_code;
+    QString m_lostWhere;
 };
 
 enum class DbKind { None, SQLite, PostgreSQL, SqlServer };
@@ -57,6 +64,8 @@ struct DbParams {
     // "Provider=SQLOLEDB;Data Source=..;Initial Catalog=..;User ID=..;Password=..",
     // "Provider=SQLite;Data Source=<file>". Anything else gives kind None.
     static DbParams fromConnectionString(const QString &cs);
+    // The database named for a person: the file, or "name (PostgreSQL, host:port)".
+    QString where() const;
 };
 
 // A forward-only row set. Field names are matched without regard to case;
@@ -105,9 +114,19 @@ public:
 
     // False with lastError() when the connection cannot be opened. A
     // connection belongs to the thread that opened it.
+    //
+    // On a server, a connection that was lost (the server restarted, the
+    // network dropped it) is opened again by the next statement outside a
+    // transaction, within the connection time-out; while that fails, the
+    // statements throw a DbError that is lost(), without a new try until the
+    // event loop has turned. A statement that the loss cut is not run again:
+    // it may have been carried out. A statement waiting on the database gives
+    // up when the program is asked to end (ProgramEnd::cutWaits).
     bool open(const DbParams &params);
     void close();
+    // Opened and not closed since (the link may be lost meanwhile).
     bool isOpen() const;
+    const DbParams &params() const { return m_params; }
     DbKind kind() const { return m_kind; }
     QString lastError() const { return m_lastError; }
 
@@ -166,12 +185,22 @@ public:
     static bool registerSqliteFunctions(const QSqlDatabase &db);
 
 private:
-    void ensureOpen() const;
-    void run(QSqlQuery &q, const QString &sql, const QVariantList &binds) const;
+    // Throws unless a statement can be sent now, opening a lost link again.
+    void ensureOpen();
+    bool linkAlive();
+    void reopen();
+    void afterOpen();
+    DbError lostError(const QSqlError &e) const;
+    void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);
     QString m_connName;
     DbKind m_kind = DbKind::None;
+    DbParams m_params;
     QString m_lastError;
     bool m_inTransaction = false;
+    bool m_broken = false;                  // a statement found the link lost
+    std::shared_ptr<bool> m_down;           // a new opening failed this turn of the event loop
+    std::shared_ptr<DbError> m_downError;
+    void *m_cancel = nullptr;               // PostgreSQL: the cancel request of the link
     Recorder m_recorder;
 };
 

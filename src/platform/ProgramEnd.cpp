@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QStringList>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace qv {
@@ -18,9 +23,49 @@ bool g_requested = false;
 QStringList g_holds; // reasons, innermost last
 std::function<void()> g_wayOut;
 QList<int> g_caught; // the signals this program catches
+// Mirrors of the state above for the watching thread.
+std::atomic<bool> g_signalled{false};
+std::atomic<int> g_holdCount{0};
 
-// The signal handler only writes a byte here; the event loop reads it.
+// The signal handler only writes a byte here; a thread of its own reads it,
+// so that a signal is heard while the main thread waits outside the event loop.
 int g_signalPipe[2] = {-1, -1};
+
+std::mutex &cuttersMutex()
+{
+    static auto *m = new std::mutex; // never destroyed: the watcher may run at exit
+    return *m;
+}
+std::vector<std::function<void()>> &cutters()
+{
+    static auto *v = new std::vector<std::function<void()>>;
+    return *v;
+}
+
+// Hands each signal to the event loop and, while the main thread does not
+// come back to it, cuts the waits that keep it away.
+void watchSignals()
+{
+    for (;;) {
+        pollfd pfd{g_signalPipe[0], POLLIN, 0};
+        const int n = ::poll(&pfd, 1, g_signalled.load() ? 100 : -1);
+        if (n < 0 && errno != EINTR)
+            return;
+        if (n > 0 && (pfd.revents & POLLIN)) {
+            char bytes[16];
+            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            g_signalled = true;
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [] { ProgramEnd::request(); }, Qt::QueuedConnection);
+        }
+        if (ProgramEnd::cutWaits()) {
+            const std::lock_guard<std::mutex> lock(cuttersMutex());
+            for (const auto &cut : cutters())
+                cut();
+        }
+    }
+}
 
 void onSignal(int)
 {
@@ -83,12 +128,18 @@ void ProgramEnd::wakeOnEnd(QEventLoop &loop)
     QObject::connect(&instance(), &ProgramEnd::started, &loop, &QEventLoop::quit);
 }
 
-ProgramEnd::Hold::Hold(const QString &reason) { g_holds.append(reason); }
+ProgramEnd::Hold::Hold(const QString &reason)
+{
+    g_holds.append(reason);
+    ++g_holdCount;
+}
 
 ProgramEnd::Hold::~Hold()
 {
-    if (!g_holds.isEmpty())
+    if (!g_holds.isEmpty()) {
         g_holds.removeLast();
+        --g_holdCount;
+    }
     if (g_holds.isEmpty() && g_requested)
         takeWayOutLater();
 }
@@ -104,7 +155,15 @@ void ProgramEnd::request()
 
 bool ProgramEnd::requested() { return g_requested; }
 
-bool ProgramEnd::asksNothing() { return g_ending || g_requested; }
+bool ProgramEnd::asksNothing() { return g_ending || g_requested || g_signalled; }
+
+bool ProgramEnd::cutWaits() { return g_signalled && g_holdCount == 0; }
+
+void ProgramEnd::addWaitCutter(std::function<void()> cutter)
+{
+    const std::lock_guard<std::mutex> lock(cuttersMutex());
+    cutters().push_back(std::move(cutter));
+}
 
 void ProgramEnd::endOnSignals(std::function<void()> wayOut)
 {
@@ -115,17 +174,12 @@ void ProgramEnd::endOnSignals(std::function<void()> wayOut)
         g_caught.clear();
         return;
     }
-    static QSocketNotifier *notifier = nullptr;
-    if (!notifier) {
+    static bool watching = false;
+    if (!watching) {
         if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
-        notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-            char bytes[16];
-            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            request();
-        });
+        std::thread(watchSignals).detach();
+        watching = true;
     }
     if (g_caught.isEmpty())
         installHandlers();
@@ -135,7 +189,9 @@ void ProgramEnd::resetForTests()
 {
     g_ending = false;
     g_requested = false;
+    g_signalled = false;
     g_holds.clear();
+    g_holdCount = 0;
 }
 
 } // namespace qv

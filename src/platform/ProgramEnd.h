@@ -58,6 +58,15 @@ public:
     // gives the signals back to the system (tests).
     static void endOnSignals(std::function<void()> wayOut);
 
+    // A thread blocked outside the event loop (a statement waiting on the
+    // database) cannot hear the end: once a signal asked for it and no work
+    // holds the program, cutWaits() is true (from any thread) and every
+    // cutter added here is called from a thread of its own, again and again
+    // until the program is gone, to cut such a wait short. A cutter must be
+    // safe to call from any thread.
+    static bool cutWaits();
+    static void addWaitCutter(std::function<void()> cutter);
+
     // Back to the start (tests).
     static void resetForTests();
 

@@ -11,8 +11,13 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -71,6 +76,77 @@ private:
     Backend m_backend;
     QString m_name;
     qv::DbParams m_params;
+};
+
+// A PostgreSQL cluster of one test's own, on a unix socket in its own
+// folder, that the test may stop and start again (same socket and port);
+// removed afterwards. Needs what test.sh's cluster needs (PostgreSQL 15;
+// as root, the user postgres).
+class OwnPgCluster {
+public:
+    OwnPgCluster()
+    {
+        m_bin = qEnvironmentVariable("QV_PG_BIN", QStringLiteral("/usr/lib/postgresql/15/bin"));
+        if (!m_dir.isValid() || !QFile::exists(m_bin + QStringLiteral("/initdb")))
+            return;
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther);
+        if (::geteuid() == 0 && !run(QStringLiteral("/bin/chown"), {QStringLiteral("postgres"), m_dir.path()}, false))
+            return;
+        m_ready = run(m_bin + QStringLiteral("/initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                                                      QStringLiteral("-A"), QStringLiteral("trust")})
+               && start();
+    }
+    ~OwnPgCluster()
+    {
+        if (m_ready)
+            run(m_bin + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
+                                                    QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    bool ready() const { return m_ready; }
+    bool start()
+    {
+        return run(m_bin + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+                    QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
+                    QStringLiteral("-k %1 -c listen_addresses='' -p %2 -c fsync=off").arg(m_dir.path()).arg(kPort),
+                    QStringLiteral("start")});
+    }
+    // mode: "fast" ends the sessions as a server's restart does.
+    bool stop(const QString &mode = QStringLiteral("fast"))
+    {
+        return run(m_bin + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data(), QStringLiteral("-m"), mode, QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    qv::DbParams params(const QString &database = QStringLiteral("postgres")) const
+    {
+        qv::DbParams p;
+        p.kind = qv::DbKind::PostgreSQL;
+        p.host = m_dir.path();
+        p.port = kPort;
+        p.user = QStringLiteral("postgres");
+        p.name = database;
+        return p;
+    }
+
+private:
+    static constexpr int kPort = 54331;
+    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
+    // As the user postgres when run as root (the server refuses to run as root).
+    bool run(const QString &program, const QStringList &args, bool asPostgres = true) const
+    {
+        QProcess p;
+        if (asPostgres && ::geteuid() == 0)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+        else
+            p.start(program, args);
+        return p.waitForFinished(90000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString m_bin;
+    QTemporaryDir m_dir;
+    bool m_ready = false;
 };
 
 // gcnHQ opened on a fresh database with the schema and the seed data.

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 using namespace qv;
 using qvtest::Backend;
 using qvtest::HQTest;
@@ -311,20 +313,38 @@ TEST(OpenHQ, ABrokenSettingIsReportedAndNothingOpens)
     ASSERT_EQ(prompt.messages().size(), 1);
     EXPECT_TRUE(prompt.messages()[0].text.contains("處理程序: (OpenHQ)"));
 
+    // A file it cannot make: named, with the cause and what to do, and SQLite's own words once.
     dir.writeIni({"HQDBFile=no-such-folder/x.db"});
     EXPECT_FALSE(OpenHQ());
-    EXPECT_EQ(prompt.messages().size(), 2);
+    ASSERT_EQ(prompt.messages().size(), 2);
+    for (const QString &part : {dir.file("no-such-folder/x.db"), QStringLiteral("不存在"), QStringLiteral("請建立這個資料夾"),
+                                QStringLiteral("HQDBFile=")})
+        EXPECT_TRUE(prompt.messages()[1].text.contains(part)) << prompt.messages()[1].text.toStdString();
+    EXPECT_EQ(prompt.messages()[1].text.count(QStringLiteral("unable to open database file")), 1);
+    // A folder it may not write: as root only a system folder refuses.
+    const QString closedFolder = ::geteuid() == 0 ? QStringLiteral("/sys") : dir.file("closed");
+    if (::geteuid() != 0) {
+        QDir().mkpath(closedFolder);
+        QFile::setPermissions(closedFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    dir.writeIni({"HQDBFile=" + closedFolder + "/qv71-hq.db"});
+    EXPECT_FALSE(OpenHQ());
+    ASSERT_EQ(prompt.messages().size(), 3);
+    for (const QString &part : {closedFolder + "/qv71-hq.db", QStringLiteral("無法在資料夾 ") + closedFolder + QStringLiteral(" 建立檔案"),
+                                QStringLiteral("Permission denied"), QStringLiteral("能寫入這個資料夾"), QStringLiteral("HQDBFile=")})
+        EXPECT_TRUE(prompt.messages()[2].text.contains(part)) << prompt.messages()[2].text.toStdString();
+    EXPECT_EQ(prompt.messages()[2].text.count(QStringLiteral("unable to open database file")), 1);
 
     dir.writeIni({"HQDBType=PGSQL", "HQDBPort=54x"});
     EXPECT_FALSE(OpenHQ());
-    ASSERT_EQ(prompt.messages().size(), 3);
-    EXPECT_TRUE(prompt.messages()[2].text.contains("HQDBPort"));
+    ASSERT_EQ(prompt.messages().size(), 4);
+    EXPECT_TRUE(prompt.messages()[3].text.contains("HQDBPort"));
 
     // a file that is no database is reported and kept as it was
     dir.writeBytes("junk.db", QByteArray(4096, 'x'));
     dir.writeIni({"HQDBFile=junk.db"});
     EXPECT_FALSE(OpenHQ());
-    EXPECT_EQ(prompt.messages().size(), 4);
+    EXPECT_EQ(prompt.messages().size(), 5);
     EXPECT_EQ(dir.readBytes("junk.db"), QByteArray(4096, 'x'));
 }
 
@@ -464,11 +484,88 @@ int errorBlocks(const qvtest::TestFolder &dir)
 
 } // namespace
 
+// The shared database on a server that goes away while the program runs (a
+// restart, or the server dropping the session) and comes back. While it is
+// away, an action that needs it says once that it cannot be reached, with
+// the server's words, in one log block, however many of its procedures
+// fail; the first action after it is back works, without a new start.
+TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfterItsReturnWorks)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::OwnPgCluster cluster;
+    ASSERT_TRUE(cluster.ready());
+    {
+        Database admin;
+        ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
+        admin.execute("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0");
+    }
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
+    ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+
+    // One action, as a report makes it: lookups whose procedures each report
+    // their own failure (two of them silently), then back to the event loop.
+    const auto action = [] {
+        QString name, pay;
+        const bool found = getParamValue("StoreName", name);
+        const bool coded = getCodeDscp("PayType", "1", pay);
+        const QString text = KXMSG("ErrorDate");
+        WriteAPLog("QV71SQ", "Test", "action");
+        QCoreApplication::processEvents();
+        return found && name == QStringLiteral("本店") && coded && pay == QStringLiteral("信用卡")
+            && text == QStringLiteral("日期格式錯誤, 請重新輸入!");
+    };
+    const auto dropSessions = [&cluster] {
+        Database admin;
+        if (!admin.open(cluster.params()))
+            return false;
+        // Waits until the session is gone, as it is by the time of a later click.
+        admin.query("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = 'hq'");
+        return true;
+    };
+    const struct {
+        const char *name;
+        std::function<bool()> goAway, comeBack;
+        int actionsWhileAway;
+        const char *serverSays; // in the message of each action while away
+    } cases[] = {
+        {"server restarted", [&] { return cluster.stop(); }, [&] { return cluster.start(); }, 2, "failed: No such file or directory"},
+        {"session dropped by the server", dropSessions, [] { return true; }, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(action());
+        const qsizetype messages = prompt.messages().size();
+        const int blocks = errorBlocks(dir);
+        ASSERT_TRUE(c.goAway());
+        for (int i = 1; i <= c.actionsWhileAway; ++i) {
+            EXPECT_FALSE(action());
+            ASSERT_EQ(prompt.messages().size(), messages + i) << "one message per action";
+            const QString text = prompt.messages().last().text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("無法連上共用資料庫 hq (PostgreSQL, "))) << text.toStdString();
+            EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("不必重新啟動"))) << text.toStdString();
+            EXPECT_EQ(errorBlocks(dir), blocks + i) << "one log block per action";
+        }
+        ASSERT_TRUE(c.comeBack());
+        EXPECT_TRUE(action()) << "the first action after the database is back";
+        EXPECT_EQ(prompt.messages().size(), messages + c.actionsWhileAway);
+        EXPECT_EQ(errorBlocks(dir), blocks + c.actionsWhileAway) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
+    }
+    EXPECT_TRUE(gADO.gcnHQ.isOpen());
+    CloseHQ();
+}
+
 // A first start whose build of the tables fails: the login may not create
 // tables in the database (it does not own it), or the database already holds
-// some of them (built halfway, early or late in the schema). One message with
-// the database's own words and what to do, nothing opened, and the database
-// exactly as it was before the start.
+// some of them (built halfway, early or late in the schema). Or a database
+// that holds xxPARAM but not every other table (part of the schema run by
+// hand, an older build's): it is not built, and the tables it lacks are
+// named. One message with the database's own words (or the missing tables)
+// and what to do, nothing opened, and the database exactly as it was before
+// the start.
 TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItWas)
 {
     const struct {
@@ -489,6 +586,13 @@ TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItW
         {"SQLite file built halfway", Backend::SQLite, true,
          "CREATE TABLE xxCODE (CodeType text); INSERT INTO xxCODE VALUES ('kept');", "table xxCODE already exists",
          "刪除或改名這個檔案"},
+        {"xxPARAM and some other tables only", Backend::PG, true,
+         "SET ROLE qvt_build; CREATE TABLE xxPARAM (ParamID varchar(255), ParamValue varchar(255)); INSERT INTO xxPARAM VALUES ('kept', '');"
+         " CREATE TABLE xxCODE (CodeType varchar(255)); CREATE TABLE OCHECK (CheckNo varchar(20));",
+         "缺少本程式的資料表: xxAPLOG, xxNO, xxMSG, store", "補建缺少的資料表"},
+        {"SQLite file with xxPARAM only", Backend::SQLite, true,
+         "CREATE TABLE xxPARAM (ParamID text, ParamValue text); INSERT INTO xxPARAM VALUES ('kept', '');",
+         "缺少本程式的資料表: xxCODE, xxAPLOG", "改名保存"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +628,7 @@ TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItW
         EXPECT_FALSE(gADO.gcnHQ.isOpen());
         ASSERT_EQ(prompt.messages().size(), 1);
         const QString text = prompt.messages().front().text;
-        EXPECT_TRUE(text.contains(QLatin1String(c.dbSays))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.dbSays))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.whatToDo))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("維持原狀"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("無法提交"))) << text.toStdString();
@@ -537,7 +641,8 @@ TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItW
             if (q.kind == DbKind::PostgreSQL)
                 q.user = qvtest::pgParams({}).user;
             ASSERT_TRUE(cn.open(q));
-            const QString table = QString::fromLatin1(c.before).section(u' ', 2, 2);
+            const QString table =
+                QRegularExpression(QStringLiteral("CREATE TABLE (\\w+)")).match(QString::fromLatin1(c.before)).captured(1);
             EXPECT_EQ(cn.query("SELECT count(*) FROM " + table).text(0), "1") << "the row already there is kept";
         }
     }
@@ -628,5 +733,51 @@ TEST(OpenHQ, TablesTheLoginCannotReadAreSaidOnceAndTheDatabaseIsLeftClosed)
         EXPECT_TRUE(text.contains(QStringLiteral("處理程序: (OpenHQ)"))) << text.toStdString();
         EXPECT_EQ(errorBlocks(dir), 1);
         EXPECT_EQ(objectsOf(scratch.params()), before);
+    }
+}
+
+// A server that refuses the login, or that no server answers: the server's
+// words once, and what to check.
+TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::TestFolder dir;
+    qvtest::ScratchDb scratch(Backend::PG, dir);
+    PgLogin login(QStringLiteral("qvt_refused"));
+    const struct {
+        const char *name;
+        const char *admin;      // run as the cluster's administrator first
+        QString password;       // "" the login's own
+        int portOffset;
+        const char *serverSays; // once in the message
+        QStringList whatToCheck;
+    } cases[] = {
+        {"wrong password", "", QStringLiteral("not-the-password"), 0, "password authentication failed for user \"qvt_refused\"",
+         {QStringLiteral("HQDBPWD"), QStringLiteral("qv71-cipher"), QStringLiteral("HQDBUser")}},
+        {"connection limit reached", "ALTER ROLE qvt_refused CONNECTION LIMIT 0", {}, 0,
+         "too many connections for role \"qvt_refused\"", {QStringLiteral("連線數已達上限"), QStringLiteral("max_connections")}},
+        {"no server on that port", "", {}, 1, "No such file or directory",
+         {QStringLiteral("伺服器已啟動"), QStringLiteral("HQDBHost"), QStringLiteral("HQDBPort")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::ScriptedPrompt prompt;
+        if (*c.admin)
+            asAdmin(qvtest::pgParams(QStringLiteral("postgres")), QLatin1String(c.admin));
+        DbParams p = scratch.params();
+        p.port += c.portOffset;
+        QStringList ini = login.iniLines(p);
+        if (!c.password.isEmpty())
+            ini.last() = "HQDBPWD=" + EncryptForIni(c.password);
+        dir.writeIni(ini);
+        EXPECT_EQ(OpenHQAtStart(), HQOpen::Failed);
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString text = prompt.messages().front().text;
+        EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
+        for (const QString &part : c.whatToCheck)
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        if (*c.admin)
+            asAdmin(qvtest::pgParams(QStringLiteral("postgres")), QStringLiteral("ALTER ROLE qvt_refused CONNECTION LIMIT -1"));
     }
 }

@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <csignal>
+
 namespace qvtest {
 
 // A file of the build, by its path below the build folder.
@@ -27,6 +29,13 @@ inline void launchProgram(QProcess &p, const QString &home, const QString &runti
     env.remove(QStringLiteral("QV71SQ_DEMO_DATA"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
+    // The signals as a terminal's program has them, whatever this test was
+    // started with (a background job ignores SIGINT, and the program keeps a
+    // signal it was started with ignored).
+    p.setChildProcessModifier([] {
+        for (int sig : {SIGINT, SIGHUP, SIGTERM})
+            ::signal(sig, SIG_DFL);
+    });
     p.start(built("src/app/QV71SQ"), {});
 }
 

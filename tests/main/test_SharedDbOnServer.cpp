@@ -11,11 +11,15 @@
 #include "platform/Big5.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace qv;
 
@@ -250,5 +254,84 @@ TEST(SharedDbOnServer, TwoFirstStartsAtOnceBuildTheTablesOnceAndShowNothing)
         EXPECT_GT(cn.query("SELECT count(*) FROM store").text(0).toInt(), 0);
         if (!pg)
             EXPECT_EQ(QDir(shared.path()).entryList({"*.new"}, QDir::Files), QStringList()) << "nothing half-made left";
+    }
+}
+
+// A signal while the program waits on the database (another session holds
+// a lock it needs: the table of the shop options it reads at start-up, or
+// the turn of the first start that builds the tables) ends it within 2
+// seconds, with status 0, and the database is left whole: its tables as they
+// were, or none built.
+TEST(SharedDbOnServer, ASignalWhileTheProgramWaitsOnTheDatabaseEndsItAtOnceAndLeavesTheDatabaseWhole)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
+    const struct {
+        const char *name;
+        bool built;         // the database has the program's tables already
+        const char *holder; // what the other session holds, in its transaction
+        const char *waitEvent;
+        int signal;
+    } cases[] = {
+        {"a lock on xxPARAM, SIGTERM", true, "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE", "relation", SIGTERM},
+        {"a lock on xxPARAM, SIGHUP", true, "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE", "relation", SIGHUP},
+        {"the first start's turn to build, SIGINT", false, "SELECT pg_advisory_xact_lock(7171001)", "advisory", SIGINT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        qvtest::ScratchDb scratch(qvtest::Backend::PG, dir);
+        const DbParams &p = scratch.params();
+        if (c.built) {
+            Database owner;
+            ASSERT_TRUE(owner.open(p));
+            InitHQDatabase(owner, HQSeed::Program);
+        }
+        const auto tables = [&p] {
+            Database cn;
+            return cn.open(p) ? cn.query("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").text(0) : QString();
+        };
+        const QString tablesBefore = tables();
+        Database other;
+        ASSERT_TRUE(other.open(p));
+        other.begin();
+        other.execute(QLatin1String(c.holder));
+
+        ProgramRun run;
+        run.writeIni({"[PARAM]", "HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port),
+                      "HQDBName=" + p.name, "HQDBUser=" + p.user, "HQDBInit=Y"});
+        QProcess program;
+        run.launch(program);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // Until the program's session waits on the other one's lock.
+        bool waiting = false;
+        for (int i = 0; i < 600 && !waiting && program.state() == QProcess::Running; ++i) {
+            Database probe;
+            waiting = probe.open(p) && probe.query("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND wait_event = ?",
+                                                   {p.name, QLatin1String(c.waitEvent)})
+                                               .text(0)
+                                           != "0";
+            if (!waiting)
+                QThread::msleep(100);
+        }
+        ASSERT_TRUE(waiting) << "the program never waited on the lock " << run.errors().toStdString();
+
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::kill(pid_t(program.processId()), c.signal);
+        const bool ended = program.waitForFinished(10000);
+        const qint64 tookMs = sinceSignal.elapsed();
+        other.rollback();
+        if (!ended) {
+            program.waitForFinished(30000);
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_LT(tookMs, 2000) << "the program ended " << tookMs << " ms after the signal";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(tables(), tablesBefore) << "all of the program's tables or none of them";
+        EXPECT_EQ(run.errors(), QString()) << run.errors().toStdString();
     }
 }

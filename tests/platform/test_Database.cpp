@@ -1,9 +1,17 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/ProgramEnd.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 using namespace qv;
 
@@ -269,4 +277,79 @@ TEST_F(SqliteDb, TheRecorderSeesEachStatementAsWrittenWithItsBinds)
     db.setRecorder({});
     db.query("SELECT a FROM t");
     EXPECT_EQ(seen, QStringList({"CREATE TABLE t (a TEXT) [0]", "INSERT INTO t VALUES (?) [1]", "SELECT left(a, 1) FROM t [0]"}));
+}
+
+// A statement waiting on another connection's lock (SQLite: another writer;
+// PostgreSQL: a table lock) gives up soon after a signal asks for the
+// program's end, instead of waiting out its time-out or the other session.
+TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
+{
+    QTemporaryDir dir;
+    const QString table = QStringLiteral("qv_wait_%1").arg(QCoreApplication::applicationPid());
+    struct Case {
+        const char *name;
+        DbParams params;
+        const char *hold; // run by the holder in its transaction
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"SQLite, another writer", {}, "INSERT INTO %1 VALUES (0)"};
+        c.params.kind = DbKind::SQLite;
+        c.params.file = dir.filePath("w.db");
+        cases.push_back(c);
+    }
+    if (!qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
+        Case c{"PostgreSQL, a table lock", {}, "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE"};
+        c.params.kind = DbKind::PostgreSQL;
+        c.params.host = qEnvironmentVariable("QV_TEST_PGHOST");
+        c.params.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
+        c.params.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
+        c.params.name = QStringLiteral("postgres");
+        cases.push_back(c);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database holder;
+        ASSERT_TRUE(holder.open(c.params)) << holder.lastError().toStdString();
+        holder.execute(QStringLiteral("CREATE TABLE %1 (a INTEGER)").arg(table));
+        holder.begin(true);
+        holder.execute(QString::fromLatin1(c.hold).arg(table));
+
+        std::atomic<bool> done{false};
+        std::atomic<bool> refused{false};
+        std::atomic<qint64> waitedMs{0};
+        std::thread waiter([&] {
+            Database db; // a connection of this thread's own
+            if (db.open(c.params)) {
+                QElapsedTimer t;
+                t.start();
+                try {
+                    db.execute(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+                } catch (const DbError &) {
+                    refused = true;
+                }
+                waitedMs = t.elapsed();
+            }
+            done = true;
+        });
+        QThread::msleep(500); // the waiter waits on the lock by now
+        EXPECT_FALSE(done.load()) << "the insert did not wait";
+        ProgramEnd::endOnSignals([] {});
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::raise(SIGTERM);
+        while (!done && sinceSignal.elapsed() < 5000)
+            QThread::msleep(10);
+        const qint64 tookMs = sinceSignal.elapsed();
+        holder.rollback(); // lets a waiter that did not give up go on
+        waiter.join();
+        ProgramEnd::endOnSignals(nullptr);
+        QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
+        QCoreApplication::processEvents();
+        ProgramEnd::resetForTests();
+
+        EXPECT_LT(tookMs, 2000) << "the wait went on after the signal";
+        EXPECT_TRUE(refused.load()) << "waited " << waitedMs << " ms";
+        holder.execute(QStringLiteral("DROP TABLE %1").arg(table));
+    }
 }
