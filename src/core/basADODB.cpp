@@ -98,14 +98,23 @@ QString demoStoreText()
     return dbResourceText(QStringLiteral("demo_S01.sql"));
 }
 
+namespace {
+// The schema resource the program builds and checks a database of this kind
+// with; "" for a kind that has none built in.
+QString builtInSchema(DbKind kind)
+{
+    if (kind == DbKind::SQLite)
+        return QStringLiteral("schema_sqlite.sql");
+    if (kind == DbKind::PostgreSQL)
+        return QStringLiteral("schema_pg.sql");
+    return {};
+}
+} // namespace
+
 void InitHQDatabase(Database &db, HQSeed seed)
 {
-    QString schema;
-    if (db.kind() == DbKind::SQLite)
-        schema = QStringLiteral("schema_sqlite.sql");
-    else if (db.kind() == DbKind::PostgreSQL)
-        schema = QStringLiteral("schema_pg.sql");
-    else
+    const QString schema = builtInSchema(db.kind());
+    if (schema.isEmpty())
         throw AppError(errDatabase, QStringLiteral("No schema is built in for this kind of database; create the tables on the server."));
     // Tables and rows come all or not at all: a failure leaves nothing to clear.
     db.allOrNothing([&] {
@@ -287,12 +296,8 @@ QString missingTablesMessage(const DbParams &p, const QStringList &missing)
 
 QStringList missingTables(Database &db)
 {
-    QString schema;
-    if (db.kind() == DbKind::SQLite)
-        schema = QStringLiteral("schema_sqlite.sql");
-    else if (db.kind() == DbKind::PostgreSQL)
-        schema = QStringLiteral("schema_pg.sql");
-    else
+    const QString schema = builtInSchema(db.kind());
+    if (schema.isEmpty())
         return {}; // no schema of the program's own to hold the database to
     QSet<QString> there;
     for (const QString &t : db.handle().tables(QSql::AllTables))
