@@ -366,7 +366,8 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
 // the form's frame. A form that draws its own frame, head and closing text
 // carries them on every page the rows reach, the rows after the tall one
 // included: the frame, the page number in the head, the closing text, and no
-// row below that text's top or out of the frame.
+// row below that text's top or out of the frame. On a paper shorter than the
+// frame, the frame's foot and the closing text come up onto the paper.
 TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
 {
     QString remark; // as long as the column holds, in bopomofo, which no caption of the forms holds
@@ -409,14 +410,23 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
                     const QString at = QStringLiteral("page %1: ").arg(p);
                     bool head = false, hasBox = !form.box;
                     int tailTop = -1;
+                    const int paperEnd = doc.pageHeight() - doc.marginBottom();
                     const auto &items = doc.pages()[size_t(p - 1)].items;
                     for (const PrintItem &it : items) {
                         if (it.kind == PrintItem::Kind::Text) {
                             head |= it.text == QString::fromUtf8(form.pageLabel) + QString::number(p);
-                            if (it.text.trimmed() == tail)
+                            if (it.text.trimmed() == tail) {
                                 tailTop = it.y;
+                                if (it.y + it.h > paperEnd)
+                                    faults << at + QStringLiteral("the closing text ends at %1, past the paper at %2")
+                                                       .arg(it.y + it.h)
+                                                       .arg(paperEnd);
+                            }
                         } else if (it.kind == PrintItem::Kind::Box) {
-                            hasBox |= QRect(it.x, it.y, it.w, it.h) == *form.box;
+                            // The form's frame on the paper, its foot raised only where the paper ends first.
+                            const int foot = form.box->y() + form.box->height();
+                            hasBox |= it.x == form.box->x() && it.y == form.box->y() && it.w == form.box->width()
+                                      && (it.h == form.box->height() || foot > paperEnd) && it.y + it.h <= paperEnd;
                         } else if (it.kind == PrintItem::Kind::Row) {
                             const QStringList &cells = it.row->cells;
                             for (qsizetype i = 0; i + 1 < cells.size(); ++i)
