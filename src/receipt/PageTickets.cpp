@@ -87,7 +87,10 @@ QString kitchenTicketNo(const QString &kport, qint64 no)
 
 // The foot of a ticket's box: its fixed height, or the paper's end where that
 // comes first, so the box and the closing text inside its foot print.
-static int ticketBoxBottom(const PrintDoc &vsp, const PageTicketLayout &l) { return vsp.bottomOnPaper(l.top + l.tailY); }
+static int ticketBoxBottom(const PrintDoc &vsp, const PageTicketLayout &l)
+{
+    return vsp.bottomOnPaper(l.top + l.tailY);
+}
 
 // Top of a ticket's closing text: the rows end above it.
 static int ticketTailTop(const PrintDoc &vsp, const PageTicketLayout &l) { return ticketBoxBottom(vsp, l) - 250; }
@@ -188,7 +191,10 @@ void plainRowStyle(PrintDoc &vsp, int size)
 // closing text goes on the next page, or over it, through the ticket's frame.
 class TicketRows {
 public:
-    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, int size) : m_vsp(vsp), m_tailY(ticketTailTop(vsp, l)), m_size(size) {}
+    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, int size)
+        : m_vsp(vsp), m_tailY(ticketTailTop(vsp, l)), m_size(size)
+    {
+    }
     void row(const QString &format, const QStringList &cells)
     {
         if (m_vsp.currentY() > kPageTicketBreakY) {
