@@ -269,6 +269,10 @@ public:
     void setMarginTop(int twips) { m_marginTop = twips; }
     void setMarginRight(int twips) { m_marginRight = twips; }
     void setMarginBottom(int twips) { m_marginBottom = twips; }
+    // A form's fixed lowest Y (its frame's foot) on this paper: where a shorter
+    // paper ends first, its printable bottom, so the foot and what stands on it
+    // still print.
+    int bottomOnPaper(int fixedY) const { return qMin(fixedY, pageHeight() - m_marginBottom); }
 
     PrintFont font() const { return m_style.font; }
     void setFont(const PrintFont &f);

@@ -85,6 +85,16 @@ QString kitchenTicketNo(const QString &kport, qint64 no)
     return QString::number(no);
 }
 
+// The foot of a ticket's box: its fixed height, or the paper's end where that
+// comes first, so the box and the closing text inside its foot print.
+static int ticketBoxBottom(const PrintDoc &vsp, const PageTicketLayout &l)
+{
+    return vsp.bottomOnPaper(l.top + l.tailY);
+}
+
+// Top of a ticket's closing text: the rows end above it.
+static int ticketTailTop(const PrintDoc &vsp, const PageTicketLayout &l) { return ticketBoxBottom(vsp, l) - 250; }
+
 // The number line of a ticket head, never bold.
 static void numberLine(PrintDoc &vsp, const PageTicketLayout &l)
 {
@@ -100,7 +110,7 @@ void Order_Head(PrintDoc &vsp, const PageTicketLayout &l, const OrderHeadRec &h)
     drawPiece(QStringLiteral("Order_Head"), [&] {
         vsp.setLineSpacing(100);
         vsp.setExtraSpacing(50);
-        vsp.drawBox(l.left, l.top, l.left + kOrderBoxWidth, l.top + l.tailY);
+        vsp.drawBox(l.left, l.top, l.left + kOrderBoxWidth, ticketBoxBottom(vsp, l));
         numberLine(vsp, l);
         vsp.drawLine(l.left, vsp.currentY(), l.left + kOrderBoxWidth, vsp.currentY());
         vsp.setTextAlign(6);
@@ -131,7 +141,7 @@ void Order_Tail(PrintDoc &vsp, const PageTicketLayout &l)
         vsp.setFontBold(false);
         vsp.setTextAlign(0);
         vsp.setFontSize(10);
-        vsp.setCurrentY(l.top + l.tailY - 250);
+        vsp.setCurrentY(ticketTailTop(vsp, l));
         vsp.setCurrentX(l.left + 50);
         vsp.text(l.tailText);
     });
@@ -175,16 +185,16 @@ void plainRowStyle(PrintDoc &vsp, int size)
     vsp.setFontBold(false);
 }
 
-// Top of a ticket's closing text: the rows end above it.
-int ticketTailTop(const PageTicketLayout &l) { return l.top + l.tailY - 250; }
-
 // The item rows of a ticket: one grid for all of them (the name column gives
 // the figures their room), and the page broken before any row, remark rows
 // included, that starts past the form's line. A row that would reach the
 // closing text goes on the next page, or over it, through the ticket's frame.
 class TicketRows {
 public:
-    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, int size) : m_vsp(vsp), m_tailY(ticketTailTop(l)), m_size(size) {}
+    TicketRows(PrintDoc &vsp, const PageTicketLayout &l, int size)
+        : m_vsp(vsp), m_tailY(ticketTailTop(vsp, l)), m_size(size)
+    {
+    }
     void row(const QString &format, const QStringList &cells)
     {
         if (m_vsp.currentY() > kPageTicketBreakY) {
@@ -242,7 +252,7 @@ void drawTicket(PrintDoc &vsp, const PageTicketLayout &l, int size, int ruleWidt
     plainRowStyle(vsp, size);
     // Every page the rows reach gets the ticket's head and closing text (the
     // last one too, as the ticket ends).
-    vsp.setPageFrame({drawHead, [&](PageBreak) { Order_Tail(vsp, l); }, ticketTailTop(l)});
+    vsp.setPageFrame({drawHead, [&](PageBreak) { Order_Tail(vsp, l); }, ticketTailTop(vsp, l)});
     TicketRows rows(vsp, l, size);
     drawRows(rows);
     rows.close();

@@ -40,12 +40,16 @@ PrintFont slipFont(const PrintDoc &vsp, double size)
 // The font of the closing text.
 PrintFont tailFont(const PrintDoc &vsp) { return slipFont(vsp, 10); }
 
+// The foot of the box: its fixed height, or the paper's printable end where
+// that comes first, so the box and the closing text inside its foot print.
+int boxBottom(const PrintDoc &vsp, const Frame4x8 &f) { return vsp.bottomOnPaper(f.top + f.boxHeight); }
+
 // Top of the closing text's line: 250 twips above the foot of the box, or as
 // much higher as a taller line needs to end inside the box.
 int tailTop(const PrintDoc &vsp, const Frame4x8 &f)
 {
     const int line = vsp.metrics().measure(tailFont(vsp)).height * vsp.lineSpacing() / 100;
-    return f.top + f.boxHeight - qMax(250, line);
+    return boxBottom(vsp, f) - qMax(250, line);
 }
 
 QString guests(double n) { return n == 0 ? QString() : plainNumber(n); }
@@ -59,7 +63,7 @@ QPageSize paper4x8() { return QPageSize(QSizeF(4, 8), QPageSize::Inch, QStringLi
 
 void frame4x8Head(PrintDoc &vsp, const Frame4x8 &f, const QString &title)
 {
-    vsp.drawBox(f.left, f.top, f.left + f.boxWidth, f.top + f.boxHeight);
+    vsp.drawBox(f.left, f.top, f.left + f.boxWidth, boxBottom(vsp, f));
     vsp.setTextAlign(6);
     vsp.setFontName(kFont);
     vsp.setFontSize(14);

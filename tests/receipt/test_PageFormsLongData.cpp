@@ -366,7 +366,10 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
 // the form's frame. A form that draws its own frame, head and closing text
 // carries them on every page the rows reach, the rows after the tall one
 // included: the frame, the page number in the head, the closing text, and no
-// row below that text's top or out of the frame.
+// row below that text's top or out of the frame. On a paper shorter than the
+// frame, the frame's foot and the closing text come up onto the paper. A roll
+// form heads its first page only and closes after its last row: nothing it
+// prints passes the paper or crosses its closing text.
 TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
 {
     QString remark; // as long as the column holds, in bopomofo, which no caption of the forms holds
@@ -380,13 +383,21 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
     gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE RefCheckNo = '261130-9003' AND ListNo = 14", {remark});
     // The 4 x 8 bill prints no remarks: a name as long.
     gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = 'W9-1' AND ListNo = 1", {remark});
+    // The roll forms: the bills of 261130-9004, the order sheets, the reprint and
+    // kitchen ticket K2 of 1130011, the pack slip of A5-2.
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = '外帶01-1' AND ListNo = 1", {remark});
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = '1130011' AND ListNo = 17", {remark});
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'A5-2' AND ListNo = 3", {remark});
     reg("chkCheckPrintRemark", "Y");
+    reg("PackPrinter", "TM Order");
     struct Form {
         const char *name;
         std::function<QVariant()> print;
-        const char *pageLabel; // the head's label before its page number
+        const char *pageLabel; // the head's label before its page number; none: a head once, on the roll's start
         Frame box;             // the frame the form draws on every page
+        bool closes = true;    // a roll form: its closing text after its last row
     };
+    const auto bill = [this](auto call) { return [this, call] { return call(w()); }; };
     const std::vector<Form> forms{
         {"order ticket", [this] { return w().PrintOrder("1130014", "12:10:00", false); }, "頁 次:", orderBox},
         {"kitchen ticket K1", [this] { return w().PrintKB("1130014", "12:10:00", "K1", false); }, "頁 次:", {}},
@@ -394,6 +405,17 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
          QRect(90, 100, 3800, 8000)},
         {"4x8 order slip", [] { return frmWP4X8::instance().PrintOrder("W8-1", "19:02:00", false); }, "頁 次:", box4x8},
         {"4x8 bill", [] { return frmWP4X8::instance().PrintCheck("TM Order", "W0001", false); }, "頁次:", box4x8},
+        {"kitchen ticket K2", [this] { return w().PrintKB("1130011", "20:56:21", "K2", false); }, "頁 次:", {}},
+        {"S1 bill", bill([](frmTM88II &t) { return t.PrintCheckS1(kPrinter, "261130-9004", false); }), nullptr, {}},
+        {"S1 invoice bill", bill([](frmTM88II &t) { return t.PrintCheckS1INV(kPrinter, "261130-9004", false); }),
+         nullptr, {}},
+        {"S1 invoice bill S", bill([](frmTM88II &t) { return t.PrintCheckS1INV_S(kPrinter, "261130-9004", false); }),
+         nullptr, {}},
+        {"bar-code bill", bill([](frmTM88II &t) { return t.PrintCheckS1_NF(kPrinter, "261130-9004"); }), nullptr, {}},
+        {"order sheet S1", [this] { return w().PrintOrderS1("1130011", "20:56:21", false); }, nullptr, {}},
+        {"order sheet MO", [this] { return w().PrintOrder_MO("1130011", "20:56:21", false); }, nullptr, {}},
+        {"reprint", [this] { return w().RePrintOrder("1130011", "2026/11/30", "N"); }, nullptr, {}, false},
+        {"pack slip", [this] { return w().PrintPack("A5", "2", "18:05:30", false); }, nullptr, {}, false},
     };
     const QString tail = gShop.gsTailText;
     for (const double rollMm : {80.0, 600.0}) {
@@ -407,16 +429,26 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
                 ++jobs;
                 for (int p = 1; p <= doc.pageCount(); ++p) {
                     const QString at = QStringLiteral("page %1: ").arg(p);
-                    bool head = false, hasBox = !form.box;
-                    int tailTop = -1;
+                    bool head = !form.pageLabel, hasBox = !form.box;
+                    int tailTop = -1, tailBottom = -1;
+                    const int paperEnd = doc.pageHeight() - doc.marginBottom();
                     const auto &items = doc.pages()[size_t(p - 1)].items;
                     for (const PrintItem &it : items) {
                         if (it.kind == PrintItem::Kind::Text) {
                             head |= it.text == QString::fromUtf8(form.pageLabel) + QString::number(p);
-                            if (it.text.trimmed() == tail)
+                            if (it.text.trimmed().endsWith(tail)) {
                                 tailTop = it.y;
+                                tailBottom = it.y + it.h;
+                                if (it.y + it.h > paperEnd)
+                                    faults << at + QStringLiteral("the closing text ends at %1, past the paper at %2")
+                                                       .arg(it.y + it.h)
+                                                       .arg(paperEnd);
+                            }
                         } else if (it.kind == PrintItem::Kind::Box) {
-                            hasBox |= QRect(it.x, it.y, it.w, it.h) == *form.box;
+                            // The form's frame on the paper, its foot raised only where the paper ends first.
+                            const int foot = form.box->y() + form.box->height();
+                            hasBox |= it.x == form.box->x() && it.y == form.box->y() && it.w == form.box->width()
+                                      && (it.h == form.box->height() || foot > paperEnd) && it.y + it.h <= paperEnd;
                         } else if (it.kind == PrintItem::Kind::Row) {
                             const QStringList &cells = it.row->cells;
                             for (qsizetype i = 0; i + 1 < cells.size(); ++i)
@@ -432,16 +464,28 @@ TEST_P(PageFormsLongData, ARemarkTallerThanThePaperIsPrintedOnceOnIt)
                         faults << at + QStringLiteral("no page number in the head");
                     if (!hasBox)
                         faults << at + QStringLiteral("no frame");
-                    if (tailTop < 0)
+                    if (tailTop < 0 && form.pageLabel)
                         faults << at + QStringLiteral("no closing text");
+                    const bool last = p == doc.pageCount();
+                    if (!form.pageLabel && form.closes && (tailTop >= 0) != last)
+                        faults << at + (last ? QStringLiteral("no closing text after the rows")
+                                             : QStringLiteral("a closing text before the last page"));
                     for (const PrintItem &it : items) {
+                        if (qMax(it.y, it.y + it.h) > paperEnd)
+                            faults << at + QStringLiteral("\"%1\" ends at %2, past the paper at %3")
+                                               .arg(it.row ? it.row->cells.join(u'|').left(20) : it.text.left(20))
+                                               .arg(qMax(it.y, it.y + it.h))
+                                               .arg(paperEnd);
                         if (it.kind != PrintItem::Kind::Row)
                             continue;
                         const QString row = QStringLiteral("the row \"%1\" at y %2-%3")
                                                 .arg(it.row->cells.join(u'|').left(20))
                                                 .arg(it.y)
                                                 .arg(it.y + it.h);
-                        if (tailTop >= 0 && it.y + it.h > tailTop)
+                        // A roll form's closing text follows its rows: no row may cross it.
+                        const bool overTail = form.pageLabel ? it.y + it.h > tailTop
+                                                             : it.y < tailBottom && it.y + it.h > tailTop;
+                        if (tailTop >= 0 && overTail)
                             faults << at + row + QStringLiteral(" reaches the closing text at %1").arg(tailTop);
                         if (form.box && !form.box->contains(QRect(it.x, it.y, it.w, it.h)))
                             faults << at + row + QStringLiteral(" passes the frame");

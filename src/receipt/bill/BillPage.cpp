@@ -548,6 +548,20 @@ private:
     int m_left, m_right;
 };
 
+// The closing text stands this far below the frame's foot.
+constexpr int kClassicTailGap = 50;
+
+// The foot of the classic bill's frame: its fixed place, or as high as a
+// shorter paper needs for the closing text below it to end on the paper.
+int classicFrameBottom(const PrintDoc &vsp, const BillLayout &l)
+{
+    PrintFont f = vsp.font();
+    f.size = 10;
+    f.bold = false;
+    const int tail = kClassicTailGap + vsp.metrics().measure(f).height * 120 / 100;
+    return vsp.bottomOnPaper(l.top + l.tailY + tail) - tail;
+}
+
 } // namespace
 
 void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, const QDateTime &now,
@@ -563,7 +577,7 @@ void drawClassicHead(PrintDoc &vsp, const BillLayout &l, const BillWork &w, cons
     };
     vsp.setLineSpacing(100);
     vsp.setExtraSpacing(0);
-    vsp.drawBox(l.left, l.top, l.left + 3800, l.top + l.tailY);
+    vsp.drawBox(l.left, l.top, l.left + 3800, classicFrameBottom(vsp, l));
     vsp.setTextAlign(1);
     vsp.setFontSize(14);
     vsp.setCurrentY(l.top + 150);
@@ -614,7 +628,7 @@ void drawClassicTail(PrintDoc &vsp, const BillLayout &l)
     vsp.setFontBold(false);
     vsp.setTextAlign(0);
     vsp.setFontSize(10);
-    vsp.setCurrentY(l.tailY + l.top + 50);
+    vsp.setCurrentY(classicFrameBottom(vsp, l) + kClassicTailGap);
     vsp.setCurrentX(l.left + 50);
     vsp.text(gShop.gsTailText);
 }
@@ -687,7 +701,7 @@ void drawClassicBody(PrintDoc &vsp, const BillLayout &l, BillWork &work, const B
     // Every page the rows reach, the bill's own or one a long row goes on to,
     // gets the bill's head and tail (the last page's as the document ends);
     // the rows stay inside the frame.
-    const int frameBottom = l.top + l.tailY;
+    const int frameBottom = classicFrameBottom(vsp, l);
     vsp.setPageFrame({pages.head, [tail = pages.tail](PageBreak) { tail(); }, frameBottom});
     const auto rowSettings = [&] {
         vsp.setTableBorder(0);
