@@ -432,7 +432,7 @@ bool Recordset::next()
         throw endingError();
     DbError d = failure(e);
     const PGconn *c = pgHandle(driver);
-    if (!m_where.isEmpty() && ((c && PQstatus(c) != CONNECTION_OK) || e.nativeErrorCode().startsWith(QLatin1String("08"))))
+    if (!m_where.isEmpty() && c && PQstatus(c) != CONNECTION_OK)
         d.setLost(m_where);
     throw d;
 }
