@@ -63,16 +63,18 @@ QString serverText(const QSqlError &e)
 
 DbError failure(const QSqlError &e) { return DbError(errorText(e), serverText(e), e.nativeErrorCode()); }
 
-PGconn *pgHandle(const QSqlDatabase &db)
+PGconn *pgHandle(const QSqlDriver *driver)
 {
-    if (!db.driver())
+    if (!driver)
         return nullptr;
-    const QVariant h = db.driver()->handle();
+    const QVariant h = driver->handle();
     // The driver names the type by its typedef or by its struct.
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(h.data());
 }
+
+PGconn *pgHandle(const QSqlDatabase &db) { return pgHandle(db.driver()); }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
@@ -400,7 +402,7 @@ Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
 Recordset::~Recordset() = default;
 
-Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q))
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q, const QString &where) : m_query(std::move(q)), m_where(where)
 {
     const QSqlRecord rec = m_query->record();
     for (int i = 0; i < rec.count(); ++i) {
@@ -410,14 +412,36 @@ Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : m_query(std::move(q))
     // Of two fields with one name the first wins, as a by-name read expects.
     for (int i = rec.count() - 1; i >= 0; --i)
         m_index.insert(rec.fieldName(i).toLower(), i);
-    m_eof = !m_query->isSelect() || !m_query->next();
+    m_eof = !m_query->isSelect() || !next();
+}
+
+// A statement can fail after its first rows (PostgreSQL sends them as they
+// come; SQLite steps row by row): the driver then only says "no next row".
+// That is a failure of the statement, never the end of its rows.
+bool Recordset::next()
+{
+    if (m_query->next())
+        return true;
+    const QSqlError e = m_query->lastError();
+    if (e.type() == QSqlError::NoError)
+        return false;
+    const QSqlDriver *driver = m_query->driver();
+    m_query.reset();
+    m_eof = true;
+    if (ProgramEnd::cutWaits())
+        throw endingError();
+    DbError d = failure(e);
+    const PGconn *c = pgHandle(driver);
+    if (!m_where.isEmpty() && c && PQstatus(c) != CONNECTION_OK)
+        d.setLost(m_where);
+    throw d;
 }
 
 void Recordset::moveNext()
 {
     if (!m_query || m_eof)
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-    m_eof = !m_query->next();
+    m_eof = !next();
 }
 
 void Recordset::close()
@@ -693,7 +717,8 @@ Recordset Database::query(const QString &sql, const QVariantList &binds)
     ensureOpen();
     auto q = std::make_unique<QSqlQuery>(handle());
     run(*q, sql, binds);
-    return Recordset(std::move(q));
+    // A server's link can be lost while the rows are read.
+    return Recordset(std::move(q), m_kind == DbKind::SQLite ? QString() : m_params.where());
 }
 
 qint64 Database::execute(const QString &sql, const QVariantList &binds)

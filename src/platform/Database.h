@@ -95,13 +95,18 @@ public:
 
 private:
     friend class Database;
-    explicit Recordset(std::unique_ptr<QSqlQuery> q);
+    // where: the server named in a DbError that is lost() (DbParams::where),
+    // "" for a file.
+    Recordset(std::unique_ptr<QSqlQuery> q, const QString &where);
+    // The next row; false at the end, DbError when the statement failed.
+    bool next();
     int indexOf(const QString &name) const;
 
     std::unique_ptr<QSqlQuery> m_query;
     QStringList m_names;
     QList<int> m_types;
     QHash<QString, int> m_index;
+    QString m_where;
     bool m_eof = true;
 };
 

@@ -353,3 +353,49 @@ TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
         holder.execute(QStringLiteral("DROP TABLE %1").arg(table));
     }
 }
+
+// A statement that fails after it has given some rows (its link lost, an
+// error on a later row) fails where it is read: a report never takes the rows
+// it got for all of them.
+TEST(DatabaseRead, AStatementThatFailsAfterItsFirstRowsFailsAsItIsRead)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        DbParams params;
+        const char *sql; // its second row fails
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"SQLite", {}, "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1)"};
+        c.params.kind = DbKind::SQLite;
+        c.params.file = dir.filePath("r.db");
+        cases.push_back(c);
+    }
+    if (!qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
+        Case c{"PostgreSQL", {}, "SELECT 10 / (2 - x) FROM generate_series(1, 3) AS x"};
+        c.params.kind = DbKind::PostgreSQL;
+        c.params.host = qEnvironmentVariable("QV_TEST_PGHOST");
+        c.params.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
+        c.params.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
+        c.params.name = QStringLiteral("postgres");
+        cases.push_back(c);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db;
+        ASSERT_TRUE(db.open(c.params)) << db.lastError().toStdString();
+        QStringList read;
+        bool failed = false;
+        try {
+            for (Recordset rs = db.query(QString::fromLatin1(c.sql)); !rs.eof(); rs.moveNext())
+                read << rs.text(0);
+        } catch (const DbError &e) {
+            failed = true;
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_TRUE(failed) << "read as complete: " << read.join(u',').toStdString();
+        // The connection serves the next statement.
+        EXPECT_EQ(db.query(QStringLiteral("SELECT 7")).text(0), QStringLiteral("7"));
+    }
+}
