@@ -64,6 +64,13 @@ constexpr int kStartFailed = int(errFileNotFound - 0x7ffc0000);
 QString PadRightB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Right); }
 QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Left); }
 
+QString MaskCardNo(const QString &psCardNo)
+{
+    if (psCardNo.size() >= 13)
+        return QStringLiteral("XXXX-XXXX-XXXX-") + psCardNo.right(4);
+    return psCardNo;
+}
+
 QString UpperLatin(const QString &psText)
 {
     QString t = psText;

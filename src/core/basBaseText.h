@@ -17,6 +17,11 @@ QString PadRightB(const QVariant &psText, int pnWidth);
 QString PadLeftB(const QVariant &psText, int pnWidth);
 QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 
+// A card number as it may be printed: 13 characters or more (every card
+// number) show only their last four, "XXXX-XXXX-XXXX-1234"; a shorter text,
+// already the last digits or no card at all, stays as it is.
+QString MaskCardNo(const QString &psCardNo);
+
 // The text with the Latin letters a-z in capitals; every other character
 // (Chinese, Greek, full-width letters) as it is, so its Big5 bytes stay.
 QString UpperLatin(const QString &psText);

@@ -290,7 +290,7 @@ void InvDayReport::build(const DayReportInputs &in)
         }
         const QString line = JoinReportCells({r.day, r.invNo, r.bno, in.withCheckNo ? r.checkNo : QString(),
                                               nt != 0 ? plain(nt) : QString(), FormatAmt(tax), FormatAmt(amt - tax),
-                                              FormatAmt(amt), mark, r.remark},
+                                              FormatAmt(amt), mark, printedRemark(r.remark)},
                                              u'#')
                              + u';';
         m_vsp.addTable(m_format, m_headings, line, TableOptions::appending());
@@ -649,9 +649,7 @@ void InvCardList::build(const CardListInputs &in)
             payType = QStringLiteral("1");
         if (payType != QLatin1String("1"))
             continue;
-        const QString cardText = r.remark.startsWith(QLatin1String("C/N:")) && r.remark.size() > 4
-                                     ? r.remark
-                                     : QStringLiteral("卡號:") + custNo;
+        const QString cardText = cardCell(r.remark, custNo);
         QString mark;
         if (r.isVoid) {
             mark = QStringLiteral("作廢");
@@ -663,7 +661,7 @@ void InvCardList::build(const CardListInputs &in)
             taxTotal += tax;
         }
         const QString row = JoinReportCells({r.invNo, FormatAmt(tax), FormatAmt(r.amt), mark, r.bno,
-                                             in.remarkColumn ? r.remark : cardText},
+                                             in.remarkColumn ? printedRemark(r.remark) : cardText},
                                             u'#')
                             + u';';
         m_vsp.addTable(fmt, heading, row, TableOptions::appending());

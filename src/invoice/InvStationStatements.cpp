@@ -261,10 +261,8 @@ QString InvEntDayReport::cardSql(const QString &checkNo)
 
 QString InvEntDayReport::cardText(const QString &remark, const QString &dscp, const QString &custNo)
 {
-    if (remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4)
-        return remark;
-    if (dscp == QStringLiteral("信用卡"))
-        return QStringLiteral("卡號:") + custNo;
+    if ((remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4) || dscp == QStringLiteral("信用卡"))
+        return cardCell(remark, custNo);
     return {};
 }
 

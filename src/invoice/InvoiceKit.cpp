@@ -5,6 +5,7 @@
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/basBaseSql.h"
+#include "core/basBaseText.h"
 #include "platform/Clock.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
@@ -224,8 +225,22 @@ QString payKind(const QString &remark)
 QString cardNumber(const QString &remark, int from)
 {
     if (remark.startsWith(QStringLiteral("C/")) && remark.size() > 4)
-        return remark.mid(from - 1);
+        return MaskCardNo(remark.mid(from - 1));
     return {};
+}
+
+QString printedRemark(const QString &remark)
+{
+    if (remark.startsWith(QStringLiteral("C/N:")))
+        return QStringLiteral("C/N:") + MaskCardNo(remark.mid(4));
+    return remark;
+}
+
+QString cardCell(const QString &remark, const QString &custNo)
+{
+    if (remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4)
+        return printedRemark(remark);
+    return QStringLiteral("卡號:") + MaskCardNo(custNo);
 }
 
 Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA, double P1, double CA)

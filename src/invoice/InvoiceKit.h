@@ -117,8 +117,15 @@ bool isCardRemark(const QString &remark);
 // The payment-kind cell: "信用卡" for "C/..", "複式" for "複式付款", else at most 3 characters.
 QString payKind(const QString &remark);
 // The card number: the remark from character `from` (1-based) when it begins with
-// "C/" and is longer than 4 characters, else "".
+// "C/" and is longer than 4 characters, else "". A whole card number shows
+// only its last four digits (MaskCardNo).
 QString cardNumber(const QString &remark, int from);
+// An invoice remark as printed: a "C/N:" remark's card number masked, any
+// other remark as it is.
+QString printedRemark(const QString &remark);
+// The card cell of a card payment: the invoice's own "C/N:" remark when it has
+// a number, else "卡號:" with the check's card number; masked either way.
+QString cardCell(const QString &remark, const QString &custNo);
 
 struct Takings {
     double card = 0;

@@ -53,6 +53,8 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
         const char *remark, *kind, *card3, *card5;
         bool card;
     } cases[] = {{"C/1234567890", "信用卡", "1234567890", "34567890", true},
+                 // A whole card number shows only its last four digits.
+                 {"C/N:4311222233334444", "信用卡", "XXXX-XXXX-XXXX-4444", "XXXX-XXXX-XXXX-4444", true},
                  {"C/12", "信用卡", "", "", true},
                  {"複式付款", "複式", "", "", false},
                  {"現金付款", "現金付", "", "", false},
@@ -65,6 +67,19 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
         EXPECT_EQ(inv::cardNumber(r, 3), QString::fromUtf8(c.card3)) << c.remark;
         EXPECT_EQ(inv::cardNumber(r, 5), QString::fromUtf8(c.card5)) << c.remark;
         EXPECT_EQ(inv::isCardRemark(r), c.card) << c.remark;
+    }
+    // The card cells of the card lists: the invoice's "C/N:" remark, else the check's card.
+    const struct {
+        const char *remark, *custNo, *cell, *remarkShown;
+    } cells[] = {{"C/N:4444", "4311222233331111", "C/N:4444", "C/N:4444"},
+                 {"C/N:4311222233334444", "", "C/N:XXXX-XXXX-XXXX-4444", "C/N:XXXX-XXXX-XXXX-4444"},
+                 {"C/N:", "4311222233331111", "卡號:XXXX-XXXX-XXXX-1111", "C/N:"},
+                 {"", "1234", "卡號:1234", ""},
+                 {"現金 4311222233334444", "", "卡號:", "現金 4311222233334444"}};
+    for (const auto &c : cells) {
+        EXPECT_EQ(inv::cardCell(QString::fromUtf8(c.remark), QString::fromUtf8(c.custNo)), QString::fromUtf8(c.cell))
+            << c.remark;
+        EXPECT_EQ(inv::printedRemark(QString::fromUtf8(c.remark)), QString::fromUtf8(c.remarkShown)) << c.remark;
     }
 }
 

@@ -363,7 +363,7 @@ TEST_P(Statements, CardListPayTypesAndTitle)
 {
     SetParamValue(QStringLiteral("InvHead0"), QStringLiteral(" .鼎味信義店 "));
     inv(QStringLiteral("AB10000001"), 1050, QStringLiteral("12345678"), QStringLiteral("B1"));
-    bill(QStringLiteral("B1"), QStringLiteral("1"), 1050, QStringLiteral("4111"));
+    bill(QStringLiteral("B1"), QStringLiteral("1"), 1050, QStringLiteral("4111222233334111"));
     // Tax-free lines: the business invoice is taxed on 840 only.
     addItem(QStringLiteral("2026/11/05"), QStringLiteral("B1"), QStringLiteral("NT"), 210);
     inv(QStringLiteral("AB10000002"), 500, {}, QStringLiteral("B2"), QStringLiteral("C/N:"));
@@ -374,7 +374,7 @@ TEST_P(Statements, CardListPayTypesAndTitle)
     inv(QStringLiteral("AB10000005"), 200, {}, QStringLiteral("B5"));
     bill(QStringLiteral("B5"), QStringLiteral("0"), 0, {}); // cash
     inv(QStringLiteral("AB10000006"), 630, QStringLiteral("87654321"), QStringLiteral("B6"),
-        QStringLiteral("C/N:9876543210"), QStringLiteral("X"));
+        QStringLiteral("C/N:5520111122226666"), QStringLiteral("X"));
     bill(QStringLiteral("B6"), QStringLiteral("1"), 630, QStringLiteral("4666"));
     window();
     for (const char *option : {"", "Y"}) {
@@ -391,6 +391,11 @@ TEST_P(Statements, CardListPayTypesAndTitle)
         fmQV0214::instance().cmdPrintInv_Click();
         EXPECT_EQ(titleDuring, QStringLiteral("鼎味信義店"));
         EXPECT_EQ(gBase.gsCustName, QStringLiteral("總公司"));
+        // Whole card numbers, the check's and the invoice remark's, show only their last four digits.
+        EXPECT_FALSE(dump.contains(QStringLiteral("2222333"))) << option;
+        EXPECT_FALSE(dump.contains(QStringLiteral("1111222"))) << option;
+        EXPECT_TRUE(dump.contains(*option ? QStringLiteral("C/N:XXXX-XXXX-XXXX-6666") : QStringLiteral("卡號:XXXX-XXXX-XXXX-4111")))
+            << option << dump.toStdString();
         qv::test::expectGolden(QStringLiteral("invoice"),
                                *option ? QStringLiteral("cardlist_remark") : QStringLiteral("cardlist"), dump);
     }

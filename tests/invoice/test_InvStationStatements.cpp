@@ -472,7 +472,7 @@ TEST_P(StationStatements, EntertainmentDayReportTwoStationsTotalsOnANewPage)
             k == 3 ? QStringLiteral("C/N:5678") : k == 4 ? QStringLiteral("C/N:") : QString(),
             QStringLiteral("K%1").arg(k));
     bill(QStringLiteral("K3"), QStringLiteral("1"), QStringLiteral("9999"));
-    bill(QStringLiteral("K4"), QStringLiteral("1"), QStringLiteral("1234"));
+    bill(QStringLiteral("K4"), QStringLiteral("1"), QStringLiteral("4311222233331234"));
     bill(QStringLiteral("K5"), QStringLiteral("2"), QStringLiteral("4321"));
     for (int k = 1; k <= 40; ++k)
         inv(QStringLiteral("AC%1").arg(k, 8, 10, QLatin1Char('0')), 100, QStringLiteral("12345678"), {},
@@ -487,7 +487,9 @@ TEST_P(StationStatements, EntertainmentDayReportTwoStationsTotalsOnANewPage)
     // void's tax (25) stays out of the total like its amount.
     EXPECT_TRUE(dump.contains(QStringLiteral("43,000"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("977"))) << dump.toStdString(); // 39 × 23 + 40 × 2
-    EXPECT_TRUE(dump.contains(QStringLiteral("卡號:1234")));
+    // A whole card number shows only its last four digits.
+    EXPECT_TRUE(dump.contains(QStringLiteral("卡號:XXXX-XXXX-XXXX-1234")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("2222333")));
     EXPECT_TRUE(dump.contains(QStringLiteral("C/N:5678")));
     EXPECT_FALSE(dump.contains(QStringLiteral("卡號:9999")));
     EXPECT_FALSE(dump.contains(QStringLiteral("4321")));

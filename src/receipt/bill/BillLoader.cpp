@@ -4,6 +4,7 @@
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
+#include "core/basBaseText.h"
 
 namespace qv {
 
@@ -13,9 +14,8 @@ double billNumber(const DbRow &row, const char *field) { return Val(billText(row
 
 QString printableCard(const QString &custNo, const QString &payType, bool companyAccount)
 {
-    // Card numbers run from 13 digits up: a shorter mask would print some whole.
-    if (!companyAccount && custNo.size() >= 13 && !payType.isEmpty())
-        return QStringLiteral("XXXX-XXXX-XXXX-") + custNo.right(4);
+    if (!companyAccount && !payType.isEmpty())
+        return MaskCardNo(custNo);
     return custNo;
 }
 
