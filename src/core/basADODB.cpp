@@ -531,7 +531,9 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                 return true;
             });
             useHQDialect(p.kind);
-            ShowError(QStringLiteral("OpenHQ"), AppError(errDatabase, text));
+            // Said as a database out of reach is: what else the start-up
+            // reads before the event loop turns says nothing more.
+            ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, text, true});
             return HQOpen::Later;
         }
         const HQOpen opened = settleOpenedHQ(p, init);

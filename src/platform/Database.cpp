@@ -537,6 +537,7 @@ bool Database::open(const DbParams &p)
 {
     close();
     m_lastError.clear();
+    m_lastFailure = QSqlError();
     m_lastOutOfReach = false;
     m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
     const QString driver = driverName(p.kind);
@@ -555,7 +556,8 @@ bool Database::open(const DbParams &p)
             ok = db.open();
             if (!ok) {
                 m_lastError = errorText(db.lastError());
-                m_lastOutOfReach = serverOutOfReach(p, db.lastError());
+                m_lastFailure = db.lastError();
+                m_lastOutOfReach = serverOutOfReach(p, m_lastFailure);
             } else if (p.kind == DbKind::SQLite && !registerAll(db)) {
                 m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
                 db.close();
@@ -582,8 +584,8 @@ bool Database::open(const DbParams &p)
 
 void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
 {
+    const QSqlError failed = m_lastFailure;
     close();
-    m_lastError.clear();
     const QString driver = driverName(p.kind);
     if (p.kind == DbKind::SQLite || driver.isEmpty())
         return;
@@ -603,6 +605,9 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
     m_downError.reset();
     m_broken = true; // no link yet: the next statement opens one
     m_whenOpened = std::move(whenOpened);
+    // The opening that just failed counts as this turn's try.
+    if (failed.type() != QSqlError::NoError)
+        markDown(failed);
 }
 
 // What each new link to the server gets.
@@ -706,9 +711,15 @@ void Database::reopen()
         }
         return;
     }
-    // No new try until the event loop has turned: the rest of the caller's
-    // work fails at once instead of waiting out the time-out per statement.
-    m_downError = std::make_shared<DbError>(lostError(failed));
+    markDown(failed);
+    throw *m_downError;
+}
+
+// No new try until the event loop has turned: the rest of the caller's work
+// fails at once instead of waiting out the time-out per statement.
+void Database::markDown(const QSqlError &e)
+{
+    m_downError = std::make_shared<DbError>(lostError(e));
     *m_down = true;
     if (QCoreApplication *app = QCoreApplication::instance())
         QTimer::singleShot(0, app, [down = std::weak_ptr<bool>(m_down)] {
@@ -717,7 +728,6 @@ void Database::reopen()
         });
     else
         *m_down = false;
-    throw *m_downError;
 }
 
 void Database::ensureOpen()

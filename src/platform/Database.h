@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -130,7 +131,8 @@ public:
     // A server database that cannot be reached now: its parameters are kept
     // and the next statement opens it, as a lost link. whenOpened runs once
     // on the first link; when it gives false the connection is closed and
-    // that statement fails. Nothing on SQLite.
+    // that statement fails. The opening that failed counts as this turn of
+    // the event loop's try. Nothing on SQLite.
     void openLater(const DbParams &params, std::function<bool()> whenOpened = {});
     void close();
     // Opened and not closed since (the link may be lost meanwhile).
@@ -198,6 +200,7 @@ private:
     void ensureOpen();
     bool linkAlive();
     void reopen();
+    void markDown(const QSqlError &e);
     void afterOpen();
     DbError lostError(const QSqlError &e) const;
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);
@@ -211,6 +214,7 @@ private:
     std::shared_ptr<DbError> m_downError;
     void *m_cancel = nullptr;               // PostgreSQL: the cancel request of the link
     bool m_lastOutOfReach = false;
+    QSqlError m_lastFailure;                // of the last open()
     std::function<bool()> m_whenOpened;     // openLater: run on the first link
     Recorder m_recorder;
 };

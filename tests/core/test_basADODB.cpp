@@ -593,6 +593,10 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
     QString text = prompt.messages().last().text;
     EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("下一個需要共用資料庫的動作會自動連上"))) << text.toStdString();
+    // The rest of the start-up says nothing more, and tries no new link.
+    QString name;
+    EXPECT_FALSE(getParamValue("StoreName", name));
+    EXPECT_EQ(prompt.messages().size(), 1);
     EXPECT_EQ(errorBlocks(dir), 1);
     QCoreApplication::processEvents();
 
