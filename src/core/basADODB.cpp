@@ -409,7 +409,7 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
     return OpenHQWith(params, createIfEmpty, withDemo ? HQSeed::Demo : HQSeed::Sample);
 }
 
-QString noTablesMessage(const DbParams &p)
+QString noTablesMessage(const DbParams &p, bool ends)
 {
     const QString crlf = QStringLiteral("\r\n");
     const QString where = QStringLiteral("%1 (%2, %3:%4)")
@@ -423,7 +423,7 @@ QString noTablesMessage(const DbParams &p)
                                " (HQDBDemo=N: 正式使用, 不載入示範資料).");
     else
         text += QStringLiteral("程式不會在 SQL Server 建立資料表 (HQDBInit=Y 只用於 PostgreSQL), 請先在伺服器上建立資料表.");
-    return text + crlf + QStringLiteral("程式將結束.");
+    return text + crlf + (ends ? QStringLiteral("程式將結束.") : QStringLiteral("程式將不使用共用資料庫."));
 }
 
 namespace {
@@ -431,17 +431,16 @@ namespace {
 // The start-up's checks of a database just opened: one without the
 // program's tables is said and closed (NoTables); tables that cannot be
 // read, or only some of them, throw the message that says so.
-HQOpen settleOpenedHQ(const DbParams &p, bool init)
+HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
 {
     if (!init && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM"))) {
         // Every later statement would fail on the missing tables: one
         // message that says why and how to build them, instead of one
         // error per statement.
+        // Said once for the action, as a database out of reach is (at a
+        // later opening, the action's own reads then say nothing more).
         CloseHQ();
-        const QString text = noTablesMessage(p);
-        LogError(QStringLiteral("OpenHQ"), {errDatabase, text});
-        Prompt::beep();
-        Prompt::msgBox(text, vbExclamation, Prompt::appTitle());
+        ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, noTablesMessage(p, atStart), true});
         return HQOpen::NoTables;
     }
     // Tables that cannot be read are said once, here, and the program goes
@@ -518,12 +517,15 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                 try {
                     if (init)
                         buildOpenedHQ(p, seed);
-                    if (settleOpenedHQ(p, init) == HQOpen::NoTables)
+                    if (settleOpenedHQ(p, init, false) == HQOpen::NoTables)
                         return false;
                 } catch (const std::exception &e) {
+                    // As a start-up that finds this: said once, then nothing open.
                     CloseHQ();
+                    Failure f = Failure::from(e);
+                    f.unreachable = true;
                     if (!ProgramEnd::cutWaits())
-                        ShowError(QStringLiteral("OpenHQ"), e);
+                        ShowError(QStringLiteral("OpenHQ"), f);
                     return false;
                 }
                 if (thenRead)
@@ -536,7 +538,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
             ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, text, true});
             return HQOpen::Later;
         }
-        const HQOpen opened = settleOpenedHQ(p, init);
+        const HQOpen opened = settleOpenedHQ(p, init, true);
         if (opened == HQOpen::Opened && thenRead && !ProgramEnd::cutWaits())
             thenRead();
         return opened;

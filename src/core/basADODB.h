@@ -58,7 +58,9 @@ enum class HQOpen {
 // opening, such as the shop options) runs once the database is open.
 HQOpen OpenHQAtStart(const std::function<void()> &thenRead = {});
 // The message that a server database has no tables yet, and how to build them.
-QString noTablesMessage(const DbParams &params);
+// ends: said at the start, which the program ends after; else the program
+// goes on without the database.
+QString noTablesMessage(const DbParams &params, bool ends = true);
 // The message that building the tables failed and why (the database's own
 // words), that the database was left as it was, and what to do about it.
 QString buildFailedMessage(const DbParams &params, const DbError &e);

@@ -607,7 +607,7 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
     m_whenOpened = std::move(whenOpened);
     // The opening that just failed counts as this turn's try.
     if (failed.type() != QSqlError::NoError)
-        markDown(failed);
+        markDown(lostError(failed));
 }
 
 // What each new link to the server gets.
@@ -706,20 +706,26 @@ void Database::reopen()
         // The first link of a database opened later: what the opening
         // would have done then is done now, once.
         if (auto work = std::exchange(m_whenOpened, nullptr); work && !work()) {
+            // whenOpened said why and the database is closed; the rest of
+            // this turn's statements fail as a lost link's do, saying nothing more.
+            DbError e(QStringLiteral("Operation is not allowed when the object is closed."));
+            e.setLost(m_params.where());
             close();
-            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+            m_down = std::make_shared<bool>(false);
+            markDown(e);
+            throw e;
         }
         return;
     }
-    markDown(failed);
+    markDown(lostError(failed));
     throw *m_downError;
 }
 
 // No new try until the event loop has turned: the rest of the caller's work
 // fails at once instead of waiting out the time-out per statement.
-void Database::markDown(const QSqlError &e)
+void Database::markDown(const DbError &e)
 {
-    m_downError = std::make_shared<DbError>(lostError(e));
+    m_downError = std::make_shared<DbError>(e);
     *m_down = true;
     if (QCoreApplication *app = QCoreApplication::instance())
         QTimer::singleShot(0, app, [down = std::weak_ptr<bool>(m_down)] {
@@ -732,6 +738,8 @@ void Database::markDown(const QSqlError &e)
 
 void Database::ensureOpen()
 {
+    if (m_connName.isEmpty() && m_down && *m_down && m_downError)
+        throw *m_downError;
     if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !handle().isOpen()))
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (ProgramEnd::cutWaits())

@@ -130,9 +130,10 @@ public:
     bool lastOpenOutOfReach() const { return m_lastOutOfReach; }
     // A server database that cannot be reached now: its parameters are kept
     // and the next statement opens it, as a lost link. whenOpened runs once
-    // on the first link; when it gives false the connection is closed and
-    // that statement fails. The opening that failed counts as this turn of
-    // the event loop's try. Nothing on SQLite.
+    // on the first link; when it gives false (having said why) the
+    // connection is closed and that statement fails as lost. The opening
+    // that failed counts as this turn of the event loop's try. Nothing on
+    // SQLite.
     void openLater(const DbParams &params, std::function<bool()> whenOpened = {});
     void close();
     // Opened and not closed since (the link may be lost meanwhile).
@@ -200,7 +201,7 @@ private:
     void ensureOpen();
     bool linkAlive();
     void reopen();
-    void markDown(const QSqlError &e);
+    void markDown(const DbError &e);
     void afterOpen();
     DbError lostError(const QSqlError &e) const;
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);

@@ -565,7 +565,8 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
 // The server does not answer when the program starts (it is restarting):
 // the start-up says so once and that the next action tries again; while it
 // is away each action says once that it cannot be reached; the first action
-// after it is back opens it and reads the shop options, without a new start.
+// after it is back opens it, checks it as the start-up does and reads the
+// shop options, without a new start.
 TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn)
 {
     if (!qvtest::pgAvailable())
@@ -576,45 +577,73 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
         Database admin;
         ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
         admin.execute("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0");
+        admin.execute("CREATE DATABASE bare ENCODING 'UTF8' TEMPLATE template0");
     }
-    qvtest::TestFolder dir;
-    qvtest::ScriptedPrompt prompt;
-    const DbParams p = cluster.params("hq");
-    ASSERT_TRUE(OpenHQWith(p, true, HQSeed::Program));
-    ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
-    CloseHQ();
-    ASSERT_TRUE(cluster.stop());
-    dir.writeIni({"HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port), "HQDBName=hq",
-                  "HQDBUser=" + p.user});
-    resetShopOptions();
+    {
+        qvtest::TestFolder dir;
+        ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
+        ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+        CloseHQ();
+    }
+    const struct {
+        const char *name;
+        const char *database;
+        const char *saidAtItsReturn; // "": the action works
+    } cases[] = {
+        {"back with the tables", "hq", ""},
+        {"back without the tables", "bare", "沒有本程式的資料表"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        qvtest::ScriptedPrompt prompt;
+        const DbParams p = cluster.params(QLatin1String(c.database));
+        ASSERT_TRUE(cluster.stop());
+        dir.writeIni({"HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port),
+                      "HQDBName=" + p.name, "HQDBUser=" + p.user});
+        resetShopOptions();
 
-    ASSERT_EQ(OpenHQAtStart(LoadShopOptions), HQOpen::Later);
-    ASSERT_EQ(prompt.messages().size(), 1);
-    QString text = prompt.messages().last().text;
-    EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("下一個需要共用資料庫的動作會自動連上"))) << text.toStdString();
-    // The rest of the start-up says nothing more, and tries no new link.
-    QString name;
-    EXPECT_FALSE(getParamValue("StoreName", name));
-    EXPECT_EQ(prompt.messages().size(), 1);
-    EXPECT_EQ(errorBlocks(dir), 1);
-    QCoreApplication::processEvents();
+        ASSERT_EQ(OpenHQAtStart(LoadShopOptions), HQOpen::Later);
+        ASSERT_EQ(prompt.messages().size(), 1);
+        QString text = prompt.messages().last().text;
+        EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("下一個需要共用資料庫的動作會自動連上"))) << text.toStdString();
+        // The rest of the start-up says nothing more, and tries no new link.
+        QString name;
+        EXPECT_FALSE(getParamValue("StoreName", name));
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_EQ(errorBlocks(dir), 1);
+        QCoreApplication::processEvents();
 
-    EXPECT_FALSE(hqAction());
-    ASSERT_EQ(prompt.messages().size(), 2) << "one message for the action";
-    text = prompt.messages().last().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("無法連上共用資料庫 hq (PostgreSQL, "))) << text.toStdString();
-    EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
-    EXPECT_EQ(errorBlocks(dir), 2) << "one log block for the action";
-    EXPECT_EQ(gShop.gsStoreName, "");
+        EXPECT_FALSE(hqAction());
+        ASSERT_EQ(prompt.messages().size(), 2) << "one message for the action";
+        text = prompt.messages().last().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("無法連上共用資料庫 ") + p.name + QStringLiteral(" (PostgreSQL, ")))
+            << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
+        EXPECT_EQ(errorBlocks(dir), 2) << "one log block for the action";
+        EXPECT_EQ(gShop.gsStoreName, "");
 
-    ASSERT_TRUE(cluster.start());
-    EXPECT_TRUE(hqAction()) << "the first action after the database is back";
-    EXPECT_EQ(gShop.gsStoreName, QStringLiteral("本店")) << "the shop options are read on the first opening";
-    EXPECT_EQ(prompt.messages().size(), 2);
-    EXPECT_EQ(errorBlocks(dir), 2) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
-    CloseHQ();
-    resetShopOptions();
+        ASSERT_TRUE(cluster.start());
+        if (!*c.saidAtItsReturn) {
+            EXPECT_TRUE(hqAction()) << "the first action after the database is back";
+            EXPECT_EQ(gShop.gsStoreName, QStringLiteral("本店")) << "the shop options are read on the first opening";
+            EXPECT_EQ(prompt.messages().size(), 2);
+            EXPECT_EQ(errorBlocks(dir), 2) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
+            EXPECT_TRUE(gADO.gcnHQ.isOpen());
+        } else {
+            // Said once, as the start-up says it, and nothing is open after it.
+            EXPECT_FALSE(hqAction());
+            ASSERT_EQ(prompt.messages().size(), 3) << "one message for the action";
+            text = prompt.messages().last().text;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.saidAtItsReturn))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("程式將結束"))) << "the program goes on";
+            EXPECT_EQ(errorBlocks(dir), 3);
+            EXPECT_FALSE(gADO.gcnHQ.isOpen());
+        }
+        CloseHQ();
+        resetShopOptions();
+    }
 }
 
 // A first start whose build of the tables fails: the login may not create
