@@ -364,29 +364,43 @@ DbParams hqParamsFromIni(const QString &ini)
     return p;
 }
 
+namespace {
+
+// Builds the tables of a new database (createIfEmpty), on an open gcnHQ.
+void buildOpenedHQ(const DbParams &params, HQSeed seed)
+{
+    try {
+        buildIfEmpty(gADO.gcnHQ, seed);
+    } catch (const DbError &e) {
+        throw AppError(errDatabase, buildFailedMessage(params, e));
+    }
+}
+
+void useHQDialect(DbKind kind)
+{
+    SetHQDialect(kind);
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAtExit);
+        hooked = true;
+    }
+}
+
+} // namespace
+
 bool OpenHQWith(const DbParams &params, bool createIfEmpty, HQSeed seed)
 {
     CloseHQ();
     if (!gADO.gcnHQ.open(params))
         throw AppError(errDatabase, openFailedMessage(params, gADO.gcnHQ.lastError()));
     try {
-        if (createIfEmpty) {
-            try {
-                buildIfEmpty(gADO.gcnHQ, seed);
-            } catch (const DbError &e) {
-                throw AppError(errDatabase, buildFailedMessage(params, e));
-            }
-        }
+        if (createIfEmpty)
+            buildOpenedHQ(params, seed);
     } catch (...) {
         CloseHQ();
         throw;
     }
-    SetHQDialect(params.kind);
-    static bool hooked = false;
-    if (!hooked && QCoreApplication::instance()) {
-        qAddPostRoutine(closeAtExit);
-        hooked = true;
-    }
+    useHQDialect(params.kind);
     return true;
 }
 
@@ -395,7 +409,7 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, bool withDemo)
     return OpenHQWith(params, createIfEmpty, withDemo ? HQSeed::Demo : HQSeed::Sample);
 }
 
-QString noTablesMessage(const DbParams &p)
+QString noTablesMessage(const DbParams &p, bool ends)
 {
     const QString crlf = QStringLiteral("\r\n");
     const QString where = QStringLiteral("%1 (%2, %3:%4)")
@@ -409,10 +423,45 @@ QString noTablesMessage(const DbParams &p)
                                " (HQDBDemo=N: 正式使用, 不載入示範資料).");
     else
         text += QStringLiteral("程式不會在 SQL Server 建立資料表 (HQDBInit=Y 只用於 PostgreSQL), 請先在伺服器上建立資料表.");
-    return text + crlf + QStringLiteral("程式將結束.");
+    return text + crlf + (ends ? QStringLiteral("程式將結束.") : QStringLiteral("程式將不使用共用資料庫."));
 }
 
-HQOpen OpenHQAtStart()
+namespace {
+
+// The start-up's checks of a database just opened: one without the
+// program's tables is said and closed (NoTables); tables that cannot be
+// read, or only some of them, throw the message that says so.
+HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
+{
+    if (!init && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM"))) {
+        // Every later statement would fail on the missing tables: one
+        // message that says why and how to build them, instead of one
+        // error per statement.
+        // Said once for the action, as a database out of reach is (at a
+        // later opening, the action's own reads then say nothing more).
+        CloseHQ();
+        ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, noTablesMessage(p, atStart), true});
+        return HQOpen::NoTables;
+    }
+    // Tables that cannot be read are said once, here, and the program goes
+    // on without the database as when it cannot be reached, instead of
+    // one failure per later statement.
+    try {
+        readTables(gADO.gcnHQ);
+    } catch (const DbError &e) {
+        throw AppError(errDatabase, unreadableMessage(p, e));
+    }
+    // A database that holds only some of the tables (built halfway by
+    // hand, or by an older build) is said once here, not as raw SQL in
+    // every report that reads a missing one later.
+    if (const QStringList missing = missingTables(gADO.gcnHQ); !missing.isEmpty())
+        throw AppError(errDatabase, missingTablesMessage(p, missing));
+    return HQOpen::Opened;
+}
+
+} // namespace
+
+HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
 {
     try {
         const QString ini = gBase.gsIniFile;
@@ -454,32 +503,45 @@ HQOpen OpenHQAtStart()
         // An SQLite file without the tables (an empty file) gets them; a server
         // database only when the settings ask for it.
         const bool init = p.kind == DbKind::SQLite || iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
-        OpenHQWith(p, init, seed);
-        if (!init && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM"))) {
-            // Every later statement would fail on the missing tables: one
-            // message that says why and how to build them, instead of one
-            // error per statement.
-            CloseHQ();
-            const QString text = noTablesMessage(p);
-            LogError(QStringLiteral("OpenHQ"), {errDatabase, text});
-            Prompt::beep();
-            Prompt::msgBox(text, vbExclamation, Prompt::appTitle());
-            return HQOpen::NoTables;
-        }
-        // Tables that cannot be read are said once, here, and the program goes
-        // on without the database as when it cannot be reached, instead of
-        // one failure per later statement.
         try {
-            readTables(gADO.gcnHQ);
-        } catch (const DbError &e) {
-            throw AppError(errDatabase, unreadableMessage(p, e));
+            OpenHQWith(p, init, seed);
+        } catch (const AppError &) {
+            if (p.kind == DbKind::SQLite || !gADO.gcnHQ.lastOpenOutOfReach() || ProgramEnd::cutWaits())
+                throw;
+            // No server answers now (it may be restarting): the first action
+            // that needs the database opens it and finishes the start-up's
+            // work then, instead of the program going on without it.
+            const QString text = openFailedMessage(p, gADO.gcnHQ.lastError()) + QStringLiteral("\r\n\r\n")
+                               + QStringLiteral("伺服器恢復後, 下一個需要共用資料庫的動作會自動連上, 不必重新啟動程式.");
+            gADO.gcnHQ.openLater(p, [p, init, seed, thenRead] {
+                try {
+                    if (init)
+                        buildOpenedHQ(p, seed);
+                    if (settleOpenedHQ(p, init, false) == HQOpen::NoTables)
+                        return false;
+                } catch (const std::exception &e) {
+                    // As a start-up that finds this: said once, then nothing open.
+                    CloseHQ();
+                    Failure f = Failure::from(e);
+                    f.unreachable = true;
+                    if (!ProgramEnd::cutWaits())
+                        ShowError(QStringLiteral("OpenHQ"), f);
+                    return false;
+                }
+                if (thenRead)
+                    thenRead();
+                return true;
+            });
+            useHQDialect(p.kind);
+            // Said as a database out of reach is: what else the start-up
+            // reads before the event loop turns says nothing more.
+            ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, text, true});
+            return HQOpen::Later;
         }
-        // A database that holds only some of the tables (built halfway by
-        // hand, or by an older build) is said once here, not as raw SQL in
-        // every report that reads a missing one later.
-        if (const QStringList missing = missingTables(gADO.gcnHQ); !missing.isEmpty())
-            throw AppError(errDatabase, missingTablesMessage(p, missing));
-        return HQOpen::Opened;
+        const HQOpen opened = settleOpenedHQ(p, init, true);
+        if (opened == HQOpen::Opened && thenRead && !ProgramEnd::cutWaits())
+            thenRead();
+        return opened;
     } catch (const std::exception &e) {
         CloseHQ();
         // A wait cut short by a signal is no failure of the database.

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace qv {
 
 struct ADODBState {
@@ -46,13 +48,19 @@ enum class HQOpen {
     Failed,   // reported under "OpenHQ"; nothing open
     NoTables, // a server database without the program's tables and HQDBInit not
               // asking to build them: said in one message, nothing open
+    Later,    // no server answered: said in one message; the first action that
+              // needs the database opens it, checks it as the start-up does
+              // and then runs thenRead
 };
 // OpenHQ for the start-up, which ends the program on NoTables. A database
 // that opens but whose tables cannot be read is reported with the server's
-// message and left closed (Failed), as one that cannot be reached.
-HQOpen OpenHQAtStart();
+// message and left closed (Failed). thenRead (the reads that follow an
+// opening, such as the shop options) runs once the database is open.
+HQOpen OpenHQAtStart(const std::function<void()> &thenRead = {});
 // The message that a server database has no tables yet, and how to build them.
-QString noTablesMessage(const DbParams &params);
+// ends: said at the start, which the program ends after; else the program
+// goes on without the database.
+QString noTablesMessage(const DbParams &params, bool ends = true);
 // The message that building the tables failed and why (the database's own
 // words), that the database was left as it was, and what to do about it.
 QString buildFailedMessage(const DbParams &params, const DbError &e);

@@ -86,18 +86,17 @@ bool Main()
         InitGlobal(ProgramInfo::name() + QStringLiteral(".INI"), ProgramInfo::folder());
         gBase.gsToday = Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
         // The shared database and the shop options kept in it; a failure is
-        // reported and the program goes on without them. A server database
-        // without the program's tables ends the program after its message:
-        // nothing else is tried against it.
-        const HQOpen opened = OpenHQAtStart();
+        // reported and the program goes on without them (a server that does
+        // not answer is opened, and the options read, by the first action
+        // that needs it). A server database without the program's tables
+        // ends the program after its message: nothing else is tried against it.
+        const HQOpen opened = OpenHQAtStart(LoadShopOptions);
         // A signal while the start-up waited on the database cut that wait
         // short: the program ends at once, without a window.
         if (opened == HQOpen::NoTables || ProgramEnd::asksNothing()) {
             EndProgram(0);
             return true;
         }
-        if (opened == HQOpen::Opened)
-            LoadShopOptions();
         auto *w = new fmQV71SQ();
         w->setAttribute(Qt::WA_DeleteOnClose);
         gfmMain = w;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -493,17 +494,78 @@ Database::Database() = default;
 
 Database::~Database() { close(); }
 
+namespace {
+
+QString driverName(DbKind kind)
+{
+    switch (kind) {
+    case DbKind::SQLite: return QStringLiteral("QSQLITE");
+    case DbKind::PostgreSQL: return QStringLiteral("QPSQL");
+    case DbKind::SqlServer: return QStringLiteral("QODBC");
+    case DbKind::None: break;
+    }
+    return {};
+}
+
+// What the driver is told of the database, before it opens the link.
+void configure(QSqlDatabase &db, const DbParams &p)
+{
+    const int timeout = qMax(1, p.connectTimeout);
+    if (p.kind == DbKind::SQLite) {
+        db.setDatabaseName(p.file);
+    } else if (p.kind == DbKind::PostgreSQL) {
+        db.setHostName(p.host);
+        if (p.port > 0)
+            db.setPort(p.port);
+        db.setDatabaseName(p.name);
+        db.setUserName(p.user);
+        db.setPassword(p.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+    } else {
+        QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;ClientCharset=UTF-8")
+                         .arg(p.odbcDriver, odbcValue(p.host), QString::number(p.port > 0 ? p.port : 1433),
+                              odbcValue(p.name), odbcValue(p.user), odbcValue(p.password));
+        db.setDatabaseName(cs);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
+    }
+}
+
+// Whether a failed opening found no server to talk to (refused, no route,
+// no answer in time, or a server starting up or shutting down), rather than
+// a server that refused the login or the database.
+bool serverOutOfReach(const DbParams &p, const QSqlError &e)
+{
+    if (p.kind == DbKind::PostgreSQL) {
+        // libpq's own verdict, in no language of the messages.
+        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port > 0 ? p.port : 5432),
+                         name = p.name.toUtf8(), user = p.user.toUtf8(),
+                         timeout = QByteArray::number(qBound(1, p.connectTimeout, 2)); // after a full wait already
+        const char *keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+        const char *values[] = {host.constData(), port.constData(), name.constData(), user.constData(), timeout.constData(), nullptr};
+        const PGPing ping = PQpingParams(keys, values, 0);
+        return ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT;
+    }
+    if (p.kind == DbKind::SqlServer) {
+        // ODBC's connection classes: 08001 no server, 08S01 link failure, HYT00/HYT01 time-out.
+        for (const char *state : {"08001", "08S01", "HYT00", "HYT01"})
+            if (e.nativeErrorCode().contains(QLatin1String(state)) || e.databaseText().contains(QLatin1String(state))
+                || e.driverText().contains(QLatin1String(state)))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Database::open(const DbParams &p)
 {
     close();
     m_lastError.clear();
+    m_lastFailure = QSqlError();
+    m_lastOutOfReach = false;
     m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
-    QString driver;
-    switch (p.kind) {
-    case DbKind::SQLite: driver = QStringLiteral("QSQLITE"); break;
-    case DbKind::PostgreSQL: driver = QStringLiteral("QPSQL"); break;
-    case DbKind::SqlServer: driver = QStringLiteral("QODBC"); break;
-    case DbKind::None:
+    const QString driver = driverName(p.kind);
+    if (driver.isEmpty()) {
         m_lastError = QStringLiteral("unknown kind of database");
         m_connName.clear();
         return false;
@@ -514,27 +576,12 @@ bool Database::open(const DbParams &p)
         if (!db.isValid()) {
             m_lastError = QStringLiteral("database driver %1 is not available").arg(driver);
         } else {
-            const int timeout = qMax(1, p.connectTimeout);
-            if (p.kind == DbKind::SQLite) {
-                db.setDatabaseName(p.file);
-            } else if (p.kind == DbKind::PostgreSQL) {
-                db.setHostName(p.host);
-                if (p.port > 0)
-                    db.setPort(p.port);
-                db.setDatabaseName(p.name);
-                db.setUserName(p.user);
-                db.setPassword(p.password);
-                db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
-            } else {
-                QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;ClientCharset=UTF-8")
-                                 .arg(p.odbcDriver, odbcValue(p.host), QString::number(p.port > 0 ? p.port : 1433),
-                                      odbcValue(p.name), odbcValue(p.user), odbcValue(p.password));
-                db.setDatabaseName(cs);
-                db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
-            }
+            configure(db, p);
             ok = db.open();
             if (!ok) {
                 m_lastError = errorText(db.lastError());
+                m_lastFailure = db.lastError();
+                m_lastOutOfReach = serverOutOfReach(p, m_lastFailure);
             } else if (p.kind == DbKind::SQLite && !registerAll(db)) {
                 m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
                 db.close();
@@ -557,6 +604,34 @@ bool Database::open(const DbParams &p)
     m_downError.reset();
     afterOpen();
     return true;
+}
+
+void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
+{
+    const QSqlError failed = m_lastFailure;
+    close();
+    const QString driver = driverName(p.kind);
+    if (p.kind == DbKind::SQLite || driver.isEmpty())
+        return;
+    m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connName);
+        if (!db.isValid()) {
+            QSqlDatabase::removeDatabase(m_connName);
+            m_connName.clear();
+            return;
+        }
+        configure(db, p);
+    }
+    m_kind = p.kind;
+    m_params = p;
+    m_down = std::make_shared<bool>(false);
+    m_downError.reset();
+    m_broken = true; // no link yet: the next statement opens one
+    m_whenOpened = std::move(whenOpened);
+    // The opening that just failed counts as this turn's try.
+    if (failed.type() != QSqlError::NoError)
+        markDown(lostError(failed));
 }
 
 // What each new link to the server gets.
@@ -591,6 +666,7 @@ void Database::close()
     m_broken = false;
     m_down.reset();
     m_downError.reset();
+    m_whenOpened = nullptr;
 }
 
 bool Database::isOpen() const
@@ -640,15 +716,40 @@ void Database::reopen()
         PQfreeCancel(static_cast<PGcancel *>(m_cancel));
         m_cancel = nullptr;
     }
-    QSqlDatabase db = handle();
-    db.close();
-    if (db.open()) {
+    QSqlError failed;
+    bool opened;
+    {
+        QSqlDatabase db = handle();
+        db.close();
+        opened = db.open();
+        if (!opened)
+            failed = db.lastError();
+    }
+    if (opened) {
         afterOpen();
+        // The first link of a database opened later: what the opening
+        // would have done then is done now, once.
+        if (auto work = std::exchange(m_whenOpened, nullptr); work && !work()) {
+            // whenOpened said why and the database is closed; the rest of
+            // this turn's statements fail as a lost link's do, saying nothing more.
+            DbError e(QStringLiteral("Operation is not allowed when the object is closed."));
+            e.setLost(m_params.where());
+            close();
+            m_down = std::make_shared<bool>(false);
+            markDown(e);
+            throw e;
+        }
         return;
     }
-    // No new try until the event loop has turned: the rest of the caller's
-    // work fails at once instead of waiting out the time-out per statement.
-    m_downError = std::make_shared<DbError>(lostError(db.lastError()));
+    markDown(lostError(failed));
+    throw *m_downError;
+}
+
+// No new try until the event loop has turned: the rest of the caller's work
+// fails at once instead of waiting out the time-out per statement.
+void Database::markDown(const DbError &e)
+{
+    m_downError = std::make_shared<DbError>(e);
     *m_down = true;
     if (QCoreApplication *app = QCoreApplication::instance())
         QTimer::singleShot(0, app, [down = std::weak_ptr<bool>(m_down)] {
@@ -657,11 +758,12 @@ void Database::reopen()
         });
     else
         *m_down = false;
-    throw *m_downError;
 }
 
 void Database::ensureOpen()
 {
+    if (m_connName.isEmpty() && m_down && *m_down && m_downError)
+        throw *m_downError;
     if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !handle().isOpen()))
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (ProgramEnd::cutWaits())

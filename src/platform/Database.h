@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -128,6 +129,17 @@ public:
     // it may have been carried out. A statement waiting on the database gives
     // up when the program is asked to end (ProgramEnd::cutWaits).
     bool open(const DbParams &params);
+    // After open() failed: whether it found no server to talk to (refused, no
+    // route, no answer in time, a server starting or shutting down), as
+    // against a server that refused the login or the database.
+    bool lastOpenOutOfReach() const { return m_lastOutOfReach; }
+    // A server database that cannot be reached now: its parameters are kept
+    // and the next statement opens it, as a lost link. whenOpened runs once
+    // on the first link; when it gives false (having said why) the
+    // connection is closed and that statement fails as lost. The opening
+    // that failed counts as this turn of the event loop's try. Nothing on
+    // SQLite.
+    void openLater(const DbParams &params, std::function<bool()> whenOpened = {});
     void close();
     // Opened and not closed since (the link may be lost meanwhile).
     bool isOpen() const;
@@ -194,6 +206,7 @@ private:
     void ensureOpen();
     bool linkAlive();
     void reopen();
+    void markDown(const DbError &e);
     void afterOpen();
     DbError lostError(const QSqlError &e) const;
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);
@@ -206,6 +219,9 @@ private:
     std::shared_ptr<bool> m_down;           // a new opening failed this turn of the event loop
     std::shared_ptr<DbError> m_downError;
     void *m_cancel = nullptr;               // PostgreSQL: the cancel request of the link
+    bool m_lastOutOfReach = false;
+    QSqlError m_lastFailure;                // of the last open()
+    std::function<bool()> m_whenOpened;     // openLater: run on the first link
     Recorder m_recorder;
 };
 

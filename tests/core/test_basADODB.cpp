@@ -482,6 +482,21 @@ int errorBlocks(const qvtest::TestFolder &dir)
     return int(Big5::decode(dir.readBytes("QV71SQ.ERR")).count(QStringLiteral("處理程序:")));
 }
 
+// One action on the shared database, as a report makes it: lookups whose
+// procedures each report their own failure (two of them silently), then back
+// to the event loop. True when every lookup found the sample rows.
+bool hqAction()
+{
+    QString name, pay;
+    const bool found = getParamValue("StoreName", name);
+    const bool coded = getCodeDscp("PayType", "1", pay);
+    const QString text = KXMSG("ErrorDate");
+    WriteAPLog("QV71SQ", "Test", "action");
+    QCoreApplication::processEvents();
+    return found && name == QStringLiteral("本店") && coded && pay == QStringLiteral("信用卡")
+        && text == QStringLiteral("日期格式錯誤, 請重新輸入!");
+}
+
 } // namespace
 
 // The shared database on a server that goes away while the program runs (a
@@ -505,18 +520,7 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
     ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
     ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
 
-    // One action, as a report makes it: lookups whose procedures each report
-    // their own failure (two of them silently), then back to the event loop.
-    const auto action = [] {
-        QString name, pay;
-        const bool found = getParamValue("StoreName", name);
-        const bool coded = getCodeDscp("PayType", "1", pay);
-        const QString text = KXMSG("ErrorDate");
-        WriteAPLog("QV71SQ", "Test", "action");
-        QCoreApplication::processEvents();
-        return found && name == QStringLiteral("本店") && coded && pay == QStringLiteral("信用卡")
-            && text == QStringLiteral("日期格式錯誤, 請重新輸入!");
-    };
+    const auto action = hqAction;
     const auto dropSessions = [&cluster] {
         Database admin;
         if (!admin.open(cluster.params()))
@@ -556,6 +560,90 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
     }
     EXPECT_TRUE(gADO.gcnHQ.isOpen());
     CloseHQ();
+}
+
+// The server does not answer when the program starts (it is restarting):
+// the start-up says so once and that the next action tries again; while it
+// is away each action says once that it cannot be reached; the first action
+// after it is back opens it, checks it as the start-up does and reads the
+// shop options, without a new start.
+TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::OwnPgCluster cluster;
+    ASSERT_TRUE(cluster.ready());
+    {
+        Database admin;
+        ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
+        admin.execute("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0");
+        admin.execute("CREATE DATABASE bare ENCODING 'UTF8' TEMPLATE template0");
+    }
+    {
+        qvtest::TestFolder dir;
+        ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
+        ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+        CloseHQ();
+    }
+    const struct {
+        const char *name;
+        const char *database;
+        const char *saidAtItsReturn; // "": the action works
+    } cases[] = {
+        {"back with the tables", "hq", ""},
+        {"back without the tables", "bare", "沒有本程式的資料表"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        qvtest::ScriptedPrompt prompt;
+        const DbParams p = cluster.params(QLatin1String(c.database));
+        ASSERT_TRUE(cluster.stop());
+        dir.writeIni({"HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port),
+                      "HQDBName=" + p.name, "HQDBUser=" + p.user});
+        resetShopOptions();
+
+        ASSERT_EQ(OpenHQAtStart(LoadShopOptions), HQOpen::Later);
+        ASSERT_EQ(prompt.messages().size(), 1);
+        QString text = prompt.messages().last().text;
+        EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("下一個需要共用資料庫的動作會自動連上"))) << text.toStdString();
+        // The rest of the start-up says nothing more, and tries no new link.
+        QString name;
+        EXPECT_FALSE(getParamValue("StoreName", name));
+        EXPECT_EQ(prompt.messages().size(), 1);
+        EXPECT_EQ(errorBlocks(dir), 1);
+        QCoreApplication::processEvents();
+
+        EXPECT_FALSE(hqAction());
+        ASSERT_EQ(prompt.messages().size(), 2) << "one message for the action";
+        text = prompt.messages().last().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("無法連上共用資料庫 ") + p.name + QStringLiteral(" (PostgreSQL, ")))
+            << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("failed: No such file or directory")), 1) << text.toStdString();
+        EXPECT_EQ(errorBlocks(dir), 2) << "one log block for the action";
+        EXPECT_EQ(gShop.gsStoreName, "");
+
+        ASSERT_TRUE(cluster.start());
+        if (!*c.saidAtItsReturn) {
+            EXPECT_TRUE(hqAction()) << "the first action after the database is back";
+            EXPECT_EQ(gShop.gsStoreName, QStringLiteral("本店")) << "the shop options are read on the first opening";
+            EXPECT_EQ(prompt.messages().size(), 2);
+            EXPECT_EQ(errorBlocks(dir), 2) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
+            EXPECT_TRUE(gADO.gcnHQ.isOpen());
+        } else {
+            // Said once, as the start-up says it, and nothing is open after it.
+            EXPECT_FALSE(hqAction());
+            ASSERT_EQ(prompt.messages().size(), 3) << "one message for the action";
+            text = prompt.messages().last().text;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.saidAtItsReturn))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("程式將結束"))) << "the program goes on";
+            EXPECT_EQ(errorBlocks(dir), 3);
+            EXPECT_FALSE(gADO.gcnHQ.isOpen());
+        }
+        CloseHQ();
+        resetShopOptions();
+    }
 }
 
 // A first start whose build of the tables fails: the login may not create
@@ -752,13 +840,16 @@ TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
         int portOffset;
         const char *serverSays; // once in the message
         QStringList whatToCheck;
+        HQOpen result;          // a server that answers and refuses is not tried again
     } cases[] = {
         {"wrong password", "", QStringLiteral("not-the-password"), 0, "password authentication failed for user \"qvt_refused\"",
-         {QStringLiteral("HQDBPWD"), QStringLiteral("qv71-cipher"), QStringLiteral("HQDBUser")}},
+         {QStringLiteral("HQDBPWD"), QStringLiteral("qv71-cipher"), QStringLiteral("HQDBUser")}, HQOpen::Failed},
         {"connection limit reached", "ALTER ROLE qvt_refused CONNECTION LIMIT 0", {}, 0,
-         "too many connections for role \"qvt_refused\"", {QStringLiteral("連線數已達上限"), QStringLiteral("max_connections")}},
+         "too many connections for role \"qvt_refused\"", {QStringLiteral("連線數已達上限"), QStringLiteral("max_connections")},
+         HQOpen::Failed},
         {"no server on that port", "", {}, 1, "No such file or directory",
-         {QStringLiteral("伺服器已啟動"), QStringLiteral("HQDBHost"), QStringLiteral("HQDBPort")}},
+         {QStringLiteral("伺服器已啟動"), QStringLiteral("HQDBHost"), QStringLiteral("HQDBPort"), QStringLiteral("不必重新啟動程式")},
+         HQOpen::Later},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -771,12 +862,14 @@ TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
         if (!c.password.isEmpty())
             ini.last() = "HQDBPWD=" + EncryptForIni(c.password);
         dir.writeIni(ini);
-        EXPECT_EQ(OpenHQAtStart(), HQOpen::Failed);
+        EXPECT_EQ(OpenHQAtStart(), c.result);
+        EXPECT_EQ(gADO.gcnHQ.isOpen(), c.result == HQOpen::Later);
         ASSERT_EQ(prompt.messages().size(), 1);
         const QString text = prompt.messages().front().text;
         EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
         for (const QString &part : c.whatToCheck)
             EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        CloseHQ();
         if (*c.admin)
             asAdmin(qvtest::pgParams(QStringLiteral("postgres")), QStringLiteral("ALTER ROLE qvt_refused CONNECTION LIMIT -1"));
     }
