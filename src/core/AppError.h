@@ -38,6 +38,8 @@ struct Failure {
     // A database out of reach: said once for all the failures of one action
     // (the reporters keep to that), in words that say what to do.
     bool unreachable = false;
+    // Defined with the database access (basADODB.cpp), which words a database
+    // out of reach.
     static Failure from(const std::exception &e);
 };
 
