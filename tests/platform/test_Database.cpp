@@ -282,6 +282,26 @@ TEST_F(SqliteDb, TheRecorderSeesEachStatementAsWrittenWithItsBinds)
 // A statement waiting on another connection's lock (SQLite: another writer;
 // PostgreSQL: a table lock) gives up soon after a signal asks for the
 // program's end, instead of waiting out its time-out or the other session.
+namespace {
+// An SQLite file, and the PostgreSQL test cluster's own database when test.sh started one.
+std::vector<DbParams> sqliteAndPg(const QString &file)
+{
+    std::vector<DbParams> out(1);
+    out[0].kind = DbKind::SQLite;
+    out[0].file = file;
+    if (!qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
+        DbParams p;
+        p.kind = DbKind::PostgreSQL;
+        p.host = qEnvironmentVariable("QV_TEST_PGHOST");
+        p.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
+        p.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
+        p.name = QStringLiteral("postgres");
+        out.push_back(p);
+    }
+    return out;
+}
+} // namespace
+
 TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
 {
     QTemporaryDir dir;
@@ -292,21 +312,9 @@ TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
         const char *hold; // run by the holder in its transaction
     };
     std::vector<Case> cases;
-    {
-        Case c{"SQLite, another writer", {}, "INSERT INTO %1 VALUES (0)"};
-        c.params.kind = DbKind::SQLite;
-        c.params.file = dir.filePath("w.db");
-        cases.push_back(c);
-    }
-    if (!qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
-        Case c{"PostgreSQL, a table lock", {}, "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE"};
-        c.params.kind = DbKind::PostgreSQL;
-        c.params.host = qEnvironmentVariable("QV_TEST_PGHOST");
-        c.params.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
-        c.params.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
-        c.params.name = QStringLiteral("postgres");
-        cases.push_back(c);
-    }
+    for (const DbParams &p : sqliteAndPg(dir.filePath("w.db")))
+        cases.push_back(p.kind == DbKind::SQLite ? Case{"SQLite, another writer", p, "INSERT INTO %1 VALUES (0)"}
+                                                 : Case{"PostgreSQL, a table lock", p, "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Database holder;
@@ -366,21 +374,10 @@ TEST(DatabaseRead, AStatementThatFailsAfterItsFirstRowsFailsAsItIsRead)
         const char *sql; // its second row fails
     };
     std::vector<Case> cases;
-    {
-        Case c{"SQLite", {}, "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1)"};
-        c.params.kind = DbKind::SQLite;
-        c.params.file = dir.filePath("r.db");
-        cases.push_back(c);
-    }
-    if (!qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
-        Case c{"PostgreSQL", {}, "SELECT 10 / (2 - x) FROM generate_series(1, 3) AS x"};
-        c.params.kind = DbKind::PostgreSQL;
-        c.params.host = qEnvironmentVariable("QV_TEST_PGHOST");
-        c.params.port = qEnvironmentVariableIntValue("QV_TEST_PGPORT");
-        c.params.user = qEnvironmentVariable("QV_TEST_PGUSER", QStringLiteral("postgres"));
-        c.params.name = QStringLiteral("postgres");
-        cases.push_back(c);
-    }
+    for (const DbParams &p : sqliteAndPg(dir.filePath("r.db")))
+        cases.push_back(p.kind == DbKind::SQLite
+                            ? Case{"SQLite", p, "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1)"}
+                            : Case{"PostgreSQL", p, "SELECT 10 / (2 - x) FROM generate_series(1, 3) AS x"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Database db;
