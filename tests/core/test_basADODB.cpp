@@ -497,6 +497,15 @@ bool hqAction()
         && text == QStringLiteral("日期格式錯誤, 請重新輸入!");
 }
 
+// Empty databases on a cluster of the test's own.
+void createDatabases(qvtest::OwnPgCluster &cluster, std::initializer_list<const char *> names)
+{
+    Database admin;
+    ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
+    for (const char *name : names)
+        admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(QLatin1String(name)));
+}
+
 } // namespace
 
 // The shared database on a server that goes away while the program runs (a
@@ -510,11 +519,7 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
         GTEST_SKIP() << "no PostgreSQL test cluster";
     qvtest::OwnPgCluster cluster;
     ASSERT_TRUE(cluster.ready());
-    {
-        Database admin;
-        ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
-        admin.execute("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0");
-    }
+    ASSERT_NO_FATAL_FAILURE(createDatabases(cluster, {"hq"}));
     qvtest::TestFolder dir;
     qvtest::ScriptedPrompt prompt;
     ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
@@ -573,12 +578,7 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
         GTEST_SKIP() << "no PostgreSQL test cluster";
     qvtest::OwnPgCluster cluster;
     ASSERT_TRUE(cluster.ready());
-    {
-        Database admin;
-        ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
-        admin.execute("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0");
-        admin.execute("CREATE DATABASE bare ENCODING 'UTF8' TEMPLATE template0");
-    }
+    ASSERT_NO_FATAL_FAILURE(createDatabases(cluster, {"hq", "bare"}));
     {
         qvtest::TestFolder dir;
         ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
