@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -39,7 +40,8 @@ QString errorText(const QSqlError &e)
 
 // The database's own message: the PostgreSQL driver adds the SQLSTATE in
 // brackets and the server quotes the statement ("LINE 1: ..." and a caret
-// line), which tells a user nothing.
+// line, or the statement of a function with its call stack: "QUERY:",
+// "CONTEXT:"), which tells a user nothing.
 QString serverText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
@@ -49,6 +51,8 @@ QString serverText(const QSqlError &e)
     QStringList kept;
     bool quoting = false;
     for (const QString &line : t.split(u'\n')) {
+        if (line.startsWith(QLatin1String("QUERY:")) || line.startsWith(QLatin1String("CONTEXT:")))
+            break; // the last parts of the message
         if (line.startsWith(QLatin1String("LINE "))) {
             quoting = true;
             continue;
@@ -62,7 +66,91 @@ QString serverText(const QSqlError &e)
     return kept.join(u'\n');
 }
 
-DbError failure(const QSqlError &e) { return DbError(errorText(e), serverText(e), e.nativeErrorCode()); }
+// What a failure says of the database, from its code: the SQLSTATE's class
+// on PostgreSQL, the extended result code on SQLite, ODBC's state on SQL
+// Server. None: the statement's own failure.
+DbTrouble troubleOf(DbKind kind, const QString &code, const QString &said)
+{
+    const auto in = [&code](std::initializer_list<const char *> codes) {
+        for (const char *c : codes)
+            if (code == QLatin1String(c))
+                return true;
+        return false;
+    };
+    if (kind == DbKind::PostgreSQL) {
+        if (code.startsWith(QLatin1String("08")) || in({"57P01", "57P02", "57P03"}))
+            return DbTrouble::Unreachable;
+        if (code.startsWith(QLatin1String("28")) || in({"3D000", "53300"}))
+            return DbTrouble::Refused;
+        if (in({"42P01", "42883", "3F000"}))
+            return DbTrouble::Missing;
+        if (code == QLatin1String("25006"))
+            return DbTrouble::ReadOnly;
+        if (in({"55P03", "40P01"}))
+            return DbTrouble::Locked;
+        if (code == QLatin1String("53100"))
+            return DbTrouble::Full;
+        if (in({"58030", "XX001", "XX002"}))
+            return DbTrouble::Broken;
+        return DbTrouble::None;
+    }
+    if (kind == DbKind::SQLite) {
+        const int extended = code.toInt();
+        switch (extended & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return DbTrouble::Locked;
+        case SQLITE_READONLY: return extended == SQLITE_READONLY_DBMOVED ? DbTrouble::Moved : DbTrouble::ReadOnly;
+        case SQLITE_FULL: return DbTrouble::Full;
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN: return DbTrouble::Broken;
+        case SQLITE_ERROR:
+            // SQLite's words are its own, in no other language.
+            return said.startsWith(QLatin1String("no such table")) ? DbTrouble::Missing : DbTrouble::None;
+        default: return DbTrouble::None;
+        }
+    }
+    if (kind == DbKind::SqlServer) {
+        if (code.startsWith(QLatin1String("08")))
+            return DbTrouble::Unreachable;
+        if (code.startsWith(QLatin1String("28")))
+            return DbTrouble::Refused;
+        if (code.startsWith(QLatin1String("42S02")))
+            return DbTrouble::Missing;
+    }
+    return DbTrouble::None;
+}
+
+// The code of a failure: on SQLite the extended result code of the
+// connection (the driver keeps only the primary one, which cannot tell a
+// file deleted from one made read-only), when it is the same failure.
+QString codeOf(const QSqlError &e, DbKind kind, sqlite3 *lite)
+{
+    const QString code = e.nativeErrorCode();
+    if (kind != DbKind::SQLite || !lite)
+        return code;
+    const int extended = sqlite3_extended_errcode(lite);
+    return (extended & 0xff) == code.toInt() ? QString::number(extended) : code;
+}
+
+DbError classified(const QSqlError &e, DbKind kind, sqlite3 *lite, const QString &where)
+{
+    DbError d(errorText(e), serverText(e), codeOf(e, kind, lite));
+    if (const DbTrouble t = troubleOf(kind, d.code(), d.serverText()); t != DbTrouble::None)
+        d.setTrouble(t, where);
+    return d;
+}
+
+// Whether a statement changes the database: anything but a read or a
+// transaction's control.
+bool isChange(const QString &sql)
+{
+    static const QRegularExpression first(QStringLiteral("^[\\s(]*(\\w+)"));
+    static const QStringList reads{"SELECT", "WITH", "SHOW", "PRAGMA", "EXPLAIN", "VALUES", "BEGIN", "START",
+                                   "SAVEPOINT", "RELEASE", "ROLLBACK", "COMMIT", "END", "SET"};
+    return !reads.contains(first.match(sql).captured(1).toUpper());
+}
 
 PGconn *pgHandle(const QSqlDriver *driver)
 {
@@ -140,7 +228,19 @@ private:
     Running m_r;
 };
 
-DbError endingError() { return DbError(QStringLiteral("The program is ending: the statement was cut short.")); }
+DbError endingError()
+{
+    DbError e(QStringLiteral("The program is ending: the statement was cut short."));
+    e.setTrouble(DbTrouble::Ending, {});
+    return e;
+}
+
+DbError closedError(const DbParams &p)
+{
+    DbError e(QStringLiteral("Operation is not allowed when the object is closed."));
+    e.setTrouble(DbTrouble::Closed, p.kind == DbKind::None ? QString() : p.where());
+    return e;
+}
 
 // SQLite's wait for another writer's lock, as its busy time-out, but given up
 // at the program's end. arg: the time-out in milliseconds.
@@ -403,7 +503,8 @@ Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
 Recordset::~Recordset() = default;
 
-Recordset::Recordset(std::unique_ptr<QSqlQuery> q, const QString &where) : m_query(std::move(q)), m_where(where)
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &where, std::shared_ptr<bool> turnSaved)
+    : m_query(std::move(q)), m_kind(kind), m_where(where), m_turnSaved(std::move(turnSaved))
 {
     const QSqlRecord rec = m_query->record();
     for (int i = 0; i < rec.count(); ++i) {
@@ -427,14 +528,19 @@ bool Recordset::next()
     if (e.type() == QSqlError::NoError)
         return false;
     const QSqlDriver *driver = m_query->driver();
+    sqlite3 *lite = nullptr;
+    if (m_kind == DbKind::SQLite && driver && qstrcmp(driver->handle().typeName(), "sqlite3*") == 0)
+        lite = *static_cast<sqlite3 *const *>(driver->handle().data());
+    DbError d = classified(e, m_kind, lite, m_where);
     m_query.reset();
     m_eof = true;
     if (ProgramEnd::cutWaits())
         throw endingError();
-    DbError d = failure(e);
     const PGconn *c = pgHandle(driver);
-    if (!m_where.isEmpty() && c && PQstatus(c) != CONNECTION_OK)
+    if (m_kind == DbKind::PostgreSQL && c && PQstatus(c) != CONNECTION_OK)
         d.setLost(m_where);
+    // A read: the action's changes are what they were before it.
+    d.setSaved(m_turnSaved && *m_turnSaved ? DbSaved::Partly : DbSaved::Unchanged);
     throw d;
 }
 
@@ -582,14 +688,6 @@ bool Database::open(const DbParams &p)
                 m_lastError = errorText(db.lastError());
                 m_lastFailure = db.lastError();
                 m_lastOutOfReach = serverOutOfReach(p, m_lastFailure);
-            } else if (p.kind == DbKind::SQLite && !registerAll(db)) {
-                m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
-                db.close();
-                ok = false;
-            } else if (p.kind == DbKind::SQLite) {
-                // The busy time-out's wait, given up at the program's end.
-                sqlite3_busy_handler(sqliteHandle(db), sqliteBusyWait,
-                                     reinterpret_cast<void *>(std::intptr_t(qMax(0, p.busyTimeoutMs))));
             }
         }
     }
@@ -602,7 +700,11 @@ bool Database::open(const DbParams &p)
     m_params = p;
     m_down = std::make_shared<bool>(false);
     m_downError.reset();
-    afterOpen();
+    if (!afterOpen()) {
+        close();
+        m_lastError = QStringLiteral("cannot register the SQL functions on SQLite");
+        return false;
+    }
     return true;
 }
 
@@ -611,7 +713,7 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
     const QSqlError failed = m_lastFailure;
     close();
     const QString driver = driverName(p.kind);
-    if (p.kind == DbKind::SQLite || driver.isEmpty())
+    if (driver.isEmpty())
         return;
     m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
     {
@@ -629,21 +731,32 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
     m_downError.reset();
     m_broken = true; // no link yet: the next statement opens one
     m_whenOpened = std::move(whenOpened);
-    // The opening that just failed counts as this turn's try.
-    if (failed.type() != QSqlError::NoError)
-        markDown(lostError(failed));
+    // The opening that just failed counts as this turn's try: the rest of it
+    // fails at once (the caller has said why).
+    markDown(failed.type() != QSqlError::NoError ? lostError(failed) : closedError(p));
 }
 
-// What each new link to the server gets.
-void Database::afterOpen()
+// What each new link gets: on SQLite the system's SQL functions and the
+// busy wait; on PostgreSQL the cancel request and the client's encoding.
+bool Database::afterOpen()
 {
     m_broken = false;
+    if (m_kind == DbKind::SQLite) {
+        const QSqlDatabase db = handle();
+        if (!registerAll(db))
+            return false;
+        // The busy time-out's wait, given up at the program's end.
+        sqlite3_busy_handler(sqliteHandle(db), sqliteBusyWait,
+                             reinterpret_cast<void *>(std::intptr_t(qMax(0, m_params.busyTimeoutMs))));
+        return true;
+    }
     if (m_kind != DbKind::PostgreSQL)
-        return;
+        return true;
     if (PGconn *c = pgHandle(handle()))
         m_cancel = PQgetCancel(c);
     QSqlQuery q(handle());
     q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    return true;
 }
 
 void Database::close()
@@ -663,29 +776,48 @@ void Database::close()
     m_connName.clear();
     m_kind = DbKind::None;
     m_inTransaction = false;
+    m_txWrote = false;
     m_broken = false;
     m_down.reset();
     m_downError.reset();
     m_whenOpened = nullptr;
+    m_loginSource = nullptr;
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    m_params.busyTimeoutMs = ms;
+    if (sqlite3 *s = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr)
+        sqlite3_busy_handler(s, sqliteBusyWait, reinterpret_cast<void *>(std::intptr_t(qMax(0, ms))));
 }
 
 bool Database::isOpen() const
 {
     if (m_connName.isEmpty())
         return false;
-    // A server link that was lost is opened again by the next statement.
-    return m_kind != DbKind::SQLite || QSqlDatabase::database(m_connName, false).isOpen();
+    // A server link that was lost, or a file to be opened later, is opened
+    // again by the next statement.
+    return m_kind != DbKind::SQLite || m_broken || QSqlDatabase::database(m_connName, false).isOpen();
 }
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connName, false); }
 
-// Whether the link to the server still stands. On PostgreSQL what the server
-// sent while the link was idle is read first: a server that ended the session
-// (restart, shut down, a dropped connection) has said so, and closed it.
+// Whether the link still stands. On PostgreSQL what the server sent while
+// the link was idle is read first: a server that ended the session (restart,
+// shut down, a dropped connection) has said so, and closed it. On SQLite the
+// file must still be the one at its path: one deleted or replaced takes no
+// writes (and a reader would read a file nobody else sees).
 bool Database::linkAlive()
 {
     if (m_kind == DbKind::SqlServer)
         return !m_broken;
+    if (m_kind == DbKind::SQLite) {
+        sqlite3 *s = sqliteHandle(handle());
+        int moved = 0;
+        if (s)
+            sqlite3_file_control(s, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+        return s && !moved;
+    }
     if (m_kind != DbKind::PostgreSQL)
         return true;
     PGconn *c = pgHandle(handle());
@@ -704,7 +836,8 @@ bool Database::linkAlive()
 DbError Database::lostError(const QSqlError &e) const
 {
     DbError d(errorText(e), serverText(e), e.nativeErrorCode());
-    d.setLost(m_params.where());
+    d.setTrouble(m_kind == DbKind::SQLite ? DbTrouble::Moved : DbTrouble::Unreachable, m_params.where());
+    d.setSaved(savedAfterFailure(false));
     return d;
 }
 
@@ -716,32 +849,69 @@ void Database::reopen()
         PQfreeCancel(static_cast<PGcancel *>(m_cancel));
         m_cancel = nullptr;
     }
+    if (m_kind == DbKind::SQLite && !QFileInfo::exists(m_params.file)) {
+        // Never a new empty file where the database was: the program would
+        // seem to have lost its data.
+        DbError e(QStringLiteral("The database file is not there any more: ") + m_params.file);
+        e.setTrouble(DbTrouble::Moved, m_params.where());
+        e.setSaved(savedAfterFailure(false));
+        markDown(e);
+        throw e;
+    }
     QSqlError failed;
     bool opened;
     {
         QSqlDatabase db = handle();
         db.close();
+        if (m_loginSource && m_kind != DbKind::SQLite) {
+            // A password changed in the settings since the last link.
+            DbParams fresh = m_params;
+            m_loginSource(fresh);
+            m_params.user = fresh.user;
+            m_params.password = fresh.password;
+            configure(db, m_params);
+        }
         opened = db.open();
         if (!opened)
             failed = db.lastError();
     }
     if (opened) {
-        afterOpen();
-        // The first link of a database opened later: what the opening
-        // would have done then is done now, once.
-        if (auto work = std::exchange(m_whenOpened, nullptr); work && !work()) {
-            // whenOpened said why and the database is closed; the rest of
-            // this turn's statements fail as a lost link's do, saying nothing more.
-            DbError e(QStringLiteral("Operation is not allowed when the object is closed."));
-            e.setLost(m_params.where());
-            close();
-            m_down = std::make_shared<bool>(false);
+        if (!afterOpen()) {
+            handle().close();
+            m_broken = true;
+            DbError e(QStringLiteral("cannot register the SQL functions on SQLite"));
+            e.setTrouble(DbTrouble::Broken, m_params.where());
             markDown(e);
+            throw e;
+        }
+        // The first link of a database opened later: what the opening
+        // would have done then is done now, until it succeeds.
+        if (auto work = std::exchange(m_whenOpened, nullptr); work && !work()) {
+            if (ProgramEnd::cutWaits())
+                throw endingError();
+            // whenOpened said why; the rest of this turn's statements fail
+            // as a lost link's do, saying nothing more, and the next turn
+            // tries again.
+            DbError e = closedError(m_params);
+            e.setSaved(savedAfterFailure(false));
+            if (!m_connName.isEmpty()) {
+                handle().close();
+                m_broken = true;
+                m_whenOpened = std::move(work);
+                markDown(e);
+            }
             throw e;
         }
         return;
     }
-    markDown(lostError(failed));
+    DbError e = lostError(failed);
+    // A server that answers and refuses (the login, the database, its
+    // connection limit) is not out of reach: it wants something changed.
+    if (m_kind != DbKind::SQLite && !serverOutOfReach(m_params, failed))
+        e.setTrouble(DbTrouble::Refused, m_params.where());
+    else if (m_kind == DbKind::SQLite)
+        e.setTrouble(DbTrouble::Broken, m_params.where());
+    markDown(e);
     throw *m_downError;
 }
 
@@ -750,6 +920,8 @@ void Database::reopen()
 void Database::markDown(const DbError &e)
 {
     m_downError = std::make_shared<DbError>(e);
+    if (!m_down)
+        m_down = std::make_shared<bool>(false);
     *m_down = true;
     if (QCoreApplication *app = QCoreApplication::instance())
         QTimer::singleShot(0, app, [down = std::weak_ptr<bool>(m_down)] {
@@ -760,30 +932,78 @@ void Database::markDown(const DbError &e)
         *m_down = false;
 }
 
+// What the action that failed left in the database: a change whose link was
+// lost under it may be stored or not; else what it stored before stays.
+DbSaved Database::savedAfterFailure(bool lostWhileWriting) const
+{
+    if (lostWhileWriting)
+        return DbSaved::Unknown;
+    return *m_turnSaved ? DbSaved::Partly : DbSaved::Unchanged;
+}
+
+// A change stored: what a failure later in the same action leaves behind.
+void Database::noteStored()
+{
+    if (*m_turnSaved)
+        return;
+    *m_turnSaved = true;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [saved = std::weak_ptr<bool>(m_turnSaved)] {
+            if (auto s = saved.lock())
+                *s = false;
+        });
+    else
+        *m_turnSaved = false;
+}
+
+DbError Database::failureOf(const QSqlError &e, bool wrote)
+{
+    DbError d = classified(e, m_kind, m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr, m_params.where());
+    // A statement the server answered with an error took no effect; one whose
+    // link broke with no answer may have.
+    d.setSaved(savedAfterFailure(wrote && !m_inTransaction && d.lost() && d.code().isEmpty()));
+    switch (d.trouble()) {
+    case DbTrouble::Unreachable: // the server ended the session: a new link for the next statement
+    case DbTrouble::ReadOnly:    // a database made writable again is seen on a new link only
+    case DbTrouble::Moved:       // the file put back is opened again
+        m_broken = true;
+        break;
+    case DbTrouble::Locked:
+        // The lock is not waited out again by every statement of the action.
+        markDown(d);
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
 void Database::ensureOpen()
 {
-    if (m_connName.isEmpty() && m_down && *m_down && m_downError)
+    if (m_down && *m_down && m_downError)
         throw *m_downError;
-    if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !handle().isOpen()))
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen()))
+        throw closedError(m_params);
     if (ProgramEnd::cutWaits())
         throw endingError();
-    if (linkAlive())
+    if (!m_broken && linkAlive())
         return;
-    if (m_inTransaction) {
+    sqlite3 *lite = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr;
+    if (m_inTransaction || (lite && !sqlite3_get_autocommit(lite))) {
         // The transaction died with the link; its caller rolls back.
         DbError e(QStringLiteral("The connection to the database was lost during a transaction."));
-        e.setLost(m_params.where());
+        e.setTrouble(m_kind == DbKind::SQLite ? DbTrouble::Moved : DbTrouble::Unreachable, m_params.where());
+        e.setSaved(savedAfterFailure(false));
         throw e;
     }
     reopen();
 }
 
 // Runs one statement forward-only in this database's dialect; DbError on failure.
-void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds)
+void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds, bool record)
 {
     q.setForwardOnly(true);
-    if (m_recorder)
+    if (m_recorder && record)
         m_recorder(sql, binds);
     const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
     bool ok;
@@ -802,16 +1022,25 @@ void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds)
             ok = ok && q.exec();
         }
     }
-    if (ok)
+    const bool change = isChange(sql);
+    if (ok) {
+        if (change && m_inTransaction)
+            m_txWrote = true;
+        else if (change)
+            noteStored();
         return;
+    }
     const QSqlError e = q.lastError();
     if (ProgramEnd::cutWaits())
         throw endingError();
     if (m_kind == DbKind::SqlServer && e.nativeErrorCode().startsWith(QLatin1String("08")))
         m_broken = true; // a communication failure: the link is opened again next time
-    if (!linkAlive())
-        throw lostError(e);
-    throw failure(e);
+    if (m_kind != DbKind::SQLite && !linkAlive()) {
+        DbError d = lostError(e);
+        d.setSaved(savedAfterFailure(change && !m_inTransaction && e.nativeErrorCode().isEmpty()));
+        throw d;
+    }
+    throw failureOf(e, change);
 }
 
 Recordset Database::query(const QString &sql, const QVariantList &binds)
@@ -820,7 +1049,7 @@ Recordset Database::query(const QString &sql, const QVariantList &binds)
     auto q = std::make_unique<QSqlQuery>(handle());
     run(*q, sql, binds);
     // A server's link can be lost while the rows are read.
-    return Recordset(std::move(q), m_kind == DbKind::SQLite ? QString() : m_params.where());
+    return Recordset(std::move(q), m_kind, m_params.where(), m_turnSaved);
 }
 
 qint64 Database::execute(const QString &sql, const QVariantList &binds)
@@ -831,11 +1060,31 @@ qint64 Database::execute(const QString &sql, const QVariantList &binds)
     return q.numRowsAffected();
 }
 
-bool Database::tableExists(const QString &table)
+QStringList Database::tables()
 {
     ensureOpen();
-    const QStringList tables = handle().tables(QSql::AllTables);
-    for (const QString &t : tables)
+    QString sql;
+    if (m_kind == DbKind::SQLite)
+        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')");
+    else if (m_kind == DbKind::PostgreSQL)
+        sql = QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                             " WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'");
+    else
+        return handle().tables(QSql::AllTables);
+    // The program's own look-up, not one of the caller's statements.
+    QSqlQuery q(handle());
+    run(q, sql, {}, false);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    if (q.lastError().type() != QSqlError::NoError)
+        throw failureOf(q.lastError(), false);
+    return names;
+}
+
+bool Database::tableExists(const QString &table)
+{
+    for (const QString &t : tables())
         if (t.compare(table, Qt::CaseInsensitive) == 0 || t.section('.', -1).compare(table, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -844,10 +1093,11 @@ bool Database::tableExists(const QString &table)
 void Database::begin(bool immediate)
 {
     ensureOpen();
+    m_txWrote = false;
     if (m_kind == DbKind::SQLite)
         execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     else if (!handle().transaction())
-        throw failure(handle().lastError());
+        throw failureOf(handle().lastError(), false);
     m_inTransaction = true;
 }
 
@@ -855,42 +1105,68 @@ void Database::commit()
 {
     // A commit that fails has ended the transaction all the same.
     m_inTransaction = false;
+    const bool wrote = std::exchange(m_txWrote, false);
+    if (m_connName.isEmpty())
+        throw closedError(m_params);
     if (m_kind == DbKind::SQLite) {
-        execute(QStringLiteral("COMMIT"));
+        // On the transaction's own link, whatever became of its file.
+        QSqlQuery q(handle());
+        run(q, QStringLiteral("COMMIT"), {});
+        if (wrote)
+            noteStored();
         return;
     }
-    if (m_connName.isEmpty())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    if (!linkAlive()) {
+    if (m_broken || !linkAlive()) {
         // Never on a new link: there the commit would find no transaction and
         // seem to succeed.
         DbError e(QStringLiteral("The connection to the database was lost during a transaction."));
         e.setLost(m_params.where());
+        e.setSaved(savedAfterFailure(false));
         throw e;
     }
-    if (!handle().commit())
-        throw failure(handle().lastError());
+    if (!handle().commit()) {
+        const QSqlError err = handle().lastError();
+        // A link lost under the commit leaves it unknown whether the server
+        // stored the transaction.
+        DbError d = linkAlive() ? failureOf(err, false) : lostError(err);
+        if (d.lost()) {
+            m_broken = true;
+            d.setSaved(savedAfterFailure(wrote && err.nativeErrorCode().isEmpty()));
+        }
+        throw d;
+    }
+    if (wrote)
+        noteStored();
 }
 
 // Also at the program's end, and without a word on a lost link: the server
-// dropped the transaction with the session.
+// dropped the transaction with the session. Nor on SQLite when SQLite ended
+// the transaction itself (after an I/O error, a full disk): the failure that
+// ended it is the one to say.
 void Database::rollback()
 {
     m_inTransaction = false;
+    m_txWrote = false;
     if (m_connName.isEmpty())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    if (!linkAlive())
-        return;
+        throw closedError(m_params);
     if (m_kind == DbKind::SQLite) {
+        sqlite3 *s = sqliteHandle(handle());
+        if (!s || sqlite3_get_autocommit(s))
+            return;
         QSqlQuery q(handle());
         if (m_recorder)
             m_recorder(QStringLiteral("ROLLBACK"), {});
         if (!q.exec(QStringLiteral("ROLLBACK")))
-            throw failure(q.lastError());
+            throw failureOf(q.lastError(), false);
         return;
     }
-    if (!handle().rollback())
-        throw failure(handle().lastError());
+    if (!linkAlive())
+        return;
+    if (!handle().rollback()) {
+        if (m_broken || !linkAlive())
+            return;
+        throw failureOf(handle().lastError(), false);
+    }
 }
 
 // Transaction control of the snapshot is not a statement of the caller's, so

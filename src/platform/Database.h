@@ -20,6 +20,31 @@ class QSqlQuery;
 
 namespace qv {
 
+// What a failure says of the database: a statement's own failure (None), or
+// a state of the database that fails every statement until its cause is gone,
+// which is said once per action with what to do.
+enum class DbTrouble {
+    None,        // the statement's own failure
+    Unreachable, // the link was lost, or no server answers a new one
+    Refused,     // the server answers but refuses the login or the database
+    Missing,     // a table or function the statement names is not there
+    ReadOnly,    // the database takes no writes
+    Locked,      // another session or program holds a lock past the wait
+    Full,        // no room left on the disk the database writes to
+    Broken,      // the file cannot be read or written (an I/O error, a damaged file)
+    Moved,       // SQLite: the file was deleted or replaced while it was open
+    Closed,      // nothing is open
+    Ending,      // the program is ending: the statement was cut short
+};
+
+// What the database holds of the action that failed.
+enum class DbSaved {
+    Unchanged, // nothing of it: the failed statement and its transaction left no change
+    Partly,    // what it stored before the failure stays; the rest was not stored
+    Unknown,   // the link was lost while a change or its commit was under way
+    Saved,     // its change was stored; a later step failed (set by the caller)
+};
+
 // A statement or connection the database refused.
 class DbError : public std::runtime_error {
 public:
@@ -30,20 +55,35 @@ public:
     // position in it; "" when the failure was the driver's alone.
     const QString &serverText() const { return m_serverText; }
     // The database's code for it: the SQLSTATE on PostgreSQL ("42501"), the
-    // native error number elsewhere; "" when there is none.
+    // extended result code on SQLite ("1032"), the native error number
+    // elsewhere; "" when there is none.
     const QString &code() const { return m_code; }
+
+    DbTrouble trouble() const { return m_trouble; }
+    // The database named for a person (DbParams::where) when trouble() is
+    // not None; "" when none was open.
+    const QString &where() const { return m_where; }
+    void setTrouble(DbTrouble trouble, const QString &where)
+    {
+        m_trouble = trouble;
+        m_where = where;
+    }
+    DbSaved saved() const { return m_saved; }
+    void setSaved(DbSaved saved) { m_saved = saved; }
 
     // The connection to the database was lost, or could not be opened again:
     // the database named by where (DbParams::where) is out of reach.
-    bool lost() const { return !m_lostWhere.isEmpty(); }
-    const QString &lostWhere() const { return m_lostWhere; }
-    void setLost(const QString &where) { m_lostWhere = where; }
+    bool lost() const { return m_trouble == DbTrouble::Unreachable; }
+    const QString &lostWhere() const { return m_where; }
+    void setLost(const QString &where) { setTrouble(DbTrouble::Unreachable, where); }
 
 private:
     QString m_message;
     QString m_serverText;
     QString m_code;
-    QString m_lostWhere;
+    DbTrouble m_trouble = DbTrouble::None;
+    QString m_where;
+    DbSaved m_saved = DbSaved::Unchanged;
 };
 
 enum class DbKind { None, SQLite, PostgreSQL, SqlServer };
@@ -96,9 +136,9 @@ public:
 
 private:
     friend class Database;
-    // where: the server named in a DbError that is lost() (DbParams::where),
-    // "" for a file.
-    Recordset(std::unique_ptr<QSqlQuery> q, const QString &where);
+    // kind and where: the database the rows come from, named in a DbError
+    // of a trouble; turnSaved: whether its action stored a change already.
+    Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &where, std::shared_ptr<bool> turnSaved);
     // The next row; false at the end, DbError when the statement failed.
     bool next();
     int indexOf(const QString &name) const;
@@ -107,7 +147,9 @@ private:
     QStringList m_names;
     QList<int> m_types;
     QHash<QString, int> m_index;
+    DbKind m_kind = DbKind::None;
     QString m_where;
+    std::shared_ptr<bool> m_turnSaved;
     bool m_eof = true;
 };
 
@@ -133,15 +175,26 @@ public:
     // route, no answer in time, a server starting or shutting down), as
     // against a server that refused the login or the database.
     bool lastOpenOutOfReach() const { return m_lastOutOfReach; }
-    // A server database that cannot be reached now: its parameters are kept
-    // and the next statement opens it, as a lost link. whenOpened runs once
-    // on the first link; when it gives false (having said why) the
-    // connection is closed and that statement fails as lost. The opening
-    // that failed counts as this turn of the event loop's try. Nothing on
-    // SQLite.
+    // A database that cannot be used now (no server answers, the login or
+    // the tables were refused, an SQLite file another program holds locked):
+    // its parameters are kept and the next statement opens it, as a lost
+    // link. whenOpened runs on the first link and is done with when it gives
+    // true; when it gives false (having said why) or throws, the link is
+    // closed again, that statement and the rest of this turn's fail as the
+    // opening did, and the next turn of the event loop tries anew. The
+    // turn that calls it counts as tried: its other statements fail at once.
     void openLater(const DbParams &params, std::function<bool()> whenOpened = {});
+    // Called before every new link to the server (not the first opening):
+    // gives the login to open it with, so that a password changed in the
+    // settings is used without a new start.
+    using LoginSource = std::function<void(DbParams &params)>;
+    void setLoginSource(LoginSource source) { m_loginSource = std::move(source); }
     void close();
-    // Opened and not closed since (the link may be lost meanwhile).
+    // SQLite: how long a statement waits for another program's lock, from
+    // now on (DbParams::busyTimeoutMs).
+    void setBusyTimeout(int ms);
+    // Opened (or to be opened later) and not closed since (the link may be
+    // lost meanwhile).
     bool isOpen() const;
     const DbParams &params() const { return m_params; }
     DbKind kind() const { return m_kind; }
@@ -150,6 +203,10 @@ public:
     // Statements; binds replace "?" placeholders in order. DbError on failure.
     Recordset query(const QString &sql, const QVariantList &binds = {});
     qint64 execute(const QString &sql, const QVariantList &binds = {});
+    // The names of the database's tables and views (of the schemas in the
+    // search path on a server); DbError when they cannot be read, so that
+    // a lock or a lost link is never taken for a database without tables.
+    QStringList tables();
     bool tableExists(const QString &table);
 
     // Transactions. immediate: on SQLite take the write lock at once, so two
@@ -207,21 +264,30 @@ private:
     bool linkAlive();
     void reopen();
     void markDown(const DbError &e);
-    void afterOpen();
+    bool afterOpen();
     DbError lostError(const QSqlError &e) const;
-    void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);
+    // A failed statement or commit as a DbError: its trouble and what the
+    // action's changes became. wrote: the statement was a change.
+    DbError failureOf(const QSqlError &e, bool wrote);
+    DbSaved savedAfterFailure(bool lostWhileWriting) const;
+    void noteStored();
+    // record: a statement of the caller's, handed to the recorder.
+    void run(QSqlQuery &q, const QString &sql, const QVariantList &binds, bool record = true);
     QString m_connName;
     DbKind m_kind = DbKind::None;
     DbParams m_params;
     QString m_lastError;
     bool m_inTransaction = false;
-    bool m_broken = false;                  // a statement found the link lost
+    bool m_txWrote = false;                 // a change was made in the open transaction
+    std::shared_ptr<bool> m_turnSaved = std::make_shared<bool>(false); // this turn's action stored a change
+    bool m_broken = false;                  // a statement found the link lost, or it must be opened anew
     std::shared_ptr<bool> m_down;           // a new opening failed this turn of the event loop
     std::shared_ptr<DbError> m_downError;
     void *m_cancel = nullptr;               // PostgreSQL: the cancel request of the link
     bool m_lastOutOfReach = false;
     QSqlError m_lastFailure;                // of the last open()
     std::function<bool()> m_whenOpened;     // openLater: run on the first link
+    LoginSource m_loginSource;
     Recorder m_recorder;
 };
 

@@ -4,12 +4,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -126,6 +130,7 @@ TEST_F(SqliteDb, AReadSnapshotSeesOneStateUnrecordedAndLeavesAnOpenTransactionAl
         EXPECT_THROW(other.execute("INSERT INTO t VALUES (2)"), DbError);
         EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
     }
+    QCoreApplication::processEvents(); // the writer's next action: its lock wait gave up for this one
     other.execute("INSERT INTO t VALUES (2)");
     EXPECT_EQ(one("SELECT count(*) FROM t"), "2");
     EXPECT_EQ(seen, QStringList({"SELECT count(*) FROM t", "SELECT count(*) FROM t", "SELECT count(*) FROM t"}));
@@ -394,5 +399,190 @@ TEST(DatabaseRead, AStatementThatFailsAfterItsFirstRowsFailsAsItIsRead)
         EXPECT_TRUE(failed) << "read as complete: " << read.join(u',').toStdString();
         // The connection serves the next statement.
         EXPECT_EQ(db.query(QStringLiteral("SELECT 7")).text(0), QStringLiteral("7"));
+    }
+}
+
+// A failure says what it tells of the database: a state that fails every
+// statement until its cause is gone (which one, by the database's own code),
+// or the statement's own failure. A state that a new link mends (a session
+// made read-only, one the server ended, a file put back in place) is mended
+// by the next statement; a lock is not waited out again by the rest of the
+// action; a rollback after SQLite ended the transaction itself says nothing
+// over the failure that ended it.
+TEST(DatabaseTrouble, AFailureSaysWhatItTellsOfTheDatabaseAndTheNextLinkMendsWhatItCan)
+{
+    QTemporaryDir dir;
+    const QString table = QStringLiteral("qv_trouble_%1").arg(QCoreApplication::applicationPid());
+    const auto exec = [&table](Database &db, const char *sql) { db.execute(QString::fromLatin1(sql).arg(table)); };
+    const auto shell = [](const QString &command) {
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    struct Case {
+        const char *name;
+        DbKind kind;
+        // Prepares the failure: db is the connection that fails, other another one.
+        std::function<bool(Database &db, Database &other, const DbParams &p)> setUp;
+        std::function<void(Database &db)> fails;
+        DbTrouble trouble;
+        const char *code;
+        // Takes the cause away (after the action has ended).
+        std::function<void(Database &db, Database &other, const DbParams &p)> mend;
+    };
+    const std::vector<Case> cases = {
+        {"SQLite: a table that is not there", DbKind::SQLite, nullptr,
+         [&](Database &db) { db.query(QStringLiteral("SELECT * FROM qv_no_such_table")); }, DbTrouble::Missing, "1", nullptr},
+        {"SQLite: the statement's own error", DbKind::SQLite, nullptr,
+         [&](Database &db) { db.query(QStringLiteral("SELEC 1")); }, DbTrouble::None, "1", nullptr},
+        {"SQLite: another writer holds the file", DbKind::SQLite,
+         [&](Database &, Database &other, const DbParams &) {
+             other.begin(true);
+             exec(other, "INSERT INTO %1 VALUES (9)");
+             return true;
+         },
+         [&](Database &db) { exec(db, "INSERT INTO %1 VALUES (1)"); }, DbTrouble::Locked, "5",
+         [&](Database &db, Database &other, const DbParams &) {
+             other.rollback();
+             // The rest of the action fails as the first statement did,
+             // without trying (and waiting) again.
+             try {
+                 exec(db, "INSERT INTO %1 VALUES (2)");
+                 ADD_FAILURE() << "a second statement of the action tried again";
+             } catch (const DbError &e) {
+                 EXPECT_EQ(e.trouble(), DbTrouble::Locked);
+             }
+         }},
+        {"SQLite: a connection that may only read", DbKind::SQLite,
+         [&](Database &db, Database &, const DbParams &) {
+             db.execute(QStringLiteral("PRAGMA query_only = 1"));
+             return true;
+         },
+         [&](Database &db) { exec(db, "INSERT INTO %1 VALUES (1)"); }, DbTrouble::ReadOnly, "8", nullptr},
+        {"SQLite: the file deleted", DbKind::SQLite,
+         [&](Database &, Database &other, const DbParams &p) {
+             other.close();
+             return QFile::copy(p.file, p.file + QStringLiteral(".kept")) && QFile::remove(p.file);
+         },
+         [&](Database &db) { exec(db, "INSERT INTO %1 VALUES (1)"); }, DbTrouble::Moved, "",
+         [&](Database &db, Database &, const DbParams &p) {
+             // Never a new empty file in its place.
+             EXPECT_THROW(db.query(QStringLiteral("SELECT count(*) FROM %1").arg(table)), DbError);
+             QCoreApplication::processEvents();
+             try {
+                 db.query(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+                 ADD_FAILURE() << "read a file that is not there";
+             } catch (const DbError &e) {
+                 EXPECT_EQ(e.trouble(), DbTrouble::Moved);
+             }
+             EXPECT_FALSE(QFile::exists(p.file));
+             EXPECT_TRUE(QFile::copy(p.file + QStringLiteral(".kept"), p.file));
+         }},
+        {"SQLite: the file made immutable before the commit", DbKind::SQLite,
+         [&](Database &db, Database &other, const DbParams &p) {
+             other.close();
+             db.begin(true);
+             exec(db, "INSERT INTO %1 VALUES (1)");
+             return shell(QStringLiteral("chattr +i '%1'").arg(p.file));
+         },
+         [&](Database &db) {
+             try {
+                 db.commit();
+             } catch (...) {
+                 db.rollback(); // as every caller does: it says nothing over the commit's failure
+                 throw;
+             }
+         },
+         DbTrouble::Broken, "778",
+         [&](Database &, Database &, const DbParams &p) { EXPECT_TRUE(shell(QStringLiteral("chattr -i '%1'").arg(p.file))); }},
+        {"PostgreSQL: a table that is not there", DbKind::PostgreSQL, nullptr,
+         [&](Database &db) { db.query(QStringLiteral("SELECT * FROM qv_no_such_table")); }, DbTrouble::Missing, "42P01", nullptr},
+        {"PostgreSQL: the statement's own error", DbKind::PostgreSQL, nullptr,
+         [&](Database &db) { db.query(QStringLiteral("SELEC 1")); }, DbTrouble::None, "42601", nullptr},
+        {"PostgreSQL: a read-only session", DbKind::PostgreSQL,
+         [&](Database &db, Database &, const DbParams &) {
+             db.execute(QStringLiteral("SET default_transaction_read_only = on"));
+             return true;
+         },
+         [&](Database &db) {
+             db.begin();
+             try {
+                 db.query(QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(table));
+             } catch (...) {
+                 db.rollback();
+                 throw;
+             }
+         },
+         DbTrouble::ReadOnly, "25006", nullptr},
+        {"PostgreSQL: a lock past its time-out", DbKind::PostgreSQL,
+         [&](Database &db, Database &other, const DbParams &) {
+             db.execute(QStringLiteral("SET lock_timeout = 300"));
+             other.begin();
+             exec(other, "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE");
+             return true;
+         },
+         [&](Database &db) { db.query(QStringLiteral("SELECT * FROM %1").arg(table)); }, DbTrouble::Locked, "55P03",
+         [&](Database &, Database &other, const DbParams &) { other.rollback(); }},
+        {"PostgreSQL: the session ended by the server while a statement runs", DbKind::PostgreSQL, nullptr,
+         [&](Database &db) {
+             const QString pid = db.query(QStringLiteral("SELECT pg_backend_pid()")).text(0);
+             std::thread ender([pid, p = db.params()] {
+                 QThread::msleep(300);
+                 Database admin; // a connection of this thread's own
+                 if (admin.open(p))
+                     admin.query(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+             });
+             try {
+                 db.query(QStringLiteral("SELECT pg_sleep(10)"));
+             } catch (...) {
+                 ender.join();
+                 throw;
+             }
+             ender.join();
+         },
+         DbTrouble::Unreachable, "57P01", nullptr},
+    };
+    const std::vector<DbParams> backends = sqliteAndPg({});
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto backend = std::find_if(backends.begin(), backends.end(), [&c](const DbParams &p) { return p.kind == c.kind; });
+        if (backend == backends.end())
+            continue; // no PostgreSQL test cluster
+        DbParams p = *backend;
+        if (p.kind == DbKind::SQLite)
+            p.file = dir.filePath(QStringLiteral("t%1.db").arg(++n));
+        p.busyTimeoutMs = 300;
+        Database other;
+        ASSERT_TRUE(other.open(p)) << other.lastError().toStdString();
+        exec(other, "CREATE TABLE %1 (a INTEGER)");
+        Database db;
+        ASSERT_TRUE(db.open(p));
+        if (c.setUp && !c.setUp(db, other, p)) {
+            if (p.kind == DbKind::PostgreSQL)
+                exec(other, "DROP TABLE %1");
+            continue; // this system cannot make the failure (no chattr)
+        }
+        try {
+            c.fails(db);
+            ADD_FAILURE() << "did not fail";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.trouble(), c.trouble) << e.message().toStdString();
+            EXPECT_EQ(e.code(), QLatin1String(c.code)) << e.message().toStdString();
+            if (c.trouble != DbTrouble::None)
+                EXPECT_EQ(e.where(), p.where());
+            EXPECT_EQ(e.saved(), DbSaved::Unchanged);
+        }
+        if (c.mend)
+            c.mend(db, other, p);
+        QCoreApplication::processEvents(); // the next action
+        EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM %1").arg(table)).text(0), QStringLiteral("0"))
+            << "the next action after the cause is gone";
+        EXPECT_NO_THROW(exec(db, "INSERT INTO %1 VALUES (3)"));
+        if (p.kind == DbKind::PostgreSQL) {
+            Database admin;
+            ASSERT_TRUE(admin.open(p));
+            exec(admin, "DROP TABLE %1");
+        }
     }
 }
