@@ -35,11 +35,15 @@ private:
 struct Failure {
     int number = 0;
     QString description;
-    // A database out of reach: said once for all the failures of one action
-    // (the reporters keep to that), in words that say what to do.
-    bool unreachable = false;
-    // Defined with the database access (basADODB.cpp), which words a database
-    // out of reach.
+    // A database that fails the action as a whole (out of reach, refused,
+    // read-only, locked, without its tables...): said once for all the
+    // failures of one action (the reporters keep to that), in words that
+    // say what to do.
+    bool oncePerAction = false;
+    // A wait cut short because the program ends: no failure, said nowhere.
+    bool ending = false;
+    // Defined with the database access (basADODB.cpp), which words a
+    // database's failures.
     static Failure from(const std::exception &e);
 };
 

@@ -136,6 +136,9 @@ void InitHQDatabase(Database &db, bool withDemo) { InitHQDatabase(db, withDemo ?
 
 namespace {
 
+// How long the start-up waits on an SQLite file that another program holds locked.
+constexpr int kStartLockWaitMs = 2000;
+
 // Any fixed number: the key under which first starts on one server database take turns.
 constexpr qint64 kBuildLockKey = 7171001;
 
@@ -156,6 +159,34 @@ void buildIfEmpty(Database &db, HQSeed seed)
 QString whereText(const DbParams &p) { return p.where(); }
 
 QString serverWords(const DbError &e) { return e.serverText().isEmpty() ? e.message() : e.serverText(); }
+
+// What an action that opens the database later says when that fails.
+const QString kActionNotDone = QStringLiteral("這個動作沒有完成; 資料庫沒有任何變更. ");
+
+// What a database that failed the start-up is left to: the next action that
+// needs it tries again; with ini, reading the login from it again.
+QString retryText(const QString &ini = {})
+{
+    if (!ini.isEmpty())
+        return QStringLiteral("程式先不使用共用資料庫; 排除原因後, 下一個需要它的動作會再試一次 (並重新讀取 ")
+             + QFileInfo(ini).fileName() + QStringLiteral(" 的 HQDBUser 與 HQDBPWD), 不必重新啟動程式.");
+    return QStringLiteral("程式先不使用共用資料庫; 排除原因後, 下一個需要它的動作會再試一次, 不必重新啟動程式.");
+}
+
+// The failures of a database's own state: said as what they are, never as a
+// failed build or unreadable tables.
+bool passesThrough(const DbError &e)
+{
+    switch (e.trouble()) {
+    case DbTrouble::Unreachable:
+    case DbTrouble::Refused:
+    case DbTrouble::Locked:
+    case DbTrouble::Moved:
+    case DbTrouble::Closed:
+    case DbTrouble::Ending: return true;
+    default: return false;
+    }
+}
 
 bool refusedForRights(const DbError &e) { return e.code() == QLatin1String("42501"); }
 
@@ -181,22 +212,23 @@ QString buildFailedMessage(const DbParams &p, const DbError &e)
                  + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf + crlf;
     if (p.kind != DbKind::SQLite && refusedForRights(e))
         text += QStringLiteral("登入帳號 ") + p.user + QStringLiteral(" 沒有在這個資料庫建立資料表的權限: 請由伺服器管理者把資料庫交給它 (ALTER DATABASE ")
-              + quotedName(p.name) + QStringLiteral(" OWNER TO ") + quotedName(p.user) + QStringLiteral(";) 後重新啟動.");
+              + quotedName(p.name) + QStringLiteral(" OWNER TO ") + quotedName(p.user) + QStringLiteral(";).");
     else if (alreadyThere(e) && p.kind == DbKind::SQLite)
         text += QStringLiteral("這個檔案已有部分同名的資料表 (可能是之前建立到一半): 請刪除或改名這個檔案後重新啟動, 程式會重新建立它.");
     else if (alreadyThere(e))
         text += QStringLiteral("資料庫 ") + p.name
-              + QStringLiteral(" 已有部分同名的資料表或函式 (可能是之前建立到一半, 或屬於其他程式): 請改用一個新的空白資料庫,"
-                               " 或確認其中沒有要保留的資料後由伺服器管理者刪除它們, 再重新啟動.");
-    else
+              + QStringLiteral(" 已有部分同名的資料表或函式 (可能是之前建立到一半, 或屬於其他程式): 請改用一個新的空白資料庫"
+                               " (改 HQDBName 後重新啟動), 或確認其中沒有要保留的資料後由伺服器管理者刪除它們.");
+    else if (p.kind == DbKind::SQLite)
         text += QStringLiteral("請排除原因後重新啟動.");
-    return text;
+    return text.trimmed();
 }
 
 QString unreadableMessage(const DbParams &p, const DbError &e)
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("已連上共用資料庫 ") + whereText(p) + QStringLiteral(", 但讀不到本程式的資料表; 程式將不使用共用資料庫.")
+    QString text = QStringLiteral("已連上共用資料庫 ") + whereText(p) + QStringLiteral(", 但讀不到本程式的資料表")
+                 + (p.kind == DbKind::SQLite ? QStringLiteral("; 程式將不使用共用資料庫.") : QStringLiteral("."))
                  + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e);
     if (p.kind != DbKind::SQLite && refusedForRights(e))
         text += crlf + crlf + QStringLiteral("登入帳號 ") + p.user
@@ -207,6 +239,48 @@ QString unreadableMessage(const DbParams &p, const DbError &e)
     return text;
 }
 
+namespace {
+
+// What to check when a server refused the login, the database or one more
+// connection, from its words; "" when they match none of those.
+QString refusalAdvice(const DbParams &p, const QString &dbSays)
+{
+    const QString ini = QFileInfo(gBase.gsIniFile).fileName();
+    const auto says = [&](std::initializer_list<const char *> words) {
+        for (const char *w : words)
+            if (dbSays.contains(QLatin1String(w), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (says({"password authentication failed", "no password supplied", "Login failed for user"}))
+        return QStringLiteral("請確認 ") + ini + QStringLiteral(" 的 [PARAM] 中 HQDBUser 是伺服器上的登入帳號 (現在是 ") + p.user
+             + QStringLiteral("), 而 HQDBPWD 是 qv71-cipher 為它的密碼印出的文字 (不是密碼本身; 設定檔有 CipherKey 時要用"
+                              " qv71-cipher --ini 指定這個設定檔); 伺服器上的密碼改過時, HQDBPWD 要換成新密碼印出的文字.");
+    if (says({"too many clients", "connection slots are reserved", "too many connections"}))
+        return QStringLiteral("伺服器的連線數已達上限 (PostgreSQL 的 max_connections): 請關閉用不到的連線,"
+                              " 或請伺服器管理者調高上限.");
+    if (says({"role \"", "login \""}) && says({"does not exist"}))
+        return QStringLiteral("伺服器上沒有 HQDBUser 所寫的登入帳號 ") + p.user
+             + QStringLiteral(": 請確認 HQDBUser (名稱要和伺服器上的大小寫相同), 或請伺服器管理者建立它.");
+    if (says({"database \""}) && says({"does not exist"}))
+        return QStringLiteral("伺服器上沒有 HQDBName 所寫的資料庫 ") + p.name
+             + QStringLiteral(": 請確認 HQDBName (名稱要和伺服器上的大小寫相同), 或請伺服器管理者建立它 (或由備份還原).");
+    if (says({"pg_hba.conf"}))
+        return QStringLiteral("伺服器不接受這台電腦以這個帳號連線: 請伺服器管理者在 pg_hba.conf 加上這台電腦後重新載入設定.");
+    return {};
+}
+
+} // namespace
+
+QString refusedAdvice(const DbParams &p, const QString &dbSays)
+{
+    const QString advice = refusalAdvice(p, dbSays);
+    if (!advice.isEmpty())
+        return advice;
+    return QStringLiteral("伺服器拒絕了這個登入或資料庫: 請確認 ") + QFileInfo(gBase.gsIniFile).fileName()
+         + QStringLiteral(" 的 [PARAM] 中 HQDBUser、HQDBPWD (qv71-cipher 印出的文字) 與 HQDBName, 以及伺服器的連線數上限.");
+}
+
 QString openFailedMessage(const DbParams &p, const QString &dbSays)
 {
     const QString crlf = QStringLiteral("\r\n");
@@ -215,27 +289,9 @@ QString openFailedMessage(const DbParams &p, const QString &dbSays)
         return sqliteOpenFailedMessage(p.file, dbSays);
     QString text = QStringLiteral("無法連上共用資料庫 ") + whereText(p) + QStringLiteral(".") + crlf + crlf
                  + QStringLiteral("資料庫的訊息: ") + dbSays + crlf + crlf;
-    const auto says = [&](std::initializer_list<const char *> words) {
-        for (const char *w : words)
-            if (dbSays.contains(QLatin1String(w), Qt::CaseInsensitive))
-                return true;
-        return false;
-    };
-    if (says({"password authentication failed", "no password supplied", "Login failed for user"}))
-        text += QStringLiteral("請確認 ") + ini + QStringLiteral(" 的 [PARAM] 中 HQDBUser 是伺服器上的登入帳號 (現在是 ") + p.user
-              + QStringLiteral("), 而 HQDBPWD 是 qv71-cipher 為它的密碼印出的文字 (不是密碼本身; 設定檔有 CipherKey 時要用"
-                               " qv71-cipher --ini 指定這個設定檔).");
-    else if (says({"too many clients", "connection slots are reserved", "too many connections"}))
-        text += QStringLiteral("伺服器的連線數已達上限 (PostgreSQL 的 max_connections): 請關閉用不到的連線,"
-                               " 或請伺服器管理者調高上限後重新啟動.");
-    else if (says({"role \"", "login \""}) && says({"does not exist"}))
-        text += QStringLiteral("伺服器上沒有 HQDBUser 所寫的登入帳號 ") + p.user
-              + QStringLiteral(": 請確認 HQDBUser (名稱要和伺服器上的大小寫相同), 或請伺服器管理者建立它.");
-    else if (says({"database \""}) && says({"does not exist"}))
-        text += QStringLiteral("伺服器上沒有 HQDBName 所寫的資料庫 ") + p.name
-              + QStringLiteral(": 請確認 HQDBName (名稱要和伺服器上的大小寫相同), 或請伺服器管理者建立它.");
-    else if (says({"pg_hba.conf"}))
-        text += QStringLiteral("伺服器不接受這台電腦以這個帳號連線: 請伺服器管理者在 pg_hba.conf 加上這台電腦後重新載入設定.");
+    const QString advice = refusalAdvice(p, dbSays);
+    if (!advice.isEmpty())
+        text += advice;
     else
         text += QStringLiteral("請確認資料庫伺服器已啟動, ") + ini
               + QStringLiteral(" 的 HQDBHost 與 HQDBPort 正確, 且伺服器接受這台電腦的連線 (listen_addresses, pg_hba.conf);"
@@ -284,31 +340,41 @@ QString missingTablesMessage(const DbParams &p, const QStringList &missing)
 {
     const QString crlf = QStringLiteral("\r\n");
     QString text = QStringLiteral("共用資料庫 ") + whereText(p) + QStringLiteral(" 缺少本程式的資料表: ") + missing.join(QStringLiteral(", "))
-                 + QStringLiteral(". 資料庫維持原狀, 程式將不使用共用資料庫.") + crlf + crlf
+                 + (p.kind == DbKind::SQLite ? QStringLiteral(". 資料庫維持原狀, 程式將不使用共用資料庫.") : QStringLiteral(". 資料庫維持原狀."))
+                 + crlf + crlf
                  + QStringLiteral("這個資料庫只建立了一部分 (例如只執行了部分的建表指令), 或是由較舊的版本建立的. ");
     if (p.kind == DbKind::SQLite)
         text += QStringLiteral("請把這個檔案改名保存後重新啟動, 程式會建立一個完整的新檔案; 或補建缺少的資料表後重新啟動.");
     else
-        text += QStringLiteral("請由伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義) 後重新啟動,"
-                               " 或改用一個新的空白資料庫 (HQDBInit=Y 時程式會建立全部的資料表).");
+        text += QStringLiteral("請由伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義), 或改用一個新的空白資料庫"
+                               " (改 HQDBName 並設 HQDBInit=Y 後重新啟動, 程式會建立全部的資料表).");
     return text;
+}
+
+QStringList schemaTables(DbKind kind)
+{
+    const QString schema = builtInSchema(kind);
+    if (schema.isEmpty())
+        return {}; // no schema of the program's own to hold the database to
+    static const QRegularExpression created(QStringLiteral("(?im)^\\s*CREATE\\s+(?:TABLE|VIEW)\\s+(\\w+)"));
+    QStringList names;
+    for (auto it = created.globalMatch(dbResourceText(schema)); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
 }
 
 QStringList missingTables(Database &db)
 {
-    const QString schema = builtInSchema(db.kind());
-    if (schema.isEmpty())
-        return {}; // no schema of the program's own to hold the database to
+    const QStringList all = schemaTables(db.kind());
+    if (all.isEmpty())
+        return {};
     QSet<QString> there;
-    for (const QString &t : db.handle().tables(QSql::AllTables))
+    for (const QString &t : db.tables())
         there.insert(t.section(u'.', -1).toLower());
-    static const QRegularExpression created(QStringLiteral("(?im)^\\s*CREATE\\s+(?:TABLE|VIEW)\\s+(\\w+)"));
     QStringList missing;
-    for (auto it = created.globalMatch(dbResourceText(schema)); it.hasNext();) {
-        const QString name = it.next().captured(1);
+    for (const QString &name : all)
         if (!there.contains(name.toLower()))
             missing << name;
-    }
     return missing;
 }
 
@@ -317,21 +383,213 @@ Failure Failure::from(const std::exception &e)
     if (auto *a = dynamic_cast<const AppError *>(&e))
         return {a->number(), a->description()};
     if (auto *d = dynamic_cast<const DbError *>(&e)) {
-        if (d->lost())
-            return {errDatabase, unreachableMessage(*d), true};
+        if (d->trouble() == DbTrouble::Ending) {
+            Failure f{errDatabase, d->message()};
+            f.ending = true;
+            return f;
+        }
+        if (const QString text = troubleMessage(*d); !text.isEmpty())
+            return {errDatabase, text, true};
         return {errDatabase, d->message()};
     }
     return {errInvalidCall, QString::fromLocal8Bit(e.what())};
 }
 
-QString unreachableMessage(const DbError &e)
+namespace {
+
+const QString kCrlf2 = QStringLiteral("\r\n\r\n");
+
+// The database named in a trouble: the shared one (with the kind it was
+// opened as), or another by how its name reads.
+struct TroubleDb {
+    bool shared = false;
+    bool file = false;
+    DbParams params; // the shared database's
+    QString name;    // "共用資料庫 …", "共用資料庫檔案 …", "資料庫 …"
+};
+
+TroubleDb troubleDb(const DbError &e)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    const bool shared = gADO.gcnHQ.isOpen() && e.lostWhere() == gADO.gcnHQ.params().where();
-    return (shared ? QStringLiteral("無法連上共用資料庫 ") : QStringLiteral("無法連上資料庫 ")) + e.lostWhere()
-         + QStringLiteral(", 這個動作沒有完成.") + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf + crlf
-         + QStringLiteral("請確認資料庫伺服器已啟動、網路連線正常後再做一次; 連線恢復後程式會自動重新連上, 不必重新啟動.");
+    TroubleDb t;
+    const DbParams &hq = gADO.gcnHQ.params();
+    t.shared = !e.where().isEmpty() && hq.kind != DbKind::None && e.where() == hq.where();
+    if (t.shared) {
+        t.params = hq;
+        t.file = hq.kind == DbKind::SQLite;
+    } else {
+        t.file = !e.where().endsWith(u')');
+    }
+    const QString where = t.file ? QDir::toNativeSeparators(e.where()) : e.where();
+    t.name = (t.shared ? QStringLiteral("共用資料庫") : QStringLiteral("資料庫")) + (t.file ? QStringLiteral("檔案 ") : QStringLiteral(" "))
+           + where;
+    return t;
 }
+
+QString savedText(DbSaved saved)
+{
+    switch (saved) {
+    case DbSaved::Unchanged: return QStringLiteral("這個動作沒有完成; 資料庫沒有任何變更.");
+    case DbSaved::Partly: return QStringLiteral("這個動作沒有全部完成; 出錯之前的變更已存入資料庫, 之後的沒有存入.");
+    case DbSaved::Unknown:
+        return QStringLiteral("這個動作沒有完成; 最後送出的變更是否已存入無法確定, 請在資料庫恢復後先查看資料, 再決定是否重做.");
+    case DbSaved::Saved: return QStringLiteral("這個動作沒有全部完成; 變更已存入資料庫.");
+    }
+    return {};
+}
+
+// What the system says when a file will not open for writing, found by
+// doing it: the folder, then the file (a file made read-only or immutable).
+QString fileCause(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("檔案不存在");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return QStringLiteral("無法寫入這個檔案: ") + f.errorString();
+    f.close();
+    QFile probe(QDir(info.absolutePath()).filePath(QStringLiteral(".%1.qv71-probe").arg(QCoreApplication::applicationPid())));
+    if (!probe.open(QIODevice::WriteOnly))
+        return QStringLiteral("無法在它的資料夾建立檔案: ") + probe.errorString();
+    probe.close();
+    probe.remove();
+    return {};
+}
+
+// The program's tables the database lacks, as far as can be told now: the
+// whole list when the database can be asked, else the one the statement named.
+QStringList missingOfTrouble(const DbError &e, const TroubleDb &db)
+{
+    if (!db.shared)
+        return {};
+    try {
+        return missingTables(gADO.gcnHQ);
+    } catch (const std::exception &) {
+    }
+    // A transaction the failure aborted answers nothing until rolled back.
+    static const QRegularExpression named(QStringLiteral("(?:relation \"|no such table: )(?:\\w+\\.)?(\\w+)"));
+    const QString table = named.match(e.serverText()).captured(1);
+    for (const QString &name : schemaTables(db.params.kind))
+        if (!table.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0)
+            return {name};
+    return {};
+}
+
+} // namespace
+
+QString troubleMessage(const DbError &e)
+{
+    const DbTrouble trouble = e.trouble();
+    if (trouble == DbTrouble::None || trouble == DbTrouble::Ending)
+        return {};
+    const TroubleDb db = troubleDb(e);
+    const QString ini = QFileInfo(gBase.gsIniFile).fileName();
+    const bool server = !db.file;
+    QString head;
+    QString todo;
+    bool words = !e.serverText().isEmpty();
+    switch (trouble) {
+    case DbTrouble::Unreachable:
+        head = QStringLiteral("無法連上") + db.name;
+        todo = QStringLiteral("請確認資料庫伺服器已啟動、網路連線正常後再做一次; 連線恢復後程式會自動重新連上, 不必重新啟動.");
+        words = true;
+        break;
+    case DbTrouble::Refused:
+        head = db.name + QStringLiteral(" 的伺服器拒絕了連線");
+        if (db.shared)
+            todo = refusedAdvice(db.params, serverWords(e)) + QStringLiteral(" 改好後再做一次即可: 程式每次重新連線都會重新讀取 ") + ini
+                 + QStringLiteral(" 的 HQDBUser 與 HQDBPWD, 不必重新啟動.");
+        else
+            todo = QStringLiteral("請確認這個連線的帳號、密碼與資料庫名稱, 以及伺服器的連線數上限, 之後再做一次.");
+        words = true;
+        break;
+    case DbTrouble::Missing: {
+        const QStringList missing = missingOfTrouble(e, db);
+        if (missing.isEmpty())
+            return {}; // not one of the program's tables: the statement's own failure
+        const QStringList all = schemaTables(db.params.kind);
+        if (missing.size() == all.size())
+            head = db.name + QStringLiteral(" 沒有本程式的資料表 (例如資料庫被刪除後重新建立成空白的)");
+        else
+            head = db.name + QStringLiteral(" 缺少本程式的資料表: ")
+                 + (missing.size() > 8 ? missing.mid(0, 8).join(QStringLiteral(", ")) + QStringLiteral(" 等 %1 個").arg(missing.size())
+                                       : missing.join(QStringLiteral(", ")));
+        if (server)
+            todo = QStringLiteral("請由備份還原這個資料庫, 或請伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義);"
+                                  " 資料表回來後再做一次即可, 不必重新啟動. 若要改用一個空白的資料庫重新開始, 請在 ")
+                 + ini + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會建立全部的資料表.");
+        else
+            todo = QStringLiteral("請由備份還原這個檔案後再做一次 (不必重新啟動); 或把它改名保存後重新啟動, 程式會建立一個完整的新檔案.");
+        break;
+    }
+    case DbTrouble::ReadOnly:
+        head = db.name + QStringLiteral(" 現在只能讀取, 不接受任何變更");
+        if (db.file)
+            todo = QStringLiteral("請讓執行程式的使用者 ") + GetLoginUser()
+                 + QStringLiteral(" 能寫入這個檔案和它的資料夾 (SQLite 在資料夾裡建立日誌檔), 之後再做一次即可, 程式會重新開啟它, 不必重新啟動.");
+        else
+            todo = QStringLiteral("請伺服器管理者取消資料庫的唯讀設定 (ALTER DATABASE ") + quotedName(db.shared ? db.params.name : QStringLiteral("…"))
+                 + QStringLiteral(" SET default_transaction_read_only = off), 或確認 HQDBHost 連到的是可以寫入的主伺服器;"
+                                  " 之後再做一次即可, 程式會重新連線, 不必重新啟動.");
+        break;
+    case DbTrouble::Locked:
+        if (db.file && db.shared)
+            head = db.name + QStringLiteral(" 正被其他程式鎖住 (等了 %1 秒仍未解開)").arg(qMax(1, db.params.busyTimeoutMs / 1000));
+        else
+            head = db.name + QStringLiteral(" 要用的資料正被其他程式或連線鎖住");
+        todo = QStringLiteral("請等其他程式的工作完成 (或結束一直佔用它的程式) 後再做一次.");
+        break;
+    case DbTrouble::Full:
+        head = db.name + QStringLiteral(" 所在的磁碟已滿, 無法寫入");
+        todo = server ? QStringLiteral("請伺服器管理者騰出資料庫伺服器的磁碟空間, 之後再做一次即可, 不必重新啟動.")
+                      : QStringLiteral("請騰出這個檔案所在磁碟的空間, 之後再做一次即可, 不必重新啟動.");
+        break;
+    case DbTrouble::Broken: {
+        const int primary = e.code().toInt() & 0xff;
+        const bool damaged = db.file && (primary == 11 || primary == 26); // SQLITE_CORRUPT, SQLITE_NOTADB
+        if (damaged) {
+            head = db.name + QStringLiteral(" 已損壞, 或不是本程式的資料庫");
+            todo = QStringLiteral("請由備份還原這個檔案後再做一次.");
+        } else if (db.file) {
+            const QString cause = fileCause(e.where());
+            head = QStringLiteral("無法讀寫") + db.name + (cause.isEmpty() ? QString() : QStringLiteral(" (") + cause + u')');
+            todo = QStringLiteral("請確認這個檔案可以讀寫 (檔案的屬性與權限、磁碟是否正常), 之後再做一次即可, 不必重新啟動.");
+        } else {
+            head = db.name + QStringLiteral(" 的伺服器讀寫資料時出錯");
+            todo = QStringLiteral("請伺服器管理者檢查伺服器的磁碟與記錄檔, 之後再做一次.");
+        }
+        break;
+    }
+    case DbTrouble::Moved:
+        head = db.name + QStringLiteral(" 已被刪除、移走或換成另一個檔案, 程式無法再使用它");
+        todo = QStringLiteral("請把檔案放回原處 (例如由備份還原) 後再做一次, 不必重新啟動; 程式不會在那裡自行建立新的空白檔案.");
+        break;
+    case DbTrouble::Closed:
+        words = false;
+        if (db.shared || (e.where().isEmpty() && !gADO.hqNotOpenWhy.isEmpty())) {
+            head = QStringLiteral("程式沒有使用共用資料庫");
+            if (QString why = gADO.hqNotOpenWhy; !why.isEmpty()) {
+                if (why.endsWith(u'.'))
+                    why.chop(1);
+                head += QStringLiteral(" (啟動時: ") + why + u')';
+            }
+            todo = QStringLiteral("請排除原因後重新啟動程式.");
+        } else {
+            head = QStringLiteral("資料庫沒有開啟");
+            todo = QStringLiteral("請重新啟動程式.");
+        }
+        break;
+    case DbTrouble::None:
+    case DbTrouble::Ending:
+        return {};
+    }
+    QString text = head + QStringLiteral(", ") + savedText(e.saved());
+    if (words)
+        text += kCrlf2 + QStringLiteral("資料庫的訊息: ") + serverWords(e);
+    return text + kCrlf2 + todo;
+}
+
+QString unreachableMessage(const DbError &e) { return troubleMessage(e); }
 
 DbParams hqParamsFromIni(const QString &ini)
 {
@@ -384,6 +642,9 @@ void buildOpenedHQ(const DbParams &params, HQSeed seed)
     try {
         buildIfEmpty(gADO.gcnHQ, seed);
     } catch (const DbError &e) {
+        // A lock or a lost link is no failed build: said as what it is.
+        if (passesThrough(e))
+            throw;
         throw AppError(errDatabase, buildFailedMessage(params, e));
     }
 }
@@ -435,14 +696,15 @@ QString noTablesMessage(const DbParams &p, bool ends)
                                " (HQDBDemo=N: 正式使用, 不載入示範資料).");
     else
         text += QStringLiteral("程式不會在 SQL Server 建立資料表 (HQDBInit=Y 只用於 PostgreSQL), 請先在伺服器上建立資料表.");
-    return text + crlf + (ends ? QStringLiteral("程式將結束.") : QStringLiteral("程式將不使用共用資料庫."));
+    return text + crlf + (ends ? QStringLiteral("程式將結束.") : kActionNotDone + retryText());
 }
 
 namespace {
 
 // The start-up's checks of a database just opened: one without the
-// program's tables is said and closed (NoTables); tables that cannot be
-// read, or only some of them, throw the message that says so.
+// program's tables is said (NoTables; at the start the database is closed
+// first); tables that cannot be read, or only some of them, throw the
+// message that says so.
 HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
 {
     if (!init && !gADO.gcnHQ.tableExists(QStringLiteral("xxPARAM"))) {
@@ -451,7 +713,8 @@ HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
         // error per statement.
         // Said once for the action, as a database out of reach is (at a
         // later opening, the action's own reads then say nothing more).
-        CloseHQ();
+        if (atStart)
+            CloseHQ();
         ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, noTablesMessage(p, atStart), true});
         return HQOpen::NoTables;
     }
@@ -461,6 +724,8 @@ HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
     try {
         readTables(gADO.gcnHQ);
     } catch (const DbError &e) {
+        if (passesThrough(e))
+            throw;
         throw AppError(errDatabase, unreadableMessage(p, e));
     }
     // A database that holds only some of the tables (built halfway by
@@ -471,10 +736,50 @@ HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
     return HQOpen::Opened;
 }
 
+// A lock or a lost link met by the start-up's own reads: said as what it is,
+// with what the next action does.
+QString startTroubleMessage(const DbParams &p, const DbError &e)
+{
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    const QString where = p.kind == DbKind::SQLite ? QStringLiteral("共用資料庫檔案 ") + QDir::toNativeSeparators(p.file)
+                                                   : QStringLiteral("共用資料庫 ") + p.where();
+    QString head;
+    QString fix;
+    if (e.trouble() == DbTrouble::Locked) {
+        head = p.kind == DbKind::SQLite ? where + QStringLiteral(" 正被其他程式鎖住 (等了 %1 秒仍未解開)").arg(qMax(1, p.busyTimeoutMs / 1000))
+                                        : where + QStringLiteral(" 要用的資料正被其他程式或連線鎖住");
+        fix = QStringLiteral("請等其他程式的工作完成, 或結束一直佔用它的程式.") + QStringLiteral("\r\n");
+    } else {
+        head = QStringLiteral("無法連上") + where;
+    }
+    return head + QStringLiteral(".") + crlf2 + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf2 + fix + retryText();
+}
+
+// The login of a new link to the server, read from the settings file again:
+// a password changed there is used without a new start.
+Database::LoginSource loginFromIni(const QString &ini, DbKind kind)
+{
+    return [ini, kind](DbParams &login) {
+        try {
+            const DbParams now = hqParamsFromIni(ini);
+            if (now.kind != kind)
+                return; // another kind of database takes a new start
+            login.user = now.user;
+            login.password = now.password;
+        } catch (const std::exception &) {
+        }
+    };
+}
+
+// The first paragraph of a message: what the start-up found, for the
+// actions that then find nothing open.
+QString firstParagraph(const QString &text) { return text.section(QStringLiteral("\r\n"), 0, 0).trimmed(); }
+
 } // namespace
 
 HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
 {
+    gADO.hqNotOpenWhy.clear();
     try {
         const QString ini = gBase.gsIniFile;
         DbParams p = hqParamsFromIni(ini);
@@ -515,16 +820,14 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
         // An SQLite file without the tables (an empty file) gets them; a server
         // database only when the settings ask for it.
         const bool init = p.kind == DbKind::SQLite || iniKey(ini, "HQDBInit").trimmed().toUpper() == QLatin1String("Y");
-        try {
-            OpenHQWith(p, init, seed);
-        } catch (const AppError &) {
-            if (p.kind == DbKind::SQLite || !gADO.gcnHQ.lastOpenOutOfReach() || ProgramEnd::cutWaits())
-                throw;
-            // No server answers now (it may be restarting): the first action
-            // that needs the database opens it and finishes the start-up's
-            // work then, instead of the program going on without it.
-            const QString text = openFailedMessage(p, gADO.gcnHQ.lastError()) + QStringLiteral("\r\n\r\n")
-                               + QStringLiteral("伺服器恢復後, 下一個需要共用資料庫的動作會自動連上, 不必重新啟動程式.");
+
+        // A database the start-up cannot use now (no server answers, the
+        // server refuses the login, the tables fail their checks, a file
+        // another program holds locked) is said once and left to the first
+        // action that needs it: that action opens it, checks it as the
+        // start-up does and then runs thenRead; while it still fails, each
+        // action says why once. The program never goes on without it.
+        const auto leaveToFirstAction = [&](const QString &text) {
             gADO.gcnHQ.openLater(p, [p, init, seed, thenRead] {
                 try {
                     if (init)
@@ -532,33 +835,71 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                     if (settleOpenedHQ(p, init, false) == HQOpen::NoTables)
                         return false;
                 } catch (const std::exception &e) {
-                    // As a start-up that finds this: said once, then nothing open.
-                    CloseHQ();
+                    // Said once for the action; a lock or a lost link as what it is.
                     Failure f = Failure::from(e);
-                    f.unreachable = true;
-                    if (!ProgramEnd::cutWaits())
-                        ShowError(QStringLiteral("OpenHQ"), f);
+                    if (!f.oncePerAction)
+                        f.description += QStringLiteral("\r\n\r\n") + kActionNotDone + retryText();
+                    f.oncePerAction = true;
+                    ShowError(QStringLiteral("OpenHQ"), f);
                     return false;
                 }
                 if (thenRead)
                     thenRead();
                 return true;
             });
+            if (p.kind != DbKind::SQLite)
+                gADO.gcnHQ.setLoginSource(loginFromIni(ini, p.kind));
             useHQDialect(p.kind);
             // Said as a database out of reach is: what else the start-up
             // reads before the event loop turns says nothing more.
             ShowError(QStringLiteral("OpenHQ"), Failure{errDatabase, text, true});
             return HQOpen::Later;
+        };
+
+        // A file another program holds locked is not waited on for long at
+        // the start: the window comes up, and the first action waits as usual.
+        DbParams first = p;
+        if (p.kind == DbKind::SQLite)
+            first.busyTimeoutMs = qMin(p.busyTimeoutMs, kStartLockWaitMs);
+        CloseHQ();
+        if (!gADO.gcnHQ.open(first)) {
+            const QString text = openFailedMessage(p, gADO.gcnHQ.lastError());
+            if (p.kind == DbKind::SQLite || ProgramEnd::cutWaits())
+                throw AppError(errDatabase, text);
+            // No server answers (it may be restarting), or it refused the login.
+            return leaveToFirstAction(text + QStringLiteral("\r\n\r\n")
+                                      + (gADO.gcnHQ.lastOpenOutOfReach()
+                                             ? QStringLiteral("伺服器恢復後, 下一個需要共用資料庫的動作會自動連上, 不必重新啟動程式.")
+                                             : retryText(ini)));
         }
-        const HQOpen opened = settleOpenedHQ(p, init, true);
-        if (opened == HQOpen::Opened && thenRead && !ProgramEnd::cutWaits())
+        try {
+            if (init)
+                buildOpenedHQ(p, seed);
+            useHQDialect(p.kind);
+            const HQOpen opened = settleOpenedHQ(p, init, true);
+            if (opened != HQOpen::Opened)
+                return opened;
+        } catch (const std::exception &e) {
+            const auto *d = dynamic_cast<const DbError *>(&e);
+            if (ProgramEnd::cutWaits() || (p.kind == DbKind::SQLite && !(d && d->trouble() == DbTrouble::Locked)))
+                throw;
+            return leaveToFirstAction(d && passesThrough(*d) ? startTroubleMessage(first, *d)
+                                                              : Failure::from(e).description + QStringLiteral("\r\n\r\n") + retryText());
+        }
+        gADO.gcnHQ.setBusyTimeout(p.busyTimeoutMs);
+        if (p.kind != DbKind::SQLite)
+            gADO.gcnHQ.setLoginSource(loginFromIni(ini, p.kind));
+        if (thenRead && !ProgramEnd::cutWaits())
             thenRead();
-        return opened;
+        return HQOpen::Opened;
     } catch (const std::exception &e) {
         CloseHQ();
         // A wait cut short by a signal is no failure of the database.
-        if (!ProgramEnd::cutWaits())
-            ShowError(QStringLiteral("OpenHQ"), e);
+        if (!ProgramEnd::cutWaits()) {
+            const Failure f = Failure::from(e);
+            gADO.hqNotOpenWhy = firstParagraph(f.description);
+            ShowError(QStringLiteral("OpenHQ"), f);
+        }
         return HQOpen::Failed;
     }
 }

@@ -34,6 +34,9 @@ struct ADODBState {
     QString gvMsg;
     // Application id of this program in the store-rights table StoreRight.
     QString gsAPID = QStringLiteral("QV71");
+    // Why the start-up left gcnHQ closed, in its first words; said by each
+    // action that then needs it. "" when nothing was tried or it opened.
+    QString hqNotOpenWhy;
 };
 extern ADODBState gADO;
 
@@ -45,17 +48,21 @@ bool OpenHQ();
 // What the start-up's opening of gcnHQ found.
 enum class HQOpen {
     Opened,
-    Failed,   // reported under "OpenHQ"; nothing open
+    Failed,   // reported under "OpenHQ"; nothing open (the settings, or an
+              // SQLite file that cannot be opened or built)
     NoTables, // a server database without the program's tables and HQDBInit not
               // asking to build them: said in one message, nothing open
-    Later,    // no server answered: said in one message; the first action that
-              // needs the database opens it, checks it as the start-up does
-              // and then runs thenRead
+    Later,    // the database cannot be used now (no server answers, the server
+              // refuses the login, its tables fail the checks or the build, an
+              // SQLite file another program holds locked): said in one message;
+              // the first action that needs the database opens it, checks it as
+              // the start-up does and then runs thenRead, and each action says
+              // once why it still fails
 };
-// OpenHQ for the start-up, which ends the program on NoTables. A database
-// that opens but whose tables cannot be read is reported with the server's
-// message and left closed (Failed). thenRead (the reads that follow an
-// opening, such as the shop options) runs once the database is open.
+// OpenHQ for the start-up, which ends the program on NoTables. thenRead (the
+// reads that follow an opening, such as the shop options) runs once the
+// database is open. A server database's later links read HQDBUser and
+// HQDBPWD from the settings file again.
 HQOpen OpenHQAtStart(const std::function<void()> &thenRead = {});
 // The message that a server database has no tables yet, and how to build them.
 // ends: said at the start, which the program ends after; else the program
@@ -70,11 +77,23 @@ QString unreadableMessage(const DbParams &params, const DbError &e);
 // words (dbSays) and what to check (the settings, the password's cipher form,
 // the server's connection limit; for a file, the folder and its rights).
 QString openFailedMessage(const DbParams &params, const QString &dbSays);
+// What to check when the server refused the login or the database, from its
+// words (dbSays).
+QString refusedAdvice(const DbParams &params, const QString &dbSays);
 QString sqliteOpenFailedMessage(const QString &file, const QString &dbSays);
 // The tables and views of the program's schema that the database lacks
-// (none for a kind without a schema built into the program).
+// (none for a kind without a schema built into the program). DbError when
+// the database cannot be asked.
 QStringList missingTables(Database &db);
+// The tables and views of the program's schema for a kind of database.
+QStringList schemaTables(DbKind kind);
 QString missingTablesMessage(const DbParams &params, const QStringList &missing);
+// The one message of a database that fails an action as a whole (a
+// DbTrouble): what happened to which database, that the action was not done
+// and what the database holds of it (DbError::saved), the database's own
+// words once, and what to do. "" for a statement's own failure (and for a
+// missing table that is none of the program's).
+QString troubleMessage(const DbError &e);
 // The message that a database the program uses cannot be reached now (its
 // link was lost and cannot be opened again), with the database's own words.
 QString unreachableMessage(const DbError &e);

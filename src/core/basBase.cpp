@@ -156,28 +156,31 @@ void appendErrorBlock(const QString &procName, const Failure &err)
     appendBytes(gBase.gsErrFile, Big5::encode(errorStampLine()) + kCRLF + Big5::encode(msg));
 }
 
-bool g_unreachableSaid = false;
+bool g_saidForAction = false;
 
-// A database out of reach fails every statement of an action, and most
+// A database that fails an action fails every statement of it, and most
 // procedures report their own failure: the first report says it (one log
 // block, one message, whichever reporter it reaches), the others of the same
-// action are dropped. The action ends when the event loop turns again.
-bool sayUnreachableOnce(const QString &procName, const Failure &err)
+// action are dropped. The action ends when the event loop turns again. A
+// wait cut short by the program's end is no failure: nothing is said.
+bool sayOncePerAction(const QString &procName, const Failure &err)
 {
-    if (!err.unreachable)
-        return false;
-    if (g_unreachableSaid)
+    if (err.ending)
         return true;
-    g_unreachableSaid = true;
+    if (!err.oncePerAction)
+        return false;
+    if (g_saidForAction)
+        return true;
+    g_saidForAction = true;
     appendErrorBlock(procName, err);
     Prompt::beep();
     Prompt::msgBox(err.description, vbExclamation, Prompt::appTitle());
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     if (QCoreApplication *app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [] { g_unreachableSaid = false; });
+        QTimer::singleShot(0, app, [] { g_saidForAction = false; });
     else
-        g_unreachableSaid = false;
+        g_saidForAction = false;
     return true;
 }
 
@@ -185,14 +188,14 @@ bool sayUnreachableOnce(const QString &procName, const Failure &err)
 
 void LogError(const QString &pvProcName, const Failure &err)
 {
-    if (sayUnreachableOnce(pvProcName, err))
+    if (sayOncePerAction(pvProcName, err))
         return;
     appendErrorBlock(pvProcName, err);
 }
 
 int ShowErrorRet(const QString &pvProcName, const Failure &err)
 {
-    if (sayUnreachableOnce(pvProcName, err))
+    if (sayOncePerAction(pvProcName, err))
         return vbOK;
     Prompt::beep();
     LogError(pvProcName, err);

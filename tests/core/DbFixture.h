@@ -169,6 +169,7 @@ protected:
         qv::CloseHQ();
         db.reset();
         dir.reset();
+        QCoreApplication::processEvents(); // each test is an action of its own
     }
     virtual bool withDemo() const { return false; }
     bool isPg() const { return GetParam() == Backend::PG; }

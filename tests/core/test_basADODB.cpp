@@ -6,12 +6,18 @@
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
 #include "core/fdQV3.h"
+#include "platform/ProgramEnd.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <csignal>
+#include <functional>
+#include <thread>
 #include <unistd.h>
 
 using namespace qv;
@@ -170,13 +176,20 @@ TEST_P(HQServices, SavingAGridOverAnExistingFileShowsTheFileExistText)
     EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("檔案 %1 已經存在, 請先刪除或改用其它檔名.").arg(file));
 }
 
+// A table of the program's that is gone fails the action as a whole: said
+// once per action, naming the table.
 TEST_P(HQServices, AFailingMessageLookupGivesEmptyTextAndIsLogged)
 {
+    qvtest::ScriptedPrompt prompt;
     gADO.gcnHQ.execute("DROP TABLE xxMSG");
     EXPECT_EQ(KXMSG("FileExist"), "");
     EXPECT_TRUE(errText().contains("處理程序: (KXMSG)"));
+    QCoreApplication::processEvents(); // the next action
     EXPECT_EQ(LocalMsg("FileExist"), "");
     EXPECT_TRUE(errText().contains("處理程序: (LocalMsg)"));
+    ASSERT_EQ(prompt.messages().size(), 2);
+    EXPECT_TRUE(prompt.messages().last().text.contains(QStringLiteral("缺少本程式的資料表: xxMSG")))
+        << prompt.messages().last().text.toStdString();
 }
 
 TEST_P(HQServices, TheAuditRowCarriesTheTimeEvenBeforeAnyStoreAnswered)
@@ -205,6 +218,8 @@ TEST_P(HQServices, TheAuditRowCarriesTheTimeEvenBeforeAnyStoreAnswered)
     EXPECT_EQ(errText(), "");
 }
 
+// Nothing open fails the action as a whole: the first procedure that fails
+// says it, once for the action, in Chinese; the others say nothing more.
 TEST_P(HQServices, LookupsOnAClosedConnectionFailWithoutTouchingTheirResults)
 {
     qvtest::ScriptedPrompt prompt;
@@ -213,13 +228,15 @@ TEST_P(HQServices, LookupsOnAClosedConnectionFailWithoutTouchingTheirResults)
     EXPECT_FALSE(getParamValue("InvHead1", v));
     EXPECT_EQ(v, "<v>");
     EXPECT_TRUE(errText().contains("處理程序: (getParamValue)"));
-    EXPECT_TRUE(prompt.messages().isEmpty());
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_TRUE(prompt.messages().last().text.startsWith(QStringLiteral("程式沒有使用共用資料庫")))
+        << prompt.messages().last().text.toStdString();
     EXPECT_FALSE(getCodeDscp("PayType", "1", v));
     EXPECT_EQ(v, "<v>");
-    EXPECT_TRUE(errText().contains("處理程序: (getCodeDscp)"));
-    EXPECT_EQ(prompt.messages().size(), 1);
     WriteAPLog("P", "A", "M");
-    EXPECT_TRUE(errText().contains("處理程序: (WriteAPLog)"));
+    EXPECT_EQ(prompt.messages().size(), 1);
+    EXPECT_EQ(errText().count(QStringLiteral("處理程序:")), 1);
+    EXPECT_FALSE(errText().contains(QStringLiteral("Operation is not allowed")));
 }
 
 TEST_P(HQServices, ConnectADOOpensItsOwnConnection)
@@ -567,6 +584,66 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
     CloseHQ();
 }
 
+// The server stops while a statement of the action's write transaction
+// waits on a row that another session holds: the action says once, in
+// Chinese, that the database cannot be reached and that nothing was stored
+// (the server dropped the transaction), with the server's words once and
+// never the driver's own text; the first action after the server is back
+// works, and the number the cut transaction drew was never taken.
+TEST(SharedDbLink, AServerThatStopsWhileAWriteWaitsIsSaidOnceAndNothingIsStored)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::OwnPgCluster cluster;
+    ASSERT_TRUE(cluster.ready());
+    ASSERT_NO_FATAL_FAILURE(createDatabases(cluster, {"hq"}));
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
+    qint64 no = 0;
+    QString noText;
+    ASSERT_TRUE(getNoMDB("T", "A", no, &noText));
+    ASSERT_EQ(no, 1);
+    QCoreApplication::processEvents(); // the next action
+    {
+        Database holder;
+        ASSERT_TRUE(holder.open(cluster.params("hq")));
+        holder.begin();
+        holder.query(QStringLiteral("SELECT * FROM xxNO WHERE NoCode = 'T' FOR UPDATE"));
+        std::thread stopper([&cluster] {
+            {
+                Database probe; // a connection of this thread's own
+                if (probe.open(cluster.params()))
+                    for (int i = 0; i < 200; ++i) {
+                        if (probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'hq'"
+                                                       " AND wait_event_type = 'Lock'"))
+                                .text(0)
+                            != QLatin1String("0"))
+                            break;
+                        QThread::msleep(50);
+                    }
+            }
+            cluster.stop();
+        });
+        EXPECT_FALSE(getNoMDB("T", "A", no, &noText));
+        stopper.join();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompt.messages().size(), 1);
+    const QString text = prompt.messages().last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("無法連上共用資料庫 hq (PostgreSQL, "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("資料庫沒有任何變更"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("資料庫的訊息")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("QPSQL"))) << text.toStdString();
+    EXPECT_EQ(errorBlocks(dir), 1);
+
+    ASSERT_TRUE(cluster.start());
+    EXPECT_TRUE(getNoMDB("T", "A", no, &noText)) << "the first action after the server is back";
+    EXPECT_EQ(no, 2);
+    EXPECT_EQ(prompt.messages().size(), 1);
+    CloseHQ();
+}
+
 // The server does not answer when the program starts (it is restarting):
 // the start-up says so once and that the next action tries again; while it
 // is away each action says once that it cannot be reached; the first action
@@ -632,14 +709,17 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
             EXPECT_EQ(errorBlocks(dir), 2) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
             EXPECT_TRUE(gADO.gcnHQ.isOpen());
         } else {
-            // Said once, as the start-up says it, and nothing is open after it.
-            EXPECT_FALSE(hqAction());
-            ASSERT_EQ(prompt.messages().size(), 3) << "one message for the action";
-            text = prompt.messages().last().text;
-            EXPECT_TRUE(text.contains(QString::fromUtf8(c.saidAtItsReturn))) << text.toStdString();
-            EXPECT_FALSE(text.contains(QStringLiteral("程式將結束"))) << "the program goes on";
-            EXPECT_EQ(errorBlocks(dir), 3);
-            EXPECT_FALSE(gADO.gcnHQ.isOpen());
+            // Said once per action, as the start-up says it; each action
+            // tries again.
+            for (int i = 1; i <= 2; ++i) {
+                EXPECT_FALSE(hqAction());
+                ASSERT_EQ(prompt.messages().size(), 2 + i) << "one message for the action";
+                text = prompt.messages().last().text;
+                EXPECT_TRUE(text.contains(QString::fromUtf8(c.saidAtItsReturn))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("程式將結束"))) << "the program goes on";
+                EXPECT_TRUE(text.contains(QStringLiteral("下一個需要它的動作會再試一次"))) << text.toStdString();
+                EXPECT_EQ(errorBlocks(dir), 2 + i);
+            }
         }
         CloseHQ();
         resetShopOptions();
@@ -652,8 +732,9 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
 // that holds xxPARAM but not every other table (part of the schema run by
 // hand, an older build's): it is not built, and the tables it lacks are
 // named. One message with the database's own words (or the missing tables)
-// and what to do, nothing opened, and the database exactly as it was before
-// the start.
+// and what to do, nothing opened (a server database is left to the next
+// action, which tries again), and the database exactly as it was before the
+// start.
 TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItWas)
 {
     const struct {
@@ -713,7 +794,8 @@ TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItW
         const QStringList before = objectsOf(p);
 
         EXPECT_FALSE(OpenHQ());
-        EXPECT_FALSE(gADO.gcnHQ.isOpen());
+        // A server database is left to the next action, which tries again; a file is closed.
+        EXPECT_EQ(gADO.gcnHQ.isOpen(), c.backend == Backend::PG);
         ASSERT_EQ(prompt.messages().size(), 1);
         const QString text = prompt.messages().front().text;
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.dbSays))) << text.toStdString();
@@ -733,6 +815,8 @@ TEST(OpenHQ, AFailedBuildSaysTheDatabasesOwnMessageOnceAndLeavesTheDatabaseAsItW
                 QRegularExpression(QStringLiteral("CREATE TABLE (\\w+)")).match(QString::fromLatin1(c.before)).captured(1);
             EXPECT_EQ(cn.query("SELECT count(*) FROM " + table).text(0), "1") << "the row already there is kept";
         }
+        CloseHQ();
+        QCoreApplication::processEvents(); // the next start's own action
     }
 }
 
@@ -791,9 +875,9 @@ TEST_P(RealUseDatabase, HoldsOnlyTheProgramsOwnRows)
 INSTANTIATE_TEST_SUITE_P(Backends, RealUseDatabase, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
 
 // A login that opens the database but has no rights on its tables: said once
-// at start-up with the server's words, the database left closed, and the
-// start-up goes on as for a database it cannot reach (no options read).
-TEST(OpenHQ, TablesTheLoginCannotReadAreSaidOnceAndTheDatabaseIsLeftClosed)
+// at start-up with the server's words, and the start-up goes on as for a
+// database it cannot reach (no options read; the next action tries again).
+TEST(OpenHQ, TablesTheLoginCannotReadAreSaidOnceAndLeftToTheNextAction)
 {
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster";
@@ -811,16 +895,17 @@ TEST(OpenHQ, TablesTheLoginCannotReadAreSaidOnceAndTheDatabaseIsLeftClosed)
         dir.writeIni(reader.iniLines(scratch.params()) + (init ? QStringList{"HQDBInit=Y"} : QStringList{}));
         const QStringList before = objectsOf(scratch.params());
 
-        EXPECT_EQ(OpenHQAtStart(), HQOpen::Failed);
-        EXPECT_FALSE(gADO.gcnHQ.isOpen());
-        EXPECT_EQ(gADO.gsDBType, "");
+        EXPECT_EQ(OpenHQAtStart(), HQOpen::Later);
         ASSERT_EQ(prompt.messages().size(), 1);
         const QString text = prompt.messages().front().text;
         EXPECT_TRUE(text.contains("permission denied for table xxparam")) << text.toStdString();
         EXPECT_TRUE(text.contains("GRANT")) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("處理程序: (OpenHQ)"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("不必重新啟動程式"))) << text.toStdString();
         EXPECT_EQ(errorBlocks(dir), 1);
+        EXPECT_TRUE(Big5::decode(dir.readBytes("QV71SQ.ERR")).contains(QStringLiteral("處理程序: (OpenHQ)")));
         EXPECT_EQ(objectsOf(scratch.params()), before);
+        CloseHQ();
+        QCoreApplication::processEvents(); // the next start's own action
     }
 }
 
@@ -840,13 +925,14 @@ TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
         int portOffset;
         const char *serverSays; // once in the message
         QStringList whatToCheck;
-        HQOpen result;          // a server that answers and refuses is not tried again
+        HQOpen result;          // the next action tries again, the login read from the settings again
     } cases[] = {
         {"wrong password", "", QStringLiteral("not-the-password"), 0, "password authentication failed for user \"qvt_refused\"",
-         {QStringLiteral("HQDBPWD"), QStringLiteral("qv71-cipher"), QStringLiteral("HQDBUser")}, HQOpen::Failed},
+         {QStringLiteral("HQDBPWD"), QStringLiteral("qv71-cipher"), QStringLiteral("HQDBUser"), QStringLiteral("重新讀取")},
+         HQOpen::Later},
         {"connection limit reached", "ALTER ROLE qvt_refused CONNECTION LIMIT 0", {}, 0,
          "too many connections for role \"qvt_refused\"", {QStringLiteral("連線數已達上限"), QStringLiteral("max_connections")},
-         HQOpen::Failed},
+         HQOpen::Later},
         {"no server on that port", "", {}, 1, "No such file or directory",
          {QStringLiteral("伺服器已啟動"), QStringLiteral("HQDBHost"), QStringLiteral("HQDBPort"), QStringLiteral("不必重新啟動程式")},
          HQOpen::Later},
@@ -870,7 +956,314 @@ TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
         for (const QString &part : c.whatToCheck)
             EXPECT_TRUE(text.contains(part)) << text.toStdString();
         CloseHQ();
+        QCoreApplication::processEvents(); // the next start's own action
         if (*c.admin)
             asAdmin(qvtest::pgParams(QStringLiteral("postgres")), QStringLiteral("ALTER ROLE qvt_refused CONNECTION LIMIT -1"));
+    }
+}
+
+// --- A database that fails an action: one message in Chinese, with its cause --
+
+namespace {
+
+// One action that reads and changes the shared database: a lookup, a number
+// drawn and an audit row, then back to the event loop. True when the lookup
+// found the sample row and the number was drawn.
+bool hqChangeAction()
+{
+    QString name;
+    const bool found = getParamValue("StoreName", name) && name == QStringLiteral("本店");
+    qint64 no = 0;
+    QString noText;
+    const bool numbered = getXXNo("T", "A", no, noText);
+    WriteAPLog("QV71SQ", "Test", "change");
+    QCoreApplication::processEvents();
+    return found && numbered;
+}
+
+// The program's tables on a server database, built by its login, with the
+// shop name the actions look up.
+void buildAsLogin(const DbParams &p)
+{
+    Database owner;
+    ASSERT_TRUE(owner.open(p)) << owner.lastError().toStdString();
+    InitHQDatabase(owner, HQSeed::Program);
+    owner.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = '本店' WHERE ParamID = 'StoreName'"));
+}
+
+// A statement as the cluster's administrator, outside any transaction.
+void asAdminAlone(const QString &sql)
+{
+    Database admin;
+    ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres")))) << admin.lastError().toStdString();
+    admin.execute(sql);
+}
+
+void endSessions(const DbParams &p)
+{
+    asAdminAlone(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1'").arg(p.name));
+}
+
+} // namespace
+
+// The shared database on a server fails every action, in ways that a server
+// coming back does not mend: the password changed on the server, the
+// database dropped and made again empty, the database made read-only (while
+// the program runs), or a password or tables it refused at the start. Each
+// action says it once, in Chinese: what happened, that nothing was stored,
+// the server's own words once and what to do, in one block of the error
+// log; the first action after the cause is gone works without a new start
+// (a new password is read from the settings file again).
+TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCauseIsGoneWorks)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    const QString newPassword = QStringLiteral("New-2026-pw");
+    struct Case {
+        const char *name;
+        bool atStart; // broken before the program starts
+        std::function<void(const DbParams &, PgLogin &, qvtest::TestFolder &)> breakIt, mend;
+        QStringList said;       // each in every message
+        const char *serverSays; // once in every message
+    };
+    const auto rebuild = [](const DbParams &p, PgLogin &login, qvtest::TestFolder &) {
+        asAdmin(p, QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public AUTHORIZATION ") + login.name);
+        buildAsLogin(p);
+    };
+    const std::vector<Case> cases = {
+        {"the password changed on the server", false,
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &) {
+             asAdminAlone(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(login.name, newPassword));
+             endSessions(p);
+         },
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &dir) {
+             login.password = newPassword;
+             dir.writeIni(login.iniLines(p));
+         },
+         {QStringLiteral("拒絕了連線"), QStringLiteral("HQDBPWD"), QStringLiteral("重新讀取"), QStringLiteral("不必重新啟動")},
+         "password authentication failed for user \"qvt_trouble\""},
+        {"the database dropped and made again empty", false,
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &) {
+             asAdminAlone(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(p.name));
+             asAdminAlone(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(p.name, login.name));
+         },
+         [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) { buildAsLogin(p); },
+         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("HQDBInit=Y")}, "does not exist"},
+        {"the database made read-only", false,
+         [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) {
+             asAdminAlone(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(p.name));
+             endSessions(p);
+         },
+         [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) {
+             asAdminAlone(QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only").arg(p.name));
+         },
+         {QStringLiteral("只能讀取"), QStringLiteral("default_transaction_read_only = off")}, "read-only transaction"},
+        {"a wrong password at the start", true,
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &dir) {
+             QStringList ini = login.iniLines(p);
+             ini.last() = "HQDBPWD=" + EncryptForIni(QStringLiteral("not-the-password"));
+             dir.writeIni(ini);
+         },
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &dir) { dir.writeIni(login.iniLines(p)); },
+         {QStringLiteral("拒絕了連線"), QStringLiteral("HQDBPWD"), QStringLiteral("重新讀取")},
+         "password authentication failed for user \"qvt_trouble\""},
+        {"tables missing at the start", true,
+         [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) { asAdmin(p, QStringLiteral("DROP TABLE xxNO, xxMSG")); }, rebuild,
+         {QStringLiteral("缺少本程式的資料表: xxNO, xxMSG"), QStringLiteral("下一個需要它的動作會再試一次")}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        PgLogin login(QStringLiteral("qvt_trouble")); // dropped after the database it owns
+        qvtest::ScratchDb scratch(Backend::PG, dir);
+        DbParams p = scratch.params();
+        asAdminAlone(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(p.name, login.name));
+        asAdmin(p, QStringLiteral("ALTER SCHEMA public OWNER TO ") + login.name);
+        p.user = login.name;
+        p.password = login.password;
+        ASSERT_NO_FATAL_FAILURE(buildAsLogin(p));
+        dir.writeIni(login.iniLines(p));
+        qvtest::ScriptedPrompt prompt;
+
+        if (c.atStart) {
+            c.breakIt(p, login, dir);
+            ASSERT_EQ(OpenHQAtStart(), HQOpen::Later);
+            ASSERT_EQ(prompt.messages().size(), 1);
+            EXPECT_TRUE(prompt.messages().last().text.contains(QStringLiteral("不必重新啟動程式")))
+                << prompt.messages().last().text.toStdString();
+            QCoreApplication::processEvents();
+        } else {
+            ASSERT_EQ(OpenHQAtStart(), HQOpen::Opened);
+            ASSERT_TRUE(hqChangeAction());
+            ASSERT_TRUE(prompt.messages().isEmpty());
+            c.breakIt(p, login, dir);
+        }
+        const qsizetype messages = prompt.messages().size();
+        const int blocks = errorBlocks(dir);
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_FALSE(hqChangeAction());
+            ASSERT_EQ(prompt.messages().size(), messages + i) << "one message per action";
+            EXPECT_EQ(errorBlocks(dir), blocks + i) << "one log block per action";
+            const QString text = prompt.messages().last().text;
+            EXPECT_TRUE(text.contains(QStringLiteral("資料庫沒有任何變更"))) << text.toStdString();
+            for (const QString &part : c.said)
+                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+            if (*c.serverSays)
+                EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
+            for (const char *raw : {"Operation is not allowed", "QPSQL", "處理程序"})
+                EXPECT_FALSE(text.contains(QLatin1String(raw))) << text.toStdString();
+        }
+        c.mend(p, login, dir);
+        EXPECT_TRUE(hqChangeAction()) << "the first action after the cause is gone "
+                                      << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
+        EXPECT_EQ(prompt.messages().size(), messages + 2);
+        EXPECT_EQ(errorBlocks(dir), blocks + 2);
+        CloseHQ();
+    }
+}
+
+// A database the program could not open at the start (a file in a folder
+// that is not there): each action that needs it says once, in Chinese, that
+// the program does without the shared database and why, and that a new
+// start is needed once the cause is gone.
+TEST(SharedDbTrouble, AnActionWithoutTheSharedDatabaseSaysWhyOnce)
+{
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    dir.writeIni({"HQDBFile=" + dir.file("no-such-folder/hq.db")});
+    ASSERT_EQ(OpenHQAtStart(), HQOpen::Failed);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    QCoreApplication::processEvents();
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_FALSE(hqChangeAction());
+        ASSERT_EQ(prompt.messages().size(), 1 + i) << "one message per action";
+        EXPECT_EQ(errorBlocks(dir), 1 + i) << "one log block per action";
+        const QString text = prompt.messages().last().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("程式沒有使用共用資料庫 (啟動時: 無法開啟共用資料庫檔案 "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("不存在"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("重新啟動程式"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Operation is not allowed"))) << text.toStdString();
+    }
+    gADO.hqNotOpenWhy.clear();
+}
+
+// The shared SQLite file fails every action: deleted (or replaced) while the
+// program runs, made immutable, or held locked by another program. Each
+// action says it once, as what it is (never "attempt to write a readonly
+// database" for a file that is gone, never a failed rollback for a file that
+// cannot be written), with what to do; the first action after the cause is
+// gone works without a new start.
+TEST(SharedDbTrouble, AnSqliteFileThatFailsAnActionIsSaidOncePerActionAsWhatItIs)
+{
+    const auto shell = [](const QString &command) {
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    Database other;
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &file)> breakIt;
+        std::function<void(const QString &file)> mend;
+        QStringList said;
+        const char *sqliteSays; // "" none
+    };
+    const std::vector<Case> cases = {
+        {"the file deleted",
+         [](const QString &file) { return QFile::copy(file, file + ".kept") && QFile::remove(file); },
+         [](const QString &file) { ASSERT_TRUE(QFile::copy(file + ".kept", file)); },
+         {QStringLiteral("已被刪除、移走"), QStringLiteral("放回原處")}, ""},
+        {"the file made immutable", [&](const QString &file) { return shell(QStringLiteral("chattr +i '%1'").arg(file)); },
+         [&](const QString &file) { ASSERT_TRUE(shell(QStringLiteral("chattr -i '%1'").arg(file))); },
+         {QStringLiteral("無法讀寫共用資料庫檔案"), QStringLiteral("Operation not permitted")}, "disk I/O error"},
+        {"another program holds the file locked",
+         [&](const QString &file) {
+             DbParams q;
+             q.kind = DbKind::SQLite;
+             q.file = file;
+             if (!other.open(q))
+                 return false;
+             other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+             return true;
+         },
+         [&](const QString &) { other.close(); }, {QStringLiteral("正被其他程式鎖住"), QStringLiteral("等其他程式")},
+         "database is locked"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        qvtest::ScriptedPrompt prompt;
+        DbParams p;
+        p.kind = DbKind::SQLite;
+        p.file = dir.file("hq.db");
+        p.busyTimeoutMs = 300;
+        ASSERT_TRUE(OpenHQWith(p, true, HQSeed::Program));
+        ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+        ASSERT_TRUE(hqChangeAction());
+        if (!c.breakIt(p.file)) {
+            CloseHQ();
+            continue; // this system cannot make the failure (no chattr)
+        }
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_FALSE(hqChangeAction());
+            ASSERT_EQ(prompt.messages().size(), i) << "one message per action";
+            EXPECT_EQ(errorBlocks(dir), i) << "one log block per action";
+            const QString text = prompt.messages().last().text;
+            EXPECT_TRUE(text.contains(QStringLiteral("資料庫沒有任何變更"))) << text.toStdString();
+            for (const QString &part : c.said)
+                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+            if (*c.sqliteSays)
+                EXPECT_EQ(text.count(QLatin1String(c.sqliteSays)), 1) << text.toStdString();
+            for (const char *raw : {"readonly database", "cannot rollback", "處理程序"})
+                EXPECT_FALSE(text.contains(QLatin1String(raw))) << text.toStdString();
+        }
+        c.mend(p.file);
+        EXPECT_TRUE(hqChangeAction()) << "the first action after the cause is gone "
+                                      << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
+        EXPECT_EQ(prompt.messages().size(), 2);
+        EXPECT_EQ(errorBlocks(dir), 2);
+        CloseHQ();
+    }
+}
+
+// A statement that waits on another session's lock when a signal asks for
+// the program's end is cut short: no failure, so nothing goes to the error
+// log and nothing is said, by a procedure that logs its failures or one
+// that shows them.
+TEST(SharedDbEnd, AStatementCutShortByTheEndIsNoFailure)
+{
+    for (Backend b : {Backend::SQLite, Backend::PG}) {
+        if (b == Backend::PG && !qvtest::pgAvailable())
+            continue;
+        SCOPED_TRACE(qvtest::backendName(b));
+        qvtest::TestFolder dir;
+        qvtest::ScratchDb scratch(b, dir);
+        qvtest::ScriptedPrompt prompt;
+        ASSERT_TRUE(OpenHQWith(scratch.params(), true, HQSeed::Program));
+        Database holder;
+        ASSERT_TRUE(holder.open(scratch.params()));
+        if (b == Backend::SQLite) {
+            holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        } else {
+            holder.begin();
+            holder.execute(QStringLiteral("LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"));
+        }
+        ProgramEnd::endOnSignals([] {});
+        std::thread signaller([] {
+            QThread::msleep(500); // the lookup waits on the lock by now
+            ::raise(SIGTERM);
+        });
+        QString name;
+        EXPECT_FALSE(getParamValue("StoreName", name));
+        EXPECT_FALSE(SetParamValue("StoreName", QStringLiteral("x")));
+        signaller.join();
+        holder.close();
+        ProgramEnd::endOnSignals(nullptr);
+        QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
+        QCoreApplication::processEvents();
+        ProgramEnd::resetForTests();
+        CloseHQ();
+        EXPECT_EQ(Big5::decode(dir.readBytes("QV71SQ.ERR")), QString());
+        EXPECT_TRUE(prompt.messages().isEmpty());
     }
 }
