@@ -1,6 +1,7 @@
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
+#include "core/fdQV3.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
 #include "platform/Database.h"
@@ -10,6 +11,7 @@
 #include "support/StoreSimProcess.h"
 #include "support/TestFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileSystemWatcher>
@@ -75,6 +77,56 @@ TEST(Main, LoadsTheSettingsFixesTodayAndShowsTheMainWindow)
     EXPECT_TRUE(prompt.messages().isEmpty());
     delete gfmMain;
     gfmMain = nullptr;
+    UserSettings::setFilePath({});
+}
+
+// An SQLite shared database that holds all of its tables but that another
+// program holds locked when the program starts: the start-up says the lock
+// as a lock (never as a failed build), with SQLite's words once, and the
+// window comes up; the first action after the lock is gone opens the file
+// and reads the shop options, without a new start.
+TEST(Main, ASharedFileLockedAtTheStartIsSaidAsALockAndTheWindowComesUp)
+{
+    qvtest::TestFolder dir;
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.file("QV71HQ.DB");
+    {
+        Database db;
+        ASSERT_TRUE(db.open(p));
+        InitHQDatabase(db, HQSeed::Program);
+        db.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = '本店' WHERE ParamID = 'StoreName'"));
+    }
+    Database holder;
+    ASSERT_TRUE(holder.open(p));
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    dir.writeIni({QStringLiteral("HQDBDemo=N")});
+    dir.writeBig5("ip.txt", QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n"));
+    UserSettings::setFilePath(dir.file("registry.ini"));
+    resetShopOptions();
+    qvtest::ScriptedPrompt prompt;
+
+    ASSERT_TRUE(Main());
+    ASSERT_NE(gfmMain, nullptr);
+    EXPECT_TRUE(gfmMain->isVisible());
+    ASSERT_EQ(prompt.messages().size(), 1);
+    const QString text = prompt.messages().front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("正被其他程式鎖住"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("database is locked")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("不必重新啟動程式"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("建立本程式的資料表"))) << text.toStdString();
+    EXPECT_EQ(gShop.gsStoreName, QString());
+
+    holder.close();
+    QCoreApplication::processEvents(); // the next action
+    QString name;
+    EXPECT_TRUE(getParamValue("StoreName", name));
+    EXPECT_EQ(gShop.gsStoreName, QStringLiteral("本店")) << "the shop options are read on the first opening";
+    EXPECT_EQ(prompt.messages().size(), 1);
+    delete gfmMain;
+    gfmMain = nullptr;
+    CloseHQ();
+    resetShopOptions();
     UserSettings::setFilePath({});
 }
 
