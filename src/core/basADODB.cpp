@@ -457,22 +457,26 @@ QString fileCause(const QString &file)
 }
 
 // The program's tables the database lacks, as far as can be told now: the
-// whole list when the database can be asked, else the one the statement named.
+// whole list when the database can be asked, else the one the statement
+// named; none when the statement named a table that is not the program's.
 QStringList missingOfTrouble(const DbError &e, const TroubleDb &db)
 {
     if (!db.shared)
+        return {};
+    static const QRegularExpression named(QStringLiteral("(?:relation \"|no such table: )(?:\\w+\\.)?(\\w+)"));
+    const QString table = named.match(e.serverText()).captured(1);
+    QString ours;
+    for (const QString &name : schemaTables(db.params.kind))
+        if (!table.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0)
+            ours = name;
+    if (!table.isEmpty() && ours.isEmpty())
         return {};
     try {
         return missingTables(gADO.gcnHQ);
     } catch (const std::exception &) {
     }
     // A transaction the failure aborted answers nothing until rolled back.
-    static const QRegularExpression named(QStringLiteral("(?:relation \"|no such table: )(?:\\w+\\.)?(\\w+)"));
-    const QString table = named.match(e.serverText()).captured(1);
-    for (const QString &name : schemaTables(db.params.kind))
-        if (!table.isEmpty() && name.compare(table, Qt::CaseInsensitive) == 0)
-            return {name};
-    return {};
+    return ours.isEmpty() ? QStringList() : QStringList{ours};
 }
 
 } // namespace
@@ -564,21 +568,27 @@ QString troubleMessage(const DbError &e)
         head = db.name + QStringLiteral(" 已被刪除、移走或換成另一個檔案, 程式無法再使用它");
         todo = QStringLiteral("請把檔案放回原處 (例如由備份還原) 後再做一次, 不必重新啟動; 程式不會在那裡自行建立新的空白檔案.");
         break;
-    case DbTrouble::Closed:
+    case DbTrouble::Closed: {
         words = false;
-        if (db.shared || (e.where().isEmpty() && !gADO.hqNotOpenWhy.isEmpty())) {
-            head = QStringLiteral("程式沒有使用共用資料庫");
-            if (QString why = gADO.hqNotOpenWhy; !why.isEmpty()) {
-                if (why.endsWith(u'.'))
-                    why.chop(1);
-                head += QStringLiteral(" (啟動時: ") + why + u')';
-            }
-            todo = QStringLiteral("請排除原因後重新啟動程式.");
-        } else {
-            head = QStringLiteral("資料庫沒有開啟");
-            todo = QStringLiteral("請重新啟動程式.");
+        // The shared database left to a later opening, which failed in this
+        // action (and said why).
+        if (db.shared && gADO.gcnHQ.isOpen()) {
+            head = db.name + QStringLiteral(" 現在無法使用");
+            todo = QStringLiteral("請排除原因後再做一次, 不必重新啟動.");
+            break;
         }
+        // The shared database the start-up could not open: every action
+        // that needs it says why. Any other closed connection is a fault of
+        // the procedure that uses it, said as its own failure.
+        QString why = gADO.hqNotOpenWhy;
+        if (why.isEmpty() || !(db.shared || e.where().isEmpty()))
+            return {};
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        head = QStringLiteral("程式沒有使用共用資料庫 (啟動時: ") + why + u')';
+        todo = QStringLiteral("請排除原因後重新啟動程式.");
         break;
+    }
     case DbTrouble::None:
     case DbTrouble::Ending:
         return {};

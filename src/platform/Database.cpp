@@ -982,8 +982,12 @@ void Database::ensureOpen()
 {
     if (m_down && *m_down && m_downError)
         throw *m_downError;
-    if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen()))
+    if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen())) {
+        // Closed by the program's end under an action that still unwinds.
+        if (ProgramEnd::ending())
+            throw endingError();
         throw closedError(m_params);
+    }
     if (ProgramEnd::cutWaits())
         throw endingError();
     if (!m_broken && linkAlive())

@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 
 #include "core/basADODB.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QSet>
 #include <QThread>
@@ -100,6 +101,7 @@ TEST_P(Numbering, GetXXNoUsesTheMechanismOfTheSharedDatabase)
 
 TEST_P(Numbering, AFailureLeavesTheResultsAloneAndWritesAnAuditRow)
 {
+    qvtest::ScriptedPrompt prompt;
     gADO.gcnHQ.execute(isPg() ? "DROP FUNCTION getnonext(text, text)" : "DROP TABLE xxNO");
     gADO.gvMsg = "<before>";
     qint64 no = 77;
@@ -108,6 +110,12 @@ TEST_P(Numbering, AFailureLeavesTheResultsAloneAndWritesAnAuditRow)
     EXPECT_EQ(no, 77);
     EXPECT_EQ(text, "<t>");
     EXPECT_TRUE(errText().contains(isPg() ? "處理程序: (basADODB_getXXNo)" : "處理程序: (getNoMDB)"));
+    // A table of the program's that is gone is said once for the action;
+    // a missing function is the statement's own failure, logged only.
+    ASSERT_EQ(prompt.messages().size(), isPg() ? 0 : 1);
+    if (!isPg())
+        EXPECT_TRUE(prompt.messages().last().text.contains(QStringLiteral("缺少本程式的資料表: xxNO")))
+            << prompt.messages().last().text.toStdString();
     if (isPg()) {
         // The function form's database error goes to the error log only.
         EXPECT_EQ(gADO.gvMsg, "<before>");

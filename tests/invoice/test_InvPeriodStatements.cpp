@@ -671,6 +671,7 @@ TEST_P(PeriodStatements, PointerIsTheDefaultAfterAFailure)
     for (QPushButton *b : {f.cmdMonthList, f.cmdINVDetailRptList3, f.cmdPrintDetail, f.cmdMonthRpt}) {
         b->click();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << b->objectName().toStdString();
+        QApplication::processEvents(); // each click an action of its own
     }
     EXPECT_TRUE(errText().contains(QStringLiteral("PrintMonthList")));
     EXPECT_TRUE(errText().contains(QStringLiteral("PrintINVDetailList3")));

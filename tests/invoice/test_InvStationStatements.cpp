@@ -734,6 +734,7 @@ TEST_P(StationStatements, PublicListsAndAFailingStoreList)
     EXPECT_TRUE(f.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(errText().contains(QStringLiteral("fmQV0214_cmdSogoMonthRpt_Click")));
+    QApplication::processEvents(); // the next action
     EXPECT_EQ(f.PrintKTVdetail(QStringLiteral("2026/11/05")), nullptr);
     // A roll whose title month is no date: reported, nothing shown.
     f.txtInvNoB->setText(QStringLiteral("AB00000001"));

@@ -12,6 +12,7 @@
 #include "support/PrintGolden.h"
 #include "support/QStringPrinter.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTimer>
 
@@ -517,6 +518,7 @@ TEST_P(InvoiceBill, WaysOut)
         EXPECT_EQ(win().vsp.pageCount(), 0);
         EXPECT_TRUE(errText().contains(QString::fromLatin1(c.log) + u')'));
         EXPECT_EQ(prompt.messages().size(), ++messages); // the error's message box
+        QCoreApplication::processEvents(); // each bill an action of its own
     }
 }
 

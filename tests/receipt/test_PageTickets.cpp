@@ -313,7 +313,10 @@ TEST_P(PageTicket, WaysOutOfAKitchenTicket)
     gADO.gcnHQ.execute(isPg() ? "DROP TABLE xxNO CASCADE" : "DROP TABLE xxNO");
     const int before = prompt.messages().size();
     EXPECT_FALSE(win().PrintKB(kPid, kBatch, "K2", false).toBool());
-    ASSERT_EQ(prompt.messages().size(), before + 1);
+    // The table that is gone, said once for the action, then the ticket's own word.
+    ASSERT_EQ(prompt.messages().size(), before + 2);
+    EXPECT_TRUE(prompt.messages()[before].text.contains(QStringLiteral("缺少本程式的資料表: xxNO")))
+        << prompt.messages()[before].text.toStdString();
     EXPECT_EQ(prompt.messages().last().text, KXMSG("自動編號程序錯誤GetNextXXNo"));
     EXPECT_EQ(prompt.messages().last().style & 0x70, vbCritical);
     EXPECT_TRUE(jobs.isEmpty());

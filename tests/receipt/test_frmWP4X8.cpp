@@ -213,7 +213,10 @@ TEST_P(Slip4x8, AFailedNumberIsAuditedAndTheSlipCarriesZero)
     EXPECT_EQ(scalar("SELECT UserID FROM xxAPLOG WHERE ActionID = 'GetNextXXNo'"), "A001");
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_TRUE(jobs[0].dump.contains("點菜單號 - 0000"));
-    EXPECT_TRUE(prompt.messages().isEmpty());
+    // The table that is gone is said once for the action; the slip still prints.
+    ASSERT_EQ(prompt.messages().size(), 1);
+    EXPECT_TRUE(prompt.messages().last().text.contains(QStringLiteral("缺少本程式的資料表: xxNO")))
+        << prompt.messages().last().text.toStdString();
 }
 
 TEST_P(Slip4x8, WaysOutOfAnOrderSlip)
