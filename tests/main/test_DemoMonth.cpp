@@ -39,7 +39,8 @@ namespace {
 
 // The days and moments a demo month is made for: mid-month at any hour, a day
 // before the first tables are seated, late at night, and just after midnight on
-// the first of a month and on a later day.
+// the first of a month, on a later day and on a Monday (the day of the weekly
+// count), half a minute into the day.
 struct MadeOn {
     const char *end, *at, *name;
 };
@@ -47,6 +48,7 @@ const MadeOn kMadeOn[] = {
     {"2026/12/12", "15:20:00", "Dec12Afternoon"}, {"2026/12/15", "12:00:00", "Dec15Noon"},
     {"2026/12/16", "21:40:00", "Dec16Night"},     {"2026/12/17", "09:30:00", "Dec17Morning"},
     {"2027/01/01", "00:05:00", "Jan01JustAfterMidnight"}, {"2027/01/05", "00:20:00", "Jan05JustAfterMidnight"},
+    {"2026/12/14", "00:00:30", "Dec14MondayJustAfterMidnight"},
 };
 const char *const kStores[] = {"S01", "S02", "S03"};
 // One store's month made for one moment.
@@ -283,7 +285,7 @@ TEST_P(DemoMonth, AVoidedInvoiceIsFollowedByTheOneIssuedInItsPlace)
 {
     const QList<QStringList> voids = rows(QStringLiteral(
         "SELECT x.InvNo, (SELECT Count(*) FROM INVOICE v WHERE v.CheckNo = x.CheckNo AND v.DelMark <> 'X'"
-        " AND v.InvNo > x.InvNo AND v.FileDate >= x.FileDate AND v.InvAmt = x.InvAmt)"
+        " AND v.InvNo > x.InvNo AND v.FileDate > x.FileDate AND v.InvAmt = x.InvAmt)"
         " FROM INVOICE x WHERE x.DelMark = 'X'"));
     ASSERT_FALSE(voids.isEmpty());
     for (const QStringList &v : voids)
@@ -354,8 +356,13 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
                                     " WHERE h.OrderDate = %1 AND Coalesce(h.CheckNo, '') = '' AND h.AreaNo = a.AreaNo)")
                          .arg(day)),
               0);
-    // The day is not closed: no day-end record.
+    // The day is not closed: no day-end record, and no count of the materials,
+    // which is made after closing (an open Monday has none yet).
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM M_CHECK WHERE OPDate = ") + day), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate >= ") + day), 0);
+    // A table booked for the evening is booked for a time still to come.
+    for (const QStringList &r : rows(QStringLiteral("SELECT Remark FROM TBLINFO WHERE SeqCount = -1")))
+        EXPECT_GT(r[0].section(u' ', -1) + QStringLiteral(":00"), m_at) << r[0].toStdString();
     // Nothing of the month, the production list and the stock counts included, is
     // stamped at or after the moment the demo started.
     for (const char *table : {"OCHECK", "ORDERH", "ORDERI", "INVOICE", "InvELog", "vcardlog", "TK_I", "matrpt", "matio",
@@ -364,6 +371,53 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
     for (const char *table : {"OCHECK", "ORDERH", "INVOICE", "prodrpt", "M_CHECK"})
         EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM %1 WHERE UpdDate >= %2").arg(table, moment)), 0) << table;
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate = %1 AND SCTime >= '%2'").arg(day, m_at.left(5))), 0);
+}
+
+// The open day tells one story whatever the moment it is made: what the shop
+// did that day happened one thing after another, each at a time of its own
+// before the start: the production and the goods in before the first table is
+// seated, the tables seated in the order of their numbers, each bill after its
+// table was seated, an invoice issued in place of a voided one after it.
+TEST_P(DemoMonth, TheOpenDaysMomentsAreDistinctAndInOrder)
+{
+    const QString day = QStringLiteral("'") + m_end + u'\'';
+    const QList<QStringList> seated =
+        rows(QStringLiteral("SELECT OrderPID, FileDate FROM ORDERH WHERE OrderDate = %1 ORDER BY OrderPID").arg(day));
+    ASSERT_GT(seated.size(), 10);
+    for (qsizetype i = 1; i < seated.size(); ++i)
+        EXPECT_LT(seated[i - 1][1], seated[i][1]) << seated[i - 1].join(u' ').toStdString() << " / " << seated[i].join(u' ').toStdString();
+    const QList<QStringList> billed = rows(QStringLiteral(
+        "SELECT c.CheckNo, c.FileDate, h.FileDate, c.CheckDate || ' ' || c.BillTime FROM OCHECK c JOIN ORDERH h"
+        " ON h.CheckNo = c.CheckNo WHERE c.CheckDate = %1 ORDER BY c.CheckNo").arg(day));
+    ASSERT_GE(billed.size(), 10);
+    QSet<QString> moments;
+    for (const QStringList &r : seated)
+        moments << r[1];
+    for (const QStringList &b : billed) {
+        EXPECT_GT(b[1], b[2]) << "billed before it was seated: " << b.join(u' ').toStdString();
+        EXPECT_EQ(b[1], b[3]) << b.join(u' ').toStdString();
+        moments << b[1];
+    }
+    EXPECT_EQ(moments.size(), seated.size() + billed.size()) << "a bill or a seating shares its second with another";
+    for (const char *sql : {"SELECT FileDate FROM prodI WHERE OPDate = %1", "SELECT FileDate FROM matio WHERE OPDate = %1"})
+        for (const QStringList &r : rows(QString::fromLatin1(sql).arg(day)))
+            EXPECT_LT(r[0], seated[0][1]) << sql;
+    // Each invoice of the day at its bill, one issued in place of a voided one later.
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM INVOICE v JOIN OCHECK c ON c.CheckNo = v.CheckNo WHERE v.InvDate = %1"
+                                    " AND v.FileDate < c.FileDate").arg(day)),
+              0);
+}
+
+// A check's shift is the one of its bill's time: the early shift bills before
+// 16:00, the late one after; the name is the shift code's.
+TEST_P(DemoMonth, AChecksShiftIsTheOneOfItsBillTime)
+{
+    const QList<QStringList> wrong = rows(QStringLiteral(
+        "SELECT c.CheckNo, c.BillTime, c.ShiftID, c.ShiftName FROM OCHECK c"
+        " WHERE c.ShiftID <> CASE WHEN c.BillTime < '16:00:00' THEN '1' ELSE '2' END"
+        " OR NOT EXISTS (SELECT 1 FROM xxCODE x WHERE x.CodeType = 'Shift' AND x.Code = c.ShiftID AND x.Dscp = c.ShiftName)"));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " checks, first: " << wrong.value(0).join(u',').toStdString();
+    EXPECT_GT(number(QStringLiteral("SELECT Count(DISTINCT ShiftID) FROM OCHECK")), 1);
 }
 
 TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
