@@ -52,7 +52,6 @@ public:
     static QString iaSql(const QVariant &opDate, const QString &checkNo);
     static QString splitSql(const QVariant &opDate, const QString &checkNo);
     static QString countSql(const QVariant &opDate, const QString &checkNo);
-    static QString ntSql(const QVariant &opDate, const QString &checkNo);
 
 private:
     struct Sums {

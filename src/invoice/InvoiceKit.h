@@ -50,14 +50,31 @@ qint64 entDayBase(double amount);
 // Daily entertainment tax: Int(base × 0.025).
 qint64 entDayTax(double base);
 
-// The tax-free part of an invoice: the 'NT' order lines of its bill on its
-// business day (the open day's when it has none yet), the look-up of the
-// declaration file. As a column of a statement on the unaliased INVOICE table
-// (name it with " as ...").
+// The tax-free part of an invoice. Its check's 'NT' order lines (on the same
+// business day, the open day's empty date matching an empty date) are spread
+// over the check's live invoices in invoice-number order, each taking at most
+// its own amount, so the parts of one check never add up to more than its 'NT'
+// sum; a void invoice takes none. taxFreeSum() is what of the sum is left when
+// the invoice's turn comes (NULL when none): a column of a statement on the
+// unaliased INVOICE table (name it with " as ..."); taxFreePart(amount, left)
+// is then the invoice's part. Every list, report and file takes it this way.
 QString taxFreeSum();
-// What of an invoice of `amount` is tax-free, given its bill's 'NT' sum: none
-// when the amount is not above 0 or the sum below 0, never more than the amount.
-double taxFreePart(double amount, double ntSum);
+// What of an invoice of `amount` is tax-free, given what taxFreeSum() left for
+// it: none when the amount is not above 0 or the sum below 0, never more than the amount.
+double taxFreePart(double amount, double ntLeft);
+// The column beside taxFreeSum() that tells what the check's later live
+// invoices can still take (their positive amounts, NULL without 'NT' lines).
+QString taxFreeLater();
+// What of a check's 'NT' sum none of its invoices takes: told once, on the last
+// invoice that takes a part (0 on the others).
+double taxFreeExcess(double amount, double ntLeft, double later);
+// Whether any invoice that `invoiceWhere` (" WHERE ..." on INVOICE) selects has
+// 'NT' lines on its check: one statement, so a file need not look up each
+// invoice of a store that sells nothing tax-free. The menu plays no part.
+bool taxFreeLinesIn(Database &db, const QString &invoiceWhere);
+// The condition "column is the business day `day`": an invoice of the open day
+// has no business date yet, and its look-ups then match the empty date.
+QString businessDayIs(const QVariant &day, const QString &column = QStringLiteral("OPDate"));
 
 // An amount (tax included) split into food fee and room charge, both net of
 // the 5 % tax: the room charge never exceeds the amount, the food fee is never

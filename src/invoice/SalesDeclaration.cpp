@@ -214,22 +214,20 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
         }
 
         BusyGuard busy(m_ask);
-        bool menuNT = false;
-        {
-            Recordset m = gADO.gcnHQ.query(QStringLiteral(" select * from menuitem ") + QStringLiteral(" where itemtype = 'NT' "));
-            menuNT = !m.eof();
-        }
+        QString where = QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ")
+                        + QuotDateHQ(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ");
+        if (!track.isEmpty())
+            where += QStringLiteral("   AND Left(InvNo, 2) = ") + QuotStr(track);
+        // Whether the period sold anything tax-free, whatever the menu holds now
+        // (a seasonal item may have left it): one statement tells.
+        const bool withNT = taxFreeLinesIn(gADO.gcnHQ, where);
         // The non-taxable sum of each bill comes with its invoice row: a second
         // statement while the invoices are read would cut their result short on
         // PostgreSQL, and reading them all first would grow with the month.
-        QString sql = menuNT
-                          ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt FROM INVOICE")
-                          : QStringLiteral("SELECT * FROM INVOICE");
-        sql += QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE)
-            + QStringLiteral("   AND OPDate IS NOT NULL ");
-        if (!track.isEmpty())
-            sql += QStringLiteral("   AND Left(InvNo, 2) = ") + QuotStr(track);
-        sql += QStringLiteral(" Order BY INVNO ");
+        QString sql = withNT ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt, ")
+                                   + taxFreeLater() + QStringLiteral(" as LaterAmt FROM INVOICE")
+                             : QStringLiteral("SELECT * FROM INVOICE");
+        sql += where + QStringLiteral(" Order BY INVNO ");
         Recordset rs = gADO.gcnHQ.query(sql);
         if (rs.eof()) {
             m_ask.sureOK(QStringLiteral("無資料, 請檢查."), QString());
@@ -269,13 +267,15 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
                 v.insert(QStringLiteral("tax"), QStringLiteral("0"));
             } else {
                 double a = Val(rs.value(QStringLiteral("InvAmt")));
-                const double ntSum = menuNT && a > 0 ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
-                exempt = taxFreePart(a, ntSum);
+                const double ntLeft = withNT && a > 0 ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
+                exempt = taxFreePart(a, ntLeft);
                 if (exempt > 0) {
-                    if (ntSum > exempt) {
+                    // What the bill's invoices cannot take is told once, on its last one.
+                    const double excess = taxFreeExcess(a, ntLeft, Val(rs.value(QStringLiteral("LaterAmt"))));
+                    if (excess > 0) {
                         WriteLog(QStringLiteral("免稅金額調整> 發票:") + invNo + QStringLiteral(", 帳單:")
-                                 + rs.text(QStringLiteral("CheckNo")) + QStringLiteral(" 調整:") + plainNumber(ntSum - a));
-                        excessTotal += ntSum - a;
+                                 + rs.text(QStringLiteral("CheckNo")) + QStringLiteral(" 調整:") + plainNumber(excess));
+                        excessTotal += excess;
                     }
                     a -= exempt;
                     exemptTotal += exempt;
