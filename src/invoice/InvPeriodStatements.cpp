@@ -493,7 +493,8 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
         const bool card = r.remark.startsWith(QLatin1String("C/"));
         const QString cardNo = cardNumber(r.remark, 3);
         const QString line = JoinReportCells({r.invNo, r.fileDate, plain(sales), plain(tax), shown, QString(), r.bno,
-                                              card ? QStringLiteral("信用卡") : r.remark, cardNo, r.user, r.delMark},
+                                              card ? QStringLiteral("信用卡") : printedRemark(r.remark), cardNo, r.user,
+                                              r.delMark},
                                              u'#')
                              + u';';
         m_vsp.addTable(detailFormat(), captionRow(), line, TableOptions::appending());

@@ -445,10 +445,7 @@ QString InvRoomDayList::listSql(const QVariant &opDate)
            + QStringLiteral("  Order By InvNo ");
 }
 
-QString InvRoomDayList::remarkCell(const QString &remark)
-{
-    return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? remark : QString();
-}
+QString InvRoomDayList::remarkCell(const QString &remark) { return cardRemarkCell(remark); }
 
 void InvRoomDayList::build(const QVariant &opDate)
 {
