@@ -110,7 +110,7 @@ public:
     static QString ntSql(const QVariant &opDate, const QString &checkNo);
 
 private:
-    void pageHead(int page);
+    void pageHead(const MirrorSink &mirror); // on the current page, numbered as it
     Database &m_db;
     PrintDoc &m_vsp;
     MirrorSink m_mirror;

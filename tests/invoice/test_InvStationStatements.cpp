@@ -415,7 +415,9 @@ TEST_P(StationStatements, RollListOldFormClosesEachSummaryWithFillers)
             ++heads;
             EXPECT_EQ(first, heads == 1);
         });
-    EXPECT_EQ(heads, 2);
+    // Every page has the head: the list's second page and the one the engine begins for the lines that go on.
+    EXPECT_EQ(heads, vsp.pageCount());
+    EXPECT_EQ(vsp.pageCount(), 3);
     EXPECT_EQ(rows.count(QStringLiteral(".")), 3 * 7);
     const qsizetype last = rows.lastIndexOf(QStringLiteral("總   計|張數|銷售額 |稅 額"));
     ASSERT_GT(last, 0);
