@@ -141,10 +141,8 @@ void InvDetailReport::newPage()
 {
     m_vsp.setTextAlign(0);
     m_vsp.setFontSize(8);
-    m_vsp.newPage();
+    m_vsp.newPage(); // the page frame draws the head
     m_page = Sums();
-    ++m_pageNo;
-    PrintINVdetail_Head(m_vsp, m_mirror, m_in->title, m_in->seller, m_pageNo, m_in->dateB, m_in->dateE);
     columnHeadings(m_p->headingsEveryPage);
     m_lines = 1;
 }
@@ -156,7 +154,6 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
     m_page = m_run = Sums();
     m_periodNbSales = m_periodNbTax = 0;
     m_blank = 0;
-    m_pageNo = 1;
     m_lines = 0;
 
     const Database::ReadSnapshot snapshot(m_db);
@@ -175,6 +172,13 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
     m_vsp.setFontName(QStringLiteral("標楷體"));
 
     PrintINVdetail_Head(m_vsp, m_mirror, in.title, in.seller, 1, in.dateB, in.dateE);
+    // Every page that takes rows has the head, whether the report or a row that goes on begins it;
+    // the engine repeats the column headings over a row that goes on.
+    m_vsp.setPageFrame({[this] {
+                            PrintINVdetail_Head(m_vsp, headMirror(m_vsp, m_mirror), m_in->title, m_in->seller,
+                                                m_vsp.currentPage(), m_in->dateB, m_in->dateE);
+                        },
+                        {}, 0});
     columnHeadings(true);
 
     // The lookups run on the same connection, so the list is read to its end first.
@@ -267,7 +271,7 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
                                               r.user.left(6), status},
                                              u'#')
                              + u';';
-        m_vsp.addTable(m_format, QString(), line, TableOptions::appending());
+        m_vsp.addTable(m_format, kHeadings, line, TableOptions::appending());
         m_mirror(line);
     }
 

@@ -73,7 +73,6 @@ private:
     Sums m_page, m_run;
     double m_periodNbSales = 0, m_periodNbTax = 0;
     qint64 m_blank = 0;
-    int m_pageNo = 1;
     int m_lines = 0;
 };
 

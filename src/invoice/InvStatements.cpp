@@ -175,10 +175,10 @@ QString InvDayReport::splitSql(const QVariant &opDate, const QString &checkNo)
            + QStringLiteral("   and paytype = 'X' ");
 }
 
-void InvDayReport::pageHead(int page)
+void InvDayReport::pageHead(const MirrorSink &mirror)
 {
-    PrintINVdetail_Head(m_vsp, m_mirror, title(m_in->opDate, m_in->dateE), m_in->seller, page, m_in->opDate,
-                        m_in->dateE);
+    PrintINVdetail_Head(m_vsp, mirror, title(m_in->opDate, m_in->dateE), m_in->seller, m_vsp.currentPage(),
+                        m_in->opDate, m_in->dateE);
 }
 
 void InvDayReport::build(const DayReportInputs &in)
@@ -212,9 +212,10 @@ void InvDayReport::build(const DayReportInputs &in)
     m_vsp.setFontSize(9);
     m_vsp.setLineSpacing(100);
     m_vsp.setTextAlign(1);
-    int page = 1;
-    pageHead(page);
+    pageHead(m_mirror);
     m_vsp.paragraph(QString());
+    // Every page that takes rows has the head, whether the report or a row that goes on begins it.
+    m_vsp.setPageFrame({[this] { pageHead(headMirror(m_vsp, m_mirror)); }, {}, 0});
 
     if (in.withCheckNo) {
         m_format = QStringLiteral("^500#<1200#^1050#<1350#1#>800#>1000#>1100#^700#<2500;");
@@ -226,10 +227,9 @@ void InvDayReport::build(const DayReportInputs &in)
     m_vsp.addTable(m_format, QString(), m_headings);
     m_mirror(m_headings);
 
-    // A page begun by the report carries its head and, once, the heading row.
+    // A page begun by the report carries its head (the page frame's) and, once, the heading row.
     auto newPage = [&] {
         m_vsp.newPage();
-        pageHead(++page);
         m_vsp.addTable(m_format, QString(), m_headings);
     };
 
@@ -288,7 +288,8 @@ void InvDayReport::build(const DayReportInputs &in)
             newPage();
     }
 
-    // The three summary tables side by side, none mirrored.
+    // The three summary tables side by side, none mirrored; a page of their own has no head.
+    m_vsp.setPageFrame({});
     const int top = placeClosingBlock(m_vsp);
     const double personalTax = double(T(personal - personalNt));
     m_vsp.setTextAlign(6);

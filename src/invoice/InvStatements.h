@@ -109,7 +109,7 @@ public:
     static QString splitSql(const QVariant &opDate, const QString &checkNo);
 
 private:
-    void pageHead(int page);
+    void pageHead(const MirrorSink &mirror); // on the current page, numbered as it
     Database &m_db;
     PrintDoc &m_vsp;
     MirrorSink m_mirror;

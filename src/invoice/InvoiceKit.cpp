@@ -298,9 +298,12 @@ QString cardNumber(const QString &remark, int from)
 
 QString printedRemark(const QString &remark)
 {
-    if (remark.startsWith(QStringLiteral("C/N:")))
-        return QStringLiteral("C/N:") + MaskCardNo(remark.mid(4));
-    return remark;
+    return isCardRemark(remark) ? MaskCardText(remark) : remark;
+}
+
+QString cardRemarkCell(const QString &remark)
+{
+    return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? printedRemark(remark) : QString();
 }
 
 QString cardCell(const QString &remark, const QString &custNo)
@@ -376,6 +379,13 @@ void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString 
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_PrintINVdetail_Head"), e);
     }
+}
+
+MirrorSink headMirror(const PrintDoc &vsp, const MirrorSink &mirror)
+{
+    if (vsp.pageBreak() == PageBreak::Flow || !mirror)
+        return [](const QString &) {};
+    return mirror;
 }
 
 QString invNoFault(const QString &no)

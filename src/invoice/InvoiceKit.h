@@ -137,9 +137,12 @@ QString payKind(const QString &remark);
 // "C/" and is longer than 4 characters, else "". A whole card number shows
 // only its last four digits (MaskCardNo).
 QString cardNumber(const QString &remark, int from);
-// An invoice remark as printed: a "C/N:" remark's card number masked, any
-// other remark as it is.
+// An invoice remark as printed: a card remark's number masked (MaskCardNo)
+// behind its words ("C/N:", "C/", "卡號:"), any other remark as it is.
 QString printedRemark(const QString &remark);
+// The remark cell of the lists that show only a card: a "C/N:" remark with a
+// number, masked; any other remark "".
+QString cardRemarkCell(const QString &remark);
 // The card cell of a card payment: the invoice's own "C/N:" remark when it has
 // a number, else "卡號:" with the check's card number; masked either way.
 QString cardCell(const QString &remark, const QString &custNo);
@@ -159,6 +162,13 @@ Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA
 // "fmQV0214_PrintINVdetail_Head" and ends the head early.
 void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString &title, const SellerHead &seller,
                          int page, const QVariant &dateB, const QVariant &dateE = QVariant());
+
+// A report's page head is registered with the print engine's page frame, so a
+// page the engine begins for a row that goes on carries it as the report's own
+// pages do. The mirror its head writes to: the report's on the pages the report
+// begins, none on the pages the engine begins (the mirror keeps the report's
+// lines, not the printed pages).
+MirrorSink headMirror(const PrintDoc &vsp, const MirrorSink &mirror);
 
 // The invoice-number check of a roll's two numbers: the message of the first
 // test a number fails, "" when it passes (10 characters, two capitals A-Z first).

@@ -690,12 +690,11 @@ bool FeeDayList::run(const QString &opDateText)
             const double amount = Val(rs.text(QStringLiteral("InvAmt")));
             const RoomSplit split = roomSplit(amount, Val(rs.text(QStringLiteral("SCharge"))),
                                               taxFreePart(amount, Val(rs.text(QStringLiteral("TaxFree")))));
-            const QString remark = rs.text(QStringLiteral("Remark"));
             m_rows << QStringList{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
                                   rs.text(QStringLiteral("CheckNo")), FormatAmt(split.foodNet),
                                   FormatAmt(split.roomNet), FormatAmt(split.tax), FormatAmt(amount),
                                   rs.text(QStringLiteral("DelMark")) == QStringLiteral("X") ? QStringLiteral("作廢") : QString(),
-                                  remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? remark : QString(),
+                                  cardRemarkCell(rs.text(QStringLiteral("Remark"))),
                                   QString()};
         }
         const QString chosen = m_ask.saveFile(QString(), QStringLiteral("EXCEL檔案(*.xls)|*.xls|"));

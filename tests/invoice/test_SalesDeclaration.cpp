@@ -624,6 +624,33 @@ TEST_P(SalesFiles, FeeDayList)
     EXPECT_EQ(ask.log, QStringList{QStringLiteral("status:請選擇營業日期")});
 }
 
+// The remark field holds a card remark with only the card's last four digits,
+// whatever blanks or dashes group them; a short reference stays as it is.
+TEST_P(SalesFiles, FeeDayListMasksCardNumbers)
+{
+    const struct {
+        const char *invNo, *remark, *field;
+    } cases[] = {
+        {"FF00000021", "C/N:4311222233334444", "C/N:XXXX-XXXX-XXXX-4444"},
+        {"FF00000022", "C/N:3568 8900 1234 5678", "C/N:XXXX-XXXX-XXXX-5678"},
+        {"FF00000023", "C/N:4563-1800-2468-1357", "C/N:XXXX-XXXX-XXXX-1357"},
+        {"FF00000024", "C/N:A1234", "C/N:A1234"},
+    };
+    for (const auto &c : cases)
+        inv("2026/11/05", "11", QString::fromUtf8(c.invNo), "", "K1", 1050, {}, {}, 0, QString::fromUtf8(c.remark));
+    ask.savePath = dir->file("fee.xls");
+    FeeDayList f(ask);
+    ASSERT_TRUE(f.run("2026/11/05"));
+    const QStringList lines = Big5::decode(dir->readBytes("fee.xls")).split(QStringLiteral("\r\n"));
+    for (const auto &c : cases) {
+        const QStringList row = lines.filter(QString::fromUtf8(c.invNo));
+        ASSERT_EQ(row.size(), 1) << c.invNo;
+        EXPECT_EQ(row.first().split(u'\t').value(8), QString::fromUtf8(c.field)) << c.invNo;
+    }
+    for (const char *digits : {"4311222233334444", "3568 8900", "1800-2468"})
+        EXPECT_FALSE(lines.join(u'\n').contains(QString::fromLatin1(digits))) << digits;
+}
+
 // A Tab or line break inside a stored text would shift the later columns or split
 // the row: the list is refused, naming the invoice, and the old file stays.
 TEST_P(SalesFiles, FeeDayListRefusesTabsAndLineBreaks)

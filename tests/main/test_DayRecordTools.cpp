@@ -409,6 +409,31 @@ TEST_F(Exports, GridFilesQuoteCellsAndKeepTheHeading)
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
+// A card number in the checks' customer numbers and in the remarks shows only
+// its last four digits in the files, whatever blanks or dashes group them; the
+// grid on the page keeps what the store sent.
+TEST_F(Exports, GridFilesMaskCardNumbers)
+{
+    FlexGrid &g = day->fg1->grid();
+    fill(g, QStringLiteral("帳單號碼|客戶編號|備註說明"),
+         {{"A01", "4311222233334444", ""}, {"A02", "3568 8900 1234 5678", QStringLiteral("少辣")}, {"A03", "C001", ""}});
+    day->cmdSaveOCheck_Click();
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV"))),
+              QStringLiteral("帳單號碼,客戶編號,備註說明\r\nA01,XXXX-XXXX-XXXX-4444,\r\n"
+                             "A02,XXXX-XXXX-XXXX-5678,少辣\r\nA03,C001,\r\n"));
+    EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("4311222233334444"));
+
+    FlexGrid &inv = day->fgINV->grid();
+    fill(inv, QStringLiteral("發票號碼|備註說明"),
+         {{"AB12345678", "C/N:4563-1800-2468-1357"}, {"AB12345679", "C/N:A1234"}});
+    day->cmdSaveInv_Click();
+    const QString expected = QStringLiteral("發票號碼,備註說明\r\nAB12345678,C/N:XXXX-XXXX-XXXX-1357\r\n"
+                                            "AB12345679,C/N:A1234\r\n");
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212發票.CSV"))), expected);
+    day->cmdSaveSlip_Click();
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("DAT/收支檔_20261103.CSV"))), expected);
+}
+
 TEST_F(Exports, AFailedGridExportKeepsTheOldFileAndTheFixedRow)
 {
     FlexGrid &g = day->fg1->grid();
