@@ -16,6 +16,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 // Resources of a static library are registered by hand.
 static void initDbResources()
 {
@@ -471,6 +477,46 @@ HQOpen settleOpenedHQ(const DbParams &p, bool init, bool atStart)
     return HQOpen::Opened;
 }
 
+// Whether another process holds a lock on the file (SQLite locks it while it
+// writes).
+bool lockedByOthers(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// A first start killed while it built leaves its file under its process's
+// number ("<file>.<pid>.new") and SQLite's journal beside it for good: those
+// of processes that no longer run, and that no one holds locked, are removed
+// (this process's own number too: a former process had it).
+void removeAbandonedBuilds(const QString &file)
+{
+    const QFileInfo target(file);
+    const QDir dir = target.absoluteDir();
+    const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(target.fileName())
+                                  + QStringLiteral("\\.(\\d{1,9})\\.new(-journal|-wal|-shm)?$"));
+    const qint64 own = QCoreApplication::applicationPid();
+    for (const QString &entry : dir.entryList({target.fileName() + QStringLiteral(".*.new*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid != own && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue; // it still runs (EPERM: as another user)
+        const QString built = dir.filePath(target.fileName() + u'.' + m.captured(1) + QStringLiteral(".new"));
+        if (lockedByOthers(built))
+            continue;
+        QFile::remove(dir.filePath(entry));
+    }
+}
+
 } // namespace
 
 HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
@@ -480,6 +526,8 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
         DbParams p = hqParamsFromIni(ini);
         const HQSeed seed =
             iniKey(ini, "HQDBDemo").trimmed().toUpper() == QLatin1String("N") ? HQSeed::Program : HQSeed::Demo;
+        if (p.kind == DbKind::SQLite && !p.file.isEmpty())
+            removeAbandonedBuilds(p.file);
         if (p.kind == DbKind::SQLite && !QFileInfo::exists(p.file)) {
             // Built under a name of this process's own and renamed when
             // complete, so a failed first start leaves no half-made database

@@ -48,6 +48,13 @@ private:
 
 enum class DbKind { None, SQLite, PostgreSQL, SqlServer };
 
+// What cuts a statement of one link short when the program ends.
+struct DbCutHandle {
+    std::shared_ptr<void> cancel; // PostgreSQL: the link's cancel request
+    int socket = -1;              // PostgreSQL: the link's socket
+    void *lite = nullptr;         // SQLite: the connection
+};
+
 struct DbParams {
     DbKind kind = DbKind::None;
     QString file;     // SQLite
@@ -97,8 +104,8 @@ public:
 private:
     friend class Database;
     // where: the server named in a DbError that is lost() (DbParams::where),
-    // "" for a file.
-    Recordset(std::unique_ptr<QSqlQuery> q, const QString &where);
+    // "" for a file. cut: what cuts a wait for the next row short.
+    Recordset(std::unique_ptr<QSqlQuery> q, const QString &where, DbCutHandle cut);
     // The next row; false at the end, DbError when the statement failed.
     bool next();
     int indexOf(const QString &name) const;
@@ -108,6 +115,7 @@ private:
     QList<int> m_types;
     QHash<QString, int> m_index;
     QString m_where;
+    DbCutHandle m_cut;
     bool m_eof = true;
 };
 
@@ -127,7 +135,9 @@ public:
     // statements throw a DbError that is lost(), without a new try until the
     // event loop has turned. A statement that the loss cut is not run again:
     // it may have been carried out. A statement waiting on the database gives
-    // up when the program is asked to end (ProgramEnd::cutWaits).
+    // up when the program is asked to end (ProgramEnd::cutWaits); so does
+    // the opening of a link on PostgreSQL, whether it opens the database or
+    // opens a lost link again.
     bool open(const DbParams &params);
     // After open() failed: whether it found no server to talk to (refused, no
     // route, no answer in time, a server starting or shutting down), as
@@ -210,6 +220,7 @@ private:
     void afterOpen();
     DbError lostError(const QSqlError &e) const;
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);
+    DbCutHandle cutHandle() const;
     QString m_connName;
     DbKind m_kind = DbKind::None;
     DbParams m_params;
@@ -218,7 +229,7 @@ private:
     bool m_broken = false;                  // a statement found the link lost
     std::shared_ptr<bool> m_down;           // a new opening failed this turn of the event loop
     std::shared_ptr<DbError> m_downError;
-    void *m_cancel = nullptr;               // PostgreSQL: the cancel request of the link
+    std::shared_ptr<void> m_cancel;         // PostgreSQL: the cancel request of the link
     bool m_lastOutOfReach = false;
     QSqlError m_lastFailure;                // of the last open()
     std::function<bool()> m_whenOpened;     // openLater: run on the first link
