@@ -251,14 +251,18 @@ TEST_P(Statements, DayReportStatementTexts)
     gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
     dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05")));
     gADO.gcnHQ.setRecorder({});
-    EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0), QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark "
-                                     " , POSID  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  "
-                                     "Order By COALESCE(POSID, '') , "
-                                     "InvDate, InvNo "));
+    // Each invoice comes with its tax-free part: no look-up of its own per invoice.
+    EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0),
+              QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark  , POSID, ")
+                  + inv::taxFreeSum()
+                  + QStringLiteral(" as TaxFree  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  "
+                                   "Order By COALESCE(POSID, '') , InvDate, InvNo "));
     EXPECT_TRUE(sql.contains(QStringLiteral("select *  from  OCHECK  Where OPDate = '2026/11/05 00:00:00'   and CheckNo "
                                             "= 'C0007'   and paytype = 'X' ")));
-    EXPECT_TRUE(sql.contains(QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = '2026/11/05 "
-                                            "00:00:00'   AND RefCheckNo = 'C0002'   AND i.ItemType = 'NT' ")));
+    EXPECT_EQ(sql.filter(QStringLiteral("'NT'")).size(), 1);
+    // The open day's invoice has no business date: its split payment is looked up on the empty one.
+    EXPECT_EQ(inv::InvDayReport::splitSql(QVariant(), QStringLiteral("C1")),
+              QStringLiteral("select *  from  OCHECK  Where OPDate IS NULL   and CheckNo = 'C1'   and paytype = 'X' "));
     // The void invoice's check is looked up nowhere.
     EXPECT_TRUE(sql.filter(QStringLiteral("'C0006'")).isEmpty());
 }
@@ -441,12 +445,8 @@ TEST_P(Statements, MonthStatementTexts)
                        "INVOICE  WHERE OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'   AND "
                        "OPDate IS NOT NULL  GROUP BY COALESCE(POSID, ''), OPDate  "
                        "Order BY COALESCE(POSID, ''), OPDate "),
-        QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark From INVOICE WHERE OPDate = ") + day
-            + QStringLiteral("   AND POSID = 'WS01'"),
-        QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
-            + QStringLiteral("   AND RefCheckNo = 'K1'   AND i.ItemType = 'NT' "),
-        QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
-            + QStringLiteral("   AND RefCheckNo = 'K3'   AND i.ItemType = 'NT' "),
+        QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark, ") + inv::taxFreeSum()
+            + QStringLiteral(" as TaxFree From INVOICE WHERE OPDate = ") + day + QStringLiteral("   AND POSID = 'WS01'"),
         QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE OPDate = ") + day
             + QStringLiteral("   AND POSID = 'WS01'"),
         QStringLiteral("SELECT OPDate, InvNo , count(InvNo) as CountInv  From INVOICE  WHERE OPDate = ") + day

@@ -2,6 +2,7 @@
 // the atomic file, and the four files from small INVOICE fixtures on SQLite
 // and PostgreSQL compared with the same checked-in files.
 #include "core/DbFixture.h"
+#include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
 #include "core/Globals.h"
