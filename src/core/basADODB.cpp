@@ -747,26 +747,54 @@ QString LocalMsg(const QVariant &id, const QVariant &a1, const QVariant &a2, con
     return messageText(QStringLiteral("LocalMsg"), id, a1, a2, a3);
 }
 
+void InsertAPLog(Database &cn, const APLogRow &row)
+{
+    const bool remark = row.remark.isValid();
+    QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") + QStringLiteral(" LoginWS, ")
+                + QStringLiteral(" ProgID, ") + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
+    if (remark)
+        sql += QStringLiteral(" Remark, ");
+    sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
+    sql += QuotStr(gBase.gsUserID) + QStringLiteral(", ") + QuotStr(gBase.gsComputerName) + QStringLiteral(", ")
+         + QuotStr(row.progId) + QStringLiteral(", ") + QuotStr(row.actionId) + QStringLiteral(", ") + QuotStr(row.logMsg)
+         + QStringLiteral(", ");
+    if (remark)
+        sql += QuotStr(row.remark) + QStringLiteral(", ");
+    // gcnHQ's own "now": the row carries the time even before any store answered.
+    sql += gADO.gsDBNow + QStringLiteral(") ");
+    cn.execute(sql);
+}
+
 void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVariant &pvLogMsg, const QVariant &pvRemark)
 {
     try {
-        const bool remark = pvRemark.isValid();
-        QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") + QStringLiteral(" LoginWS, ")
-                    + QStringLiteral(" ProgID, ") + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
-        if (remark)
-            sql += QStringLiteral(" Remark, ");
-        sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
-        sql += QuotStr(gBase.gsUserID) + QStringLiteral(", ") + QuotStr(gBase.gsComputerName) + QStringLiteral(", ")
-             + QuotStr(pvProgID) + QStringLiteral(", ") + QuotStr(pvActionID) + QStringLiteral(", ") + QuotStr(pvLogMsg)
-             + QStringLiteral(", ");
-        if (remark)
-            sql += QuotStr(pvRemark) + QStringLiteral(", ");
-        // gcnHQ's own "now": the row carries the time even before any store answered.
-        sql += gADO.gsDBNow + QStringLiteral(") ");
-        gADO.gcnHQ.execute(sql);
+        InsertAPLog(gADO.gcnHQ, {pvProgID, pvActionID, pvLogMsg, pvRemark});
     } catch (const std::exception &e) {
         LogError(QStringLiteral("WriteAPLog"), e);
     }
+}
+
+StoredChange StoreWithAPLog(const std::function<std::optional<APLogRow>()> &change)
+{
+    StoredChange done;
+    try {
+        Database::Transaction t(gADO.gcnHQ);
+        try {
+            if (const std::optional<APLogRow> row = change()) {
+                InsertAPLog(gADO.gcnHQ, *row);
+                t.commit();
+            } else {
+                t.rollback();
+            }
+        } catch (...) {
+            done.stored = t.stored() == StoredChange::Stored::Open ? StoredChange::Stored::No : t.stored();
+            throw;
+        }
+        done.stored = t.stored();
+    } catch (...) {
+        done.failure = std::current_exception();
+    }
+    return done;
 }
 
 // --- Document numbering -----------------------------------------------------------

@@ -1249,4 +1249,91 @@ void Database::allOrNothing(const std::function<void()> &work)
     }
 }
 
+Database::Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (db.m_inTransaction)
+        throw DbError(QStringLiteral("A transaction is already open on this connection."));
+    db.begin(true);
+}
+
+Database::Transaction::~Transaction() { rollback(); }
+
+void Database::Transaction::rollback()
+{
+    if (m_stored != Stored::Open)
+        return;
+    m_stored = Stored::No;
+    try {
+        m_db.rollback();
+    } catch (...) {
+    }
+}
+
+void Database::Transaction::commit()
+{
+    if (m_stored != Stored::Open)
+        throw DbError(QStringLiteral("No transaction is open."));
+    QString xid;
+    bool sent = true;
+    try {
+        // The number the server knows this transaction by, to ask after it
+        // should the link be lost while it commits.
+        if (m_db.m_kind == DbKind::PostgreSQL) {
+            Recordset rs = m_db.query(QStringLiteral("SELECT txid_current()"));
+            xid = rs.eof() ? QString() : rs.text(0);
+        }
+        // A link lost before the commit goes out took the transaction with it.
+        sent = m_db.m_kind == DbKind::SQLite || m_db.linkAlive();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    try {
+        m_db.commit();
+        m_stored = Stored::Yes;
+    } catch (const std::exception &e) {
+        m_stored = sent ? afterFailedCommit(xid, dynamic_cast<const DbError *>(&e)) : Stored::No;
+        if (m_stored != Stored::Yes)
+            throw;
+    }
+}
+
+Database::Transaction::Stored Database::Transaction::afterFailedCommit(const QString &xid, const DbError *failed)
+{
+    switch (m_db.m_kind) {
+    case DbKind::SQLite: {
+        // A COMMIT that fails has not committed; one that found the file busy
+        // leaves the transaction open.
+        sqlite3 *s = sqliteHandle(m_db.handle());
+        if (s && !sqlite3_get_autocommit(s)) {
+            QSqlQuery q(m_db.handle());
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        return Stored::No;
+    }
+    case DbKind::PostgreSQL: {
+        // The server answered: it refused the commit and rolled back.
+        if (m_db.linkAlive())
+            return Stored::No;
+        bool isNumber = false;
+        const qint64 id = xid.toLongLong(&isNumber);
+        if (!isNumber)
+            return Stored::Unknown;
+        try {
+            Recordset rs = m_db.query(QStringLiteral("SELECT txid_status(%1)").arg(id));
+            const QString status = rs.eof() ? QString() : rs.text(0);
+            if (status == QLatin1String("committed"))
+                return Stored::Yes;
+            if (status == QLatin1String("aborted"))
+                return Stored::No;
+        } catch (...) {
+        }
+        return Stored::Unknown;
+    }
+    default:
+        // A communication failure may have come after the server committed.
+        return failed && !failed->code().startsWith(QLatin1String("08")) ? Stored::No : Stored::Unknown;
+    }
+}
+
 } // namespace qv

@@ -173,6 +173,32 @@ public:
     // caller's when one is open (the caller then commits or rolls back).
     void allOrNothing(const std::function<void()> &work);
 
+    // A transaction of its own (immediate) that knows what became of it, for
+    // a change the user must be told was saved or not. Rolled back when left
+    // without commit(). A commit that fails throws, and stored() then says
+    // what the database holds: on a server, a link lost while the commit was
+    // under way is opened again and the server asked whether it committed
+    // (PostgreSQL); Unknown when it cannot tell. A commit the server reports
+    // as done after all does not throw. Not inside another transaction.
+    class Transaction {
+    public:
+        enum class Stored { Open, Yes, No, Unknown };
+        explicit Transaction(Database &db);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        void commit();
+        // Never throws: a transaction that cannot be rolled back on a lost
+        // link died with the session.
+        void rollback();
+        Stored stored() const { return m_stored; }
+
+    private:
+        Stored afterFailedCommit(const QString &xid, const DbError *failed);
+        Database &m_db;
+        Stored m_stored = Stored::Open;
+    };
+
     // A read snapshot for a run of lookups: on SQLite one shared lock is held
     // for the whole run instead of taken and checked again per statement, and
     // the figures all come from one state of the file. Nothing inside an open

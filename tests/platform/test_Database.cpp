@@ -113,6 +113,59 @@ TEST_F(SqliteDb, TransactionsCommitAndRollBack)
     EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
 }
 
+// A transaction that knows what became of it: committed, left (rolled back),
+// or refused at its commit because another program reads the file. The
+// refused one is rolled back, not left open for the statements after it.
+TEST(DatabaseTransaction, ACommitRefusedForAReaderOfTheFileIsRolledBackAndSaidNotStored)
+{
+    QTemporaryDir dir;
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.filePath("t.db");
+    p.busyTimeoutMs = 200;
+    Database db;
+    ASSERT_TRUE(db.open(p));
+    db.execute("CREATE TABLE t (a INTEGER)");
+    const auto count = [&db] { return db.query("SELECT count(*) FROM t").text(0); };
+    using Stored = Database::Transaction::Stored;
+    {
+        Database::Transaction t(db);
+        db.execute("INSERT INTO t VALUES (1)");
+        t.commit();
+        EXPECT_EQ(t.stored(), Stored::Yes);
+    }
+    Stored left = Stored::Open;
+    {
+        Database::Transaction t(db);
+        db.execute("INSERT INTO t VALUES (2)");
+        t.rollback();
+        left = t.stored();
+    }
+    EXPECT_EQ(left, Stored::No);
+    EXPECT_EQ(count(), "1");
+
+    Database reader;
+    ASSERT_TRUE(reader.open(p));
+    reader.begin();
+    EXPECT_EQ(reader.query("SELECT count(*) FROM t").text(0), "1");
+    Stored refused = Stored::Open;
+    {
+        Database::Transaction t(db);
+        db.execute("INSERT INTO t VALUES (3)");
+        EXPECT_THROW(t.commit(), DbError);
+        refused = t.stored();
+    }
+    EXPECT_EQ(refused, Stored::No);
+    EXPECT_FALSE(db.inTransaction());
+    reader.rollback();
+    EXPECT_EQ(count(), "1");
+    // Nothing was left open: the next one commits on its own.
+    Database::Transaction next(db);
+    db.execute("INSERT INTO t VALUES (4)");
+    next.commit();
+    EXPECT_EQ(reader.query("SELECT count(*) FROM t").text(0), "2");
+}
+
 TEST_F(SqliteDb, AReadSnapshotSeesOneStateUnrecordedAndLeavesAnOpenTransactionAlone)
 {
     db.execute("CREATE TABLE t (a INTEGER)");
