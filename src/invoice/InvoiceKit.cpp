@@ -155,11 +155,11 @@ QString businessDayIs(const QVariant &day, const QString &column)
     return column + QStringLiteral(" = ") + QuotDateHQ(day);
 }
 
-double taxFreePart(double amount, double ntSum)
+double taxFreePart(double amount, double ntLeft)
 {
-    if (amount <= 0 || ntSum <= 0)
+    if (amount <= 0 || ntLeft <= 0)
         return 0;
-    return std::min(ntSum, amount);
+    return std::min(ntLeft, amount);
 }
 
 RoomSplit roomSplit(double amount, double roomCharge, double taxFree)
