@@ -246,6 +246,7 @@ private:
     void afterOpen();
     DbError lostError(const QSqlError &e) const;
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds);
+    // What cuts short, should the program end, a statement run on the link now.
     DbCutHandle cutHandle() const;
     QString m_connName;
     DbKind m_kind = DbKind::None;
