@@ -8,7 +8,8 @@ Deterministic: the same run always writes the same files. Standard library only.
                                     # only demo_S01.sql .. demo_S03.sql, into DIR, for the
                                     # demo month that ends on that day (run.sh, at each start,
                                     # and the demo programs, embedding this script);
-                                    # that day's business is open and lies before --at (now)
+                                    # that day's business is open and lies before --at (now),
+                                    # each of its moments at a second of its own
 
 Files written:
   schema_sqlite.sql, schema_pg.sql  every table, for SQLite and PostgreSQL
@@ -303,15 +304,51 @@ def ts(d, h, mi, s=0):
     return "%s %02d:%02d:%02d" % (ds(d), h, mi, s)
 
 
-def before_now(t):
-    """A time "hh:mm:ss" of a business day (10:00 to 23:00) moved into the part of
-    the open day that has passed by AT: from 10:00 (earlier when the demo starts
-    early) to a minute before AT, in the same order."""
-    x = int(t[0:2]) * 3600 + int(t[3:5]) * 60 + int(t[6:8])
-    lo = min(10 * 3600, max(0, AT - 3600))
-    hi = max(lo, AT - 60)
-    y = lo + (min(max(x, 10 * 3600), 23 * 3600) - 10 * 3600) * (hi - lo) // (13 * 3600)
-    return "%02d:%02d:%02d" % (y // 3600, y // 60 % 60, y % 60)
+class OpenDay:
+    """The moments of the open day of a demo month. The day is modelled from the
+    morning to the night (10:00 to 23:00, earlier entries counting as 10:00); all
+    it holds happened before AT, so each event of the model (a table seated, a
+    bill, the goods coming in) takes a time of the part of the day that has
+    passed: from 10:00 (earlier when the demo starts early) to a minute before AT,
+    in the order of the model, each event at a second of its own, pushed up to a
+    second before AT where the part is short. A day younger than its events (its
+    first half-minute) has them one a second from 00:00:00 on, the last ones
+    past AT.
+
+    The events are known once the day is drawn: a first pass notes them (placed
+    is None), the second writes the times lay_out() gave them."""
+
+    def __init__(self):
+        self.seen = {}  # event -> (modelled seconds, order of noting)
+        self.placed = None
+
+    def time(self, t, event):
+        """The written time "hh:mm:ss" of an event the model puts at t "hh:mm:ss";
+        the rows of one event (a bill, its invoice and its card entry) share it."""
+        if self.placed is None:
+            x = int(t[0:2]) * 3600 + int(t[3:5]) * 60 + int(t[6:8])
+            self.seen.setdefault(event, (x, len(self.seen)))
+            return t
+        y = self.placed[event]
+        return "%02d:%02d:%02d" % (y // 3600, y // 60 % 60, y % 60)
+
+    @staticmethod
+    def later(t, seconds):
+        """The modelled time `seconds` after the modelled time t."""
+        x = min(int(t[0:2]) * 3600 + int(t[3:5]) * 60 + int(t[6:8]) + seconds, 24 * 3600 - 1)
+        return "%02d:%02d:%02d" % (x // 3600, x // 60 % 60, x % 60)
+
+    def lay_out(self):
+        lo = min(10 * 3600, max(0, AT - 3600))
+        hi = max(lo, AT - 60)
+        events = sorted(self.seen, key=self.seen.get)
+        ys = [lo + (min(max(self.seen[e][0], 10 * 3600), 23 * 3600) - 10 * 3600) * (hi - lo) // (13 * 3600) for e in events]
+        for i in range(1, len(ys)):
+            ys[i] = max(ys[i], ys[i - 1] + 1)
+        top = max(AT - 1, len(ys) - 1)
+        for i in range(len(ys) - 1, -1, -1):
+            ys[i] = min(ys[i], top if i == len(ys) - 1 else ys[i + 1] - 1)
+        self.placed = dict(zip(events, ys))
 
 
 def stamp0():
@@ -391,6 +428,17 @@ def seed_system():
 
 
 def demo_store(idx):
+    if END is None:
+        return store_month(idx, None)
+    # The open day's moments are laid out once they are all known: the month is
+    # drawn twice, the same draws each time, the second time with their times.
+    open_day = OpenDay()
+    store_month(idx, open_day)
+    open_day.lay_out()
+    return store_month(idx, open_day)
+
+
+def store_month(idx, open_day):
     sid, sno, *_ = STORES[idx]
     rnd = random.Random(SEED * 100 + idx)
     # Draws of the invoice details (split payments) come from a stream of their own,
@@ -420,7 +468,7 @@ def demo_store(idx):
         """The time stamp "hh:mm" of day d; on the open day of a demo month the
         moment of the day it stands for that has passed when the demo starts."""
         t = ts(d, h, mi)
-        return ds(d) + " " + before_now(t[11:19]) if real and d == last_day else t
+        return ds(d) + " " + open_day.time(t[11:19], (h, mi)) if real and d == last_day else t
 
     # What is left of each shop-made dessert at the end of the day before.
     left_over = {}
@@ -480,9 +528,10 @@ def demo_store(idx):
             total = amt + service - discount
             opdate = None if still_open or day_open else ds(d)
             billtime = "" if still_open else "%02d:%02d:%02d" % (min(h + 1, 23), mi, sec if real else rnd.randint(0, 59))
+            bill_model = billtime  # the open day's bill in the model of the day
             if day_open:
-                seat_t = ds(d) + " " + before_now(seat_t[11:19])
-                billtime = before_now(billtime) if billtime else ""
+                seat_t = ds(d) + " " + open_day.time(seat_t[11:19], ("seated", k))
+                billtime = open_day.time(billtime, ("billed", k)) if billtime else ""
             ordertime = seat_t[11:19]
             server = rnd.choice(servers)
             # One cashier keys the order and bills it: the order, the check, its
@@ -535,7 +584,9 @@ def demo_store(idx):
                 # The November month keeps its draws: its check's own draw names the cashier.
                 cashier = rnd.choice(cashiers)
                 heads[-1] = heads[-1][:11] + (cashier,) + heads[-1][12:]
-            checks.append((opdate, ds(d), "1" if h < 16 else "2", "早班" if h < 16 else "晚班", checkno, billtime, cust, amt,
+            # The shift is the one of the bill's time: the early one before 16:00.
+            early = billtime < "16:00:00"
+            checks.append((opdate, ds(d), "1" if early else "2", "早班" if early else "晚班", checkno, billtime, cust, amt,
                            service, 0, discount, deduct, due, cash, paytype, p1, p2, p3, 0, custno, vip, server,
                            cashier, "", posid, "", bill_t, bill_t))
             inv_serial += 1
@@ -568,8 +619,9 @@ def demo_store(idx):
                 # the next number of the roll, a minute later.
                 inv_serial += 1
                 invno = "%s%08d" % (track, inv_serial)
-                again_t = bill_t if day_open else "%s %s" % (ds(d), (datetime.datetime.strptime(billtime, "%H:%M:%S")
-                                                                      + datetime.timedelta(minutes=1)).strftime("%H:%M:%S"))
+                again_t = "%s %s" % (ds(d), open_day.time(OpenDay.later(bill_model, 60), ("issued again", k)) if day_open else
+                                     (datetime.datetime.strptime(billtime, "%H:%M:%S")
+                                      + datetime.timedelta(minutes=1)).strftime("%H:%M:%S"))
                 invoices.append((opdate, ds(d), roc, invno, "07", bno, checkno, service, due, cardtype,
                                  remark, invoices[-1][11], posid, "", again_t, again_t, sid))
                 elog.append((ds(d), checkno, invno, bno, 1, "M|%s|%s|%s|%d" % (invno, ds(d), bno or "0000000000", due),
@@ -614,7 +666,8 @@ def demo_store(idx):
             # A demo month's materials follow the books: what the day's sales use
             # (the usage list) goes out, goods come in the morning of any day but
             # the count day whenever the stock falls below three days' use, and a
-            # Monday's count (after closing) finds what the books hold.
+            # Monday's count (after closing) finds what the books hold. The open
+            # day is not closed yet: an open Monday has no count.
             for mno, mname, _ in MATERIALS:
                 used = sum(u * sold_today.get(item, 0) for m, item, u in USAGE if m == mname)
                 peak_use[mname] = max(peak_use.get(mname, 0), used)
@@ -627,7 +680,7 @@ def demo_store(idx):
                                   stamp(d, 10, 0)))
                     book[mname] += came - back
                 book[mname] = round(book[mname] - used, 2)
-                if d.weekday() == 0:
+                if d.weekday() == 0 and d != last_day:
                     matrpt.append((ds(d), "A", stamp(d, 22, 10)[11:16], mno, mname, book[mname], 0, stamp(d, 22, 10)))
         elif d.weekday() == 0:
             for mno, mname, _ in MATERIALS:
@@ -658,8 +711,10 @@ def demo_store(idx):
             if made or not real:
                 prodi.append((ds(d), ds(d), name, 1, made, "Y", "Y", "", stamp(d, 9, 30)))
         if d.day % 7 == 3:
+            # A meal voucher taken at the day's last bill; in a demo month it is
+            # recorded with that bill.
             tki.append(("TK%s%03d" % (d.strftime("%m%d"), 1), ds(d), checks[-1][4] if checks else "", sid, "餐券",
-                        1, 500, stamp(d, 12, 0)))
+                        1, 500, checks[-1][26] if real else stamp(d, 12, 0)))
     if idx == 1:
         # The central store recounted its last count (flag "D"), so the stock page
         # shows a count whose time label is hidden. No random draw: the other rows stay.
@@ -706,7 +761,15 @@ def demo_store(idx):
     for tname in sorted(open_tables):
         s.parts.append("UPDATE TBLINFO SET SeqCount = %d WHERE TblName = %s;" % (open_tables[tname], q(tname)))
     booked = next(t[2] for t in reversed(tables) if t[1] == 1 and t[2] not in open_tables)
-    s.parts.append("UPDATE TBLINFO SET SeqCount = -1, Remark = %s WHERE TblName = %s;" % (q("訂位 18:30"), q(booked)))
+    at = "18:30"
+    if real:
+        # The booking lies ahead of the moment the demo starts: 18:30, or the first
+        # half hour at least half an hour after the start while tables are still
+        # seated (up to 21:00); later in the night no table is booked any more.
+        at = next(("%02d:%02d" % (m // 60, m % 60) for m in range(18 * 60 + 30, 21 * 60 + 1, 30) if m * 60 >= AT + 1800),
+                  None)
+    if at:
+        s.parts.append("UPDATE TBLINFO SET SeqCount = -1, Remark = %s WHERE TblName = %s;" % (q("訂位 " + at), q(booked)))
     if real:
         # Only the desserts are made ahead and kept in stock; every other dish is
         # cooked to order (or bought in as material), so the stock pages pass it over.

@@ -16,6 +16,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 // Resources of a static library are registered by hand.
 static void initDbResources()
 {
@@ -785,6 +791,46 @@ Database::LoginSource loginFromIni(const QString &ini, DbKind kind)
 // actions that then find nothing open.
 QString firstParagraph(const QString &text) { return text.section(QStringLiteral("\r\n"), 0, 0).trimmed(); }
 
+// Whether another process holds a lock on the file (SQLite locks it while it
+// writes).
+bool lockedByOthers(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// A first start killed while it built leaves its file under its process's
+// number ("<file>.<pid>.new") and SQLite's journal beside it for good: those
+// of processes that no longer run, and that no one holds locked, are removed
+// (this process's own number too: a former process had it).
+void removeAbandonedBuilds(const QString &file)
+{
+    const QFileInfo target(file);
+    const QDir dir = target.absoluteDir();
+    const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(target.fileName())
+                                  + QStringLiteral("\\.(\\d{1,9})\\.new(-journal|-wal|-shm)?$"));
+    const qint64 own = QCoreApplication::applicationPid();
+    for (const QString &entry : dir.entryList({target.fileName() + QStringLiteral(".*.new*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid != own && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue; // it still runs (EPERM: as another user)
+        const QString built = dir.filePath(target.fileName() + u'.' + m.captured(1) + QStringLiteral(".new"));
+        if (lockedByOthers(built))
+            continue;
+        QFile::remove(dir.filePath(entry));
+    }
+}
+
 } // namespace
 
 HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
@@ -795,6 +841,8 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
         DbParams p = hqParamsFromIni(ini);
         const HQSeed seed =
             iniKey(ini, "HQDBDemo").trimmed().toUpper() == QLatin1String("N") ? HQSeed::Program : HQSeed::Demo;
+        if (p.kind == DbKind::SQLite && !p.file.isEmpty())
+            removeAbandonedBuilds(p.file);
         if (p.kind == DbKind::SQLite && !QFileInfo::exists(p.file)) {
             // Built under a name of this process's own and renamed when
             // complete, so a failed first start leaves no half-made database
@@ -1050,26 +1098,54 @@ QString LocalMsg(const QVariant &id, const QVariant &a1, const QVariant &a2, con
     return messageText(QStringLiteral("LocalMsg"), id, a1, a2, a3);
 }
 
+void InsertAPLog(Database &cn, const APLogRow &row)
+{
+    const bool remark = row.remark.isValid();
+    QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") + QStringLiteral(" LoginWS, ")
+                + QStringLiteral(" ProgID, ") + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
+    if (remark)
+        sql += QStringLiteral(" Remark, ");
+    sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
+    sql += QuotStr(gBase.gsUserID) + QStringLiteral(", ") + QuotStr(gBase.gsComputerName) + QStringLiteral(", ")
+         + QuotStr(row.progId) + QStringLiteral(", ") + QuotStr(row.actionId) + QStringLiteral(", ") + QuotStr(row.logMsg)
+         + QStringLiteral(", ");
+    if (remark)
+        sql += QuotStr(row.remark) + QStringLiteral(", ");
+    // gcnHQ's own "now": the row carries the time even before any store answered.
+    sql += gADO.gsDBNow + QStringLiteral(") ");
+    cn.execute(sql);
+}
+
 void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVariant &pvLogMsg, const QVariant &pvRemark)
 {
     try {
-        const bool remark = pvRemark.isValid();
-        QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") + QStringLiteral(" LoginWS, ")
-                    + QStringLiteral(" ProgID, ") + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
-        if (remark)
-            sql += QStringLiteral(" Remark, ");
-        sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
-        sql += QuotStr(gBase.gsUserID) + QStringLiteral(", ") + QuotStr(gBase.gsComputerName) + QStringLiteral(", ")
-             + QuotStr(pvProgID) + QStringLiteral(", ") + QuotStr(pvActionID) + QStringLiteral(", ") + QuotStr(pvLogMsg)
-             + QStringLiteral(", ");
-        if (remark)
-            sql += QuotStr(pvRemark) + QStringLiteral(", ");
-        // gcnHQ's own "now": the row carries the time even before any store answered.
-        sql += gADO.gsDBNow + QStringLiteral(") ");
-        gADO.gcnHQ.execute(sql);
+        InsertAPLog(gADO.gcnHQ, {pvProgID, pvActionID, pvLogMsg, pvRemark});
     } catch (const std::exception &e) {
         LogError(QStringLiteral("WriteAPLog"), e);
     }
+}
+
+StoredChange StoreWithAPLog(const std::function<std::optional<APLogRow>()> &change)
+{
+    StoredChange done;
+    try {
+        Database::Transaction t(gADO.gcnHQ);
+        try {
+            if (const std::optional<APLogRow> row = change()) {
+                InsertAPLog(gADO.gcnHQ, *row);
+                t.commit();
+            } else {
+                t.rollback();
+            }
+        } catch (...) {
+            done.stored = t.stored() == StoredChange::Stored::Open ? StoredChange::Stored::No : t.stored();
+            throw;
+        }
+        done.stored = t.stored();
+    } catch (...) {
+        done.failure = std::current_exception();
+    }
+    return done;
 }
 
 // --- Document numbering -----------------------------------------------------------

@@ -18,7 +18,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -147,8 +149,31 @@ QString KXMSG(const QVariant &pvMsgID, const QVariant &pv1 = QVariant(), const Q
 QString LocalMsg(const QVariant &pvMsgID, const QVariant &pv1 = QVariant(), const QVariant &pv2 = QVariant(),
                  const QVariant &pv3 = QVariant());
 
+// An audit row of an event, written on its own; a failure is only logged.
 void WriteAPLog(const QVariant &pvProgID, const QVariant &pvActionID, const QVariant &pvLogMsg,
                 const QVariant &pvRemark = QVariant());
+
+// The audit row of a change. A change and its row are written together or
+// not at all (StoreWithAPLog), never through WriteAPLog.
+struct APLogRow {
+    QVariant progId, actionId, logMsg;
+    QVariant remark; // invalid: none
+};
+// WriteAPLog's statement on cn; DbError when the database refuses it.
+void InsertAPLog(Database &cn, const APLogRow &row);
+
+// What became of a change written with its audit row.
+struct StoredChange {
+    using Stored = Database::Transaction::Stored;
+    Stored stored = Stored::No; // Yes, No or Unknown
+    // The failure, for the caller to say with what became of the change.
+    std::exception_ptr failure;
+};
+// Runs change in a transaction of its own on gcnHQ. It writes the change and
+// gives its audit row, which is written in the same transaction and then
+// committed: both are stored or neither. It gives nothing when there is
+// nothing to store (the transaction is rolled back). Never throws.
+StoredChange StoreWithAPLog(const std::function<std::optional<APLogRow>()> &change);
 
 // --- Document numbering -----------------------------------------------------------
 // Next number of the series (code, key) on gcnHQ; the mechanism follows the

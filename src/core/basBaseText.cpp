@@ -64,11 +64,48 @@ constexpr int kStartFailed = int(errFileNotFound - 0x7ffc0000);
 QString PadRightB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Right); }
 QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWidth, u' ', Side::Left); }
 
+namespace {
+
+// Where a number of 13 digits or more starts in a text (its digits read over
+// the blanks and dashes that group them), and its digits; -1 without one.
+qsizetype cardNumberIn(const QString &text, QString *card)
+{
+    QString digits;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar(u'\n');
+        if (c.isDigit()) {
+            if (digits.isEmpty())
+                start = i;
+            digits += c;
+        } else if (i == text.size() || (!c.isSpace() && c != u'-')) {
+            if (digits.size() >= 13) {
+                *card = digits;
+                return start;
+            }
+            digits.clear();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 QString MaskCardNo(const QString &psCardNo)
 {
-    if (psCardNo.size() >= 13)
-        return QStringLiteral("XXXX-XXXX-XXXX-") + psCardNo.right(4);
-    return psCardNo;
+    QString card;
+    if (cardNumberIn(psCardNo, &card) < 0)
+        return psCardNo;
+    return QStringLiteral("XXXX-XXXX-XXXX-") + card.right(4);
+}
+
+QString MaskCardText(const QString &psText)
+{
+    QString card;
+    const qsizetype at = cardNumberIn(psText, &card);
+    if (at < 0)
+        return psText;
+    return psText.left(at) + QStringLiteral("XXXX-XXXX-XXXX-") + card.right(4);
 }
 
 QString UpperLatin(const QString &psText)

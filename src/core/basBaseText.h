@@ -17,10 +17,14 @@ QString PadRightB(const QVariant &psText, int pnWidth);
 QString PadLeftB(const QVariant &psText, int pnWidth);
 QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 
-// A card number as it may be printed: 13 characters or more (every card
-// number) show only their last four, "XXXX-XXXX-XXXX-1234"; a shorter text,
-// already the last digits or no card at all, stays as it is.
+// A card number as it may be printed: a text holding a number of 13 digits or
+// more (every card number; blanks and dashes between its digits not counted)
+// shows only that number's last four digits, "XXXX-XXXX-XXXX-1234"; any other
+// text, already the last digits or no card at all, stays as it is.
 QString MaskCardNo(const QString &psCardNo);
+// The same mask in a text that may hold a card number (a remark, a customer
+// number): the words before the number stay ("C/N:XXXX-XXXX-XXXX-1234").
+QString MaskCardText(const QString &psText);
 
 // The text with the Latin letters a-z in capitals; every other character
 // (Chinese, Greek, full-width letters) as it is, so its Big5 bytes stay.

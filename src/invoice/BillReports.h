@@ -136,7 +136,8 @@ struct Totals {
     qint64 voids = 0;
     std::optional<double> total; // empty until a valid invoice is added
 };
-// ntSum: the bill's 'NT' sum, whose tax-free part is left out of the tax split.
+// ntSum: what the bill's 'NT' sum leaves for the invoice (taxFreeSum); its tax-free
+// part is left out of the tax split.
 QString row(const QString &invNo, const QString &bno, double amount, const QString &delMark, Totals &t,
             double ntSum = 0);
 QString totalRow(const Totals &t);

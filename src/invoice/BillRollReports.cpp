@@ -181,6 +181,8 @@ void draw(PrintDoc &vsp, Database &db, const QString &first, const QString &last
     const QString fmt = QStringLiteral("^600|^1000|>1100|>750;");
     const QString heads = QStringLiteral("號碼|統編|發票淨額|稅額;");
     vsp.addTable(fmt, QString(), heads);
+    // The column titles head every page that takes lines, whether the list or a line that goes on begins it.
+    vsp.setPageFrame({[&] { vsp.addTable(fmt, QString(), heads); }, {}, 0});
 
     qint64 total = 0;
     int count = 0;
@@ -194,10 +196,8 @@ void draw(PrintDoc &vsp, Database &db, const QString &first, const QString &last
         if (count == kBlock || !more) {
             vsp.addTable(QStringLiteral("^3450;"), QString(), closingRow(total, block.voids));
             moveDown(vsp, 200);
-            if (more) {
-                vsp.newPage();
-                vsp.addTable(fmt, QString(), heads);
-            }
+            if (more)
+                vsp.newPage(); // the page frame draws the titles
             total = 0;
             count = 0;
             block = {};

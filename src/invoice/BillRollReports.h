@@ -32,7 +32,7 @@ struct Figures {
     qint64 plainFree = 0; // the tax-free part of plainAmount
     qint64 voids = 0;
     // A live invoice: with a buyer number its own tax, without one summed for later.
-    // ntSum is its bill's 'NT' sum: the tax-free part is sales without tax.
+    // ntSum is what its bill's 'NT' sum leaves for it (taxFreeSum): the tax-free part is sales without tax.
     void add(double amount, const QString &bno, double ntSum = 0);
     // The tax of the summed invoices without a buyer number, once.
     void close();

@@ -50,37 +50,31 @@ QString InvDetailReport::listSql(const QVariant &dateB, const QVariant &dateE)
         where = QStringLiteral(" Where InvDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   And InvDate <= ")
                 + QuotDateHQ(dateE);
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate , ")
-           + QStringLiteral(" DelMark,  Remark  , POSID ,Filedate , UserID") + QStringLiteral("  From INVOICE ") + where
-           + QStringLiteral("  Order By ") + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo ");
+           + QStringLiteral(" DelMark,  Remark  , POSID ,Filedate , UserID, ") + taxFreeSum()
+           + QStringLiteral(" as TaxFree  From INVOICE ") + where + QStringLiteral("  Order By ")
+           + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo ");
 }
 
+// Each look-up is bound to the invoice's own business day (bill numbers start
+// again every day), the open day's empty one included.
 QString InvDetailReport::iaSql(const QVariant &opDate, const QString &checkNo)
 {
-    return QStringLiteral("select Sum(Amt) as SumAmt ") + QStringLiteral(" from  OrderI ") + QStringLiteral(" Where OPDate = ")
-           + QuotDateHQ(opDate) + QStringLiteral("   and RefCheckNo = ") + QuotStr(checkNo)
+    return QStringLiteral("select Sum(Amt) as SumAmt ") + QStringLiteral(" from  OrderI ") + QStringLiteral(" Where ")
+           + businessDayIs(opDate) + QStringLiteral("   and RefCheckNo = ") + QuotStr(checkNo)
            + QStringLiteral("   and ItemType = 'IA' ");
 }
 
 QString InvDetailReport::splitSql(const QVariant &opDate, const QString &checkNo)
 {
-    return QStringLiteral("select * ") + QStringLiteral(" from  OCHECK ") + QStringLiteral(" Where OPDate = ")
-           + QuotDateHQ(opDate) + QStringLiteral("   and CheckNo = ") + QuotStr(checkNo)
+    return QStringLiteral("select * ") + QStringLiteral(" from  OCHECK ") + QStringLiteral(" Where ")
+           + businessDayIs(opDate) + QStringLiteral("   and CheckNo = ") + QuotStr(checkNo)
            + QStringLiteral("   and paytype = 'X' ");
 }
 
 QString InvDetailReport::countSql(const QVariant &opDate, const QString &checkNo)
 {
-    return QStringLiteral("select count(*) as CountInv ") + QStringLiteral(" from INVOICE ")
-           + QStringLiteral(" Where OPDate = ") + QuotDateHQ(opDate) + QStringLiteral("   and CheckNo = ")
-           + QuotStr(checkNo);
-}
-
-// Bill numbers start again on another business day, so the look-up is bound to the invoice's own day.
-QString InvDetailReport::ntSql(const QVariant &opDate, const QString &checkNo)
-{
-    return QStringLiteral("select Sum(Amt) as SumAmt ") + QStringLiteral(" from  OrderI ")
-           + QStringLiteral(" Where OPDate = ") + QuotDateHQ(opDate) + QStringLiteral("   and RefCheckNo = ")
-           + QuotStr(checkNo) + QStringLiteral("   and ItemType = 'NT' ");
+    return QStringLiteral("select count(*) as CountInv ") + QStringLiteral(" from INVOICE ") + QStringLiteral(" Where ")
+           + businessDayIs(opDate) + QStringLiteral("   and CheckNo = ") + QuotStr(checkNo);
 }
 
 double InvDetailReport::firstNumber(const QString &sql, const QString &field, bool *found)
@@ -147,10 +141,8 @@ void InvDetailReport::newPage()
 {
     m_vsp.setTextAlign(0);
     m_vsp.setFontSize(8);
-    m_vsp.newPage();
+    m_vsp.newPage(); // the page frame draws the head
     m_page = Sums();
-    ++m_pageNo;
-    PrintINVdetail_Head(m_vsp, m_mirror, m_in->title, m_in->seller, m_pageNo, m_in->dateB, m_in->dateE);
     columnHeadings(m_p->headingsEveryPage);
     m_lines = 1;
 }
@@ -162,7 +154,6 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
     m_page = m_run = Sums();
     m_periodNbSales = m_periodNbTax = 0;
     m_blank = 0;
-    m_pageNo = 1;
     m_lines = 0;
 
     const Database::ReadSnapshot snapshot(m_db);
@@ -181,12 +172,19 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
     m_vsp.setFontName(QStringLiteral("標楷體"));
 
     PrintINVdetail_Head(m_vsp, m_mirror, in.title, in.seller, 1, in.dateB, in.dateE);
+    // Every page that takes rows has the head, whether the report or a row that goes on begins it;
+    // the engine repeats the column headings over a row that goes on.
+    m_vsp.setPageFrame({[this] {
+                            PrintINVdetail_Head(m_vsp, headMirror(m_vsp, m_mirror), m_in->title, m_in->seller,
+                                                m_vsp.currentPage(), m_in->dateB, m_in->dateE);
+                        },
+                        {}, 0});
     columnHeadings(true);
 
     // The lookups run on the same connection, so the list is read to its end first.
     struct Row {
         QString invNo, bno, checkNo, remark, pos, user;
-        double A;
+        double A, ntLeft;
         QVariant opDate, invDate, fileDate;
         bool isVoid;
     };
@@ -195,7 +193,8 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
         rows.push_back(Row{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
                            rs.text(QStringLiteral("CheckNo")), rs.text(QStringLiteral("Remark")),
                            rs.text(QStringLiteral("POSID")), rs.text(QStringLiteral("UserID")),
-                           Val(rs.value(QStringLiteral("InvAmt"))), rs.value(QStringLiteral("OPDate")),
+                           Val(rs.value(QStringLiteral("InvAmt"))), Val(rs.value(QStringLiteral("TaxFree"))),
+                           rs.value(QStringLiteral("OPDate")),
                            rs.value(QStringLiteral("InvDate")), rs.value(QStringLiteral("FileDate")),
                            rs.text(QStringLiteral("DelMark")) == QLatin1String("X")});
     rs.close();
@@ -234,10 +233,7 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
             m_run.cash += t.cash;
         }
 
-        // An untaxed sum above the invoice amount would make a negative tax: cap it.
-        double nt = firstNumber(ntSql(opDate, checkNo), QStringLiteral("SumAmt"));
-        if (nt > A)
-            nt = A;
+        const double nt = taxFreePart(A, r.ntLeft);
         // A void's gross is in no sum, so its tax-free part must not lower the untaxed base either.
         if (bno.isEmpty() && !isVoid)
             m_page.nbUntaxed += nt, m_run.nbUntaxed += nt;
@@ -275,7 +271,7 @@ void InvDetailReport::build(const InvDetailProfile &p, const InvDetailInputs &in
                                               r.user.left(6), status},
                                              u'#')
                              + u';';
-        m_vsp.addTable(m_format, QString(), line, TableOptions::appending());
+        m_vsp.addTable(m_format, kHeadings, line, TableOptions::appending());
         m_mirror(line);
     }
 

@@ -52,7 +52,6 @@ public:
     static QString iaSql(const QVariant &opDate, const QString &checkNo);
     static QString splitSql(const QVariant &opDate, const QString &checkNo);
     static QString countSql(const QVariant &opDate, const QString &checkNo);
-    static QString ntSql(const QVariant &opDate, const QString &checkNo);
 
 private:
     struct Sums {
@@ -74,7 +73,6 @@ private:
     Sums m_page, m_run;
     double m_periodNbSales = 0, m_periodNbTax = 0;
     qint64 m_blank = 0;
-    int m_pageNo = 1;
     int m_lines = 0;
 };
 

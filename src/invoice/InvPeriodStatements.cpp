@@ -87,32 +87,40 @@ void InvMonthList::build(const MonthListInputs &in)
     m_vsp.startDoc();
 
     const QString noBlock = QStringLiteral("_XX_");
-    QString current = noBlock;
+    QString current = noBlock, currentTrack;
+    // The head of a station's pages, on every page that takes its rows.
+    auto stationHead = [&](const MirrorSink &mirror) {
+        m_vsp.setCurrentY(m_vsp.currentY() + 200);
+        m_vsp.setFontSize(11);
+        m_vsp.setTextAlign(0);
+        const QString period = QStringLiteral("日期: ") + ToText(in.dateB) + QStringLiteral(" - ") + ToText(in.dateE);
+        m_vsp.paragraph(period);
+        mirror(period);
+        const QString station = QStringLiteral("收銀機編號: ") + current + QStringLiteral("   發票字軌: ") + currentTrack;
+        m_vsp.paragraph(station);
+        mirror(ReportCell(station));
+        m_vsp.setCurrentY(m_vsp.currentY() + 200);
+        m_vsp.setTextAlign(7);
+    };
     qint64 blockVoids = 0, rangeVoids = 0;
     double blockAmount = 0, rangeTaxable = 0, rangeTaxFree = 0;
     for (const Group &g : groups) {
-        const QString track = g.minNo.left(2);
         if (g.pos != current) {
-            if (current != noBlock) {
+            const bool first = current == noBlock;
+            if (!first)
                 blockTotals(current, blockVoids, blockAmount, 14);
-                m_vsp.newPage();
-            }
             blockVoids = 0;
             blockAmount = 0;
-            m_vsp.setCurrentY(m_vsp.currentY() + 200);
-            m_vsp.setFontSize(11);
-            m_vsp.setTextAlign(0);
-            const QString period = QStringLiteral("日期: ") + ToText(in.dateB) + QStringLiteral(" - ") + ToText(in.dateE);
-            m_vsp.paragraph(period);
-            m_mirror(period);
-            const QString station = QStringLiteral("收銀機編號: ") + g.pos + QStringLiteral("   發票字軌: ") + track;
-            m_vsp.paragraph(station);
-            m_mirror(ReportCell(station));
-            m_vsp.setCurrentY(m_vsp.currentY() + 200);
-            m_vsp.setTextAlign(7);
+            current = g.pos;
+            currentTrack = g.minNo.left(2);
+            if (first) {
+                stationHead(m_mirror);
+                m_vsp.setPageFrame({[&] { stationHead(headMirror(m_vsp, m_mirror)); }, {}, 0});
+            } else {
+                m_vsp.newPage(); // the page frame draws the station's head
+            }
             m_vsp.addTable(dayFormat(), QString(), titleRow());
             m_mirror(titleRow());
-            current = g.pos;
         }
 
         qint64 dayVoids = 0;
@@ -448,7 +456,13 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
     // The tracks of the period are the same on every page: read once per run.
     m_tracks = trackText(m_db, dateB, dateE);
     head(m_db, m_vsp, m_mirror, dateB, dateE, 1, &m_tracks);
-    int page = 2;
+    // Every page that takes rows has the head, whether the list or a row that goes on begins it;
+    // the engine repeats the captions over a row that goes on.
+    m_vsp.setPageFrame({[&] {
+                            head(m_db, m_vsp, headMirror(m_vsp, m_mirror), dateB, dateE, m_vsp.currentPage(),
+                                 &m_tracks);
+                        },
+                        {}, 0});
     captions();
     int lines = 0;
     m_page = Figures();
@@ -466,9 +480,8 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
             usageBox();
             m_page = Figures();
             lines = 0;
-            m_vsp.newPage();
             m_mirror(QString());
-            head(m_db, m_vsp, m_mirror, dateB, dateE, page++, &m_tracks);
+            m_vsp.newPage(); // the page frame draws the head
             captions();
         }
         // The tax-free part is sales without tax.
@@ -493,7 +506,8 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
         const bool card = r.remark.startsWith(QLatin1String("C/"));
         const QString cardNo = cardNumber(r.remark, 3);
         const QString line = JoinReportCells({r.invNo, r.fileDate, plain(sales), plain(tax), shown, QString(), r.bno,
-                                              card ? QStringLiteral("信用卡") : r.remark, cardNo, r.user, r.delMark},
+                                              card ? QStringLiteral("信用卡") : printedRemark(r.remark), cardNo, r.user,
+                                              r.delMark},
                                              u'#')
                              + u';';
         m_vsp.addTable(detailFormat(), captionRow(), line, TableOptions::appending());

@@ -121,7 +121,7 @@ public:
         double nbFree = 0; // the tax-free part of the non-business sum
         qint64 bizCount = 0, nbCount = 0, voids = 0;
     };
-    // A valid invoice as the summary reads it: amount, buyer number and its bill's 'NT' sum.
+    // A valid invoice as the summary reads it: amount, buyer number and what its bill's 'NT' sum leaves for it.
     struct Valid {
         double amount = 0;
         QString bno;

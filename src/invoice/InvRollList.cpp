@@ -172,6 +172,14 @@ void RollList::closePage(const RollCounters &page)
 void RollList::build(const QString &first, const QString &last, const Head &head)
 {
     head(true);
+    // Every page that takes lines has the head, whether the list or a line that goes on
+    // begins it; a page the engine begins has the column titles too, as the list's own.
+    m_vsp.setPageFrame({[this, &head] {
+                            head(false);
+                            if (m_vsp.pageBreak() == PageBreak::Flow)
+                                m_vsp.addTable(m_p.detailFormat, QString(), captionRow());
+                        },
+                        {}, 0});
     std::vector<RollInvoice> rows;
     {
         Recordset rs = m_db.query(listSql(first, last));
@@ -200,8 +208,7 @@ void RollList::build(const QString &first, const QString &last, const Head &head
         page = RollCounters{};
         m_vsp.setCurrentY(m_vsp.currentY() + 200);
         if (next) {
-            m_vsp.newPage();
-            head(false);
+            m_vsp.newPage(); // the page frame draws the head
             // The titles of a later page keep the head's size; the lines are at 10 points.
             table(m_p.detailFormat, captionRow());
             m_vsp.setFontSize(10);

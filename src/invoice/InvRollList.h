@@ -25,7 +25,7 @@ struct RollInvoice {
     QString bno;
     double amount = 0;
     QString delMark;
-    double ntSum = 0; // its bill's 'NT' sum, of which the tax-free part is taken
+    double ntSum = 0; // what its bill's 'NT' sum leaves for it, of which the tax-free part is taken
 };
 
 // Counters kept once for the page and once for the run.

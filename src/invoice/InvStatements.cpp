@@ -162,28 +162,23 @@ QString InvDayReport::listSql(const QVariant &opDate, const QVariant &dateE)
                                              + QStringLiteral("   And InvDate <= ") + QuotDateHQ(dateE)
                                        : QStringLiteral(" Where InvDate = ") + QuotDateHQ(opDate);
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate , ")
-           + QStringLiteral(" DelMark,  Remark  , POSID") + QStringLiteral("  From INVOICE ") + where
-           + QStringLiteral("  Order By ") + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo ");
+           + QStringLiteral(" DelMark,  Remark  , POSID, ") + taxFreeSum() + QStringLiteral(" as TaxFree")
+           + QStringLiteral("  From INVOICE ") + where + QStringLiteral("  Order By ")
+           + textValue(QStringLiteral("POSID")) + QStringLiteral(" , InvDate, InvNo ");
 }
 
+// The split payment of the invoice's own check: its business day, the open day's empty one included.
 QString InvDayReport::splitSql(const QVariant &opDate, const QString &checkNo)
 {
-    return QStringLiteral("select * ") + QStringLiteral(" from  OCHECK ") + QStringLiteral(" Where OPDate = ")
-           + QuotDateHQ(opDate) + QStringLiteral("   and CheckNo = ") + QuotStr(checkNo)
+    return QStringLiteral("select * ") + QStringLiteral(" from  OCHECK ") + QStringLiteral(" Where ")
+           + businessDayIs(opDate) + QStringLiteral("   and CheckNo = ") + QuotStr(checkNo)
            + QStringLiteral("   and paytype = 'X' ");
 }
 
-QString InvDayReport::ntSql(const QVariant &opDate, const QString &checkNo)
+void InvDayReport::pageHead(const MirrorSink &mirror)
 {
-    return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i ")
-           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(opDate) + QStringLiteral("   AND RefCheckNo = ")
-           + QuotStr(checkNo) + QStringLiteral("   AND i.ItemType = 'NT' ");
-}
-
-void InvDayReport::pageHead(int page)
-{
-    PrintINVdetail_Head(m_vsp, m_mirror, title(m_in->opDate, m_in->dateE), m_in->seller, page, m_in->opDate,
-                        m_in->dateE);
+    PrintINVdetail_Head(m_vsp, mirror, title(m_in->opDate, m_in->dateE), m_in->seller, m_vsp.currentPage(),
+                        m_in->opDate, m_in->dateE);
 }
 
 void InvDayReport::build(const DayReportInputs &in)
@@ -193,7 +188,7 @@ void InvDayReport::build(const DayReportInputs &in)
     struct Row {
         QString invNo, day, checkNo, remark, pos, bno;
         QVariant opDate;
-        double amt;
+        double amt, ntLeft;
         bool isVoid;
     };
     // The lookups run on the same connection, so the list is read to its end first.
@@ -205,6 +200,7 @@ void InvDayReport::build(const DayReportInputs &in)
                            rs.text(QStringLiteral("CheckNo")), rs.text(QStringLiteral("Remark")),
                            rs.text(QStringLiteral("POSID")), rs.text(QStringLiteral("BNo")),
                            rs.value(QStringLiteral("OPDate")), Val(rs.value(QStringLiteral("InvAmt"))),
+                           Val(rs.value(QStringLiteral("TaxFree"))),
                            rs.text(QStringLiteral("DelMark")) == QLatin1String("X")});
     }
     rs.close();
@@ -216,9 +212,10 @@ void InvDayReport::build(const DayReportInputs &in)
     m_vsp.setFontSize(9);
     m_vsp.setLineSpacing(100);
     m_vsp.setTextAlign(1);
-    int page = 1;
-    pageHead(page);
+    pageHead(m_mirror);
     m_vsp.paragraph(QString());
+    // Every page that takes rows has the head, whether the report or a row that goes on begins it.
+    m_vsp.setPageFrame({[this] { pageHead(headMirror(m_vsp, m_mirror)); }, {}, 0});
 
     if (in.withCheckNo) {
         m_format = QStringLiteral("^500#<1200#^1050#<1350#1#>800#>1000#>1100#^700#<2500;");
@@ -230,10 +227,9 @@ void InvDayReport::build(const DayReportInputs &in)
     m_vsp.addTable(m_format, QString(), m_headings);
     m_mirror(m_headings);
 
-    // A page begun by the report carries its head and, once, the heading row.
+    // A page begun by the report carries its head (the page frame's) and, once, the heading row.
     auto newPage = [&] {
         m_vsp.newPage();
-        pageHead(++page);
         m_vsp.addTable(m_format, QString(), m_headings);
     };
 
@@ -256,14 +252,7 @@ void InvDayReport::build(const DayReportInputs &in)
             }
             split.close();
             prevCheck = r.checkNo;
-            if (r.amt > 0) {
-                Recordset ntRs = m_db.query(ntSql(r.opDate, r.checkNo));
-                if (!ntRs.eof())
-                    nt = qMax(0.0, Val(ntRs.value(QStringLiteral("SumAmt"))));
-                ntRs.close();
-            }
-            if (nt > r.amt)
-                nt = r.amt;
+            nt = taxFreePart(r.amt, r.ntLeft);
             ntTotal += nt;
         }
         double tax = 0;
@@ -299,7 +288,8 @@ void InvDayReport::build(const DayReportInputs &in)
             newPage();
     }
 
-    // The three summary tables side by side, none mirrored.
+    // The three summary tables side by side, none mirrored; a page of their own has no head.
+    m_vsp.setPageFrame({});
     const int top = placeClosingBlock(m_vsp);
     const double personalTax = double(T(personal - personalNt));
     m_vsp.setTextAlign(6);
@@ -358,17 +348,12 @@ QString InvMonthReport::s1(const QVariant &dateB, const QVariant &dateE)
            + QStringLiteral(", OPDate ");
 }
 
+// Each invoice comes with what its check's 'NT' lines leave for it.
 QString InvMonthReport::s2(const QString &day, const QString &pos)
 {
-    return QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark From INVOICE") + QStringLiteral(" WHERE OPDate = ")
-           + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos);
-}
-
-QString InvMonthReport::s3(const QString &day, const QString &checkNo)
-{
-    return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i ")
-           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND RefCheckNo = ")
-           + QuotStr(checkNo) + QStringLiteral("   AND i.ItemType = 'NT' ");
+    return QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark, ") + taxFreeSum()
+           + QStringLiteral(" as TaxFree From INVOICE") + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day)
+           + QStringLiteral("   AND ") + stationIs(pos);
 }
 
 QString InvMonthReport::s4(const QString &day, const QString &pos)
@@ -493,7 +478,7 @@ void InvMonthReport::build(const MonthReportInputs &in)
             in.status(QStringLiteral("處理日期：") + d.dayText);
         struct Inv {
             QString invNo, checkNo;
-            double amt;
+            double amt, ntLeft;
             bool isVoid;
         };
         std::vector<Inv> invs;
@@ -501,7 +486,7 @@ void InvMonthReport::build(const MonthReportInputs &in)
             Recordset rs = m_db.query(s2(d.dayText, d.pos));
             for (; !rs.eof(); rs.moveNext())
                 invs.push_back(Inv{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("CheckNo")),
-                                   Val(rs.value(QStringLiteral("InvAmt"))),
+                                   Val(rs.value(QStringLiteral("InvAmt"))), Val(rs.value(QStringLiteral("TaxFree"))),
                                    !rs.text(QStringLiteral("DelMark")).isEmpty()});
             rs.close();
         }
@@ -513,10 +498,8 @@ void InvMonthReport::build(const MonthReportInputs &in)
                 ++voids;
                 voidAmt += i.amt;
                 voidList += i.invNo + u'.';
-            } else if (i.amt > 0) {
-                Recordset rs = m_db.query(s3(d.dayText, i.checkNo));
-                nt += rs.eof() ? 0.0 : taxFreePart(i.amt, Val(rs.value(QStringLiteral("SumAmt"))));
-                rs.close();
+            } else {
+                nt += taxFreePart(i.amt, i.ntLeft);
             }
         }
         qint64 issued = 0;

@@ -107,10 +107,9 @@ public:
     static QString title(const QVariant &opDate, const QVariant &dateE);
     static QString listSql(const QVariant &opDate, const QVariant &dateE);
     static QString splitSql(const QVariant &opDate, const QString &checkNo);
-    static QString ntSql(const QVariant &opDate, const QString &checkNo);
 
 private:
-    void pageHead(int page);
+    void pageHead(const MirrorSink &mirror); // on the current page, numbered as it
     Database &m_db;
     PrintDoc &m_vsp;
     MirrorSink m_mirror;
@@ -134,7 +133,6 @@ public:
 
     static QString s1(const QVariant &dateB, const QVariant &dateE);
     static QString s2(const QString &day, const QString &pos);
-    static QString s3(const QString &day, const QString &checkNo);
     static QString s4(const QString &day, const QString &pos);
     static QString s5(const QString &day, const QString &pos);
     static QString s6(const QString &day, const QString &pos);

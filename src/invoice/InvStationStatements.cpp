@@ -52,13 +52,14 @@ const QString &InvRollListA4::title()
 
 void InvRollListA4::head(const RollA4Inputs &in, bool first)
 {
-    auto para = [this](const QString &text) {
+    const MirrorSink mirror = headMirror(m_vsp, m_mirror);
+    auto para = [&](const QString &text) {
         m_vsp.paragraph(text);
-        m_mirror(text);
+        mirror(text);
     };
-    auto row = [this](const QString &body) {
+    auto row = [&](const QString &body) {
         m_vsp.addTable(QStringLiteral("<1200|<2400;"), QString(), body);
-        m_mirror(body);
+        mirror(body);
     };
     if (!first) {
         // Out of the last page's columns first, so the head starts at the new top.
@@ -371,24 +372,33 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
                        ReportCell(sec.pos) + QStringLiteral("總金額#") + FormatAmt(sec.amount) + u';');
     };
 
-    QString prev = QStringLiteral("_XX_");
+    QString prev = QStringLiteral("_XX_"), track;
+    // The head of a station's pages, on every page that takes its rows.
+    auto stationHead = [&] {
+        down(m_vsp, 200);
+        m_vsp.setFontSize(12);
+        m_vsp.setTextAlign(0);
+        m_vsp.paragraph(QStringLiteral("日期: ") + ToText(dateB) + QStringLiteral(" - ") + ToText(dateE));
+        m_vsp.paragraph(QStringLiteral("收銀機編號: ") + sec.pos + QStringLiteral("   發票字軌: ") + track);
+        down(m_vsp, 200);
+        m_vsp.setTextAlign(7);
+    };
     double rangeAmount = 0;
     qint64 rangeVoids = 0;
     m_vsp.startDoc();
     for (const Day &d : days) {
         if (d.pos != prev) {
-            if (prev != QLatin1String("_XX_")) {
+            const bool first = prev == QLatin1String("_XX_");
+            if (!first)
                 footer();
-                m_vsp.newPage();
-            }
             sec = Section{d.pos};
-            down(m_vsp, 200);
-            m_vsp.setFontSize(12);
-            m_vsp.setTextAlign(0);
-            m_vsp.paragraph(QStringLiteral("日期: ") + ToText(dateB) + QStringLiteral(" - ") + ToText(dateE));
-            m_vsp.paragraph(QStringLiteral("收銀機編號: ") + d.pos + QStringLiteral("   發票字軌: ") + d.minNo.left(2));
-            down(m_vsp, 200);
-            m_vsp.setTextAlign(7);
+            track = d.minNo.left(2);
+            if (first) {
+                stationHead();
+                m_vsp.setPageFrame({stationHead, {}, 0});
+            } else {
+                m_vsp.newPage(); // the page frame draws the station's head
+            }
             m_vsp.addTable(format, QString(), heading);
             prev = d.pos;
         }
@@ -445,10 +455,7 @@ QString InvRoomDayList::listSql(const QVariant &opDate)
            + QStringLiteral("  Order By InvNo ");
 }
 
-QString InvRoomDayList::remarkCell(const QString &remark)
-{
-    return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? remark : QString();
-}
+QString InvRoomDayList::remarkCell(const QString &remark) { return cardRemarkCell(remark); }
 
 void InvRoomDayList::build(const QVariant &opDate)
 {

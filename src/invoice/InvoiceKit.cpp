@@ -7,6 +7,7 @@
 #include "core/basBaseSql.h"
 #include "core/basBaseText.h"
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
 #include "platform/Prompt.h"
@@ -76,23 +77,89 @@ qint64 entDayBase(double amount) { return roundEvenDiv(2 * hundredths(amount), 2
 // x × 0.025 = h / 4000.
 qint64 entDayTax(double base) { return floorDiv(hundredths(base), 4000); }
 
-// Bill numbers start again every business day; the lines and invoices of the
-// day still open have no business date yet: NULL, as a date column holds no ''
-// (Coalesce with '' fails on PostgreSQL and loses SQLite's date collation).
-// Per invoice through the index on (RefCheckNo, ItemType): the cost follows the
-// invoices listed, not the order lines kept.
-QString taxFreeSum()
+namespace {
+
+// The same business day as the outer INVOICE row. Bill numbers start again
+// every business day; the lines and invoices of the day still open have no
+// business date yet: NULL, as a date column holds no '' (Coalesce with '' fails
+// on PostgreSQL and loses SQLite's date collation).
+QString sameDayAsInvoice(const QString &column)
 {
-    return QStringLiteral("(SELECT Sum(i.Amt) FROM ORDERI i"
-                          " WHERE (i.OPDate = INVOICE.OPDate OR (i.OPDate IS NULL AND INVOICE.OPDate IS NULL))"
-                          " AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT')");
+    return QStringLiteral("(") + column + QStringLiteral(" = INVOICE.OPDate OR (") + column
+           + QStringLiteral(" IS NULL AND INVOICE.OPDate IS NULL))");
 }
 
-double taxFreePart(double amount, double ntSum)
+// The check's other live invoices (alias p) on the given side of the outer row in
+// number order; the row number settles a number issued twice.
+QString otherInvoicesOfCheck(const QString &side)
 {
-    if (amount <= 0 || ntSum <= 0)
+    const QString no = textValue(QStringLiteral("p.InvNo")), outerNo = textValue(QStringLiteral("INVOICE.InvNo"));
+    return QStringLiteral("(SELECT Sum(CASE WHEN p.InvAmt > 0 THEN p.InvAmt ELSE 0 END) FROM INVOICE p"
+                          " WHERE p.CheckNo = INVOICE.CheckNo AND ")
+           + sameDayAsInvoice(QStringLiteral("p.OPDate")) + QStringLiteral(" AND (") + no + u' ' + side + u' '
+           + outerNo + QStringLiteral(" OR (") + no + QStringLiteral(" = ") + outerNo + QStringLiteral(" AND p.RNo ")
+           + side + QStringLiteral(" INVOICE.RNo)) AND ") + notVoid(QStringLiteral("p.DelMark")) + u')';
+}
+
+// `value` over the 'NT' lines of a live invoice's check (their sum is Sum(i.Amt));
+// NULL when the check has none or the invoice is void, so the other invoices of
+// the check are only read for a check with tax-free lines. Per invoice through
+// the indexes on (RefCheckNo, ItemType) and INVOICE (CheckNo): the cost follows
+// the invoices listed, not the order lines kept.
+QString overTaxFreeLines(const QString &value)
+{
+    return QStringLiteral("(SELECT CASE WHEN Sum(i.Amt) IS NULL THEN NULL ELSE ") + value
+           + QStringLiteral(" END FROM ORDERI i WHERE ") + sameDayAsInvoice(QStringLiteral("i.OPDate"))
+           + QStringLiteral(" AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT' AND ")
+           + notVoid(QStringLiteral("INVOICE.DelMark")) + u')';
+}
+
+QString taxFreeLinesOfCheck()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ORDERI i WHERE ") + sameDayAsInvoice(QStringLiteral("i.OPDate"))
+           + QStringLiteral(" AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT')");
+}
+
+} // namespace
+
+QString taxFreeSum()
+{
+    return overTaxFreeLines(QStringLiteral("Sum(i.Amt) - COALESCE(") + otherInvoicesOfCheck(QStringLiteral("<"))
+                            + QStringLiteral(", 0)"));
+}
+
+QString taxFreeLater()
+{
+    return overTaxFreeLines(QStringLiteral("COALESCE(") + otherInvoicesOfCheck(QStringLiteral(">"))
+                            + QStringLiteral(", 0)"));
+}
+
+bool taxFreeLinesIn(Database &db, const QString &invoiceWhere)
+{
+    Recordset rs = db.query(QStringLiteral("SELECT Count(*) as NTInvoices FROM INVOICE ") + invoiceWhere
+                            + QStringLiteral(" AND ") + taxFreeLinesOfCheck());
+    return !rs.eof() && Val(rs.value(QStringLiteral("NTInvoices"))) > 0;
+}
+
+double taxFreeExcess(double amount, double ntLeft, double later)
+{
+    if (amount <= 0 || later > 0 || ntLeft <= amount)
         return 0;
-    return std::min(ntSum, amount);
+    return ntLeft - amount;
+}
+
+QString businessDayIs(const QVariant &day, const QString &column)
+{
+    if (!ToDate(day).isValid())
+        return column + QStringLiteral(" IS NULL");
+    return column + QStringLiteral(" = ") + QuotDateHQ(day);
+}
+
+double taxFreePart(double amount, double ntLeft)
+{
+    if (amount <= 0 || ntLeft <= 0)
+        return 0;
+    return std::min(ntLeft, amount);
 }
 
 RoomSplit roomSplit(double amount, double roomCharge, double taxFree)
@@ -231,9 +298,12 @@ QString cardNumber(const QString &remark, int from)
 
 QString printedRemark(const QString &remark)
 {
-    if (remark.startsWith(QStringLiteral("C/N:")))
-        return QStringLiteral("C/N:") + MaskCardNo(remark.mid(4));
-    return remark;
+    return isCardRemark(remark) ? MaskCardText(remark) : remark;
+}
+
+QString cardRemarkCell(const QString &remark)
+{
+    return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? printedRemark(remark) : QString();
 }
 
 QString cardCell(const QString &remark, const QString &custNo)
@@ -309,6 +379,13 @@ void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString 
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV0214_PrintINVdetail_Head"), e);
     }
+}
+
+MirrorSink headMirror(const PrintDoc &vsp, const MirrorSink &mirror)
+{
+    if (vsp.pageBreak() == PageBreak::Flow || !mirror)
+        return [](const QString &) {};
+    return mirror;
 }
 
 QString invNoFault(const QString &no)

@@ -50,14 +50,31 @@ qint64 entDayBase(double amount);
 // Daily entertainment tax: Int(base × 0.025).
 qint64 entDayTax(double base);
 
-// The tax-free part of an invoice: the 'NT' order lines of its bill on its
-// business day (the open day's when it has none yet), the look-up of the
-// declaration file. As a column of a statement on the unaliased INVOICE table
-// (name it with " as ...").
+// The tax-free part of an invoice. Its check's 'NT' order lines (on the same
+// business day, the open day's empty date matching an empty date) are spread
+// over the check's live invoices in invoice-number order, each taking at most
+// its own amount, so the parts of one check never add up to more than its 'NT'
+// sum; a void invoice takes none. taxFreeSum() is what of the sum is left when
+// the invoice's turn comes (NULL when none): a column of a statement on the
+// unaliased INVOICE table (name it with " as ..."); taxFreePart(amount, left)
+// is then the invoice's part. Every list, report and file takes it this way.
 QString taxFreeSum();
-// What of an invoice of `amount` is tax-free, given its bill's 'NT' sum: none
-// when the amount is not above 0 or the sum below 0, never more than the amount.
-double taxFreePart(double amount, double ntSum);
+// What of an invoice of `amount` is tax-free, given what taxFreeSum() left for
+// it: none when the amount is not above 0 or the sum below 0, never more than the amount.
+double taxFreePart(double amount, double ntLeft);
+// The column beside taxFreeSum() that tells what the check's later live
+// invoices can still take (their positive amounts, NULL without 'NT' lines).
+QString taxFreeLater();
+// What of a check's 'NT' sum none of its invoices takes: told once, on the last
+// invoice that takes a part (0 on the others).
+double taxFreeExcess(double amount, double ntLeft, double later);
+// Whether any invoice that `invoiceWhere` (" WHERE ..." on INVOICE) selects has
+// 'NT' lines on its check: one statement, so a file need not look up each
+// invoice of a store that sells nothing tax-free. The menu plays no part.
+bool taxFreeLinesIn(Database &db, const QString &invoiceWhere);
+// The condition "column is the business day `day`": an invoice of the open day
+// has no business date yet, and its look-ups then match the empty date.
+QString businessDayIs(const QVariant &day, const QString &column = QStringLiteral("OPDate"));
 
 // An amount (tax included) split into food fee and room charge, both net of
 // the 5 % tax: the room charge never exceeds the amount, the food fee is never
@@ -120,9 +137,12 @@ QString payKind(const QString &remark);
 // "C/" and is longer than 4 characters, else "". A whole card number shows
 // only its last four digits (MaskCardNo).
 QString cardNumber(const QString &remark, int from);
-// An invoice remark as printed: a "C/N:" remark's card number masked, any
-// other remark as it is.
+// An invoice remark as printed: a card remark's number masked (MaskCardNo)
+// behind its words ("C/N:", "C/", "卡號:"), any other remark as it is.
 QString printedRemark(const QString &remark);
+// The remark cell of the lists that show only a card: a "C/N:" remark with a
+// number, masked; any other remark "".
+QString cardRemarkCell(const QString &remark);
 // The card cell of a card payment: the invoice's own "C/N:" remark when it has
 // a number, else "卡號:" with the check's card number; masked either way.
 QString cardCell(const QString &remark, const QString &custNo);
@@ -142,6 +162,13 @@ Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA
 // "fmQV0214_PrintINVdetail_Head" and ends the head early.
 void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString &title, const SellerHead &seller,
                          int page, const QVariant &dateB, const QVariant &dateE = QVariant());
+
+// A report's page head is registered with the print engine's page frame, so a
+// page the engine begins for a row that goes on carries it as the report's own
+// pages do. The mirror its head writes to: the report's on the pages the report
+// begins, none on the pages the engine begins (the mirror keeps the report's
+// lines, not the printed pages).
+MirrorSink headMirror(const PrintDoc &vsp, const MirrorSink &mirror);
 
 // The invoice-number check of a roll's two numbers: the message of the first
 // test a number fails, "" when it passes (10 characters, two capitals A-Z first).

@@ -214,22 +214,20 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
         }
 
         BusyGuard busy(m_ask);
-        bool menuNT = false;
-        {
-            Recordset m = gADO.gcnHQ.query(QStringLiteral(" select * from menuitem ") + QStringLiteral(" where itemtype = 'NT' "));
-            menuNT = !m.eof();
-        }
+        QString where = QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ")
+                        + QuotDateHQ(dateE) + QStringLiteral("   AND OPDate IS NOT NULL ");
+        if (!track.isEmpty())
+            where += QStringLiteral("   AND Left(InvNo, 2) = ") + QuotStr(track);
+        // Whether the period sold anything tax-free, whatever the menu holds now
+        // (a seasonal item may have left it): one statement tells.
+        const bool withNT = taxFreeLinesIn(gADO.gcnHQ, where);
         // The non-taxable sum of each bill comes with its invoice row: a second
         // statement while the invoices are read would cut their result short on
         // PostgreSQL, and reading them all first would grow with the month.
-        QString sql = menuNT
-                          ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt FROM INVOICE")
-                          : QStringLiteral("SELECT * FROM INVOICE");
-        sql += QStringLiteral(" WHERE OPDate >= ") + QuotDateHQ(dateB) + QStringLiteral("   AND OPDate <= ") + QuotDateHQ(dateE)
-            + QStringLiteral("   AND OPDate IS NOT NULL ");
-        if (!track.isEmpty())
-            sql += QStringLiteral("   AND Left(InvNo, 2) = ") + QuotStr(track);
-        sql += QStringLiteral(" Order BY INVNO ");
+        QString sql = withNT ? QStringLiteral("SELECT INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as SumAmt, ")
+                                   + taxFreeLater() + QStringLiteral(" as LaterAmt FROM INVOICE")
+                             : QStringLiteral("SELECT * FROM INVOICE");
+        sql += where + QStringLiteral(" Order BY INVNO ");
         Recordset rs = gADO.gcnHQ.query(sql);
         if (rs.eof()) {
             m_ask.sureOK(QStringLiteral("無資料, 請檢查."), QString());
@@ -269,13 +267,15 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
                 v.insert(QStringLiteral("tax"), QStringLiteral("0"));
             } else {
                 double a = Val(rs.value(QStringLiteral("InvAmt")));
-                const double ntSum = menuNT && a > 0 ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
-                exempt = taxFreePart(a, ntSum);
+                const double ntLeft = withNT && a > 0 ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
+                exempt = taxFreePart(a, ntLeft);
                 if (exempt > 0) {
-                    if (ntSum > exempt) {
+                    // What the bill's invoices cannot take is told once, on its last one.
+                    const double excess = taxFreeExcess(a, ntLeft, Val(rs.value(QStringLiteral("LaterAmt"))));
+                    if (excess > 0) {
                         WriteLog(QStringLiteral("免稅金額調整> 發票:") + invNo + QStringLiteral(", 帳單:")
-                                 + rs.text(QStringLiteral("CheckNo")) + QStringLiteral(" 調整:") + plainNumber(ntSum - a));
-                        excessTotal += ntSum - a;
+                                 + rs.text(QStringLiteral("CheckNo")) + QStringLiteral(" 調整:") + plainNumber(excess));
+                        excessTotal += excess;
                     }
                     a -= exempt;
                     exemptTotal += exempt;
@@ -690,12 +690,11 @@ bool FeeDayList::run(const QString &opDateText)
             const double amount = Val(rs.text(QStringLiteral("InvAmt")));
             const RoomSplit split = roomSplit(amount, Val(rs.text(QStringLiteral("SCharge"))),
                                               taxFreePart(amount, Val(rs.text(QStringLiteral("TaxFree")))));
-            const QString remark = rs.text(QStringLiteral("Remark"));
             m_rows << QStringList{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
                                   rs.text(QStringLiteral("CheckNo")), FormatAmt(split.foodNet),
                                   FormatAmt(split.roomNet), FormatAmt(split.tax), FormatAmt(amount),
                                   rs.text(QStringLiteral("DelMark")) == QStringLiteral("X") ? QStringLiteral("作廢") : QString(),
-                                  remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? remark : QString(),
+                                  cardRemarkCell(rs.text(QStringLiteral("Remark"))),
                                   QString()};
         }
         const QString chosen = m_ask.saveFile(QString(), QStringLiteral("EXCEL檔案(*.xls)|*.xls|"));

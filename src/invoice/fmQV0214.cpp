@@ -784,7 +784,8 @@ void fmQV0214::cmdExit_Click()
         Prompt::msgBox(busy, vbOKOnly | vbExclamation);
         return;
     }
-    if (Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation) != vbYes)
+    // Asked once: a second 結束 while it is open or the end is under way does nothing.
+    if (!ProgramEnd::askToEnd([] { return Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation) == vbYes; }))
         return;
     m_exiting = true;
     if (g_exitHandler) {

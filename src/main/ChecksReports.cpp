@@ -75,12 +75,17 @@ void buildDailyReport(PreviewWindow &w, const FlexGrid &fg1, const QString &day,
     PrintDoc &v = w.vsp();
     const QChar sep = v.cellSeparator();
     v.startDoc();
-    v.setCurrentY(v.currentY() + 200);
-    v.setTextAlign(0);
-    v.paragraph(QStringLiteral("  營業日期: ") + day);
-    v.paragraph(QStringLiteral("  統計時間: ") + time);
-    v.setCurrentY(v.currentY() + 300);
-    v.setTextAlign(7);
+    const auto head = [&v, day, time] {
+        v.setCurrentY(v.currentY() + 200);
+        v.setTextAlign(0);
+        v.paragraph(QStringLiteral("  營業日期: ") + day);
+        v.paragraph(QStringLiteral("  統計時間: ") + time);
+        v.setCurrentY(v.currentY() + 300);
+        v.setTextAlign(7);
+    };
+    head();
+    // Every page that takes checks has the head, also one the engine begins for checks that go on.
+    v.setPageFrame({head, {}, 0});
     v.addTable(kDailyFormat, QString(), kDailyHeading);
 
     TableOptions append;
@@ -127,6 +132,7 @@ void buildDailyReport(PreviewWindow &w, const FlexGrid &fg1, const QString &day,
                              QString()};
     v.addTable(kDailyFormat, kDailyHeading, row(totals, sep), append);
 
+    v.setPageFrame({}); // a page of the summary alone has no head
     v.setCurrentY(v.currentY() + 900);
     v.setTextAlign(7);
     v.setFontSize(12);

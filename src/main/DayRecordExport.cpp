@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
+#include "core/basBaseText.h"
 #include "platform/Big5.h"
 #include "platform/ProgramInfo.h"
 
@@ -35,9 +36,27 @@ QString cardLogName(const QDate &day) { return QStringLiteral("ICLog_") + day.to
 
 void saveGridFile(const FlexGrid &grid, const QString &file)
 {
-    QString error;
-    if (!grid.saveGrid(file, QLatin1Char(','), true, &error))
-        throw AppError(errFileIO, error + QStringLiteral(": ") + file);
+    // The columns that may hold a card number: a check's customer number, a remark.
+    QList<int> cards;
+    for (int c = 0; c < grid.cols(); ++c) {
+        const QString heading = grid.rows() > 0 ? grid.textMatrix(0, c) : QString();
+        if (heading == QStringLiteral("客戶編號") || heading == QStringLiteral("備註說明"))
+            cards << c;
+    }
+    QString text;
+    for (int r = 0; r < grid.rows(); ++r) {
+        for (int c = 0; c < grid.cols(); ++c) {
+            if (c)
+                text += QLatin1Char(',');
+            const QString cell = grid.textMatrix(r, c);
+            FlexGrid::appendDelimitedCell(text, r > 0 && cards.contains(c) ? MaskCardText(cell) : cell, QLatin1Char(','));
+        }
+        text += QLatin1String("\r\n");
+    }
+    const Big5Result enc = Big5::encodeChecked(text);
+    if (!enc.ok())
+        throw AppError(errFileIO, QStringLiteral("Big5 has no form for: ") + enc.unmappable + QStringLiteral(": ") + file);
+    writeFileAtomic(file, enc.bytes);
 }
 
 void writeCardLog(const FlexGrid &grid, const QString &file, bool append)

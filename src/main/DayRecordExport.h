@@ -19,7 +19,8 @@ QString slipFile(const QDate &day);
 // "ICLog_YYYYMMDD.csv"
 QString cardLogName(const QDate &day);
 
-// The whole grid, heading row first, as the grid saves itself; the grid is
+// The whole grid, heading row first, as the grid saves itself, but a card
+// number in a "客戶編號" or "備註說明" column masked (MaskCardText); the grid is
 // not changed. Throws AppError when the file cannot be written.
 void saveGridFile(const FlexGrid &grid, const QString &file);
 

@@ -209,6 +209,7 @@ void DayRecordPages::cmdUpdateInvNo_Click()
             break;
         case HQEditMode::InvNoResult::Changed:
         case HQEditMode::InvNoResult::NotChanged:
+        case HQEditMode::InvNoResult::Failed: // said, with whether it was stored
             break;
         }
     } catch (const std::exception &e) {

@@ -234,49 +234,54 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
     if (cn.kind() == DbKind::PostgreSQL)
         read += QStringLiteral(" FOR UPDATE");
     const QString proc = QStringLiteral("fmQV71SQ_") + m_grid.name() + QStringLiteral("_AfterEdit");
+    const QString change = field + QStringLiteral(": ") + old + QStringLiteral(" -> ") + value + QStringLiteral(" (RNo=")
+                         + QString::number(key) + u')';
     enum { Written, Changed, Gone } outcome = Written;
-    try {
-        cn.begin(true);
-        try {
-            Recordset rs = cn.query(read, {key});
-            if (rs.eof()) {
-                outcome = Gone;
-            } else if (rs.text(0) != old) {
-                outcome = Changed;
-            } else {
-                rs.close();
-                cn.execute(QStringLiteral("UPDATE ") + tbl + QStringLiteral(" SET ") + field
-                               + QStringLiteral(" = ?, UpdDate = ? WHERE RNo = ?"),
-                           {bound, stamp, key});
-            }
-            rs.close();
-            if (outcome == Written)
-                cn.commit();
-            else
-                cn.rollback();
-        } catch (...) {
-            cn.rollback();
-            throw;
+    const StoredChange done = StoreWithAPLog([&]() -> std::optional<APLogRow> {
+        Recordset rs = cn.query(read, {key});
+        if (rs.eof()) {
+            outcome = Gone;
+            return std::nullopt;
         }
-        if (outcome == Written) {
-            WriteAPLog(ProgramInfo::name(), auditAction(m_kind),
-                       field + QStringLiteral(":") + old + QStringLiteral("->改為:") + value,
-                       QStringLiteral("RNo=") + QString::number(key));
-        } else {
-            refuse(outcome == Gone ? QStringLiteral("此筆資料已被刪除, 無法修改.")
-                                   : QStringLiteral("此筆資料已被他人修改, 已重新讀取, 請重新輸入."));
+        if (rs.text(0) != old) {
+            outcome = Changed;
+            return std::nullopt;
         }
-        // The row shows what the database now holds (UpdDate, the computed Amt).
-        if (!reloadRow(row))
-            return false;
-        if (outcome != Written)
-            return false;
-        text = m_grid.textMatrix(row, col);
-        return true;
-    } catch (const std::exception &e) {
-        ShowError(proc, e);
+        rs.close();
+        cn.execute(QStringLiteral("UPDATE ") + tbl + QStringLiteral(" SET ") + field + QStringLiteral(" = ?, UpdDate = ? WHERE RNo = ?"),
+                   {bound, stamp, key});
+        return APLogRow{ProgramInfo::name(), auditAction(m_kind), field + QStringLiteral(":") + old + QStringLiteral("->改為:") + value,
+                        QStringLiteral("RNo=") + QString::number(key)};
+    });
+    if (done.failure) {
+        // What the database holds, read quietly: the failure is what is said.
+        if (done.stored == StoredChange::Stored::No)
+            reloadQuietly(row);
+        sayFailure(proc, done, change);
         return false;
     }
+    if (done.stored != StoredChange::Stored::Yes) {
+        refuse(outcome == Gone ? QStringLiteral("此筆資料已被刪除, 無法修改.")
+                               : QStringLiteral("此筆資料已被他人修改, 已重新讀取, 請重新輸入."));
+        try {
+            reloadRow(row);
+        } catch (const std::exception &e) {
+            ShowError(proc, e);
+        }
+        return false;
+    }
+    // Stored: the row shows what the database now holds (UpdDate, the computed Amt).
+    try {
+        if (!reloadRow(row))
+            return false;
+        text = m_grid.textMatrix(row, col);
+    } catch (const std::exception &) {
+        // The row could not be read again, but the change is stored.
+        text = value;
+        m_grid.setTextMatrix(row, column(QStringLiteral("UpdDate")), stamp);
+        sayFailure(proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
+    }
+    return true;
 }
 
 HQEditMode::InvNoResult HQEditMode::changeInvNo(int row, const QString &newNo)
@@ -291,15 +296,86 @@ HQEditMode::InvNoResult HQEditMode::changeInvNo(int row, const QString &newNo)
     const qint64 key = keyOf(row);
     if (key <= 0)
         return InvNoResult::NoRow;
+    const QString proc = QStringLiteral("fmQV71SQ_cmdUpdateInvNo_Click");
     const QString old = m_grid.textMatrix(row, column(QStringLiteral("InvNo")));
-    const qint64 n = gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET InvNo = ?") + QStringLiteral(" , UserID = ?")
-                                            + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE RNo = ?"),
-                                        {newNo, gBase.gsUserID, key});
-    if (n != 1)
+    const QString change = QStringLiteral("發票號碼 ") + old + QStringLiteral(" -> ") + newNo + QStringLiteral(" (RNo=")
+                         + QString::number(key) + u')';
+    const StoredChange done = StoreWithAPLog([&]() -> std::optional<APLogRow> {
+        const qint64 n = gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET InvNo = ?") + QStringLiteral(" , UserID = ?")
+                                                + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE RNo = ?"),
+                                            {newNo, gBase.gsUserID, key});
+        if (n != 1)
+            return std::nullopt;
+        return APLogRow{ProgramInfo::name(), auditAction(Invoices), QStringLiteral("原號碼:") + old + QStringLiteral("->改為:") + newNo,
+                        QVariant()};
+    });
+    if (done.failure) {
+        if (done.stored == StoredChange::Stored::No)
+            reloadQuietly(row);
+        sayFailure(proc, done, change);
+        return InvNoResult::Failed;
+    }
+    if (done.stored != StoredChange::Stored::Yes) {
+        // The record is gone: the grid shows that too.
+        reloadQuietly(row);
         return InvNoResult::NotChanged;
-    reloadRow(row);
-    WriteAPLog(ProgramInfo::name(), auditAction(Invoices), QStringLiteral("原號碼:") + old + QStringLiteral("->改為:") + newNo);
+    }
+    try {
+        reloadRow(row);
+    } catch (const std::exception &) {
+        m_grid.setTextMatrix(row, column(QStringLiteral("InvNo")), newNo);
+        m_grid.setTextMatrix(row, column(QStringLiteral("UserID")), gBase.gsUserID);
+        sayFailure(proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
+    }
     return InvNoResult::Changed;
+}
+
+void HQEditMode::reloadQuietly(int row)
+{
+    try {
+        reloadRow(row);
+    } catch (const std::exception &) {
+        // The row keeps what was read before, which the database still holds.
+    }
+}
+
+void HQEditMode::sayFailure(const QString &proc, const StoredChange &done, const QString &change)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    Failure f{errInvalidCall, QString()};
+    // The database's own words, without the words of a failed action: for a
+    // stored change or one in doubt they would say the wrong thing.
+    QString cause;
+    try {
+        std::rethrow_exception(done.failure);
+    } catch (const std::exception &e) {
+        f = Failure::from(e);
+        cause = f.description;
+        if (auto *d = dynamic_cast<const DbError *>(&e)) {
+            const QString words = d->serverText().isEmpty() ? d->message() : d->serverText();
+            cause = (d->lost() ? QStringLiteral("無法連上共用資料庫 ") + d->lostWhere() + QStringLiteral(". ") : QString())
+                  + QStringLiteral("資料庫的訊息: ") + words;
+        }
+    } catch (...) {
+    }
+    switch (done.stored) {
+    case StoredChange::Stored::Yes:
+        f.description = QStringLiteral("修改已儲存: ") + change + QStringLiteral(". 但無法重新讀取這筆資料, 表格顯示的是輸入的值;")
+                      + QStringLiteral(" 資料庫恢復後再按 Ctrl+F5 即可讀取.") + crlf + crlf + cause;
+        break;
+    case StoredChange::Stored::No:
+        // The failure's own words say the action was not done, and what to do.
+        f.description = QStringLiteral("修改沒有儲存: ") + change + QStringLiteral(". 資料庫維持原狀, 也沒有留下修改記錄.") + crlf + crlf
+                      + f.description;
+        break;
+    default:
+        f.description = QStringLiteral("無法確定修改是否已儲存: ") + change
+                      + QStringLiteral(". 連線在確認儲存時中斷, 資料庫的回覆沒有收到. 請在資料庫恢復後按 Ctrl+F5 重新讀取,"
+                                       " 確認後再決定是否重新輸入.")
+                      + crlf + crlf + cause;
+        break;
+    }
+    ShowError(proc, f);
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 // field still holds the value the grid shows; otherwise the row is read again.
 // Plain class: the window hands it the grid and forwards the keys.
 
+#include "core/basADODB.h"
 #include "platform/FlexGrid.h"
 
 #include <QColor>
@@ -55,16 +56,21 @@ public:
     // row is then removed). Throws on a database failure.
     bool reloadRow(int row);
 
-    // The grid's commit hook: writes one field. False keeps the cell.
+    // The grid's commit hook: writes one field and its audit row together.
+    // False keeps the cell. A database failure is said with whether the
+    // change was stored; the row then shows what the database holds.
     bool commitEdit(int row, int col, QString &text);
 
     // The invoice number change on the invoice grid in edit mode: the number
-    // must be 10 characters; the row is re-read and audited when exactly one
-    // record changed. Throws on a database failure.
-    enum class InvNoResult { NotInvoices, NoRow, WrongLength, Changed, NotChanged };
+    // must be 10 characters; the change and its audit row are stored together
+    // when exactly one record changed, and the row is re-read. A database
+    // failure is said, with whether the change was stored (Failed).
+    enum class InvNoResult { NotInvoices, NoRow, WrongLength, Changed, NotChanged, Failed };
     InvNoResult changeInvNo(int row, const QString &newNo);
 
 private:
+    void reloadQuietly(int row);
+    void sayFailure(const QString &proc, const StoredChange &done, const QString &change);
     QString checkedValue(const QString &field, const QString &text, bool &ok, QString &refusal) const;
 
     Kind m_kind;

@@ -579,7 +579,10 @@ void fmQV71SQ::cmdExit_Click()
         Prompt::msgBox(busy, vbOKOnly | vbExclamation, Prompt::appTitle());
         return;
     }
-    if (Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation, Prompt::appTitle()) == vbYes)
+    // Asked once: a second 結束 while it is open or the end is under way does nothing.
+    if (ProgramEnd::askToEnd([] {
+            return Prompt::msgBox(QStringLiteral("確定要離開嗎?"), vbYesNo | vbInformation, Prompt::appTitle()) == vbYes;
+        }))
         EndProgram(0);
 }
 

@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -17,13 +18,22 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -169,12 +179,17 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // --- Statements cut short at the program's end -------------------------------
 // The statements running now, so that the signal watcher's thread can cut
-// them: a cancel request to the server, an interrupt to SQLite. Both are
-// made to be called from another thread.
+// them: an interrupt to SQLite; on PostgreSQL a cancel request, and, when
+// the server does not act on it, the link shut down under the statement.
+// No lock is held while a cancel request waits on the server.
+
+// How long a cancelled statement may take to end before its link is shut.
+constexpr qint64 kCancelGraceMs = 500;
 
 struct Running {
-    PGcancel *cancel = nullptr;
-    sqlite3 *lite = nullptr;
+    DbCutHandle link;
+    qint64 cutAtMs = -1; // when its cancel request went out
+    bool shut = false;
 };
 
 std::mutex &runningMutex()
@@ -183,50 +198,119 @@ std::mutex &runningMutex()
     return *m;
 }
 
-std::vector<Running> &running()
+std::vector<Running *> &running()
 {
-    static auto *v = new std::vector<Running>;
+    static auto *v = new std::vector<Running *>;
     return *v;
 }
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Called again and again while the program ends. The socket stays open while
+// its statement's mark is listed (the link is closed only after the
+// statement returned), so shutting it down under the lock is safe.
 void cutRunning()
 {
-    const std::lock_guard<std::mutex> lock(runningMutex());
-    for (const Running &r : running()) {
-        if (r.cancel) {
-            char why[256];
-            PQcancel(r.cancel, why, int(sizeof why));
+    std::vector<std::shared_ptr<void>> cancels;
+    {
+        const std::lock_guard<std::mutex> lock(runningMutex());
+        const qint64 now = steadyMs();
+        for (Running *r : running()) {
+            if (r->link.lite)
+                sqlite3_interrupt(static_cast<sqlite3 *>(r->link.lite));
+            if (r->cutAtMs < 0) {
+                r->cutAtMs = now;
+                if (r->link.cancel)
+                    cancels.push_back(r->link.cancel);
+            } else if (!r->shut && r->link.socket >= 0 && now - r->cutAtMs >= kCancelGraceMs) {
+                // A frozen server never acts on the cancel: the statement
+                // then ends as on a lost link, and the server rolls back.
+                ::shutdown(r->link.socket, SHUT_RDWR);
+                r->shut = true;
+            }
         }
-        if (r.lite)
-            sqlite3_interrupt(r.lite);
+    }
+    // PQcancel waits for the server to close the request's link, which a
+    // frozen server never does: each goes out from a thread of its own,
+    // which owns its copy of the request.
+    for (const std::shared_ptr<void> &cancel : cancels) {
+        try {
+            std::thread([cancel] {
+                char why[256];
+                PQcancel(static_cast<PGcancel *>(cancel.get()), why, int(sizeof why));
+            }).detach();
+        } catch (const std::system_error &) {
+        }
     }
 }
 
 class RunningMark {
 public:
-    explicit RunningMark(Running r) : m_r(r)
+    explicit RunningMark(DbCutHandle link)
     {
+        m_r.link = std::move(link);
+        if (!m_r.link.cancel && m_r.link.socket < 0 && !m_r.link.lite)
+            return;
         static std::once_flag added;
         std::call_once(added, [] { ProgramEnd::addWaitCutter(cutRunning); });
         const std::lock_guard<std::mutex> lock(runningMutex());
-        running().push_back(m_r);
+        running().push_back(&m_r);
+        m_listed = true;
     }
     ~RunningMark()
     {
+        if (!m_listed)
+            return;
         const std::lock_guard<std::mutex> lock(runningMutex());
         auto &v = running();
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (it->cancel == m_r.cancel && it->lite == m_r.lite) {
-                v.erase(it);
-                break;
-            }
+        v.erase(std::remove(v.begin(), v.end(), &m_r), v.end());
     }
     RunningMark(const RunningMark &) = delete;
     RunningMark &operator=(const RunningMark &) = delete;
 
 private:
     Running m_r;
+    bool m_listed = false;
 };
+
+// Runs work on a thread of its own and waits until it is done (true) or the
+// program ends (false: the work finishes unwatched, so it must own all it
+// uses). For a wait inside a library that no end can reach.
+bool doneBeforeTheEnd(const std::function<void()> &work)
+{
+    if (ProgramEnd::cutWaits())
+        return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        work();
+        return true;
+    }
+    // The worker closes its end when done; the wait sees that as the pipe's end.
+    try {
+        std::thread([work, done = fds[1]] {
+            work();
+            ::close(done);
+        }).detach();
+    } catch (const std::system_error &) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        work();
+        return true;
+    }
+    pollfd pfd[2] = {{fds[0], POLLIN, 0}, {ProgramEnd::cutFd(), POLLIN, 0}};
+    int n;
+    do
+        n = ::poll(pfd, 2, -1);
+    while (n < 0 && errno == EINTR);
+    const bool done = pfd[0].revents != 0;
+    ::close(fds[0]);
+    return done;
+}
+
 
 DbError endingError()
 {
@@ -503,8 +587,9 @@ Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
 Recordset::~Recordset() = default;
 
-Recordset::Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &where, std::shared_ptr<bool> turnSaved)
-    : m_query(std::move(q)), m_kind(kind), m_where(where), m_turnSaved(std::move(turnSaved))
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &where, std::shared_ptr<bool> turnSaved,
+                     DbCutHandle cut)
+    : m_query(std::move(q)), m_kind(kind), m_where(where), m_turnSaved(std::move(turnSaved)), m_cut(std::move(cut))
 {
     const QSqlRecord rec = m_query->record();
     for (int i = 0; i < rec.count(); ++i) {
@@ -522,7 +607,13 @@ Recordset::Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &w
 // That is a failure of the statement, never the end of its rows.
 bool Recordset::next()
 {
-    if (m_query->next())
+    bool got;
+    {
+        // The next rows may still be on their way from the server.
+        const RunningMark mark(m_cut);
+        got = m_query->next();
+    }
+    if (got)
         return true;
     const QSqlError e = m_query->lastError();
     if (e.type() == QSqlError::NoError)
@@ -636,6 +727,100 @@ void configure(QSqlDatabase &db, const DbParams &p)
     }
 }
 
+// libpq's ping of a PostgreSQL server, after a failed opening: whether
+// anything answered, in no language of the messages.
+int pingServer(const DbParams &p)
+{
+    const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port > 0 ? p.port : 5432),
+                     name = p.name.toUtf8(), user = p.user.toUtf8(),
+                     timeout = QByteArray::number(qBound(1, p.connectTimeout, 2)); // after a full wait already
+    const char *keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+    const char *values[] = {host.constData(), port.constData(), name.constData(), user.constData(), timeout.constData(), nullptr};
+    return PQpingParams(keys, values, 0);
+}
+
+// The driver's word for a link it could not open, as it says it itself.
+QString unableToConnect()
+{
+    return QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLDriver", "Unable to connect");
+}
+
+// A login to a PostgreSQL server tried on a link of its own, from a thread of
+// its own, so that the end cuts the wait: the driver's own opening blocks for
+// its whole time-out on a server that takes the connection and never
+// answers. The driver opens its link only once this login got in, within
+// what is left of the time-out.
+struct PgProbe {
+    enum Outcome { LoggedIn, Failed, Cut } outcome = Cut;
+    QSqlError failure;       // Failed, Cut: as the driver gives it
+    bool outOfReach = false; // Failed: no server answered (ping), Cut: always
+    int secondsLeft = 0;     // LoggedIn: of the connection time-out
+};
+
+PgProbe probePg(const DbParams &p, bool ping)
+{
+    struct Try {
+        DbParams params;
+        bool ping = false;
+        QByteArray message;
+        int pinged = PQPING_OK;
+        bool ok = false;
+        std::atomic<bool> finished{false};
+    };
+    auto t = std::make_shared<Try>();
+    t->params = p;
+    t->ping = ping;
+    const int timeout = qMax(1, p.connectTimeout);
+    QElapsedTimer clock;
+    clock.start();
+    const bool done = doneBeforeTheEnd([t] {
+        const DbParams &q = t->params;
+        std::vector<std::pair<QByteArray, QByteArray>> kv;
+        const auto add = [&kv](const char *key, const QString &value) {
+            if (!value.isEmpty())
+                kv.emplace_back(key, value.toUtf8());
+        };
+        add("host", q.host);
+        add("port", q.port > 0 ? QString::number(q.port) : QString());
+        add("dbname", q.name);
+        add("user", q.user);
+        add("password", q.password);
+        add("connect_timeout", QString::number(qMax(1, q.connectTimeout)));
+        std::vector<const char *> keys, values;
+        for (const auto &[k, v] : kv) {
+            keys.push_back(k.constData());
+            values.push_back(v.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn *c = PQconnectdbParams(keys.data(), values.data(), 0);
+        t->ok = c && PQstatus(c) == CONNECTION_OK;
+        if (!t->ok)
+            t->message = c ? QByteArray(PQerrorMessage(c)) : QByteArrayLiteral("out of memory");
+        PQfinish(c);
+        if (!t->ok && t->ping)
+            t->pinged = pingServer(q);
+        t->finished.store(true, std::memory_order_release);
+    });
+    PgProbe out;
+    if (!done || !t->finished.load(std::memory_order_acquire)) {
+        out.failure = QSqlError(unableToConnect(), QStringLiteral("The program is ending: the connection was cut short."),
+                                QSqlError::ConnectionError);
+        out.outOfReach = true;
+        return out;
+    }
+    if (t->ok) {
+        out.outcome = PgProbe::LoggedIn;
+        out.secondsLeft = int(qMax<qint64>(2, timeout - clock.elapsed() / 1000));
+        return out;
+    }
+    out.outcome = PgProbe::Failed;
+    // The driver reads the message before it has set the link to UTF-8.
+    out.failure = QSqlError(unableToConnect(), QString::fromLocal8Bit(t->message), QSqlError::ConnectionError);
+    out.outOfReach = t->pinged == PQPING_NO_RESPONSE || t->pinged == PQPING_REJECT;
+    return out;
+}
+
 // Whether a failed opening found no server to talk to (refused, no route,
 // no answer in time, or a server starting up or shutting down), rather than
 // a server that refused the login or the database.
@@ -643,13 +828,11 @@ bool serverOutOfReach(const DbParams &p, const QSqlError &e)
 {
     if (p.kind == DbKind::PostgreSQL) {
         // libpq's own verdict, in no language of the messages.
-        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port > 0 ? p.port : 5432),
-                         name = p.name.toUtf8(), user = p.user.toUtf8(),
-                         timeout = QByteArray::number(qBound(1, p.connectTimeout, 2)); // after a full wait already
-        const char *keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-        const char *values[] = {host.constData(), port.constData(), name.constData(), user.constData(), timeout.constData(), nullptr};
-        const PGPing ping = PQpingParams(keys, values, 0);
-        return ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT;
+        auto ping = std::make_shared<std::atomic<int>>(PQPING_NO_RESPONSE);
+        // A ping the end cut short counts as no answer.
+        if (!doneBeforeTheEnd([p, ping] { *ping = pingServer(p); }))
+            return true;
+        return *ping == PQPING_NO_RESPONSE || *ping == PQPING_REJECT;
     }
     if (p.kind == DbKind::SqlServer) {
         // ODBC's connection classes: 08001 no server, 08S01 link failure, HYT00/HYT01 time-out.
@@ -658,6 +841,29 @@ bool serverOutOfReach(const DbParams &p, const QSqlError &e)
                 || e.driverText().contains(QLatin1String(state)))
                 return true;
     }
+    return false;
+}
+
+// Opens the driver's link; on PostgreSQL only once a login of its own got in
+// (probePg). failed: why not; outOfReach (when given): whether no server
+// answered.
+bool openLink(QSqlDatabase &db, const DbParams &p, QSqlError *failed, bool *outOfReach)
+{
+    if (p.kind == DbKind::PostgreSQL) {
+        const PgProbe probe = probePg(p, outOfReach != nullptr);
+        if (probe.outcome != PgProbe::LoggedIn) {
+            *failed = probe.failure;
+            if (outOfReach)
+                *outOfReach = probe.outOfReach;
+            return false;
+        }
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(probe.secondsLeft));
+    }
+    if (db.open())
+        return true;
+    *failed = db.lastError();
+    if (outOfReach)
+        *outOfReach = serverOutOfReach(p, *failed);
     return false;
 }
 
@@ -683,11 +889,11 @@ bool Database::open(const DbParams &p)
             m_lastError = QStringLiteral("database driver %1 is not available").arg(driver);
         } else {
             configure(db, p);
-            ok = db.open();
+            QSqlError failed;
+            ok = openLink(db, p, &failed, &m_lastOutOfReach);
             if (!ok) {
-                m_lastError = errorText(db.lastError());
-                m_lastFailure = db.lastError();
-                m_lastOutOfReach = serverOutOfReach(p, m_lastFailure);
+                m_lastError = errorText(failed);
+                m_lastFailure = failed;
             }
         }
     }
@@ -753,8 +959,9 @@ bool Database::afterOpen()
     if (m_kind != DbKind::PostgreSQL)
         return true;
     if (PGconn *c = pgHandle(handle()))
-        m_cancel = PQgetCancel(c);
+        m_cancel = std::shared_ptr<void>(PQgetCancel(c), [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
     QSqlQuery q(handle());
+    const RunningMark mark(cutHandle());
     q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
     return true;
 }
@@ -763,10 +970,7 @@ void Database::close()
 {
     if (m_connName.isEmpty())
         return;
-    if (m_cancel) {
-        PQfreeCancel(static_cast<PGcancel *>(m_cancel));
-        m_cancel = nullptr;
-    }
+    m_cancel.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connName, false);
         if (db.isOpen())
@@ -801,6 +1005,19 @@ bool Database::isOpen() const
 }
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connName, false); }
+
+DbCutHandle Database::cutHandle() const
+{
+    DbCutHandle h;
+    if (m_kind == DbKind::PostgreSQL) {
+        h.cancel = m_cancel;
+        if (const PGconn *c = pgHandle(handle()))
+            h.socket = PQsocket(c);
+    } else if (m_kind == DbKind::SQLite) {
+        h.lite = sqliteHandle(handle());
+    }
+    return h;
+}
 
 // Whether the link still stands. On PostgreSQL what the server sent while
 // the link was idle is read first: a server that ended the session (restart,
@@ -845,10 +1062,7 @@ void Database::reopen()
 {
     if (m_down && *m_down && m_downError)
         throw *m_downError;
-    if (m_cancel) {
-        PQfreeCancel(static_cast<PGcancel *>(m_cancel));
-        m_cancel = nullptr;
-    }
+    m_cancel.reset();
     if (m_kind == DbKind::SQLite && !QFileInfo::exists(m_params.file)) {
         // Never a new empty file where the database was: the program would
         // seem to have lost its data.
@@ -860,6 +1074,7 @@ void Database::reopen()
     }
     QSqlError failed;
     bool opened;
+    bool outOfReach = false;
     {
         QSqlDatabase db = handle();
         db.close();
@@ -871,10 +1086,11 @@ void Database::reopen()
             m_params.password = fresh.password;
             configure(db, m_params);
         }
-        opened = db.open();
-        if (!opened)
-            failed = db.lastError();
+        opened = openLink(db, m_params, &failed, &outOfReach);
     }
+    // An opening the end cut short says nothing of the server.
+    if (!opened && ProgramEnd::cutWaits())
+        throw endingError();
     if (opened) {
         if (!afterOpen()) {
             handle().close();
@@ -907,7 +1123,7 @@ void Database::reopen()
     DbError e = lostError(failed);
     // A server that answers and refuses (the login, the database, its
     // connection limit) is not out of reach: it wants something changed.
-    if (m_kind != DbKind::SQLite && !serverOutOfReach(m_params, failed))
+    if (m_kind != DbKind::SQLite && !outOfReach)
         e.setTrouble(DbTrouble::Refused, m_params.where());
     else if (m_kind == DbKind::SQLite)
         e.setTrouble(DbTrouble::Broken, m_params.where());
@@ -1012,8 +1228,7 @@ void Database::run(QSqlQuery &q, const QString &sql, const QVariantList &binds, 
     const QString text = m_kind == DbKind::SQLite ? sqliteDialect(sql) : sql;
     bool ok;
     {
-        const RunningMark mark({static_cast<PGcancel *>(m_cancel),
-                                m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr});
+        const RunningMark mark(cutHandle());
         // A signal that came just before the mark was set is seen here.
         if (ProgramEnd::cutWaits())
             throw endingError();
@@ -1053,7 +1268,7 @@ Recordset Database::query(const QString &sql, const QVariantList &binds)
     auto q = std::make_unique<QSqlQuery>(handle());
     run(*q, sql, binds);
     // A server's link can be lost while the rows are read.
-    return Recordset(std::move(q), m_kind, m_params.where(), m_turnSaved);
+    return Recordset(std::move(q), m_kind, m_params.where(), m_turnSaved, cutHandle());
 }
 
 qint64 Database::execute(const QString &sql, const QVariantList &binds)
@@ -1073,8 +1288,10 @@ QStringList Database::tables()
     else if (m_kind == DbKind::PostgreSQL)
         sql = QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
                              " WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema'");
-    else
+    else {
+        const RunningMark mark(cutHandle());
         return handle().tables(QSql::AllTables);
+    }
     // The program's own look-up, not one of the caller's statements.
     QSqlQuery q(handle());
     run(q, sql, {}, false);
@@ -1098,10 +1315,13 @@ void Database::begin(bool immediate)
 {
     ensureOpen();
     m_txWrote = false;
-    if (m_kind == DbKind::SQLite)
+    if (m_kind == DbKind::SQLite) {
         execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    else if (!handle().transaction())
-        throw failureOf(handle().lastError(), false);
+    } else {
+        const RunningMark mark(cutHandle());
+        if (!handle().transaction())
+            throw failureOf(handle().lastError(), false);
+    }
     m_inTransaction = true;
 }
 
@@ -1128,7 +1348,12 @@ void Database::commit()
         e.setSaved(savedAfterFailure(false));
         throw e;
     }
-    if (!handle().commit()) {
+    bool committed;
+    {
+        const RunningMark mark(cutHandle());
+        committed = handle().commit();
+    }
+    if (!committed) {
         const QSqlError err = handle().lastError();
         // A link lost under the commit leaves it unknown whether the server
         // stored the transaction.
@@ -1166,7 +1391,12 @@ void Database::rollback()
     }
     if (!linkAlive())
         return;
-    if (!handle().rollback()) {
+    bool rolledBack;
+    {
+        const RunningMark mark(cutHandle());
+        rolledBack = handle().rollback();
+    }
+    if (!rolledBack) {
         if (m_broken || !linkAlive())
             return;
         throw failureOf(handle().lastError(), false);
@@ -1304,6 +1534,106 @@ void Database::allOrNothing(const std::function<void()> &work)
         } catch (...) {
         }
         throw;
+    }
+}
+
+Database::Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (db.m_inTransaction)
+        throw DbError(QStringLiteral("A transaction is already open on this connection."));
+    db.begin(true);
+}
+
+Database::Transaction::~Transaction() { rollback(); }
+
+void Database::Transaction::rollback()
+{
+    if (m_stored != Stored::Open)
+        return;
+    m_stored = Stored::No;
+    try {
+        m_db.rollback();
+    } catch (...) {
+    }
+}
+
+void Database::Transaction::commit()
+{
+    if (m_stored != Stored::Open)
+        throw DbError(QStringLiteral("No transaction is open."));
+    QString xid;
+    bool sent = true;
+    try {
+        // The number the server knows this transaction by, to ask after it
+        // should the link be lost while it commits.
+        if (m_db.m_kind == DbKind::PostgreSQL) {
+            Recordset rs = m_db.query(QStringLiteral("SELECT txid_current()"));
+            xid = rs.eof() ? QString() : rs.text(0);
+        }
+        // A link lost before the commit goes out took the transaction with it.
+        sent = m_db.m_kind == DbKind::SQLite || m_db.linkAlive();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    try {
+        m_db.commit();
+        m_stored = Stored::Yes;
+    } catch (const DbError &e) {
+        m_stored = sent ? afterFailedCommit(xid, &e) : Stored::No;
+        if (m_stored == Stored::Yes) {
+            m_db.noteStored();
+            return;
+        }
+        // The failure says what the asking found.
+        DbError said = e;
+        said.setSaved(m_stored == Stored::Unknown ? DbSaved::Unknown : m_db.savedAfterFailure(false));
+        throw said;
+    } catch (const std::exception &) {
+        m_stored = sent ? afterFailedCommit(xid, nullptr) : Stored::No;
+        if (m_stored == Stored::Yes) {
+            m_db.noteStored();
+            return;
+        }
+        throw;
+    }
+}
+
+Database::Transaction::Stored Database::Transaction::afterFailedCommit(const QString &xid, const DbError *failed)
+{
+    switch (m_db.m_kind) {
+    case DbKind::SQLite: {
+        // A COMMIT that fails has not committed; one that found the file busy
+        // leaves the transaction open.
+        sqlite3 *s = sqliteHandle(m_db.handle());
+        if (s && !sqlite3_get_autocommit(s)) {
+            QSqlQuery q(m_db.handle());
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        return Stored::No;
+    }
+    case DbKind::PostgreSQL: {
+        // The server answered: it refused the commit and rolled back.
+        if (m_db.linkAlive())
+            return Stored::No;
+        bool isNumber = false;
+        const qint64 id = xid.toLongLong(&isNumber);
+        if (!isNumber)
+            return Stored::Unknown;
+        try {
+            Recordset rs = m_db.query(QStringLiteral("SELECT txid_status(%1)").arg(id));
+            const QString status = rs.eof() ? QString() : rs.text(0);
+            if (status == QLatin1String("committed"))
+                return Stored::Yes;
+            if (status == QLatin1String("aborted"))
+                return Stored::No;
+        } catch (...) {
+        }
+        return Stored::Unknown;
+    }
+    default:
+        // A communication failure may have come after the server committed.
+        return failed && !failed->code().startsWith(QLatin1String("08")) ? Stored::No : Stored::Unknown;
     }
 }
 

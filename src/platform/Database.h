@@ -88,6 +88,13 @@ private:
 
 enum class DbKind { None, SQLite, PostgreSQL, SqlServer };
 
+// What cuts a statement of one link short when the program ends.
+struct DbCutHandle {
+    std::shared_ptr<void> cancel; // PostgreSQL: the link's cancel request
+    int socket = -1;              // PostgreSQL: the link's socket
+    void *lite = nullptr;         // SQLite: the connection
+};
+
 struct DbParams {
     DbKind kind = DbKind::None;
     QString file;     // SQLite
@@ -137,8 +144,10 @@ public:
 private:
     friend class Database;
     // kind and where: the database the rows come from, named in a DbError
-    // of a trouble; turnSaved: whether its action stored a change already.
-    Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &where, std::shared_ptr<bool> turnSaved);
+    // of a trouble; turnSaved: whether its action stored a change already;
+    // cut: what cuts a wait for the next row short.
+    Recordset(std::unique_ptr<QSqlQuery> q, DbKind kind, const QString &where, std::shared_ptr<bool> turnSaved,
+              DbCutHandle cut);
     // The next row; false at the end, DbError when the statement failed.
     bool next();
     int indexOf(const QString &name) const;
@@ -150,6 +159,7 @@ private:
     DbKind m_kind = DbKind::None;
     QString m_where;
     std::shared_ptr<bool> m_turnSaved;
+    DbCutHandle m_cut;
     bool m_eof = true;
 };
 
@@ -169,7 +179,9 @@ public:
     // statements throw a DbError that is lost(), without a new try until the
     // event loop has turned. A statement that the loss cut is not run again:
     // it may have been carried out. A statement waiting on the database gives
-    // up when the program is asked to end (ProgramEnd::cutWaits).
+    // up when the program is asked to end (ProgramEnd::cutWaits); so does
+    // the opening of a link on PostgreSQL, whether it opens the database or
+    // opens a lost link again.
     bool open(const DbParams &params);
     // After open() failed: whether it found no server to talk to (refused, no
     // route, no answer in time, a server starting or shutting down), as
@@ -219,6 +231,32 @@ public:
     // committed when work returns and rolled back when it throws; inside the
     // caller's when one is open (the caller then commits or rolls back).
     void allOrNothing(const std::function<void()> &work);
+
+    // A transaction of its own (immediate) that knows what became of it, for
+    // a change the user must be told was saved or not. Rolled back when left
+    // without commit(). A commit that fails throws, and stored() then says
+    // what the database holds: on a server, a link lost while the commit was
+    // under way is opened again and the server asked whether it committed
+    // (PostgreSQL); Unknown when it cannot tell. A commit the server reports
+    // as done after all does not throw. Not inside another transaction.
+    class Transaction {
+    public:
+        enum class Stored { Open, Yes, No, Unknown };
+        explicit Transaction(Database &db);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        void commit();
+        // Never throws: a transaction that cannot be rolled back on a lost
+        // link died with the session.
+        void rollback();
+        Stored stored() const { return m_stored; }
+
+    private:
+        Stored afterFailedCommit(const QString &xid, const DbError *failed);
+        Database &m_db;
+        Stored m_stored = Stored::Open;
+    };
 
     // A read snapshot for a run of lookups: on SQLite one shared lock is held
     // for the whole run instead of taken and checked again per statement, and
@@ -273,6 +311,8 @@ private:
     void noteStored();
     // record: a statement of the caller's, handed to the recorder.
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds, bool record = true);
+    // What cuts short, should the program end, a statement run on the link now.
+    DbCutHandle cutHandle() const;
     QString m_connName;
     DbKind m_kind = DbKind::None;
     DbParams m_params;
@@ -283,7 +323,7 @@ private:
     bool m_broken = false;                  // a statement found the link lost, or it must be opened anew
     std::shared_ptr<bool> m_down;           // a new opening failed this turn of the event loop
     std::shared_ptr<DbError> m_downError;
-    void *m_cancel = nullptr;               // PostgreSQL: the cancel request of the link
+    std::shared_ptr<void> m_cancel;         // PostgreSQL: the cancel request of the link
     bool m_lastOutOfReach = false;
     QSqlError m_lastFailure;                // of the last open()
     std::function<bool()> m_whenOpened;     // openLater: run on the first link

@@ -89,7 +89,9 @@ bool PrintDoc::barcodeParagraph(BarcodeSymbology symbology, const QString &data)
     const int chars = int(data.size()) + (symbology == BarcodeSymbology::Code39 ? 2 : 0);
     if (m_lineHeight > 0)
         lineBreak(); // a symbol starts below text left on the line
-    roomFor(em);
+    while (!roomFor(em, em)) {
+        // moved to the next column or page
+    }
     const int x = m_x, y = m_y;
     if (!drawBarcode(symbology, data, x, y, x + em * chars, y + em))
         return false;

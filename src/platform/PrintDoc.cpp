@@ -629,6 +629,8 @@ void PrintDoc::startDoc()
     m_table.reset();
     m_block.reset();
     m_frame.reset();
+    m_frameless = false;
+    m_breakWhy = PageBreak::Form;
     m_x = bounds().left;
     m_flowBottom = 0;
     setCurrentY(m_marginTop);
@@ -643,7 +645,9 @@ void PrintDoc::setPageFrame(PageFrame frame)
         return;
     }
     m_frame = std::make_unique<PageFrame>(std::move(frame));
+    m_frameless = false;
     m_rowsTop = m_y;
+    m_lastHeadEnd = -1; // the first page's head may differ from the heads to come
 }
 
 struct PrintDoc::FlowState {
@@ -686,7 +690,7 @@ void PrintDoc::resumeFlow(FlowState &kept)
 
 void PrintDoc::newPage(PageBreak why) { turnPage(why == PageBreak::End ? PageBreak::Form : why); }
 
-void PrintDoc::turnPage(PageBreak why)
+void PrintDoc::turnPage(PageBreak why, bool frameless)
 {
     if (m_overlayPage > 0)
         return;
@@ -695,17 +699,21 @@ void PrintDoc::turnPage(PageBreak why)
         return;
     markTableEnd();
     // A form's frame: its foot on the page left, its head on the new one, as
-    // the form would draw them; neither breaks a page.
+    // the form would draw them; neither breaks a page. A page the flow took
+    // without the frame has no foot to draw, and the flow may take another.
     const std::unique_ptr<PageFrame> frame = m_frame && !m_inFrame ? std::make_unique<PageFrame>(*m_frame) : nullptr;
+    const bool footHere = frame && !m_frameless;
+    const bool headThere = frame && !(frameless && why == PageBreak::Flow);
     // Rows that go on keep their settings and table across the frame.
     const std::unique_ptr<FlowState> kept = frame && why == PageBreak::Flow ? keepFlow() : nullptr;
+    m_breakWhy = why;
     if (frame)
         m_inFrame = true;
     const auto done = qScopeGuard([&] {
         if (frame)
             m_inFrame = false;
     });
-    if (frame && frame->foot) {
+    if (footHere && frame->foot) {
         frame->foot(why);
         markTableEnd();
     }
@@ -715,33 +723,43 @@ void PrintDoc::turnPage(PageBreak why)
     m_x = bounds().left;
     m_flowBottom = 0;
     setCurrentY(m_marginTop);
+    m_frameless = frame && !headThere;
     emit newPageStarted(pageCount());
-    if (frame) {
+    if (headThere) {
         if (frame->head)
             frame->head();
         m_rowsTop = m_y;
+        m_lastHeadEnd = m_y;
     }
     if (kept)
         resumeFlow(*kept);
 }
 
-void PrintDoc::breakPage()
+void PrintDoc::breakPage(int need)
 {
     if (m_column + 1 < m_columns) {
         ++m_column;
         m_x = bounds().left;
         setCurrentY(m_marginTop);
-    } else {
-        turnPage(PageBreak::Flow);
+        return;
     }
+    const bool noRoom = need > 0 && m_frame && !m_inFrame && m_lastHeadEnd >= 0 && frameBottom() - m_lastHeadEnd < need;
+    turnPage(PageBreak::Flow, noRoom);
 }
 
-bool PrintDoc::roomFor(int height)
+bool PrintDoc::roomFor(int height, int least)
 {
     if (m_overlayPage > 0 || !m_open || m_inFrame)
         return true;
-    if (m_y + height > bottomLimit() && m_y > flowTop()) {
-        breakPage();
+    if (m_y + height <= bottomLimit())
+        return true;
+    if (m_y > flowTop()) {
+        breakPage(least);
+        return false;
+    }
+    // A fresh page whose frame's head leaves no room for a line: nothing is drawn over its foot.
+    if (least > 0 && framed() && m_y + least > bottomLimit()) {
+        breakPage(least);
         return false;
     }
     return true;
@@ -754,6 +772,7 @@ void PrintDoc::killDoc()
     m_table.reset();
     m_block.reset();
     m_frame.reset();
+    m_frameless = false;
     m_pages.clear();
     m_open = false;
     m_ended = false;
@@ -769,8 +788,12 @@ void PrintDoc::endDoc()
         m_pages.clear(); // ended without being started: no pages
     }
     if (m_open && m_frame && m_frame->foot && !m_inFrame) {
+        // The closing foot is never drawn over rows that went on without the frame.
+        if (m_frameless)
+            turnPage(PageBreak::Flow);
         // The last page's foot; the settings it leaves stay, as after any last drawing.
         markTableEnd();
+        m_breakWhy = PageBreak::End;
         const PageFrame frame = *m_frame;
         m_inFrame = true;
         const auto done = qScopeGuard([&] { m_inFrame = false; });
@@ -779,6 +802,7 @@ void PrintDoc::endDoc()
     }
     closeTable();
     m_frame.reset();
+    m_frameless = false;
     if (m_pages.size() == 1 && m_pages.front().items.empty())
         m_pages.clear();
     m_open = false;
@@ -860,7 +884,7 @@ void PrintDoc::placeRun(const QString &run)
     const bool baseline = m_align / 3 == 2;
     QStringView rest(run);
     while (!rest.isEmpty()) {
-        if (m_lineHeight == 0 && !roomFor(h))
+        if (m_lineHeight == 0 && !roomFor(h, h))
             continue; // moved to the next column or page
         const ColumnBounds b = bounds();
         const int colW = b.right - b.left;
@@ -1427,8 +1451,9 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
             if (p.height > bottomLimit() - flowTop() - (repeat ? heading : 0)) {
                 // Taller than a page: the lines that fit here, the rest on the next page.
                 const int fit = (bottomLimit() - m_y - 2 * kCellPadY) / p.row->lineHeight;
-                if (fit >= 1 || fresh) {
-                    // A fresh page too small for a line still takes one: the row goes on.
+                // A fresh page too small for a line still takes one, so the row goes on; not
+                // under a frame's head that leaves no room, where it would cover the foot.
+                if (fit >= 1 || (fresh && !framed())) {
                     const auto [part, more] = takeLines(p, qMax(1, fit));
                     emitRow(part);
                     if (!more)
@@ -1438,8 +1463,9 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
                 break;
             }
             markTableEnd();
-            breakPage();
-            if (repeat)
+            breakPage(partMin);
+            // Judged again on the page begun: it may go without the frame's head.
+            if (heading > 0 && bottomLimit() - flowTop() - heading >= partMin)
                 repeatHeader();
             fresh = true;
         }
@@ -1479,7 +1505,7 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
                                                                     : first.height;
         }
         if (need > 0)
-            roomFor(need);
+            roomFor(need, 0);
         // A heading taller than a page goes on over the pages like a row.
         for (const PreparedRow &p : heads)
             place(p, false);

@@ -30,7 +30,11 @@
 //   draws the last page's foot, and the flow ends above the frame's bottom.
 //   The head and the foot break no page. After the form's own break the head's
 //   settings stand, as the form drew them; a table or row that goes on keeps
-//   its own.
+//   its own. A head that leaves no room for a line of what goes on (taller than
+//   the room above the frame's bottom) gets no line drawn over it or the foot:
+//   the flow goes on over pages of its own between the margins, without the
+//   frame, as long as the head drawn last leaves no room; the last page's foot
+//   then comes on a framed page of its own.
 // - Leaving two text columns goes on below the longer column.
 // - Alignment codes: code % 3 gives left, centre, right; codes 6 to 8 share the
 //   baseline of the line, the others its top. Text with a centre or right code
@@ -326,6 +330,9 @@ public:
     // draws the foot of every page, the last one at endDoc, and the head of every
     // new page. An empty frame, startDoc, endDoc and killDoc drop it.
     void setPageFrame(PageFrame frame);
+    // While a frame's head or foot is drawn: why the page breaks (Form: the
+    // form's own newPage; Flow: rows that go on; End: the document ends).
+    PageBreak pageBreak() const { return m_breakWhy; }
     // Drops the document being drawn: no pages are left to print or show.
     void killDoc();
     bool isDrawing() const { return m_open; }
@@ -407,26 +414,37 @@ signals:
 private:
     struct ColumnBounds { int left, right, top; };
     ColumnBounds bounds() const;
-    int bottomLimit() const
+    // The page carries the form's frame (not a page the flow took without it).
+    bool framed() const { return m_frame && !m_frameless; }
+    // The lowest Y of the flow on a page under the frame.
+    int frameBottom() const
     {
         const int margin = pageHeight() - m_marginBottom;
         return m_frame && m_frame->bottom > 0 ? qMin(margin, m_frame->bottom) : margin;
     }
+    int bottomLimit() const { return framed() ? frameBottom() : pageHeight() - m_marginBottom; }
     // Where the flow starts on a fresh page or column.
-    int flowTop() const { return m_frame && m_column == 0 ? m_rowsTop : bounds().top; }
+    int flowTop() const { return framed() && m_column == 0 ? m_rowsTop : bounds().top; }
     const FontMeasure &measure() const;
     int lineHeight() const;
     int styleIndex();
     PrintPage &page();
     void ensureOpen();
     void addItem(PrintItem item);
-    void breakPage();           // next column or new page
-    void turnPage(PageBreak why); // a new page, through the form's frame when one is set
+    // Next column or new page; the new page goes without the frame when the
+    // head the engine drew last left less than `need` (a line) of room.
+    void breakPage(int need = 0);
+    // A new page, through the form's frame when one is set (frameless: a page
+    // that goes on without it).
+    void turnPage(PageBreak why, bool frameless = false);
     // The settings and table of a flow that goes on over a frame's foot and head.
     struct FlowState;
     std::unique_ptr<FlowState> keepFlow();
     void resumeFlow(FlowState &kept);
-    bool roomFor(int height);   // breaks when height does not fit; false in overlays
+    // Breaks when height does not fit from here; false when it broke. A fresh
+    // page whose frame leaves less than `least` (a line; 0: no check) of room
+    // breaks too.
+    bool roomFor(int height, int least);
     void placeRun(const QString &run);
     void lineBreak();
     void shiftBaseline(int newAscent);
@@ -492,6 +510,9 @@ private:
     std::unique_ptr<PageFrame> m_frame;
     bool m_inFrame = false; // a frame's head or foot is being drawn: no page breaks
     int m_rowsTop = 0;      // where the frame's head left the flow
+    int m_lastHeadEnd = -1; // where the head the engine drew last left the flow (-1: none yet)
+    bool m_frameless = false; // this page goes on without the frame
+    PageBreak m_breakWhy = PageBreak::Form;
     std::shared_ptr<Block> m_block; // the block of the table drawn last
     QString m_lastFormatText;
     QChar m_lastFormatSeps[2];

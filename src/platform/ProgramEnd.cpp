@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace qv {
@@ -23,13 +24,19 @@ bool g_requested = false;
 QStringList g_holds; // reasons, innermost last
 std::function<void()> g_wayOut;
 QList<int> g_caught; // the signals this program catches
-// Mirrors of the state above for the watching thread.
+// Set by the watching thread when a signal came.
 std::atomic<bool> g_signalled{false};
-std::atomic<int> g_holdCount{0};
 
 // The signal handler only writes a byte here; a thread of its own reads it,
 // so that a signal is heard while the main thread waits outside the event loop.
 int g_signalPipe[2] = {-1, -1};
+
+// Readable from the moment waits are cut, for waits on descriptors.
+int cutEventFd()
+{
+    static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // never closed: the watcher may run at exit
+    return fd;
+}
 
 std::mutex &cuttersMutex()
 {
@@ -56,6 +63,10 @@ void watchSignals()
             while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
             }
             g_signalled = true;
+            if (const int fd = cutEventFd(); fd >= 0) {
+                const eventfd_t one = 1;
+                [[maybe_unused]] const ssize_t w = ::write(fd, &one, sizeof one);
+            }
             if (QCoreApplication *app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, [] { ProgramEnd::request(); }, Qt::QueuedConnection);
         }
@@ -131,14 +142,12 @@ void ProgramEnd::wakeOnEnd(QEventLoop &loop)
 ProgramEnd::Hold::Hold(const QString &reason)
 {
     g_holds.append(reason);
-    ++g_holdCount;
 }
 
 ProgramEnd::Hold::~Hold()
 {
     if (!g_holds.isEmpty()) {
         g_holds.removeLast();
-        --g_holdCount;
     }
     if (g_holds.isEmpty() && g_requested)
         takeWayOutLater();
@@ -157,7 +166,25 @@ bool ProgramEnd::requested() { return g_requested; }
 
 bool ProgramEnd::asksNothing() { return g_ending || g_requested || g_signalled; }
 
-bool ProgramEnd::cutWaits() { return g_signalled && g_holdCount == 0; }
+// Holds are not asked: they keep the way out shut, and the work they guard
+// does not wait on the database.
+bool ProgramEnd::cutWaits() { return g_signalled; }
+
+int ProgramEnd::cutFd() { return cutEventFd(); }
+
+bool ProgramEnd::askToEnd(const std::function<bool()> &ask)
+{
+    // The answer's click can be followed, in the same turn of the dialog's
+    // loop, by a click on 結束 that the closed dialog no longer blocks.
+    static bool asking = false;
+    if (asking || asksNothing())
+        return false;
+    struct Open {
+        Open() { asking = true; }
+        ~Open() { asking = false; }
+    } open;
+    return ask();
+}
 
 void ProgramEnd::addWaitCutter(std::function<void()> cutter)
 {
@@ -190,8 +217,11 @@ void ProgramEnd::resetForTests()
     g_ending = false;
     g_requested = false;
     g_signalled = false;
+    if (const int fd = cutEventFd(); fd >= 0) {
+        eventfd_t drained;
+        [[maybe_unused]] const ssize_t r = ::read(fd, &drained, sizeof drained);
+    }
     g_holds.clear();
-    g_holdCount = 0;
 }
 
 } // namespace qv

@@ -32,7 +32,10 @@ public:
 
     // Work that must never be cut between two steps (the connection password
     // of every store): while one runs, the ways out are refused with its
-    // reason. Nested holds count.
+    // reason. Nested holds count. A hold keeps the way out shut, not the
+    // waits: a database wait (of any action, also one started while the
+    // work waits on a store) is still cut when a signal asks for the end, so
+    // work under a hold waits on stores only.
     class Hold {
     public:
         explicit Hold(const QString &reason);
@@ -59,13 +62,22 @@ public:
     static void endOnSignals(std::function<void()> wayOut);
 
     // A thread blocked outside the event loop (a statement waiting on the
-    // database) cannot hear the end: once a signal asked for it and no work
-    // holds the program, cutWaits() is true (from any thread) and every
-    // cutter added here is called from a thread of its own, again and again
-    // until the program is gone, to cut such a wait short. A cutter must be
-    // safe to call from any thread.
+    // database) cannot hear the end: once a signal asked for it, cutWaits()
+    // is true (from any thread), also while work holds the program, and
+    // every cutter added here is called from a thread of its own, again and
+    // again until the program is gone, to cut such a wait short. A cutter
+    // must be safe to call from any thread and must not block.
     static bool cutWaits();
     static void addWaitCutter(std::function<void()> cutter);
+    // A descriptor that turns readable when cutWaits() turns true, for a
+    // wait on descriptors (poll) that the end must cut; -1 when none could be made.
+    static int cutFd();
+
+    // The question whether to end the program, put through ask (true: end).
+    // While one such question is open, or once the end is under way or was
+    // asked for, nothing is asked and the answer is false: a second 結束
+    // pressed as the first is answered neither asks again nor holds the end.
+    static bool askToEnd(const std::function<bool()> &ask);
 
     // Back to the start (tests).
     static void resetForTests();

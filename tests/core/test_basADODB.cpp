@@ -288,6 +288,49 @@ TEST(OpenHQ, TheDefaultIsAnSqliteFileBesideTheProgramCreatedOnFirstStart)
     CloseHQ();
 }
 
+// A first start killed while it built the SQLite file (SIGKILL) leaves the
+// file it built under its process number and SQLite's journal beside it. The
+// next start, first or not, removes those of processes that no longer run (a
+// journal under its own number too: it is a former process's, and SQLite
+// would take it for the new file's), and leaves a running one's alone.
+TEST(OpenHQ, WhatAKilledFirstStartLeftIsRemovedByTheNextStart)
+{
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted());
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString live = QString::number(running.processId()), dead = QString::number(gone),
+                  own = QString::number(QCoreApplication::applicationPid());
+
+    for (bool built : {false, true}) {
+        SCOPED_TRACE(built ? "a later start" : "the first start");
+        qvtest::TestFolder dir;
+        dir.writeIni({"HQDBDemo=N"});
+        if (built) {
+            ASSERT_TRUE(OpenHQ());
+            CloseHQ();
+        }
+        const QStringList left{"QV71HQ.DB." + dead + ".new", "QV71HQ.DB." + dead + ".new-journal",
+                               "QV71HQ.DB." + own + ".new-journal"};
+        const QStringList kept{"QV71HQ.DB." + live + ".new", "QV71HQ.DB." + live + ".new-journal", "QV71HQ.DB.old.new"};
+        for (const QString &name : left + kept)
+            dir.writeBytes(name, QByteArray("half a build", 12));
+        ASSERT_TRUE(OpenHQ());
+        for (const QString &name : left)
+            EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
+        for (const QString &name : kept)
+            EXPECT_TRUE(QFile::exists(dir.file(name))) << name.toStdString();
+        EXPECT_TRUE(gADO.gcnHQ.tableExists("xxPARAM"));
+        CloseHQ();
+    }
+    running.kill();
+    running.waitForFinished();
+}
+
 TEST(OpenHQ, TheFirstStartLoadsTheDemoMonthUnlessTurnedOff)
 {
     qvtest::TestFolder dir;

@@ -14,14 +14,26 @@
 // AutoQuery=Y starts by itself: work as soon as the window is shown) or
 // "password" (the administrator lock opened with QV71SQ_EXIT_PASSWORD, then
 // 變更連線密碼 to QV71SQ_EXIT_NEW_PASSWORD for every store; the work counts as
-// started once its 是 is answered). With QV71SQ_EXIT_WHEN_FILE the way out
+// started once its 是 is answered; with QV71SQ_EXIT_REPORT, the invoice window
+// is opened first and that button of it is pressed while the change runs: the
+// work counts as started then), "hq-report" (the 發票 page's 列印, a report
+// on the shared database) or "start" (the way out is due from the start, while
+// the program still starts up). With QV71SQ_EXIT_WHEN_FILE the way out
 // waits until that file's text differs from what it held at start. The way out is
 // taken QV71SQ_EXIT_AFTER_MS (1500 by default; 0 without work) after the work was started and,
 // with QV71SQ_EXIT_AT_STORE, once the window's heading names that store.
+// With QV71SQ_EXIT_GO_FILE the step that starts the work (for "password" with
+// a report: the report's) says "WAITING-GO" and waits until that file exists.
+//
+// The way "sigterm-later" sends SIGTERM from a thread of its own
+// QV71SQ_EXIT_SIGNAL_AFTER_MS (1000 by default) after the work was started,
+// so that it comes while the program is held outside its event loop (a
+// database it waits on). With QV71SQ_EXIT_AGAIN=1 the 結束 that was pressed
+// is pressed again right after the exit question was answered Yes.
 //
 // On standard output: "BUSY <1|0>" when the way out is taken (whether the
 // store work still ran), "WAY-OUT <ms>" when the exit question is answered Yes
-// (steady clock, milliseconds; for a signal, when it is sent), "ASKED 1" when
+// (steady clock, milliseconds; for a signal, when it is sent), "ASKED 1" each time
 // the exit question comes up, and "LOCK <1|0>" when the event loop ends:
 // whether the single-instance lock was still held then. With
 // QV71SQ_EXIT_LINGER_MS the process stays that long after the program has
@@ -47,6 +59,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -112,6 +127,52 @@ bool g_fileWritten = false;
 // Set once the question of the password change at every store was answered Yes.
 bool g_changeStarted = false;
 
+// Whether the test said go (always, without QV71SQ_EXIT_GO_FILE); says once that it waits.
+bool goGiven()
+{
+    static const QString file = qEnvironmentVariable("QV71SQ_EXIT_GO_FILE");
+    static bool said = false;
+    if (file.isEmpty() || QFileInfo::exists(file))
+        return true;
+    if (!said) {
+        said = true;
+        std::printf("WAITING-GO\n");
+        std::fflush(stdout);
+    }
+    return false;
+}
+
+// SIGTERM from a thread of its own, after a while: the main thread may be
+// held by then.
+void signalLater()
+{
+    static bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    const int ms = qEnvironmentVariableIsSet("QV71SQ_EXIT_SIGNAL_AFTER_MS")
+                       ? qEnvironmentVariableIntValue("QV71SQ_EXIT_SIGNAL_AFTER_MS")
+                       : 1000;
+    std::thread([ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::printf("WAY-OUT %lld\n", static_cast<long long>(steadyMs()));
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+}
+
+// A press of the button as the mouse gives it, after what is queued now.
+void pressLater(QAbstractButton *b)
+{
+    if (!b)
+        return;
+    const QPoint at = b->rect().center();
+    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
 // Starts the store work step by step; true once it runs (the moment is kept).
 bool startWork(QWidget *main)
 {
@@ -169,9 +230,26 @@ bool startWork(QWidget *main)
         }
         return g_fileWritten;
     }
-    if (during == "autoquery")
+    if (during == "autoquery" || during == "start")
         return true;
+    if (during == "hq-report") {
+        if (!goGiven())
+            return false;
+        clickLater(main, "Command1");
+        return true;
+    }
     if (during == "password") {
+        static const QByteArray report = qgetenv("QV71SQ_EXIT_REPORT");
+        if (stage == 0 && !report.isEmpty()) {
+            // The invoice window first: the main window is disabled while the change runs.
+            QWidget *inv = shown("fmQV0214");
+            if (!inv) {
+                clickLater(main, "cmdInvWindow");
+                return false;
+            }
+            if (auto *day = child<QLineEdit>(inv, "txtOpDate"))
+                day->setText(QStringLiteral("2024/03/05"));
+        }
         if (stage == 0) {
             clickLater(main, "cmdSet"); // the administrator lock, answered on its keypad
             stage = 1;
@@ -181,8 +259,14 @@ bool startWork(QWidget *main)
                 clickLater(main, "cmdSetPWD");
                 stage = 2;
             }
+        } else if (stage == 2 && g_changeStarted && !report.isEmpty()) {
+            if (main->isEnabled() || !goGiven())
+                return false;
+            clickLater(shown("fmQV0214"), report.constData());
+            stage = 3;
+            return true;
         }
-        return g_changeStarted;
+        return g_changeStarted && report.isEmpty();
     }
     if (during == "round") {
         if (stage == 0) {
@@ -204,6 +288,8 @@ bool workRuns(QWidget *main)
     static const QByteArray during = qgetenv("QV71SQ_EXIT_DURING");
     if (during == "round" || during == "password")
         return !main->isEnabled();
+    if (during == "hq-report" || during == "start")
+        return true; // the way out comes from a thread while the work holds the program
     if (during == "query" || during == "autoquery") {
         auto *b = child<QAbstractButton>(main, "cmdQry");
         return b && !b->isEnabled();
@@ -313,6 +399,13 @@ void step()
             }
             if (b)
                 QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+            // 結束 once more, as a hasty hand presses it right after 是.
+            static bool again = qgetenv("QV71SQ_EXIT_AGAIN") == "1";
+            if (b && again && box->text() == QStringLiteral("確定要離開嗎?")) {
+                again = false;
+                QWidget *main = shown("fmQV71SQ");
+                pressLater(child<QAbstractButton>(way() == "invoice-exit" ? shown("fmQV0214") : main, "cmdExit"));
+            }
             return;
         }
     }
@@ -354,6 +447,10 @@ void step()
     if (!workStarted) {
         workStarted = startWork(main);
         workAt = steadyMs();
+        if (workStarted && way() == "sigterm-later") {
+            wayTaken = true;
+            signalLater();
+        }
         return;
     }
     if (steadyMs() - workAt < afterMs)
@@ -371,6 +468,9 @@ void step()
 
 void install()
 {
+    // Due while the program still starts up: nothing of it is seen before.
+    if (way() == "sigterm-later" && qgetenv("QV71SQ_EXIT_DURING") == "start")
+        signalLater();
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, reportLock);
     if (qEnvironmentVariableIsSet("QV71SQ_EXIT_LINGER_MS"))
         std::atexit(linger);

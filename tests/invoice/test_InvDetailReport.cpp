@@ -68,18 +68,32 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
         EXPECT_EQ(inv::cardNumber(r, 5), QString::fromUtf8(c.card5)) << c.remark;
         EXPECT_EQ(inv::isCardRemark(r), c.card) << c.remark;
     }
-    // The card cells of the card lists: the invoice's "C/N:" remark, else the check's card.
+    // The card cells of the card lists: the invoice's "C/N:" remark, else the check's card; the remark
+    // as the lists print it; the remark cell of the lists that show only a card remark. A number of
+    // 13 digits or more shows its last four, blanks and dashes between its digits not counted.
     const struct {
-        const char *remark, *custNo, *cell, *remarkShown;
-    } cells[] = {{"C/N:4444", "4311222233331111", "C/N:4444", "C/N:4444"},
-                 {"C/N:4311222233334444", "", "C/N:XXXX-XXXX-XXXX-4444", "C/N:XXXX-XXXX-XXXX-4444"},
-                 {"C/N:", "4311222233331111", "卡號:XXXX-XXXX-XXXX-1111", "C/N:"},
-                 {"", "1234", "卡號:1234", ""},
-                 {"現金 4311222233334444", "", "卡號:", "現金 4311222233334444"}};
+        const char *remark, *custNo, *cell, *remarkShown, *cardOnly;
+    } cells[] = {{"C/N:4444", "4311222233331111", "C/N:4444", "C/N:4444", "C/N:4444"},
+                 {"C/N:4311222233334444", "", "C/N:XXXX-XXXX-XXXX-4444", "C/N:XXXX-XXXX-XXXX-4444",
+                  "C/N:XXXX-XXXX-XXXX-4444"},
+                 {"C/N:3568 8900 1234 5678", "", "C/N:XXXX-XXXX-XXXX-5678", "C/N:XXXX-XXXX-XXXX-5678",
+                  "C/N:XXXX-XXXX-XXXX-5678"},
+                 {"C/N:4563-1800-2468-1357", "", "C/N:XXXX-XXXX-XXXX-1357", "C/N:XXXX-XXXX-XXXX-1357",
+                  "C/N:XXXX-XXXX-XXXX-1357"},
+                 {"C/N:4563-1800-2468-135", "", "C/N:XXXX-XXXX-XXXX-8135", "C/N:XXXX-XXXX-XXXX-8135",
+                  "C/N:XXXX-XXXX-XXXX-8135"},
+                 // Twelve digits are a reference, not a card.
+                 {"C/N:1234 5678 9012", "", "C/N:1234 5678 9012", "C/N:1234 5678 9012", "C/N:1234 5678 9012"},
+                 {"C/N:", "4311222233331111", "卡號:XXXX-XXXX-XXXX-1111", "C/N:", ""},
+                 {"C/4311-2222-3333-4444", "", "卡號:", "C/XXXX-XXXX-XXXX-4444", ""},
+                 {"卡號 4311 2222 3333 4444", "", "卡號:", "卡號 XXXX-XXXX-XXXX-4444", ""},
+                 {"", "1234", "卡號:1234", "", ""},
+                 {"現金 4311222233334444", "", "卡號:", "現金 4311222233334444", ""}};
     for (const auto &c : cells) {
-        EXPECT_EQ(inv::cardCell(QString::fromUtf8(c.remark), QString::fromUtf8(c.custNo)), QString::fromUtf8(c.cell))
-            << c.remark;
-        EXPECT_EQ(inv::printedRemark(QString::fromUtf8(c.remark)), QString::fromUtf8(c.remarkShown)) << c.remark;
+        const QString remark = QString::fromUtf8(c.remark);
+        EXPECT_EQ(inv::cardCell(remark, QString::fromUtf8(c.custNo)), QString::fromUtf8(c.cell)) << c.remark;
+        EXPECT_EQ(inv::printedRemark(remark), QString::fromUtf8(c.remarkShown)) << c.remark;
+        EXPECT_EQ(inv::cardRemarkCell(remark), QString::fromUtf8(c.cardOnly)) << c.remark;
     }
 }
 

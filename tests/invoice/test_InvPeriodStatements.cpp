@@ -13,6 +13,8 @@
 #include "invoice/InvStatements.h"
 #include "invoice/InvDetailReport.h"
 #include "invoice/BillRollReports.h"
+#include "invoice/SalesDeclaration.h"
+#include "invoice/BillReports.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace qv;
 using qvtest::Inv;
@@ -97,8 +100,14 @@ TEST(InvoiceReportKit, TaxFreePartIsCappedAtItsInvoice)
     for (const Case &c : cases)
         EXPECT_EQ(inv::taxFreePart(c.amount, c.ntSum), c.want) << c.amount << " / " << c.ntSum;
     EXPECT_EQ(inv::taxFreeSum(),
-              QStringLiteral("(SELECT Sum(i.Amt) FROM ORDERI i WHERE (i.OPDate = INVOICE.OPDate OR (i.OPDate IS NULL AND "
-                             "INVOICE.OPDate IS NULL)) AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT')"));
+              QStringLiteral("(SELECT CASE WHEN Sum(i.Amt) IS NULL THEN NULL ELSE Sum(i.Amt) - COALESCE((SELECT "
+                             "Sum(CASE WHEN p.InvAmt > 0 THEN p.InvAmt ELSE 0 END) FROM INVOICE p WHERE p.CheckNo = "
+                             "INVOICE.CheckNo AND (p.OPDate = INVOICE.OPDate OR (p.OPDate IS NULL AND INVOICE.OPDate IS "
+                             "NULL)) AND (COALESCE(p.InvNo, '') < COALESCE(INVOICE.InvNo, '') OR (COALESCE(p.InvNo, '') = "
+                             "COALESCE(INVOICE.InvNo, '') AND p.RNo < INVOICE.RNo)) AND (p.DelMark <> 'X' OR p.DelMark "
+                             "IS NULL)), 0) END FROM ORDERI i WHERE (i.OPDate = INVOICE.OPDate OR (i.OPDate IS NULL AND "
+                             "INVOICE.OPDate IS NULL)) AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT' AND "
+                             "(INVOICE.DelMark <> 'X' OR INVOICE.DelMark IS NULL))"));
 }
 
 TEST(InvoiceReportKit, SellerValuesUnderEachCut)
@@ -265,6 +274,7 @@ protected:
     void TearDown() override
     {
         gBase.gsCustName.clear();
+        gBase.gsToday = m_today;
         gBase.gsCalendar = QStringLiteral("YYYY/MM/DD");
         QApplication::restoreOverrideCursor();
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -349,7 +359,10 @@ protected:
                 found = p;
         return found;
     }
+    void splitChecks(const QVariant &opDate);
     int m_checks = 0;
+    // gsToday as it was before the test.
+    const QString m_today = gBase.gsToday;
 };
 
 TEST_P(PeriodStatements, MonthListTwoStationsWithRunsVoidsAndTaxFreeTotals)
@@ -762,6 +775,329 @@ TEST_P(PeriodStatements, NullMarkAndStationPrintAsEmptyInEveryReport)
         EXPECT_EQ(drawn(reports[k].draw, QString::fromUtf8(reports[k].device)), withEmpty[k]) << reports[k].name;
     // The figures themselves: the business invoice of 1,050 is in the summary of station ''.
     EXPECT_TRUE(withEmpty[0].contains(QStringLiteral("營業人: 1, 非營業人: 2"))) << withEmpty[0].toStdString();
+}
+
+// A check's 'NT' sum is spread over its live invoices in number order, each
+// taking at most its own amount, on the invoice's own business day (the open
+// day's empty one too); what none of them takes is told once, on the last.
+TEST_P(PeriodStatements, ACheckSpreadsItsTaxFreeSumOverItsInvoices)
+{
+    struct Line {
+        const char *invNo;
+        double amount;
+        const char *del;
+        double part, excess;
+    };
+    struct Case {
+        const char *what;
+        bool openDay;
+        std::vector<double> nt;      // the check's 'NT' lines
+        std::vector<Line> invoices;  // as they are stored
+    };
+    const Case cases[] = {
+        {"split over two", false, {240}, {{"AB00000001", 1000, "", 240, 0}, {"AB00000002", 1046, "", 0, 0}}},
+        {"stored in another order", false, {240}, {{"AB00000012", 1046, "", 0, 0}, {"AB00000011", 1000, "", 240, 0}}},
+        {"more than the first", false, {700, 500}, {{"AB00000021", 1000, "", 1000, 0}, {"AB00000022", 1046, "", 200, 0}}},
+        {"more than both", false, {2500}, {{"AB00000031", 1000, "", 1000, 0}, {"AB00000032", 1046, "", 1046, 454}}},
+        {"a void first", false, {240}, {{"AB00000041", 1000, "X", 0, 0}, {"AB00000042", 1046, "", 240, 0}}},
+        {"a negative between", false, {250},
+         {{"AB00000051", 100, "", 100, 0}, {"AB00000052", -50, "", 0, 0}, {"AB00000053", 300, "", 150, 0}}},
+        {"a negative last", false, {300}, {{"AB00000061", 100, "", 100, 200}, {"AB00000062", -5, "", 0, 0}}},
+        {"a negative sum", false, {40, -60}, {{"AB00000071", 100, "", 0, 0}, {"AB00000072", 100, "", 0, 0}}},
+        {"one number twice", false, {150}, {{"AB00000081", 100, "", 100, 0}, {"AB00000081", 100, "", 50, 0}}},
+        {"the open day", true, {240}, {{"AB00000091", 1000, "", 240, 0}, {"AB00000092", 1046, "", 0, 0}}},
+    };
+    const QString day = QStringLiteral("2026/11/05"), other = QStringLiteral("2026/11/06");
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString check = QStringLiteral("K%1").arg(++n);
+        const QVariant opDate = c.openDay ? QVariant() : QVariant(day);
+        for (const Line &l : c.invoices) {
+            Inv i;
+            i.invNo = QString::fromLatin1(l.invNo), i.amt = l.amount, i.delMark = QString::fromLatin1(l.del);
+            i.checkNo = check, i.opDate = opDate;
+            addInvoice(i);
+        }
+        for (double amt : c.nt)
+            gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) VALUES (?, ?, 'NT', ?)"),
+                               {opDate, check, amt});
+        // The same bill number on another day: its lines and its invoice (numbered
+        // before the others) belong to that day alone.
+        addItem(other, check, QStringLiteral("NT"), 999);
+        Inv o;
+        o.invNo = QStringLiteral("AA%1").arg(n, 8, 10, QLatin1Char('0')), o.amt = 5000, o.checkNo = check;
+        o.opDate = other, o.invDate = other;
+        addInvoice(o);
+
+        double taken = 0, excess = 0;
+        size_t k = 0;
+        for (Recordset rs = gADO.gcnHQ.query(QStringLiteral("SELECT InvNo, InvAmt, ") + inv::taxFreeSum()
+                                             + QStringLiteral(" as TaxFree, ") + inv::taxFreeLater()
+                                             + QStringLiteral(" as Later FROM INVOICE WHERE CheckNo = ")
+                                             + QuotStr(check) + QStringLiteral(" AND ")
+                                             + inv::businessDayIs(opDate) + QStringLiteral(" ORDER BY RNo"));
+             !rs.eof(); rs.moveNext(), ++k) {
+            ASSERT_LT(k, c.invoices.size()) << c.what;
+            const Line &l = c.invoices[k];
+            const double a = Val(rs.value(QStringLiteral("InvAmt"))), left = Val(rs.value(QStringLiteral("TaxFree")));
+            const double part = inv::taxFreePart(a, left);
+            const double over = inv::taxFreeExcess(a, left, Val(rs.value(QStringLiteral("Later"))));
+            EXPECT_EQ(part, l.part) << c.what << ": " << l.invNo;
+            EXPECT_EQ(over, l.excess) << c.what << ": " << l.invNo;
+            taken += part, excess += over;
+        }
+        EXPECT_EQ(k, c.invoices.size()) << c.what;
+        double sum = 0;
+        for (double amt : c.nt)
+            sum += amt;
+        // Never more than the sum; all of it once something is left over.
+        EXPECT_LE(taken, std::max(sum, 0.0)) << c.what;
+        if (excess > 0)
+            EXPECT_EQ(taken + excess, sum) << c.what;
+    }
+    // One statement tells whether a period holds 'NT' lines on its invoices' checks.
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO INVOICE (OPDate, InvDate, InvNo, CheckNo, InvAmt) "
+                                      "VALUES ('2026/11/08', '2026/11/08', 'AB00000100', 'K1', 100)"));
+    EXPECT_TRUE(inv::taxFreeLinesIn(gADO.gcnHQ, QStringLiteral(" WHERE OPDate = '2026/11/05'")));
+    EXPECT_TRUE(inv::taxFreeLinesIn(gADO.gcnHQ, QStringLiteral(" WHERE OPDate IS NULL")));
+    EXPECT_FALSE(inv::taxFreeLinesIn(gADO.gcnHQ, QStringLiteral(" WHERE OPDate = '2026/11/08'")));
+    EXPECT_FALSE(inv::taxFreeLinesIn(gADO.gcnHQ, QStringLiteral(" WHERE OPDate = '2026/11/09'")));
+    EXPECT_EQ(inv::businessDayIs(QVariant()), QStringLiteral("OPDate IS NULL"));
+    EXPECT_EQ(inv::businessDayIs(QString(), QStringLiteral("h.OPDate")), QStringLiteral("h.OPDate IS NULL"));
+    EXPECT_EQ(inv::businessDayIs(day), QStringLiteral("OPDate = '2026/11/05 00:00:00'"));
+}
+
+namespace {
+
+// Every list and report that takes an invoice's tax-free part, drawn on its own
+// printer for the business day 2026/11/05 (and the month around it).
+struct TaxedReport {
+    const char *name;
+    const char *device;
+    std::function<void(PrintDoc &, const inv::MirrorSink &)> draw;
+};
+
+std::vector<TaxedReport> taxedReports()
+{
+    const QDate b(2026, 11, 1), e(2026, 11, 30);
+    const QString day = QStringLiteral("2026/11/05"), first = QStringLiteral("AB00000001"),
+                  last = QStringLiteral("AB00000250");
+    Database &db = gADO.gcnHQ;
+    return {
+        {"期間發票明細表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             inv::InvDetailInputs in;
+             in.dateB = day;
+             inv::InvDetailReport(db, d, m).build(inv::InvDetailProfile::period(), in);
+         }},
+        {"發票明細表 (A4)", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             inv::InvDetailInputs in;
+             in.dateB = day;
+             inv::InvDetailReport(db, d, m).build(inv::InvDetailProfile::daily(), in);
+         }},
+        {"發票日報表 (A4)", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             inv::DayReportInputs in;
+             in.opDate = day;
+             inv::InvDayReport(db, d, m).build(in);
+         }},
+        {"二聯式收銀機統一發票明細表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             inv::MonthReportInputs in;
+             in.dateB = b, in.dateE = e;
+             inv::InvMonthReport(db, d, m).build(in);
+         }},
+        {"信用卡發票明細", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             d.setTableSeparators(QStringLiteral("#;"));
+             inv::InvCardList(db, d).build({day, false});
+         }},
+        {"月稅額檢查表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             d.setTableSeparators(QStringLiteral("#;"));
+             inv::InvTaxCheck(db, d, m).build({day, day, {}});
+         }},
+        {"三聯式 發票明細表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) { inv::InvDetailList3(db, d, m).build(day, day); }},
+        {"三聯式 發票彙總表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) { inv::InvSumList3(db, d).build({b, e, day, day}); }},
+        {"三聯式明細表(A4列印50筆)", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             inv::InvRollListA4(db, d, m).build({first, last, b, inv::SellerHead::read()});
+         }},
+        {"包廂費月明細", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             d.setTableSeparators(QStringLiteral("#;"));
+             inv::InvRoomMonthList(db, d).build(b, e);
+         }},
+        {"包廂費日明細", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             d.setTableSeparators(QStringLiteral("#;"));
+             inv::InvRoomDayList(db, d).build(day);
+         }},
+        {"發票明細 (帳單印表機)", "BILL80",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             inv::InvoiceLines::drawDay(d, db, gShop.gsStoreName, inv::SellerHead::read(), day);
+         }},
+        {"發票明細 依號碼 (帳單印表機)", "BILL80",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             inv::InvoiceLines::drawRoll(d, db, gShop.gsStoreName, inv::SellerHead::read(), first, last);
+         }},
+        {"三聯式發票彙總表 (帳單印表機)", "BILL80",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             inv::PosSummary::draw(d, db, gShop.gsStoreName, inv::SellerHead::read(), first, last);
+         }},
+        {"三聯式發票明細表 (帳單印表機)", "BILL80",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) { inv::Triplicate::draw(d, db, first, last); }},
+        {"舊格式三聯式 (帳單印表機)", "BILL80",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             inv::drawOldTriplicate(d, db, gShop.gsStoreName, inv::SellerHead::read(), first, last);
+         }},
+    };
+}
+
+// A declaration asker that answers nothing: the fee day list builds its rows before the save dialog.
+struct SilentAsker : inv::DeclarationAsker {
+    int msgBox(const QString &, int) override { return vbOK; }
+    QString inputBox(const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &) override { return {}; }
+    void sureOK(const QString &, const QString &) override {}
+    bool pickTrack(const QList<QPair<QString, int>> &, QString &) override { return false; }
+    bool numKeypad(const QString &, QString &) override { return false; }
+    void status(const QString &, int) override {}
+    void setBusy(bool) override {}
+};
+
+} // namespace
+
+// Two bills split over two invoices each (1,000 and 1,046, one 'NT' line of 240
+// on each bill), the second with a buyer number and paid in two ways, and a card
+// bill of one invoice with an 'IA' line: the day is held open (no business date
+// anywhere yet) or closed.
+void PeriodStatements::splitChecks(const QVariant &opDate)
+{
+    auto invoice = [&](const char *no, double amt, const char *check, const char *bno, const char *remark) {
+        Inv i;
+        i.invNo = QString::fromLatin1(no), i.amt = amt, i.checkNo = QString::fromLatin1(check);
+        i.bno = QString::fromLatin1(bno), i.remark = QString::fromUtf8(remark), i.opDate = opDate;
+        i.fileDate = QStringLiteral("2026/11/05 18:05:09");
+        addInvoice(i);
+    };
+    auto line = [&](const char *check, const char *type, double amt) {
+        gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) VALUES (?, ?, ?, ?)"),
+                           {opDate, QString::fromLatin1(check), QString::fromLatin1(type), amt});
+    };
+    auto bill = [&](const char *check, const char *payType, double p1, double amt) {
+        gADO.gcnHQ.execute(QStringLiteral("INSERT INTO OCHECK (OPDate, CheckDate, CheckNo, PayType, PayAmt1, CheckAmt, "
+                                          "CashAmt, BillTime, CustNO) VALUES (?, '2026/11/05', ?, ?, ?, ?, ?, '18:00', '')"),
+                           {opDate, QString::fromLatin1(check), QString::fromLatin1(payType), p1, amt, amt - p1});
+    };
+    invoice("AB00000001", 1000, "C1", "", "");
+    invoice("AB00000002", 1046, "C1", "", "");
+    line("C1", "NT", 240);
+    bill("C1", "1", 2046, 2046);
+    invoice("AB00000003", 1000, "C2", "12345678", "複式付款");
+    invoice("AB00000004", 1046, "C2", "12345678", "複式付款");
+    line("C2", "NT", 240);
+    bill("C2", "X", 1200, 2046);
+    invoice("AB00000005", 500, "C3", "", "信用卡");
+    line("C3", "IA", -50);
+    bill("C3", "1", 450, 500);
+}
+
+// Each bill's 240 tax-free is counted once over its two invoices: 480 in all, the
+// private invoices taxed on 2,546 - 240 = 2,306 (110), the business ones on
+// 1,000 - 240 and on 1,046 (36 + 50), in every list and report.
+TEST_P(PeriodStatements, ACheckSplitOverTwoInvoicesIsTaxFreeOnceInEveryReport)
+{
+    const qvtest::ReportPrinters printers;
+    splitChecks(QStringLiteral("2026/11/05"));
+    gBase.gsToday = QStringLiteral("2026/11/30");
+    struct Want {
+        const char *report;
+        QStringList figures; // texts of the drawn rows and the mirrored ones
+    };
+    const Want wants[] = {
+        {"期間發票明細表", {"本期總計 | 5 | 0 | 0 | 1960 | 86 | 2436 | 110 | 4142 | 450"}},
+        {"發票明細表 (A4)", {"本日總計 | 5 | 0 | 0 | 1960 | 86 | 2436 | 110 | 4142 | 450"}},
+        {"發票日報表 (A4)", {"05 | AB00000002 |  |  |  | 0 | 1,046 | 1,046", "免稅額合計 | 480", "總計稅額 | 196"}},
+        {"二聯式收銀機統一發票明細表", {"免稅合計 | 480 | 應稅合計 | 4,112 | 稅 額 | 196"}},
+        {"信用卡發票明細", {"AB00000004 | 50 | 1,046", "總計稅額 | 86"}},
+        {"月稅額檢查表", {"合計:#896#3,696#0#0#0#0#4,592#4,592#4,396#196;"}},
+        {"三聯式 發票明細表", {"本期總計 | 5 | 0 |  | 1960 | 86 | 2436 | 110"}},
+        {"三聯式 發票彙總表", {"應稅稅額: 86", "應稅稅額: 110", "總稅額: 196"}},
+        {"三聯式明細表(A4列印50筆)", {"合   計 | 5 | 4,396 | 196"}},
+        {"包廂費月明細", {"05 | AB00000001-00000005 | 4396 | 0 | 4,592"}},
+        {"包廂費日明細", {" | 總計: |  | 4,396 | 0 | 196 | 4,592"}},
+        {"發票明細 (帳單印表機)", {"003 | 12345678 | 964 | 36", "004 | 12345678 | 996 | 50"}},
+        {"發票明細 依號碼 (帳單印表機)", {"003 | 12345678 | 964 | 36", "004 | 12345678 | 996 | 50"}},
+        {"三聯式發票彙總表 (帳單印表機)", {"應稅稅額: 86", "應稅稅額: 110", "總稅額: 196"}},
+        {"三聯式發票明細表 (帳單印表機)", {"003 | 12345678 | 964 | 36", "004 | 12345678 | 996 | 50"}},
+        {"舊格式三聯式 (帳單印表機)", {"三聯式 | 2 | 1,960 | 86"}},
+    };
+    const std::vector<TaxedReport> reports = taxedReports();
+    ASSERT_EQ(reports.size(), std::size(wants));
+    for (size_t k = 0; k < reports.size(); ++k) {
+        ASSERT_EQ(QString::fromUtf8(reports[k].name), QString::fromUtf8(wants[k].report));
+        QStringList mirrored;
+        QString text = drawn([&](PrintDoc &d) { reports[k].draw(d, [&](const QString &l) { mirrored << l; }); },
+                             QString::fromUtf8(reports[k].device));
+        // A drawn row as its cell texts, "a | b | c", then the mirrored rows.
+        text.replace(QRegularExpression(QStringLiteral("[<>^]\\d+ (?:hidden )?\"")), QStringLiteral("\""));
+        text.remove(u'"');
+        text += u'\n' + mirrored.join(u'\n');
+        for (const QString &f : wants[k].figures)
+            EXPECT_TRUE(text.contains(f)) << reports[k].name << ": " << f.toStdString() << "\n" << text.toStdString();
+    }
+    // The fee day file's rows: the same taxes.
+    SilentAsker ask;
+    inv::FeeDayList fee(ask);
+    fee.run(QStringLiteral("2026/11/05"));
+    double tax = 0;
+    for (const QStringList &r : fee.rows().mid(1))
+        tax += Val(r.value(5));
+    EXPECT_EQ(tax, 36 + 50 + 36 + 50 + 24) << "9.109";
+}
+
+// The day still open: the invoices and the order lines have no business date
+// yet, so every look-up by business date matches the empty one. Each list of
+// the day prints what it prints once the day is closed.
+TEST_P(PeriodStatements, TheOpenDayPrintsAsOnceClosed)
+{
+    const qvtest::ReportPrinters printers;
+    const QString day = QStringLiteral("2026/11/05");
+    gBase.gsToday = day;
+    const std::vector<TaxedReport> reports = taxedReports();
+    auto draw = [&](const TaxedReport &r) {
+        QStringList mirrored;
+        const QString dump = drawn([&](PrintDoc &d) { r.draw(d, [&](const QString &l) { mirrored << l; }); },
+                                   QString::fromUtf8(r.device));
+        return dump + mirrored.join(u'\n');
+    };
+    // The lists of one day: those the business-date box prints.
+    const std::set<std::string> dayLists = {"期間發票明細表", "發票明細表 (A4)", "發票日報表 (A4)", "信用卡發票明細",
+                                            "包廂費日明細", "發票明細 (帳單印表機)"};
+    splitChecks(QVariant());
+    std::vector<QString> open;
+    for (const TaxedReport &r : reports)
+        if (dayLists.count(r.name))
+            open.push_back(draw(r));
+    SilentAsker ask;
+    inv::FeeDayList openFee(ask);
+    openFee.run(day);
+    ASSERT_EQ(open.size(), dayLists.size());
+    EXPECT_TRUE(open[2].contains(QStringLiteral("\"免稅額合計\" | >1300 \"480\""))) << open[2].toStdString();
+
+    for (const char *table : {"INVOICE", "ORDERI", "OCHECK"})
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE %1 SET OPDate = '2026/11/05' WHERE OPDate IS NULL").arg(QLatin1String(table)));
+    size_t k = 0;
+    for (const TaxedReport &r : reports)
+        if (dayLists.count(r.name))
+            EXPECT_EQ(open[k++], draw(r)) << r.name;
+    inv::FeeDayList closedFee(ask);
+    closedFee.run(day);
+    EXPECT_EQ(openFee.rows(), closedFee.rows()) << "9.109";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PeriodStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

@@ -6,6 +6,10 @@
 
 #include "core/Globals.h"
 #include "core/basADOFG.h"
+#include "invoice/BillRollReports.h"
+#include "invoice/InvDetailReport.h"
+#include "invoice/InvPeriodStatements.h"
+#include "invoice/InvStationStatements.h"
 #include "invoice/InvStatements.h"
 #include "platform/Big5.h"
 #include "platform/FlexGrid.h"
@@ -23,6 +27,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -246,16 +251,145 @@ TEST_P(Statements, DayReportStatementTexts)
     gADO.gcnHQ.setRecorder([&sql](const QString &s, const QVariantList &) { sql << s; });
     dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05")));
     gADO.gcnHQ.setRecorder({});
-    EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0), QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark "
-                                     " , POSID  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  "
-                                     "Order By COALESCE(POSID, '') , "
-                                     "InvDate, InvNo "));
+    // Each invoice comes with its tax-free part: no look-up of its own per invoice.
+    EXPECT_EQ(sql.filter(QStringLiteral("From INVOICE")).value(0),
+              QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt, OPDate ,  DelMark,  Remark  , POSID, ")
+                  + inv::taxFreeSum()
+                  + QStringLiteral(" as TaxFree  From INVOICE  Where InvDate = '2026/11/05 00:00:00'  "
+                                   "Order By COALESCE(POSID, '') , InvDate, InvNo "));
     EXPECT_TRUE(sql.contains(QStringLiteral("select *  from  OCHECK  Where OPDate = '2026/11/05 00:00:00'   and CheckNo "
                                             "= 'C0007'   and paytype = 'X' ")));
-    EXPECT_TRUE(sql.contains(QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = '2026/11/05 "
-                                            "00:00:00'   AND RefCheckNo = 'C0002'   AND i.ItemType = 'NT' ")));
+    EXPECT_EQ(sql.filter(QStringLiteral("'NT'")).size(), 1);
+    // The open day's invoice has no business date: its split payment is looked up on the empty one.
+    EXPECT_EQ(inv::InvDayReport::splitSql(QVariant(), QStringLiteral("C1")),
+              QStringLiteral("select *  from  OCHECK  Where OPDate IS NULL   and CheckNo = 'C1'   and paytype = 'X' "));
     // The void invoice's check is looked up nowhere.
     EXPECT_TRUE(sql.filter(QStringLiteral("'C0006'")).isEmpty());
+}
+
+// The reports that draw their own page head: every page that carries their rows
+// has the head (title, date, page number, or the station's head), whether the
+// report began the page or the print engine did for a row that goes on. The
+// day: 70 invoices with every other number, each seventh void; the last
+// invoice of page 1, or the one two before it, gets an 80- or 150-character
+// remark. Twelve later days of voids make the month lists' rows go on too; the
+// roll lists print on a shorter paper than their 50 lines.
+TEST_P(Statements, EveryPageWithRowsHasTheReportsHead)
+{
+    const auto no = [](const char *track, int n) { return QStringLiteral("%1%2").arg(QLatin1String(track)).arg(n, 8, 10, QLatin1Char('0')); };
+    for (int k = 1; k <= 70; ++k)
+        inv(no("AB", 2 * k), 100 + k, k % 5 == 0 ? QStringLiteral("12345678") : QString(), {}, QStringLiteral("現金"),
+            k % 7 == 0 ? QStringLiteral("X") : QString());
+    for (int d = 10; d < 22; ++d)
+        for (int k = 1; k <= 24; ++k)
+            inv(no("AC", d * 100 + k), 100, {}, {}, {}, k > 4 ? QStringLiteral("X") : QString(), QStringLiteral("WS01"),
+                QStringLiteral("2026/11/%1").arg(d));
+    const QString day = QStringLiteral("2026/11/05");
+    const inv::MirrorSink mirror = [](const QString &) {};
+    const inv::SellerHead seller = inv::SellerHead::read();
+    const auto figures = QRegularExpression(QStringLiteral("^\\d{3}$"));
+    const auto invoiceRow = [](const QStringList &cells) { return cells.join(u'|').contains(QStringLiteral("AB000")); };
+    const auto rollRow = [figures](const QStringList &cells) { return cells.size() == 4 && figures.match(cells[0]).hasMatch(); };
+    const auto dayRow = [](const QStringList &cells) { return cells.value(1).startsWith(QStringLiteral("A")); };
+    const auto pageNo = [](const char *text) {
+        return [text](int p) {
+            const QString t = QString::fromUtf8(text);
+            return (t.contains(QLatin1String("%1")) ? t.arg(p) : t).split(u'|');
+        };
+    };
+    struct Report {
+        const char *name;
+        std::function<void(PrintDoc &)> build;
+        std::function<QStringList(int)> heads;
+        std::function<bool(const QStringList &)> isBody;
+        bool remark = true;         // the rows carry the remark
+        std::optional<QPageSize> paper = {};
+    };
+    const Report reports[] = {
+        {"daily invoice report",
+         [&](PrintDoc &d) { inv::InvDayReport(gADO.gcnHQ, d, mirror).build({day, {}, false, false, seller}); },
+         pageNo("20261105發票日報表|資料期間: 2026/11/05|頁次: %1"), invoiceRow},
+        {"daily invoice report with bill numbers",
+         [&](PrintDoc &d) { inv::InvDayReport(gADO.gcnHQ, d, mirror).build({day, {}, true, false, seller}); },
+         pageNo("20261105發票日報表|資料期間: 2026/11/05|頁次: %1"), invoiceRow},
+        {"invoice detail list, period totals",
+         [&](PrintDoc &d) {
+             inv::InvDetailInputs in;
+             in.dateB = day, in.seller = seller;
+             inv::InvDetailReport(gADO.gcnHQ, d, mirror).build(inv::InvDetailProfile::period(), in);
+         },
+         pageNo("收銀機統一發票明細表|資料期間: 2026/11/05|頁次: %1"), invoiceRow},
+        {"invoice detail list, daily totals",
+         [&](PrintDoc &d) {
+             inv::InvDetailInputs in;
+             in.dateB = day, in.seller = seller, in.withCheckNo = true;
+             inv::InvDetailReport(gADO.gcnHQ, d, mirror).build(inv::InvDetailProfile::daily(), in);
+         },
+         pageNo("收銀機統一發票明細表|資料期間: 2026/11/05|頁次: %1"), invoiceRow},
+        {"triplicate invoice detail list",
+         [&](PrintDoc &d) { inv::InvDetailList3(gADO.gcnHQ, d, mirror).build(day, day); },
+         pageNo("營業人使用三聯式收銀機統一發票明細表|資料期間: 2026/11/05 ~ 2026/11/05|頁次: %1"), invoiceRow},
+        {"monthly invoice list",
+         [&](PrintDoc &d) { inv::InvMonthList(gADO.gcnHQ, d, mirror).build({QDate(2026, 11, 1), QDate(2026, 11, 30)}); },
+         pageNo("日期: |收銀機編號: WS01"), dayRow, false},
+        {"room-charge month list",
+         [&](PrintDoc &d) { inv::InvRoomMonthList(gADO.gcnHQ, d).build(QDate(2026, 11, 1), QDate(2026, 11, 30)); },
+         pageNo("日期: |收銀機編號: WS01"), dayRow, false},
+        {"triplicate roll list",
+         [&](PrintDoc &d) {
+             inv::InvRollListA4(gADO.gcnHQ, d, mirror).build({no("AB", 2), no("AB", 140), QDate(2026, 11, 5), seller});
+         },
+         pageNo("營業人使用三聯式收銀機發票明細表|統計號碼|號碼"), rollRow, false,
+         QPageSize(QSizeF(210, 148), QPageSize::Millimeter)},
+        {"triplicate lines on the bill printer",
+         [&](PrintDoc &d) { inv::Triplicate::draw(d, gADO.gcnHQ, no("AB", 2), no("AB", 140)); }, pageNo("號碼|發票淨額"),
+         rollRow, false, QPageSize(QSizeF(80, 80), QPageSize::Millimeter)},
+    };
+    const auto build = [](const Report &r) {
+        auto d = std::make_unique<PrintDoc>(); // the fonts' own metrics, as the preview measures
+        d->setTableSeparators(QStringLiteral("#;")); // as the statements' previews set them
+        d->setPaperSize(r.paper.value_or(QPageSize(QPageSize::A4)));
+        r.build(*d);
+        return d;
+    };
+    // The last invoice on page 1 as the report prints it without a long remark.
+    const auto lastOnPageOne = [](const PrintDoc &d) {
+        QString last;
+        for (const PrintItem &it : d.pages().front().items)
+            if (it.kind == PrintItem::Kind::Row)
+                for (const QString &cell : it.row->cells)
+                    if (cell.startsWith(QStringLiteral("AB000")))
+                        last = cell;
+        return last;
+    };
+    const QString text = QStringLiteral("客人要求分開開立發票並註明用途，餐點另開收據，");
+    for (const Report &r : reports) {
+        const auto plain = build(r);
+        EXPECT_EQ(qvtest::pagesWithoutHead(*plain, r.heads, r.isBody), QStringList()) << r.name;
+        if (!r.remark) {
+            EXPECT_GE(plain->pageCount(), 3) << r.name; // the engine went on over pages
+            continue;
+        }
+        const QString last = lastOnPageOne(*plain);
+        ASSERT_FALSE(last.isEmpty()) << r.name;
+        for (const int before : {0, 2}) {
+            const QString target = no("AB", last.mid(2).toInt() - 2 * before);
+            // A remark of words, and one the lists take for a card's ("C/").
+            const std::pair<const char *, int> remarks[] = {{"", 80}, {"", 150}, {"C/", 80}, {"C/", 150}};
+            for (const auto &[lead, length] : remarks) {
+                const QString remark = (QString::fromLatin1(lead) + text.repeated(8)).left(length);
+                gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET Remark = ? WHERE InvNo = ?"), {remark, target});
+                const auto d = build(r);
+                const QString what = QStringLiteral("%1, %2 characters on %3: %4")
+                                         .arg(QString::fromUtf8(r.name))
+                                         .arg(length)
+                                         .arg(target, remark.left(4));
+                EXPECT_EQ(qvtest::pagesWithoutHead(*d, r.heads, r.isBody), QStringList()) << what.toStdString();
+                gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET Remark = ? WHERE InvNo = ?"),
+                                   {QStringLiteral("現金"), target});
+            }
+        }
+    }
 }
 
 TEST_P(Statements, MonthStatementTwoStationsWithRunsGapsAndDuplicates)
@@ -311,12 +445,8 @@ TEST_P(Statements, MonthStatementTexts)
                        "INVOICE  WHERE OPDate >= '2026/11/01 00:00:00'   AND OPDate <= '2026/11/30 00:00:00'   AND "
                        "OPDate IS NOT NULL  GROUP BY COALESCE(POSID, ''), OPDate  "
                        "Order BY COALESCE(POSID, ''), OPDate "),
-        QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark From INVOICE WHERE OPDate = ") + day
-            + QStringLiteral("   AND POSID = 'WS01'"),
-        QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
-            + QStringLiteral("   AND RefCheckNo = 'K1'   AND i.ItemType = 'NT' "),
-        QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i  WHERE OPDate = ") + day
-            + QStringLiteral("   AND RefCheckNo = 'K3'   AND i.ItemType = 'NT' "),
+        QStringLiteral("Select InvNo, InvAmt, CheckNo , DelMark, ") + inv::taxFreeSum()
+            + QStringLiteral(" as TaxFree From INVOICE WHERE OPDate = ") + day + QStringLiteral("   AND POSID = 'WS01'"),
         QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE OPDate = ") + day
             + QStringLiteral("   AND POSID = 'WS01'"),
         QStringLiteral("SELECT OPDate, InvNo , count(InvNo) as CountInv  From INVOICE  WHERE OPDate = ") + day

@@ -415,7 +415,9 @@ TEST_P(StationStatements, RollListOldFormClosesEachSummaryWithFillers)
             ++heads;
             EXPECT_EQ(first, heads == 1);
         });
-    EXPECT_EQ(heads, 2);
+    // Every page has the head: the list's second page and the one the engine begins for the lines that go on.
+    EXPECT_EQ(heads, vsp.pageCount());
+    EXPECT_EQ(vsp.pageCount(), 3);
     EXPECT_EQ(rows.count(QStringLiteral(".")), 3 * 7);
     const qsizetype last = rows.lastIndexOf(QStringLiteral("總   計|張數|銷售額 |稅 額"));
     ASSERT_GT(last, 0);
@@ -819,6 +821,55 @@ TEST_P(StationStatements, CardRemarksWithSeparatorsStayInTheirCell)
         // The remark in the last cell, whole; the amount keeps its own cell.
         EXPECT_TRUE(dump.contains(QStringLiteral("\"C/N:12＃34｜56；78\""))) << dump.toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("\"1,050\""))) << dump.toStdString();
+    }
+}
+
+// A card remark shows only the card's last four digits in every list that
+// prints it, whatever blanks or dashes group its digits; a short reference
+// stays as it is.
+TEST_P(StationStatements, CardRemarksShowOnlyTheLastFourDigits)
+{
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    const struct {
+        const char *remark, *shown;
+    } cases[] = {
+        {"C/N:4311222233334444", "C/N:XXXX-XXXX-XXXX-4444"},
+        {"C/N:3568 8900 1234 5678", "C/N:XXXX-XXXX-XXXX-5678"},
+        {"C/N:4563-1800-2468-1357", "C/N:XXXX-XXXX-XXXX-1357"},
+        {"C/N:A1234", "C/N:A1234"},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        ++k;
+        inv(QStringLiteral("AB0000000%1").arg(k), 1050, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/05"),
+            QString::fromUtf8(c.remark), QStringLiteral("K%1").arg(k));
+    }
+    // The last cell of the row that begins with the invoice number, its lines joined.
+    const auto lastCell = [](const PrintDoc &d, const QString &invNo) {
+        for (const PrintPage &page : d.pages())
+            for (const PrintItem &it : page.items)
+                if (it.kind == PrintItem::Kind::Row && it.row->cells.value(0) == invNo)
+                    return QString(it.row->cells.last()).remove(u'\n');
+        return QStringLiteral("<no row>");
+    };
+    const std::pair<const char *, std::function<void(PrintDoc &)>> lists[] = {
+        {"room-charge day list", [](PrintDoc &d) { inv::InvRoomDayList(gADO.gcnHQ, d).build(QStringLiteral("2026/11/05")); }},
+        {"entertainment day report",
+         [](PrintDoc &d) { inv::InvEntDayReport(gADO.gcnHQ, d).build(QStringLiteral("2026/11/05"), true); }},
+    };
+    for (const auto &[name, build] : lists) {
+        PrintDoc d;
+        d.setMetrics(TextMetrics::fixed());
+        d.setTableSeparators(QStringLiteral("#;")); // as their preview sets them
+        build(d);
+        const QString dump = d.dump();
+        k = 0;
+        for (const auto &c : cases) {
+            ++k;
+            EXPECT_EQ(lastCell(d, QStringLiteral("AB0000000%1").arg(k)), QString::fromUtf8(c.shown)) << name;
+        }
+        for (const char *digits : {"4311222233334444", "3568 8900", "1800-2468", "2222", "8900", "1800"})
+            EXPECT_FALSE(dump.contains(QString::fromLatin1(digits))) << name << " " << digits;
     }
 }
 

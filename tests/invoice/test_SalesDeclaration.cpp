@@ -2,6 +2,7 @@
 // the atomic file, and the four files from small INVOICE fixtures on SQLite
 // and PostgreSQL compared with the same checked-in files.
 #include "core/DbFixture.h"
+#include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
 #include "core/Globals.h"
@@ -317,6 +318,60 @@ TEST_P(SalesFiles, MonthFileTwoTracksPickListKeypad31AndBlanks)
     EXPECT_EQ(param("TaxNo"), "12345678");
 }
 
+// A bill split over invoices declares its 'NT' sum once: spread over them in
+// number order, each taking at most its own amount; what none takes is logged
+// once, on the last. The menu plays no part: a tax-free item that has left it
+// (a seasonal voucher) was still sold tax-free.
+TEST_P(SalesFiles, MonthFileDeclaresASplitBillsTaxFreeSumOnce)
+{
+    const QDate nov5(2026, 11, 5);
+    inv("2026/11/05", "11", "AB00000011", "", "C20", 1046);
+    inv("2026/11/05", "11", "AB00000010", "", "C20", 1000);
+    orderNT("2026/11/05", "C20", 240);
+    inv("2026/11/05", "11", "AB00000012", "", "C21", 1000);
+    inv("2026/11/05", "11", "AB00000013", "", "C21", 1046);
+    orderNT("2026/11/05", "C21", 2000);
+    orderNT("2026/11/05", "C21", 500);
+    // Invoice number, class mark and sales of each record.
+    const QStringList want = {"AB00000010 1 760",  "AB00000010 3 240",  "AB00000011 1 1046", "AB00000012 1 0",
+                              "AB00000012 3 1000", "AB00000013 1 0",    "AB00000013 3 1046"};
+    for (const bool inMenu : {true, false}) {
+        SCOPED_TRACE(inMenu ? "the menu holds the item" : "the item has left the menu");
+        if (!inMenu)
+            gADO.gcnHQ.execute("DELETE FROM MENUITEM WHERE ItemType = 'NT'");
+        dir->writeBytes("QV71SQ.LOG", "");
+        ask = FakeAsker();
+        ask.savePath = out;
+        MonthDeclarationFile m(ask);
+        ASSERT_TRUE(m.run(nov5, nov5, {})) << ask.log.join("\n").toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList got;
+        for (const QByteArray &r : f.readAll().split('\n'))
+            if (r.size() >= 72)
+                got << QString::fromLatin1(r.mid(39, 10) + ' ' + r.mid(61, 1) + ' ') + QString::number(r.mid(49, 12).toLongLong());
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(m.summary(), QStringLiteral("合計發票金額:1806\r\n轉出發票記錄:7筆\r\n轉出免稅金額:2286\r\n  免稅調整:454"));
+        const QString logText = Big5::decode(dir->readBytes("QV71SQ.LOG"));
+        EXPECT_EQ(logText.count(QStringLiteral("免稅金額調整>")), 1) << logText.toStdString();
+        EXPECT_TRUE(logText.contains(QStringLiteral("免稅金額調整> 發票:AB00000013, 帳單:C21 調整:454"))) << logText.toStdString();
+    }
+    // A period without tax-free lines: one statement tells, and the invoices are read without a look-up.
+    inv("2026/11/06", "11", "AB00000020", "", "C30", 500);
+    const QStringList sql = [&] {
+        QStringList s;
+        gADO.gcnHQ.setRecorder([&s](const QString &q, const QVariantList &) { s << q; });
+        ask = FakeAsker();
+        ask.savePath = out;
+        EXPECT_TRUE(MonthDeclarationFile(ask).run(QDate(2026, 11, 6), QDate(2026, 11, 6), {}));
+        gADO.gcnHQ.setRecorder({});
+        return s;
+    }();
+    EXPECT_EQ(sql.filter("ORDERI").size(), 1) << sql.join("\n").toStdString();
+    EXPECT_EQ(sql.filter(QRegularExpression("^SELECT \\* FROM INVOICE WHERE")).size(), 1) << sql.join("\n").toStdString();
+    EXPECT_TRUE(sql.filter("menuitem", Qt::CaseInsensitive).isEmpty());
+}
+
 TEST_P(SalesFiles, MonthFileFormatsOfOneTrack)
 {
     for (auto [type, name] : {std::pair{"", "month_32.txt"}, {"3", "month_35.txt"}, {"31", "month_typed31.txt"}}) {
@@ -568,6 +623,33 @@ TEST_P(SalesFiles, FeeDayList)
     ask = FakeAsker();
     EXPECT_FALSE(f.run("2026/13/05"));
     EXPECT_EQ(ask.log, QStringList{QStringLiteral("status:請選擇營業日期")});
+}
+
+// The remark field holds a card remark with only the card's last four digits,
+// whatever blanks or dashes group them; a short reference stays as it is.
+TEST_P(SalesFiles, FeeDayListMasksCardNumbers)
+{
+    const struct {
+        const char *invNo, *remark, *field;
+    } cases[] = {
+        {"FF00000021", "C/N:4311222233334444", "C/N:XXXX-XXXX-XXXX-4444"},
+        {"FF00000022", "C/N:3568 8900 1234 5678", "C/N:XXXX-XXXX-XXXX-5678"},
+        {"FF00000023", "C/N:4563-1800-2468-1357", "C/N:XXXX-XXXX-XXXX-1357"},
+        {"FF00000024", "C/N:A1234", "C/N:A1234"},
+    };
+    for (const auto &c : cases)
+        inv("2026/11/05", "11", QString::fromUtf8(c.invNo), "", "K1", 1050, {}, {}, 0, QString::fromUtf8(c.remark));
+    ask.savePath = dir->file("fee.xls");
+    FeeDayList f(ask);
+    ASSERT_TRUE(f.run("2026/11/05"));
+    const QStringList lines = Big5::decode(dir->readBytes("fee.xls")).split(QStringLiteral("\r\n"));
+    for (const auto &c : cases) {
+        const QStringList row = lines.filter(QString::fromUtf8(c.invNo));
+        ASSERT_EQ(row.size(), 1) << c.invNo;
+        EXPECT_EQ(row.first().split(u'\t').value(8), QString::fromUtf8(c.field)) << c.invNo;
+    }
+    for (const char *digits : {"4311222233334444", "3568 8900", "1800-2468"})
+        EXPECT_FALSE(lines.join(u'\n').contains(QString::fromLatin1(digits))) << digits;
 }
 
 // A Tab or line break inside a stored text would shift the later columns or split

@@ -177,6 +177,32 @@ TEST_F(ChecksReports, DailyReportSummaryMovesToANewPage)
     }
 }
 
+// A day of more checks than a page holds: the checks go on over the next pages,
+// each under the report's head (the business day and the time) and the column
+// headings; the summary's own page has neither.
+TEST_F(ChecksReports, DailyReportHeadOnEveryPageOfChecks)
+{
+    QList<Check> checks;
+    for (int i = 1; i <= 130; ++i)
+        checks.append({QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), "12:00:00", "2", "100", "10", "0", "0",
+                       "110", "110", ""});
+    FlexGrid g;
+    fillChecks(g, checks);
+    frmPrint w;
+    w.vsp().setMetrics(TextMetrics::fixed());
+    buildDailyReport(w, g, QStringLiteral("2026/11/03"), QStringLiteral("21:05:09"), {});
+    ASSERT_GE(w.vsp().pageCount(), 3);
+    const auto isCheck = [](const QStringList &cells) { return cells.value(0).startsWith(u'C'); };
+    EXPECT_EQ(qvtest::pagesWithoutHead(
+                  w.vsp(), [](int) { return QStringList{QStringLiteral("  營業日期: 2026/11/03"), QStringLiteral("  統計時間: 21:05:09"), QStringLiteral("帳單號碼")}; },
+                  isCheck),
+              QStringList());
+    const QString last = w.vsp().dumpPage(w.vsp().pageCount());
+    if (!last.contains(QStringLiteral("\"C0130\"")))
+        EXPECT_FALSE(last.contains(QStringLiteral("營業日期"))) << last.toStdString();
+    EXPECT_EQ(qvtest::layoutFaults(w.vsp(), {}), QStringList());
+}
+
 // The longest figures of the demo month at the fonts the report prints with:
 // 12-digit bill numbers, 7-digit amounts and totals.
 TEST_F(ChecksReports, DailyReportLongestDemoFiguresStayReadable)

@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace qv;
 using qvtest::Backend;
@@ -282,7 +286,426 @@ TEST_P(EditMode, InvoiceNumberChange)
     EXPECT_EQ(drv.done(), 3);
 }
 
+namespace {
+
+// From a session of its own, ends every session of the database that waits
+// on a lock (as a server going down ends it), until it is stopped.
+class LockWaitCutter {
+public:
+    explicit LockWaitCutter(const DbParams &p) : m_thread([this, p] { run(p); }) {}
+    ~LockWaitCutter() { stop(); }
+    // Stops it; how many sessions it ended.
+    int stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_cuts;
+    }
+
+private:
+    void run(const DbParams &p)
+    {
+        Database admin;
+        if (!admin.open(p))
+            return;
+        while (!m_stop) {
+            try {
+                m_cuts += admin.query(QStringLiteral("SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity"
+                                                     " WHERE datname = current_database() AND wait_event_type = 'Lock'"))
+                              .text(0)
+                              .toInt();
+            } catch (const DbError &) {
+            }
+            QThread::msleep(20);
+        }
+    }
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_cuts{0};
+    std::thread m_thread;
+};
+
+// A login of the test's own on the cluster that may do everything in the
+// database except add rows to xxAPLOG; gcnHQ is opened with it meanwhile.
+class LoginWithoutAuditRight {
+public:
+    explicit LoginWithoutAuditRight(const DbParams &admin) : m_admin(admin)
+    {
+        m_name = QStringLiteral("qvt_edit_%1").arg(QCoreApplication::applicationPid());
+        asAdmin({QStringLiteral("DROP ROLE IF EXISTS ") + m_name,
+                 QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Ed-2026-pw'").arg(m_name),
+                 QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") + m_name,
+                 QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO ") + m_name,
+                 QStringLiteral("REVOKE INSERT ON xxAPLOG FROM ") + m_name});
+        DbParams p = admin;
+        p.user = m_name;
+        p.password = QStringLiteral("Ed-2026-pw");
+        CloseHQ();
+        m_opened = OpenHQWith(p, false, false);
+    }
+    ~LoginWithoutAuditRight()
+    {
+        CloseHQ();
+        OpenHQWith(m_admin, false, false);
+        asAdmin({QStringLiteral("DROP OWNED BY ") + m_name, QStringLiteral("DROP ROLE IF EXISTS ") + m_name});
+    }
+    bool opened() const { return m_opened; }
+
+private:
+    void asAdmin(const QStringList &statements)
+    {
+        Database admin;
+        if (!admin.open(m_admin))
+            return;
+        for (const QString &s : statements)
+            admin.execute(s);
+    }
+    DbParams m_admin;
+    QString m_name;
+    bool m_opened = false;
+};
+
+int errorBlocks(const qvtest::TestFolder &dir)
+{
+    return int(Big5::decode(dir.readBytes(QStringLiteral("QV71SQ.ERR"))).count(QStringLiteral("處理程序:")));
+}
+
+const char *const kPgRefuse = "CREATE FUNCTION qvt_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                              " RAISE EXCEPTION 'could not extend file \"base/16384/24601\": No space left on device'"
+                              " USING ERRCODE = 'disk_full'; END $$";
+const char *const kPgEndSession = "CREATE FUNCTION qvt_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                  " PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NULL; END $$";
+
+} // namespace
+
+// An edit whose audit row cannot be written or committed: the record refused
+// (a full disk), the commit refused, the session ended while the commit runs,
+// the right to add records taken away, or another session holding the records'
+// table while the waiting statement is cut. Neither the change nor its record
+// is stored, one message says the change was not saved, and the grid shows what
+// the database holds. For a cell and for the invoice number alike.
+TEST_P(EditMode, AnEditWhoseRecordCannotBeStoredLeavesNeitherAndSaysSo)
+{
+    const struct {
+        const char *name;
+        Backend backend;
+        QStringList setup, undo; // run on gcnHQ around the edits
+        const char *cause;       // the database's words in the message
+        bool withoutAuditRight = false;
+        bool lockedAndCut = false;
+    } cases[] = {
+        {"the record refused: full disk", Backend::SQLite,
+         {"CREATE TRIGGER qvt_refuse BEFORE INSERT ON xxAPLOG BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"},
+         {"DROP TRIGGER qvt_refuse"}, "database or disk is full"},
+        {"the record refused: full disk", Backend::PG,
+         {kPgRefuse, "CREATE TRIGGER qvt_refuse BEFORE INSERT ON xxAPLOG FOR EACH ROW EXECUTE FUNCTION qvt_refuse()"},
+         {"DROP TRIGGER qvt_refuse ON xxAPLOG", "DROP FUNCTION qvt_refuse()"}, "No space left on device"},
+        {"the commit refused", Backend::PG,
+         {kPgRefuse, "CREATE CONSTRAINT TRIGGER qvt_refuse AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
+                     " FOR EACH ROW EXECUTE FUNCTION qvt_refuse()"},
+         {"DROP TRIGGER qvt_refuse ON xxAPLOG", "DROP FUNCTION qvt_refuse()"}, "No space left on device"},
+        {"the session ended while the commit runs", Backend::PG,
+         {kPgEndSession, "CREATE CONSTRAINT TRIGGER qvt_refuse AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
+                         " FOR EACH ROW EXECUTE FUNCTION qvt_refuse()"},
+         {"DROP TRIGGER qvt_refuse ON xxAPLOG", "DROP FUNCTION qvt_refuse()"}, "terminating connection"},
+        {"no right to add records", Backend::PG, {}, {}, "permission denied for table xxaplog", true},
+        {"the records' table held and the wait cut", Backend::PG, {}, {}, "terminating connection", false, true},
+    };
+    for (const auto &c : cases) {
+        if (c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        FlexGrid &g = openChecks();
+        HQEditMode &m = day->checksEdit();
+        const int amt = col(m, "CheckAmt");
+        const qint64 check = m.keyOf(1);
+        const QString checkWhere = QStringLiteral(" FROM OCHECK WHERE RNo = %1").arg(check);
+        const QString oldAmt = g.textMatrix(1, amt);
+        const QString checkBefore = scalar(QStringLiteral("SELECT CheckAmt || '/' || UpdDate") + checkWhere);
+        FlexGrid &inv = openInvoices();
+        HQEditMode &mi = day->invoicesEdit();
+        inv.setRow(1);
+        const qint64 invoice = mi.keyOf(1);
+        const QString invWhere = QStringLiteral(" FROM INVOICE WHERE RNo = %1").arg(invoice);
+        const QString oldNo = inv.textMatrix(1, 2);
+        const QString invBefore = scalar(QStringLiteral("SELECT InvNo || '/' || UpdDate") + invWhere);
+        const int audits = auditRows();
+        const int blocks = errorBlocks(*dir);
+        prompt.clear();
+
+        QStringList said;
+        bool cellTaken = true;
+        QString cellShown, noShown;
+        {
+            for (const QString &sql : c.setup)
+                gADO.gcnHQ.execute(sql);
+            std::unique_ptr<LoginWithoutAuditRight> login;
+            if (c.withoutAuditRight) {
+                login = std::make_unique<LoginWithoutAuditRight>(db->params());
+                ASSERT_TRUE(login->opened());
+            }
+            Database holder;
+            std::unique_ptr<LockWaitCutter> cutter;
+            if (c.lockedAndCut) {
+                ASSERT_TRUE(holder.open(db->params()));
+                holder.begin();
+                holder.execute(QStringLiteral("LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE"));
+                cutter = std::make_unique<LockWaitCutter>(db->params());
+            }
+
+            FlexGrid &checks = openChecks();
+            cellTaken = checks.editCell(1, amt, QStringLiteral("999"));
+            cellShown = checks.textMatrix(1, amt);
+            said << (prompt.messages().isEmpty() ? QString() : prompt.messages().last().text);
+            FlexGrid &invoices = openInvoices();
+            invoices.setRow(1);
+            qvtest::DialogDriver drv;
+            drv.next().type(QStringLiteral("txtDisp"), QStringLiteral("ZZ99999999")).click(QStringLiteral("cmdEnter"));
+            day->cmdUpdateInvNo_Click();
+            noShown = invoices.textMatrix(1, 2);
+            said << (prompt.messages().size() < 2 ? QString() : prompt.messages().last().text);
+
+            if (cutter) {
+                EXPECT_EQ(cutter->stop(), 2) << "each edit waited on the records' table";
+                holder.rollback();
+            }
+            login.reset();
+            for (const QString &sql : c.undo)
+                gADO.gcnHQ.execute(sql);
+        }
+
+        EXPECT_FALSE(cellTaken);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CheckAmt || '/' || UpdDate") + checkWhere), checkBefore) << "the change is not stored";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT InvNo || '/' || UpdDate") + invWhere), invBefore) << "the change is not stored";
+        EXPECT_EQ(auditRows(), audits) << "nor its record";
+        EXPECT_EQ(cellShown, oldAmt) << "the grid shows what the database holds";
+        EXPECT_EQ(noShown, oldNo) << "the grid shows what the database holds";
+        EXPECT_EQ(prompt.messages().size(), 2) << "one message per edit";
+        EXPECT_EQ(errorBlocks(*dir), blocks + 2) << "one report per edit";
+        const QString changes[] = {QStringLiteral("CheckAmt: ") + oldAmt + QStringLiteral(" -> 999"),
+                                   QStringLiteral("發票號碼 ") + oldNo + QStringLiteral(" -> ZZ99999999")};
+        for (int i = 0; i < said.size(); ++i) {
+            EXPECT_TRUE(said[i].contains(QStringLiteral("修改沒有儲存: ") + changes[i])) << said[i].toStdString();
+            EXPECT_TRUE(said[i].contains(QLatin1String(c.cause))) << said[i].toStdString();
+        }
+    }
+    // Once the cause is gone, an edit is stored with its record.
+    FlexGrid &g = openChecks();
+    const int audits = auditRows();
+    EXPECT_TRUE(g.editCell(1, col(day->checksEdit(), "CheckAmt"), QStringLiteral("998")));
+    EXPECT_EQ(auditRows(), audits + 1);
+}
+
+// The change and its record are committed, and only the reading of the row
+// again fails (the server ends the session, or the table is taken away): the
+// change is said as saved, and the grid shows the value entered.
+TEST_P(EditMode, AStoredEditWhoseRowCannotBeReadAgainIsSaidAsSaved)
+{
+    const struct {
+        const char *name;
+        Backend backend;
+        bool endSession; // else the table is renamed by another session
+        const char *cause;
+    } cases[] = {
+        {"the table taken away", Backend::SQLite, false, "no such table"},
+        {"the table taken away", Backend::PG, false, "does not exist"},
+        {"the server ends the session", Backend::PG, true, "terminating connection"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        if (c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        ++n;
+        for (const HQEditMode::Kind kind : {HQEditMode::Checks, HQEditMode::Invoices}) {
+            const bool checks = kind == HQEditMode::Checks;
+            SCOPED_TRACE(checks ? "a cell" : "the invoice number");
+            FlexGrid &g = checks ? openChecks() : openInvoices();
+            HQEditMode &m = checks ? day->checksEdit() : day->invoicesEdit();
+            const QString tbl = HQEditMode::table(kind);
+            const int c2 = col(m, checks ? "CheckAmt" : "InvNo");
+            const qint64 key = m.keyOf(1);
+            const QString old = g.textMatrix(1, c2);
+            // A value of its own per case: an unchanged value is no edit.
+            const QString entered = checks ? QString::number(770 + n) : QStringLiteral("ZZ7777777") + QString::number(n);
+            const int audits = auditRows();
+            const QString pid = c.endSession ? scalar(QStringLiteral("SELECT pg_backend_pid()")) : QString();
+            prompt.clear();
+
+            bool stored = false;
+            auto breakRead = [&] {
+                Database other;
+                ASSERT_TRUE(other.open(db->params()));
+                if (c.endSession)
+                    other.query(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+                else
+                    other.execute(QStringLiteral("ALTER TABLE ") + tbl + QStringLiteral(" RENAME TO qvt_gone"));
+            };
+            gADO.gcnHQ.setRecorder([&](const QString &sql, const QVariantList &) {
+                if (sql.startsWith(QLatin1String("UPDATE")))
+                    stored = true;
+                else if (stored && sql == HQEditMode::rowSql(kind)) {
+                    stored = false;
+                    breakRead();
+                }
+            });
+            bool taken = true;
+            if (checks) {
+                taken = g.editCell(1, c2, entered);
+            } else {
+                g.setRow(1);
+                qvtest::DialogDriver drv;
+                drv.next().type(QStringLiteral("txtDisp"), entered).click(QStringLiteral("cmdEnter"));
+                day->cmdUpdateInvNo_Click();
+            }
+            gADO.gcnHQ.setRecorder(nullptr);
+            if (!c.endSession) {
+                Database other;
+                ASSERT_TRUE(other.open(db->params()));
+                other.execute(QStringLiteral("ALTER TABLE qvt_gone RENAME TO ") + tbl);
+            }
+
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(g.textMatrix(1, c2), entered) << "the grid shows the value the database holds";
+            const QString held = scalar(QStringLiteral("SELECT ") + (checks ? QStringLiteral("CheckAmt") : QStringLiteral("InvNo"))
+                                        + QStringLiteral(" FROM ") + tbl + QStringLiteral(" WHERE RNo = %1").arg(key));
+            if (checks)
+                EXPECT_EQ(Val(held), 770 + n);
+            else
+                EXPECT_EQ(held, entered);
+            EXPECT_EQ(auditRows(), audits + 1) << "with its record";
+            ASSERT_EQ(prompt.messages().size(), 1);
+            const QString text = prompt.messages().first().text;
+            EXPECT_TRUE(text.contains(QStringLiteral("修改已儲存: ") + (checks ? QStringLiteral("CheckAmt: ") : QStringLiteral("發票號碼 "))
+                                        + old + QStringLiteral(" -> ") + entered))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.cause))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("沒有完成"))) << text.toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EditMode, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
+
+namespace {
+class EditOnAServer : public qvtest::MainWindowTest {};
+} // namespace
+
+// The server stops in the middle of an edit: while it waits on the records'
+// table that another session holds, or while its commit runs. Neither the
+// change nor its record is there when the server is back; the user was told
+// once that it was not saved, or, when the link broke during the commit and
+// the stopped server could not be asked, that it cannot be known; the grid
+// kept the value the database holds. The first edit after the server's
+// return works.
+TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecord)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
+    qvtest::OwnPgCluster cluster;
+    ASSERT_TRUE(cluster.ready());
+    {
+        Database admin;
+        ASSERT_TRUE(admin.open(cluster.params()));
+        admin.execute(QStringLiteral("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0"));
+    }
+    const DbParams p = cluster.params(QStringLiteral("hq"));
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    gBase.gsComputerName = QStringLiteral("HQ-PC1");
+    ASSERT_TRUE(OpenHQWith(p, true, true));
+    dir->writeIni({"TAB_INV=Y"});
+    writeStoreList({});
+    open();
+    w->MgtSet(QStringLiteral("OPEN"));
+    find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
+
+    const struct {
+        const char *name;
+        const char *held;    // what another session holds meanwhile
+        QStringList setup;   // run on the database before the edit
+        const char *waitsOn; // the edit's wait_event while the server is stopped
+        const char *said;
+    } cases[] = {
+        {"waiting on the records' table", "LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE", {}, "relation", "修改沒有儲存: "},
+        {"while the commit runs", "",
+         {"CREATE FUNCTION qvt_slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(30); RETURN NULL; END $$",
+          "CREATE CONSTRAINT TRIGGER qvt_slow AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
+          " FOR EACH ROW EXECUTE FUNCTION qvt_slow()"},
+         "PgSleep", "無法確定修改是否已儲存: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        QTest::keyClick(find<FlexGridView>("fg1"), Qt::Key_F5, Qt::ControlModifier);
+        FlexGrid &g = grid("fg1");
+        HQEditMode &m = w->dayRecords().checksEdit();
+        ASSERT_TRUE(m.active());
+        const int col = m.column(QStringLiteral("CheckAmt"));
+        const qint64 key = m.keyOf(1);
+        const QString old = g.textMatrix(1, col);
+        const QString edited = QString::number(Val(old) + 1);
+        const auto held = [&] {
+            Database cn;
+            if (!cn.open(p))
+                return QString();
+            return cn.query(QStringLiteral("SELECT CheckAmt || '/' || UpdDate FROM OCHECK WHERE RNo = %1").arg(key)).text(0) + u'|'
+                 + cn.query(QStringLiteral("SELECT count(*) FROM xxAPLOG")).text(0);
+        };
+        const QString before = held();
+        const int blocks = errorBlocks(*dir);
+        for (const QString &sql : c.setup)
+            gADO.gcnHQ.execute(sql);
+
+        Database holder;
+        if (*c.held) {
+            ASSERT_TRUE(holder.open(p));
+            holder.begin();
+            holder.execute(QLatin1String(c.held));
+        }
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            bool waiting = false;
+            for (int i = 0; i < 300 && !waiting; ++i) {
+                Database probe;
+                waiting = probe.open(p)
+                       && probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'hq' AND wait_event = ?"),
+                                      {QLatin1String(c.waitsOn)})
+                                  .text(0)
+                              != QLatin1String("0");
+                if (!waiting)
+                    QThread::msleep(20);
+            }
+            stopped = waiting && cluster.stop();
+        });
+        const bool taken = g.editCell(1, col, edited);
+        stopper.join();
+        ASSERT_TRUE(stopped) << "the edit never waited on " << c.waitsOn;
+
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(g.textMatrix(1, col), old);
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString text = prompt.messages().first().text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.said) + QStringLiteral("CheckAmt: ") + old + QStringLiteral(" -> ") + edited))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("修改已儲存"))) << text.toStdString();
+        EXPECT_EQ(errorBlocks(*dir), blocks + 1);
+
+        ASSERT_TRUE(cluster.start());
+        EXPECT_EQ(held(), before) << "neither the change nor its record";
+        QCoreApplication::processEvents();
+        {
+            Database cn;
+            ASSERT_TRUE(cn.open(p));
+            for (const char *undo : {"DROP TRIGGER IF EXISTS qvt_slow ON xxAPLOG", "DROP FUNCTION IF EXISTS qvt_slow()"})
+                cn.execute(QLatin1String(undo));
+        }
+        EXPECT_TRUE(g.editCell(1, col, edited));
+        EXPECT_NE(held(), before);
+        EXPECT_EQ(prompt.messages().size(), 1);
+    }
+    w.reset();
+    CloseHQ();
+}
 
 // --- Look-up blocks -----------------------------------------------------------------------
 
@@ -407,6 +830,31 @@ TEST_F(Exports, GridFilesQuoteCellsAndKeepTheHeading)
               Big5::encode(QStringLiteral("營業日期,營業淨額\r\n2026/11/01,1200\r\n總計,1200\r\n")));
     EXPECT_EQ(caption(), QStringLiteral("存入DAT目錄下日結記錄檔_202611.csv - EXCEL資料檔"));
     EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
+// A card number in the checks' customer numbers and in the remarks shows only
+// its last four digits in the files, whatever blanks or dashes group them; the
+// grid on the page keeps what the store sent.
+TEST_F(Exports, GridFilesMaskCardNumbers)
+{
+    FlexGrid &g = day->fg1->grid();
+    fill(g, QStringLiteral("帳單號碼|客戶編號|備註說明"),
+         {{"A01", "4311222233334444", ""}, {"A02", "3568 8900 1234 5678", QStringLiteral("少辣")}, {"A03", "C001", ""}});
+    day->cmdSaveOCheck_Click();
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV"))),
+              QStringLiteral("帳單號碼,客戶編號,備註說明\r\nA01,XXXX-XXXX-XXXX-4444,\r\n"
+                             "A02,XXXX-XXXX-XXXX-5678,少辣\r\nA03,C001,\r\n"));
+    EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("4311222233334444"));
+
+    FlexGrid &inv = day->fgINV->grid();
+    fill(inv, QStringLiteral("發票號碼|備註說明"),
+         {{"AB12345678", "C/N:4563-1800-2468-1357"}, {"AB12345679", "C/N:A1234"}});
+    day->cmdSaveInv_Click();
+    const QString expected = QStringLiteral("發票號碼,備註說明\r\nAB12345678,C/N:XXXX-XXXX-XXXX-1357\r\n"
+                                            "AB12345679,C/N:A1234\r\n");
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212發票.CSV"))), expected);
+    day->cmdSaveSlip_Click();
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("DAT/收支檔_20261103.CSV"))), expected);
 }
 
 TEST_F(Exports, AFailedGridExportKeepsTheOldFileAndTheFixedRow)

@@ -6,7 +6,12 @@
 // invoices tell the story the checks tell.
 
 #include "core/Formats.h"
+#include "core/basADODB.h"
 #include "core/basBaseSql.h"
+#include "core/Globals.h"
+#include "invoice/InvDetailReport.h"
+#include "invoice/InvStatements.h"
+#include "invoice/SalesDeclaration.h"
 #include "invoice/InvPeriodStatements.h"
 #include "invoice/InvStationStatements.h"
 #include "invoice/InvoiceKit.h"
@@ -17,7 +22,9 @@
 #include "platform/Database.h"
 #include "platform/FlexGrid.h"
 #include "platform/PrintDoc.h"
+#include "platform/Prompt.h"
 #include "support/QStringPrinter.h"
+#include "support/TestFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -39,7 +46,8 @@ namespace {
 
 // The days and moments a demo month is made for: mid-month at any hour, a day
 // before the first tables are seated, late at night, and just after midnight on
-// the first of a month and on a later day.
+// the first of a month, on a later day and on a Monday (the day of the weekly
+// count), half a minute into the day.
 struct MadeOn {
     const char *end, *at, *name;
 };
@@ -47,6 +55,7 @@ const MadeOn kMadeOn[] = {
     {"2026/12/12", "15:20:00", "Dec12Afternoon"}, {"2026/12/15", "12:00:00", "Dec15Noon"},
     {"2026/12/16", "21:40:00", "Dec16Night"},     {"2026/12/17", "09:30:00", "Dec17Morning"},
     {"2027/01/01", "00:05:00", "Jan01JustAfterMidnight"}, {"2027/01/05", "00:20:00", "Jan05JustAfterMidnight"},
+    {"2026/12/14", "00:00:30", "Dec14MondayJustAfterMidnight"},
 };
 const char *const kStores[] = {"S01", "S02", "S03"};
 // One store's month made for one moment.
@@ -283,7 +292,7 @@ TEST_P(DemoMonth, AVoidedInvoiceIsFollowedByTheOneIssuedInItsPlace)
 {
     const QList<QStringList> voids = rows(QStringLiteral(
         "SELECT x.InvNo, (SELECT Count(*) FROM INVOICE v WHERE v.CheckNo = x.CheckNo AND v.DelMark <> 'X'"
-        " AND v.InvNo > x.InvNo AND v.FileDate >= x.FileDate AND v.InvAmt = x.InvAmt)"
+        " AND v.InvNo > x.InvNo AND v.FileDate > x.FileDate AND v.InvAmt = x.InvAmt)"
         " FROM INVOICE x WHERE x.DelMark = 'X'"));
     ASSERT_FALSE(voids.isEmpty());
     for (const QStringList &v : voids)
@@ -354,8 +363,13 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
                                     " WHERE h.OrderDate = %1 AND Coalesce(h.CheckNo, '') = '' AND h.AreaNo = a.AreaNo)")
                          .arg(day)),
               0);
-    // The day is not closed: no day-end record.
+    // The day is not closed: no day-end record, and no count of the materials,
+    // which is made after closing (an open Monday has none yet).
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM M_CHECK WHERE OPDate = ") + day), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate >= ") + day), 0);
+    // A table booked for the evening is booked for a time still to come.
+    for (const QStringList &r : rows(QStringLiteral("SELECT Remark FROM TBLINFO WHERE SeqCount = -1")))
+        EXPECT_GT(r[0].section(u' ', -1) + QStringLiteral(":00"), m_at) << r[0].toStdString();
     // Nothing of the month, the production list and the stock counts included, is
     // stamped at or after the moment the demo started.
     for (const char *table : {"OCHECK", "ORDERH", "ORDERI", "INVOICE", "InvELog", "vcardlog", "TK_I", "matrpt", "matio",
@@ -364,6 +378,53 @@ TEST_P(DemoMonth, TheLastDayIsOpenAndLiesBeforeTheStart)
     for (const char *table : {"OCHECK", "ORDERH", "INVOICE", "prodrpt", "M_CHECK"})
         EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM %1 WHERE UpdDate >= %2").arg(table, moment)), 0) << table;
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM matrpt WHERE SCDate = %1 AND SCTime >= '%2'").arg(day, m_at.left(5))), 0);
+}
+
+// The open day tells one story whatever the moment it is made: what the shop
+// did that day happened one thing after another, each at a time of its own
+// before the start: the production and the goods in before the first table is
+// seated, the tables seated in the order of their numbers, each bill after its
+// table was seated, an invoice issued in place of a voided one after it.
+TEST_P(DemoMonth, TheOpenDaysMomentsAreDistinctAndInOrder)
+{
+    const QString day = QStringLiteral("'") + m_end + u'\'';
+    const QList<QStringList> seated =
+        rows(QStringLiteral("SELECT OrderPID, FileDate FROM ORDERH WHERE OrderDate = %1 ORDER BY OrderPID").arg(day));
+    ASSERT_GT(seated.size(), 10);
+    for (qsizetype i = 1; i < seated.size(); ++i)
+        EXPECT_LT(seated[i - 1][1], seated[i][1]) << seated[i - 1].join(u' ').toStdString() << " / " << seated[i].join(u' ').toStdString();
+    const QList<QStringList> billed = rows(QStringLiteral(
+        "SELECT c.CheckNo, c.FileDate, h.FileDate, c.CheckDate || ' ' || c.BillTime FROM OCHECK c JOIN ORDERH h"
+        " ON h.CheckNo = c.CheckNo WHERE c.CheckDate = %1 ORDER BY c.CheckNo").arg(day));
+    ASSERT_GE(billed.size(), 10);
+    QSet<QString> moments;
+    for (const QStringList &r : seated)
+        moments << r[1];
+    for (const QStringList &b : billed) {
+        EXPECT_GT(b[1], b[2]) << "billed before it was seated: " << b.join(u' ').toStdString();
+        EXPECT_EQ(b[1], b[3]) << b.join(u' ').toStdString();
+        moments << b[1];
+    }
+    EXPECT_EQ(moments.size(), seated.size() + billed.size()) << "a bill or a seating shares its second with another";
+    for (const char *sql : {"SELECT FileDate FROM prodI WHERE OPDate = %1", "SELECT FileDate FROM matio WHERE OPDate = %1"})
+        for (const QStringList &r : rows(QString::fromLatin1(sql).arg(day)))
+            EXPECT_LT(r[0], seated[0][1]) << sql;
+    // Each invoice of the day at its bill, one issued in place of a voided one later.
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM INVOICE v JOIN OCHECK c ON c.CheckNo = v.CheckNo WHERE v.InvDate = %1"
+                                    " AND v.FileDate < c.FileDate").arg(day)),
+              0);
+}
+
+// A check's shift is the one of its bill's time: the early shift bills before
+// 16:00, the late one after; the name is the shift code's.
+TEST_P(DemoMonth, AChecksShiftIsTheOneOfItsBillTime)
+{
+    const QList<QStringList> wrong = rows(QStringLiteral(
+        "SELECT c.CheckNo, c.BillTime, c.ShiftID, c.ShiftName FROM OCHECK c"
+        " WHERE c.ShiftID <> CASE WHEN c.BillTime < '16:00:00' THEN '1' ELSE '2' END"
+        " OR NOT EXISTS (SELECT 1 FROM xxCODE x WHERE x.CodeType = 'Shift' AND x.Code = c.ShiftID AND x.Dscp = c.ShiftName)"));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " checks, first: " << wrong.value(0).join(u',').toStdString();
+    EXPECT_GT(number(QStringLiteral("SELECT Count(DISTINCT ShiftID) FROM OCHECK")), 1);
 }
 
 TEST_P(DemoMonth, TheProductionListAgreesWithTheDaysSales)
@@ -643,10 +704,55 @@ TEST_P(DemoMonth, TheLiveStatusStatementsFindTheOpenDaysTakings)
     }
 }
 
-// The month's invoice lists tax what the declaration declares taxable: each
-// invoice less its tax-free part, rounded the way each list rounds (per
-// business invoice and per day, per line, per register, per triplicate invoice
-// and once for the duplicates).
+// Tax formulas written out here, for whole amounts, so the lists are checked
+// against figures the report kit did not compute: the tax in a 5 % amount
+// rounded half up, Int(x / 21 + 0.5), and the net of one triplicate invoice,
+// x / 1.05 to the nearest (never a half for a whole x).
+double taxIn(double x) { return std::floor((2 * x + 21) / 42); }
+double netOf(double x) { return std::floor((40 * x + 21) / 42); }
+
+// The declaration file's answers: the seller numbers, format 32 on the keypad,
+// the track it is asked for, a file of its own each run.
+class DeclarationAnswers : public inv::DeclarationAsker {
+public:
+    QString path, track;
+    int msgBox(const QString &, int) override { return vbYes; }
+    QString inputBox(const QString &prompt) override
+    {
+        return prompt.contains(QStringLiteral("9碼")) ? QStringLiteral("123456789") : QStringLiteral("12345678");
+    }
+    QString saveFile(const QString &, const QString &) override { return path; }
+    void sureOK(const QString &text, const QString &) override { said << text; }
+    bool pickTrack(const QList<QPair<QString, int>> &tracks, QString &t) override
+    {
+        for (const auto &k : tracks)
+            shown << k.first;
+        t = track;
+        return !t.isEmpty();
+    }
+    bool numKeypad(const QString &, QString &text) override
+    {
+        text = QStringLiteral("32");
+        return true;
+    }
+    void status(const QString &, int) override {}
+    void setBusy(bool) override {}
+    QStringList said, shown;
+};
+
+// What one invoice's records declare: its buyer, its taxable sales (the issued
+// record under format 32) and its tax-exempt part.
+struct Declared {
+    QString bno;
+    double taxable = 0, exempt = 0;
+    bool operator==(const Declared &o) const { return bno == o.bno && taxable == o.taxable && exempt == o.exempt; }
+};
+
+// The month's invoice lists tax what the declaration file declares taxable:
+// each invoice's issued record, rounded the way each list rounds (per business
+// invoice and per day, per line, per register, per triplicate invoice and once
+// for the duplicates). The file is written and read back, once with the
+// tax-free items on the menu and once after they have left it.
 TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
 {
     // The month of the last closed day, up to the open day (made on the 1st, that is last month).
@@ -654,43 +760,92 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
     const QDate lastClosed = to.addDays(-1);
     const QDate from(lastClosed.year(), lastClosed.month(), 1);
     const QString first = from.toString(QStringLiteral("yyyy/MM/dd"));
+
+    // The file writes the seller numbers: it runs on a copy of the store, the shared database of a program folder.
+    const qvtest::TestFolder folder;
+    const QString copy = folder.file(QStringLiteral("store.db"));
+    ASSERT_TRUE(QFile::copy(db.params().file, copy));
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = copy;
+    ASSERT_TRUE(OpenHQWith(p, false, false));
+    struct Close {
+        ~Close() { CloseHQ(); }
+    } close;
+
+    const auto declare = [&](QHash<QString, Declared> &out) {
+        QStringList tracks;
+        for (const QStringList &r : rows(QStringLiteral("SELECT DISTINCT Substr(InvNo, 1, 2) FROM INVOICE WHERE OPDate >= '%1'"
+                                                        " AND OPDate <= '%2' ORDER BY 1")
+                                             .arg(first, m_end)))
+            tracks << r[0];
+        ASSERT_FALSE(tracks.isEmpty());
+        for (const QString &track : tracks) {
+            DeclarationAnswers ask;
+            ask.path = folder.file(QStringLiteral("decl_%1.txt").arg(track));
+            ask.track = track;
+            ASSERT_TRUE(inv::MonthDeclarationFile(ask).run(from, to, {})) << ask.said.join(u'\n').toStdString();
+            QFile f(ask.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            for (const QByteArray &r : f.readAll().split('\n')) {
+                if (r.size() < 81)
+                    continue;
+                Declared &d = out[QString::fromLatin1(r.mid(39, 10))];
+                const double sales = r.mid(49, 12).toDouble();
+                if (r[61] == '1') {
+                    d.bno = QString::fromLatin1(r.mid(23, 8)).trimmed();
+                    d.taxable = sales;
+                } else if (r[61] == '3') {
+                    d.exempt = sales;
+                }
+            }
+        }
+    };
+    QHash<QString, Declared> declared;
+    declare(declared);
+    if (HasFatalFailure())
+        return;
+    double exempt = 0;
+    for (const Declared &d : declared)
+        exempt += d.exempt;
+    ASSERT_GT(exempt, 0) << "the demo sells tax-free items";
+    // Without the tax-free items on the menu the same sales are declared.
+    gADO.gcnHQ.execute(QStringLiteral("UPDATE MENUITEM SET ItemType = 'I' WHERE ItemType = 'NT'"));
+    QHash<QString, Declared> again;
+    declare(again);
+    EXPECT_TRUE(again == declared);
+
     struct Live {
         QString pos, day, bno;
         double taxable;
     };
-    // The declaration's records: every live invoice of the month less its tax-free part.
     std::vector<Live> live;
-    double free = 0;
-    for (const QStringList &r : rows(QStringLiteral("SELECT Coalesce(POSID, ''), OPDate, Coalesce(BNo, ''), InvAmt, ")
-                                     + inv::taxFreeSum()
-                                     + QStringLiteral(" FROM INVOICE WHERE OPDate >= '%1' AND OPDate <= '%2'"
-                                                      " AND Coalesce(DelMark, '') <> 'X'")
-                                           .arg(first, m_end))) {
-        const double a = r[3].toDouble(), f = inv::taxFreePart(a, r[4].toDouble());
-        live.push_back({r[0], r[1].left(10), r[2], a - f});
-        free += f;
+    for (const QStringList &r : rows(QStringLiteral("SELECT InvNo, Coalesce(POSID, ''), OPDate FROM INVOICE WHERE OPDate >= '%1'"
+                                                    " AND OPDate <= '%2' AND Coalesce(DelMark, '') <> 'X'")
+                                         .arg(first, m_end))) {
+        ASSERT_TRUE(declared.contains(r[0])) << r[0].toStdString();
+        const Declared &d = declared[r[0]];
+        live.push_back({r[1], r[2].left(10), d.bno, d.taxable});
     }
     ASSERT_FALSE(live.empty());
-    ASSERT_GT(free, 0) << "the demo sells tax-free items";
-    auto taxOf = [](double x) { return double(inv::T(x)); };
 
     // Each list's tax of the declared taxable parts, at its own rounding.
     double perDay = 0, perLine = 0, perRegister = 0;
     QHash<QString, double> dayPrivate, registerPrivate;
     for (const Live &l : live) {
-        perLine += taxOf(l.taxable);
+        perLine += taxIn(l.taxable);
         if (l.bno.isEmpty()) {
             dayPrivate[l.day] += l.taxable;
             registerPrivate[l.pos] += l.taxable;
         } else {
-            perDay += taxOf(l.taxable);
-            perRegister += taxOf(l.taxable);
+            perDay += taxIn(l.taxable);
+            perRegister += taxIn(l.taxable);
         }
     }
     for (double s : dayPrivate)
-        perDay += taxOf(s);
+        perDay += taxIn(s);
     for (double s : registerPrivate)
-        perRegister += taxOf(s);
+        perRegister += taxIn(s);
 
     const auto lastCell = [](const QString &line) {
         QString c = line.section(u'#', -1);
@@ -699,50 +854,111 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
     };
     QStringList mirrored;
     const auto mirror = [&mirrored](const QString &line) { mirrored << line; };
+    Database &hq = gADO.gcnHQ;
 
     PrintDoc check;
-    inv::InvTaxCheck(db, check, mirror).build({first, m_end, {}});
+    inv::InvTaxCheck(hq, check, mirror).build({first, m_end, {}});
     EXPECT_EQ(lastCell(mirrored.last()), perDay) << "月稅額檢查表";
 
     mirrored.clear();
     PrintDoc detail;
-    ASSERT_TRUE(inv::InvDetailList3(db, detail, mirror).build(first, m_end));
+    ASSERT_TRUE(inv::InvDetailList3(hq, detail, mirror).build(first, m_end));
     const QStringList period = mirrored.last().chopped(1).split(u'#');
     EXPECT_EQ(period.value(5).toDouble() + period.value(7).toDouble(), perLine) << "三聯式 發票明細表";
 
     PrintDoc summary;
-    inv::InvSumList3(db, summary).build({from, to, first, m_end});
+    inv::InvSumList3(hq, summary).build({from, to, first, m_end});
     double summed = 0;
     const QRegularExpression taxLine(QStringLiteral("總稅額: ([0-9,]+)"));
     for (auto m = taxLine.globalMatch(summary.dump()); m.hasNext();)
         summed += m.next().captured(1).remove(u',').toDouble();
     EXPECT_EQ(summed, perRegister) << "三聯式 發票彙總表";
 
-    // The roll list of the month's first track, by number: the invoices of that range.
+    // The roll list of the month's first track, by number: the declared invoices of that range.
     const QList<QStringList> track = rows(QStringLiteral("SELECT Min(InvNo), Max(InvNo) FROM INVOICE WHERE OPDate >= '%1'"
                                                          " AND OPDate <= '%2' GROUP BY Substr(InvNo, 1, 2)")
                                               .arg(first, m_end));
     ASSERT_FALSE(track.isEmpty());
     double triTax = 0, dupTaxable = 0;
-    for (const QStringList &r : rows(QStringLiteral("SELECT Coalesce(BNo, ''), InvAmt, ") + inv::taxFreeSum()
-                                     + QStringLiteral(" FROM INVOICE WHERE InvNo >= '%1' AND InvNo <= '%2'"
-                                                      " AND InvDate > '2000/01/01 00:00:00' AND Coalesce(DelMark, '') <> 'X'")
-                                           .arg(track[0][0], track[0][1]))) {
-        const double a = r[1].toDouble(), taxable = a - inv::taxFreePart(a, r[2].toDouble());
-        if (r[0].isEmpty())
-            dupTaxable += taxable;
+    for (const QStringList &r : rows(QStringLiteral("SELECT InvNo FROM INVOICE WHERE InvNo >= '%1' AND InvNo <= '%2'"
+                                                    " AND InvDate > '2000/01/01 00:00:00' AND Coalesce(DelMark, '') <> 'X'")
+                                         .arg(track[0][0], track[0][1]))) {
+        // The range holds the month's invoices alone, each declared above.
+        ASSERT_TRUE(declared.contains(r[0])) << r[0].toStdString() << " of the roll list is not declared";
+        const Declared &d = declared[r[0]];
+        if (d.bno.isEmpty())
+            dupTaxable += d.taxable;
         else
-            triTax += taxable - double(inv::splitNet(taxable));
+            triTax += d.taxable - netOf(d.taxable);
     }
     mirrored.clear();
     PrintDoc roll;
-    inv::InvRollListA4(db, roll, mirror).build({track[0][0], track[0][1], from, {}});
+    inv::InvRollListA4(hq, roll, mirror).build({track[0][0], track[0][1], from, {}});
     const QStringList total = mirrored.filter(QStringLiteral("合   計|"));
     ASSERT_EQ(total.size(), 1);
     QString rollTax = total[0].section(u'|', 3);
     rollTax.chop(1);
-    EXPECT_EQ(rollTax.remove(u',').toDouble(), triTax + dupTaxable - double(inv::splitNet(dupTaxable)))
-        << "三聯式明細表(A4列印50筆)";
+    EXPECT_EQ(rollTax.remove(u',').toDouble(), triTax + dupTaxable - netOf(dupTaxable)) << "三聯式明細表(A4列印50筆)";
+}
+
+// The open day: its invoices and order lines have no business date yet. Each
+// invoice list of the day takes the tax-free sales of its billed checks (never
+// more than a check's invoices) and taxes the rest.
+TEST_P(DemoMonth, TheOpenDaysInvoiceListsTakeItsTaxFreeSales)
+{
+    // Every billed check of the open day: its 'NT' sum and its live invoices in number order.
+    struct Invoice {
+        QString bno;
+        double amount;
+    };
+    QHash<QString, double> ntOf;
+    for (const QStringList &r : rows(QStringLiteral("SELECT RefCheckNo, Sum(Amt) FROM ORDERI WHERE OPDate IS NULL"
+                                                    " AND ItemType = 'NT' AND RefCheckNo <> '' GROUP BY RefCheckNo")))
+        ntOf[r[0]] = r[1].toDouble();
+    double free = 0, bizTax = 0, privateTaxable = 0;
+    QString lastCheck;
+    double left = 0;
+    for (const QStringList &r : rows(QStringLiteral("SELECT CheckNo, Coalesce(BNo, ''), InvAmt FROM INVOICE WHERE OPDate IS NULL"
+                                                    " AND InvDate = '%1' AND Coalesce(DelMark, '') <> 'X' ORDER BY CheckNo, InvNo")
+                                         .arg(m_end))) {
+        if (r[0] != lastCheck)
+            left = std::max(ntOf.value(r[0]), 0.0);
+        lastCheck = r[0];
+        const double a = r[2].toDouble(), part = a > 0 ? std::min(a, left) : 0;
+        left -= part;
+        free += part;
+        if (r[1].isEmpty())
+            privateTaxable += a - part;
+        else
+            bizTax += taxIn(a - part);
+    }
+    ASSERT_GT(free, 0) << "the open day sells tax-free desserts";
+    const double tax = bizTax + taxIn(privateTaxable);
+    const auto amount = [](double v) { return Format(v, QStringLiteral("#,##0")); };
+
+    QStringList mirrored;
+    const auto mirror = [&mirrored](const QString &line) { mirrored << line; };
+    PrintDoc day;
+    inv::DayReportInputs in;
+    in.opDate = m_end;
+    inv::InvDayReport(db, day, mirror).build(in);
+    const QString dump = day.dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"免稅額合計\" | >1300 \"%1\"").arg(amount(free)))) << "發票日報表 (A4)";
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"  總計稅額\" | >1700 \"%1\"").arg(amount(tax)))) << "發票日報表 (A4)";
+
+    // The detail list of the main window's invoice page and its daily form: the
+    // business tax and the non-business tax of the day.
+    for (const inv::InvDetailProfile *profile : {&inv::InvDetailProfile::period(), &inv::InvDetailProfile::daily()}) {
+        mirrored.clear();
+        PrintDoc detail;
+        inv::InvDetailInputs din;
+        din.dateB = m_end;
+        inv::InvDetailReport(db, detail, mirror).build(*profile, din);
+        const QStringList totals = mirrored.filter(profile->totalLabel);
+        ASSERT_FALSE(totals.isEmpty());
+        const QStringList cells = totals.last().chopped(1).split(u'#');
+        EXPECT_EQ(cells.value(5).toDouble() + cells.value(7).toDouble(), tax) << profile->procName.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, DemoMonth, ::testing::ValuesIn(storeMonths()),

@@ -261,21 +261,27 @@ TEST(SharedDbOnServer, TwoFirstStartsAtOnceBuildTheTablesOnceAndShowNothing)
 // a lock it needs: the table of the shop options it reads at start-up, or
 // the turn of the first start that builds the tables) ends it within 2
 // seconds, with status 0, and the database is left whole: its tables as they
-// were, or none built.
+// were, or none built. So it does when the cancel of that wait is never acted
+// on (the program's backend stopped) or never answered (the server stopped).
 TEST(SharedDbOnServer, ASignalWhileTheProgramWaitsOnTheDatabaseEndsItAtOnceAndLeavesTheDatabaseWhole)
 {
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
-    const struct {
+    const struct Case {
         const char *name;
         bool built;         // the database has the program's tables already
         const char *holder; // what the other session holds, in its transaction
         const char *waitEvent;
         int signal;
+        enum { None, Backend, Server } stop = None; // stopped while the program waits
     } cases[] = {
         {"a lock on xxPARAM, SIGTERM", true, "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE", "relation", SIGTERM},
         {"a lock on xxPARAM, SIGHUP", true, "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE", "relation", SIGHUP},
         {"the first start's turn to build, SIGINT", false, "SELECT pg_advisory_xact_lock(7171001)", "advisory", SIGINT},
+        {"a lock on xxPARAM, its backend stopped, SIGTERM", true, "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE", "relation",
+         SIGTERM, Case::Backend},
+        {"the first start's turn to build, the server stopped, SIGTERM", false, "SELECT pg_advisory_xact_lock(7171001)",
+         "advisory", SIGTERM, Case::Server},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,23 +310,36 @@ TEST(SharedDbOnServer, ASignalWhileTheProgramWaitsOnTheDatabaseEndsItAtOnceAndLe
         run.launch(program);
         ASSERT_TRUE(program.waitForStarted(10000));
         // Until the program's session waits on the other one's lock.
-        bool waiting = false;
-        for (int i = 0; i < 600 && !waiting && program.state() == QProcess::Running; ++i) {
+        QString backend;
+        for (int i = 0; i < 600 && backend.isEmpty() && program.state() == QProcess::Running; ++i) {
             Database probe;
-            waiting = probe.open(p) && probe.query("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND wait_event = ?",
-                                                   {p.name, QLatin1String(c.waitEvent)})
-                                               .text(0)
-                                           != "0";
-            if (!waiting)
+            if (probe.open(p))
+                backend = probe.query("SELECT min(pid) FROM pg_stat_activity WHERE datname = ? AND wait_event = ?",
+                                      {p.name, QLatin1String(c.waitEvent)})
+                              .text(0);
+            if (backend.isEmpty())
                 QThread::msleep(100);
         }
-        ASSERT_TRUE(waiting) << "the program never waited on the lock " << run.errors().toStdString();
+        ASSERT_FALSE(backend.isEmpty()) << "the program never waited on the lock " << run.errors().toStdString();
+        pid_t stopped = pid_t(backend.toInt());
+        if (c.stop == Case::Server) { // the backend's parent, the postmaster
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(stopped));
+            ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+            const QByteArray line = stat.readAll();
+            stopped = pid_t(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+        }
+        if (c.stop != Case::None) {
+            ASSERT_GT(stopped, 1);
+            ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        }
 
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         ::kill(pid_t(program.processId()), c.signal);
         const bool ended = program.waitForFinished(10000);
         const qint64 tookMs = sinceSignal.elapsed();
+        if (c.stop != Case::None)
+            ::kill(stopped, SIGCONT);
         other.rollback();
         if (!ended) {
             program.waitForFinished(30000);

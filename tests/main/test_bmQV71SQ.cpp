@@ -1,3 +1,4 @@
+#include "core/DbFixture.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
@@ -252,6 +253,8 @@ struct ExitCase {
     bool secondAtEnd = false;
     // Checks the program folder once the program has ended.
     std::function<void(const QString &home)> verify = {};
+    // Run when the driver waits for the test's go (WAITING-GO), before it is given.
+    std::function<void(const QString &home)> beforeGo = {};
     std::string name() const
     {
         std::string n = way.toStdString();
@@ -273,17 +276,23 @@ public:
     {
         QObject::connect(&m_proc, &QProcess::finished, [this] { m_finishedAt = steadyMs(); });
         QObject::connect(&m_second, &QProcess::finished, [this] { m_secondFinishedAt = steadyMs(); });
-        if (m_case.secondAtEnd)
-            QObject::connect(&m_proc, &QProcess::readyReadStandardOutput, [this] {
-                m_out += m_proc.readAllStandardOutput();
-                if (m_second.state() == QProcess::NotRunning && m_secondFinishedAt < 0 && m_out.contains("LINGER\n")) {
-                    QProcessEnvironment env = m_proc.processEnvironment();
-                    env.remove("LD_PRELOAD");
-                    m_second.setProcessEnvironment(env);
-                    m_second.setProgram(m_proc.program());
-                    m_second.start();
-                }
-            });
+        QObject::connect(&m_proc, &QProcess::readyReadStandardOutput, [this] {
+            m_out += m_proc.readAllStandardOutput();
+            if (m_case.secondAtEnd && m_second.state() == QProcess::NotRunning && m_secondFinishedAt < 0
+                && m_out.contains("LINGER\n")) {
+                QProcessEnvironment env = m_proc.processEnvironment();
+                env.remove("LD_PRELOAD");
+                m_second.setProcessEnvironment(env);
+                m_second.setProgram(m_proc.program());
+                m_second.start();
+            }
+            if (m_case.beforeGo && !m_goGiven && m_out.contains("WAITING-GO\n")) {
+                m_goGiven = true;
+                m_case.beforeGo(home());
+                QFile go(goFile());
+                go.open(QIODevice::WriteOnly);
+            }
+        });
     }
     ~ExitRun()
     {
@@ -328,6 +337,8 @@ public:
         env.insert("QV71SQ_EXIT_DURING", QString::fromLatin1(m_case.during));
         if (!m_case.atStore.isEmpty())
             env.insert("QV71SQ_EXIT_AT_STORE", m_case.atStore);
+        if (m_case.beforeGo)
+            env.insert("QV71SQ_EXIT_GO_FILE", goFile());
         for (const QString &e : m_case.env)
             env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         m_proc.setProcessEnvironment(env);
@@ -359,7 +370,17 @@ public:
     QProcess &second() { return m_second; }
     qint64 secondFinishedAt() const { return m_secondFinishedAt; }
     QString home() const { return m_root.filePath("QV71SQ"); }
+    QString goFile() const { return m_root.filePath("go"); }
     bool lockLeft() const { return lockHeld(m_runtime.path()); }
+    // How many lines "<key> ..." the driver said.
+    int count(const char *key)
+    {
+        m_out += m_proc.readAllStandardOutput();
+        int n = 0;
+        for (const QByteArray &line : m_out.split('\n'))
+            n += line.startsWith(QByteArray(key) + ' ') ? 1 : 0;
+        return n;
+    }
     // The value of the driver's line "<key> <value>", or -1.
     qint64 reported(const char *key)
     {
@@ -379,6 +400,7 @@ private:
     qint64 m_finishedAt = -1, m_secondFinishedAt = -1;
     bool m_started = false;
     bool m_killed = false;
+    bool m_goGiven = false;
     QByteArray m_out;
 };
 
@@ -558,10 +580,128 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         cases.push_back(c);
     }
 
+    // 結束 pressed again right after the Yes, while a query waits on the
+    // stores: the end is under way, nothing is asked again.
+    for (const char *way : {"exit-button", "invoice-exit"}) {
+        ExitCase c{way, "query", {"TAB_INV=Y", "ConnectTimeOut=20"}, {muteRow, silentRow}, {}};
+        c.env = QStringList{"QV71SQ_EXIT_AGAIN=1"};
+        cases.push_back(c);
+    }
+
+    // SIGTERM while the program connects to a server that takes the
+    // connection and never answers: at start-up (the shared database, or the
+    // store list's database), or on an action (the shared database, which
+    // could not be reached at start-up, opened by the 發票 page's 列印).
+    std::vector<std::unique_ptr<QTcpServer>> muteServers;
+    const auto muteServer = [&muteServers] {
+        muteServers.push_back(std::make_unique<QTcpServer>());
+        QTcpServer *server = muteServers.back().get();
+        EXPECT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        return server;
+    };
+    const auto connected = [](QTcpServer *server) {
+        return [server](const QString &) { EXPECT_TRUE(server->hasPendingConnections()) << "the program never connected"; };
+    };
+    for (bool storeList : {false, true}) {
+        QTcpServer *server = muteServer();
+        const QString port = QString::number(server->serverPort());
+        ExitCase c{"sigterm-later", "start",
+                   storeList ? QStringList{"HQDBDemo=N", "DBProvider=PGSQL", "DBSource=127.0.0.1", "DBPort=" + port}
+                             : QStringList{"HQDBType=PGSQL", "HQDBHost=127.0.0.1", "HQDBPort=" + port, "HQDBName=VHQ"},
+                   {}, {}};
+        // The store list is read once the shared database (SQLite) is built.
+        c.env = QStringList{QStringLiteral("QV71SQ_EXIT_SIGNAL_AFTER_MS=%1").arg(storeList ? 5000 : 2000)};
+        c.verify = connected(server);
+        cases.push_back(c);
+    }
+    {
+        QTcpServer *server = muteServer();
+        const quint16 port = server->serverPort();
+        server->close(); // nothing answers at start-up; the port is taken again once the action is due
+        ExitCase c{"sigterm-later", "hq-report",
+                   {"TAB_INV=Y", "HQDBType=PGSQL", "HQDBHost=127.0.0.1", "HQDBPort=" + QString::number(port), "HQDBName=VHQ"},
+                   {}, {}};
+        c.beforeGo = [server, port](const QString &) { EXPECT_TRUE(server->listen(QHostAddress::LocalHost, port)); };
+        // Well within the 9 s the opening would wait, after the report has begun.
+        c.env = QStringList{"QV71SQ_EXIT_SIGNAL_AFTER_MS=3000"};
+        c.verify = connected(server);
+        cases.push_back(c);
+    }
+
+    // SIGTERM while 變更連線密碼 runs and a report of the invoice window,
+    // pressed meanwhile, waits on a lock of the shared database that another
+    // program holds: the report's wait is cut, the change goes on to its
+    // end (every store and the settings file take the new password), and the
+    // program then ends.
+    std::vector<std::unique_ptr<qvtest::StoreSimProcess>> changeStores;
+    const auto passwordBesideReport = [&](const QStringList &ini, std::function<void(const QString &home)> lock,
+                                          std::function<void()> unlock) {
+        QStringList rows, files;
+        for (const char *name : {"丙店", "丁店"}) {
+            changeStores.push_back(std::make_unique<qvtest::StoreSimProcess>());
+            files << pwdDir.filePath(QStringLiteral("%1.pwd").arg(changeStores.size()));
+            const quint16 port = startStore(*changeStores.back(), {"--password", "8527", "--password-file", files.last(),
+                                                                   "--delay-ms", "300"});
+            EXPECT_NE(port, 0);
+            rows << QStringLiteral("%1,127.0.0.1,8527,,,%2").arg(QString::fromUtf8(name)).arg(port);
+        }
+        ExitCase c{"sigterm-later", "password", QStringList{"TAB_INV=Y", "TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))} + ini,
+                   rows, {}};
+        c.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=2468", "QV71SQ_EXIT_REPORT=cmdPrint"};
+        c.withinMs = 5000; // the rest of the change, then the end
+        c.beforeGo = std::move(lock);
+        c.verify = [files, unlock](const QString &home) {
+            unlock();
+            for (const QString &file : files) {
+                QFile f(file);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(QString::fromUtf8(f.readLine()).trimmed(), "2468") << file.toStdString();
+            }
+            EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "2468");
+        };
+        cases.push_back(c);
+    };
+    {
+        // The SQLite file the first start builds, locked whole by another program.
+        auto holder = std::make_shared<Database>();
+        passwordBesideReport(
+            {"HQDBDemo=N"},
+            [holder](const QString &home) {
+                DbParams p;
+                p.kind = DbKind::SQLite;
+                p.file = home + "/QV71HQ.DB";
+                EXPECT_TRUE(holder->open(p));
+                holder->execute("BEGIN EXCLUSIVE");
+            },
+            [holder] { holder->close(); });
+    }
+    std::unique_ptr<qvtest::ScratchDb> pgHq;
+    if (qvtest::pgAvailable()) {
+        // The tables the report reads first, locked by another session.
+        const qvtest::TestFolder unused; // a server database needs no folder
+        pgHq = std::make_unique<qvtest::ScratchDb>(qvtest::Backend::PG, unused);
+        const DbParams p = pgHq->params();
+        {
+            Database builder;
+            ASSERT_TRUE(builder.open(p)) << builder.lastError().toStdString();
+            InitHQDatabase(builder, HQSeed::Program);
+        }
+        auto holder = std::make_shared<Database>();
+        passwordBesideReport(
+            {"HQDBType=PGSQL", "HQDBHost=" + p.host, "HQDBPort=" + QString::number(p.port), "HQDBName=" + p.name,
+             "HQDBUser=" + p.user},
+            [holder, p](const QString &) {
+                EXPECT_TRUE(holder->open(p));
+                holder->begin();
+                holder->execute("LOCK TABLE xxPARAM, INVOICE IN ACCESS EXCLUSIVE MODE");
+            },
+            [holder] { holder->close(); });
+    }
+
     std::vector<std::unique_ptr<ExitRun>> runs;
     for (const ExitCase &c : cases)
         runs.push_back(std::make_unique<ExitRun>(c));
-    runAll(runs, 8, 90000);
+    runAll(runs, 8, 120000);
 
     // Each case is checked to its end, whatever an earlier one showed.
     const auto check = [](const std::unique_ptr<ExitRun> &r) {
@@ -574,13 +714,14 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         EXPECT_EQ(p.exitCode(), 0) << r->errors().toStdString();
         // The lock is gone with the program, and held still when its event loop ended.
         EXPECT_FALSE(r->lockLeft());
-        if (c.way != "none")
+        if (c.way != "none" && c.during != "start") // ended before the event loop ran: no LOCK line
             EXPECT_EQ(r->reported("LOCK"), 1);
-        // A signal asks nothing.
+        // A signal asks nothing; every other way asks once, also when 結束
+        // is pressed again as the question is answered.
         if (c.way.startsWith("sig"))
             EXPECT_EQ(r->reported("ASKED"), -1);
-        if (c.way == "ignored-sighup")
-            EXPECT_EQ(r->reported("ASKED"), 1);
+        if (c.way == "ignored-sighup" || c.way == "exit-button" || c.way == "close-box" || c.way == "invoice-exit")
+            EXPECT_EQ(r->count("ASKED"), 1);
         if (c.secondAtEnd) {
             ASSERT_NE(r->secondFinishedAt(), -1) << "the second copy was not started, or it still ran";
             EXPECT_LT(r->secondFinishedAt(), r->finishedAt()) << "the second copy ran on after the first was gone";
@@ -591,8 +732,10 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
             c.verify(r->home());
         if (c.during.isEmpty())
             return;
-        // Taken while the work ran: the driver saw it busy when it took the way out.
-        EXPECT_EQ(r->reported("BUSY"), 1);
+        // Taken while the work ran: the driver saw it busy when it took the way
+        // out (a signal from a thread of the driver's own comes while the work holds the program).
+        if (c.way != "sigterm-later")
+            EXPECT_EQ(r->reported("BUSY"), 1);
         const qint64 yes = r->reported("WAY-OUT");
         ASSERT_NE(yes, -1) << "the way out was never taken";
         EXPECT_LE(r->finishedAt() - yes, c.withinMs);

@@ -17,6 +17,11 @@
 #include <csignal>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace qv;
 
 namespace {
@@ -109,6 +114,59 @@ TEST_F(SqliteDb, TransactionsCommitAndRollBack)
     db.execute("INSERT INTO t VALUES (1)");
     db.commit();
     EXPECT_EQ(one("SELECT count(*) FROM t"), "1");
+}
+
+// A transaction that knows what became of it: committed, left (rolled back),
+// or refused at its commit because another program reads the file. The
+// refused one is rolled back, not left open for the statements after it.
+TEST(DatabaseTransaction, ACommitRefusedForAReaderOfTheFileIsRolledBackAndSaidNotStored)
+{
+    QTemporaryDir dir;
+    DbParams p;
+    p.kind = DbKind::SQLite;
+    p.file = dir.filePath("t.db");
+    p.busyTimeoutMs = 200;
+    Database db;
+    ASSERT_TRUE(db.open(p));
+    db.execute("CREATE TABLE t (a INTEGER)");
+    const auto count = [&db] { return db.query("SELECT count(*) FROM t").text(0); };
+    using Stored = Database::Transaction::Stored;
+    {
+        Database::Transaction t(db);
+        db.execute("INSERT INTO t VALUES (1)");
+        t.commit();
+        EXPECT_EQ(t.stored(), Stored::Yes);
+    }
+    Stored left = Stored::Open;
+    {
+        Database::Transaction t(db);
+        db.execute("INSERT INTO t VALUES (2)");
+        t.rollback();
+        left = t.stored();
+    }
+    EXPECT_EQ(left, Stored::No);
+    EXPECT_EQ(count(), "1");
+
+    Database reader;
+    ASSERT_TRUE(reader.open(p));
+    reader.begin();
+    EXPECT_EQ(reader.query("SELECT count(*) FROM t").text(0), "1");
+    Stored refused = Stored::Open;
+    {
+        Database::Transaction t(db);
+        db.execute("INSERT INTO t VALUES (3)");
+        EXPECT_THROW(t.commit(), DbError);
+        refused = t.stored();
+    }
+    EXPECT_EQ(refused, Stored::No);
+    EXPECT_FALSE(db.inTransaction());
+    reader.rollback();
+    EXPECT_EQ(count(), "1");
+    // Nothing was left open: the next one commits on its own.
+    Database::Transaction next(db);
+    db.execute("INSERT INTO t VALUES (4)");
+    next.commit();
+    EXPECT_EQ(reader.query("SELECT count(*) FROM t").text(0), "2");
 }
 
 TEST_F(SqliteDb, AReadSnapshotSeesOneStateUnrecordedAndLeavesAnOpenTransactionAlone)
@@ -284,9 +342,7 @@ TEST_F(SqliteDb, TheRecorderSeesEachStatementAsWrittenWithItsBinds)
     EXPECT_EQ(seen, QStringList({"CREATE TABLE t (a TEXT) [0]", "INSERT INTO t VALUES (?) [1]", "SELECT left(a, 1) FROM t [0]"}));
 }
 
-// A statement waiting on another connection's lock (SQLite: another writer;
-// PostgreSQL: a table lock) gives up soon after a signal asks for the
-// program's end, instead of waiting out its time-out or the other session.
+// What the waits below wait on.
 namespace {
 // An SQLite file, and the PostgreSQL test cluster's own database when test.sh started one.
 std::vector<DbParams> sqliteAndPg(const QString &file)
@@ -305,48 +361,141 @@ std::vector<DbParams> sqliteAndPg(const QString &file)
     }
     return out;
 }
+
+// A loopback port that takes every connection and never says a word, as a
+// server that hangs after its listener took the connection.
+class MuteServer {
+public:
+    MuteServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 16) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+    }
+    ~MuteServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    DbParams params() const
+    {
+        DbParams p;
+        p.kind = DbKind::PostgreSQL;
+        p.host = QStringLiteral("127.0.0.1");
+        p.port = m_port;
+        p.name = QStringLiteral("VHQ");
+        p.user = QStringLiteral("KXSA");
+        return p;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+// The parent of a process (the server's postmaster, for one of its backends).
+pid_t parentOf(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // "pid (name) state ppid ...": the name may hold spaces.
+    return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+}
 } // namespace
 
-TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
+// Whatever a statement or an opening waits on, it gives up within 2 s of a
+// signal that asks for the program's end: another connection's lock (SQLite:
+// another writer; PostgreSQL: a table lock), a server that takes the
+// connection and never answers (when the database is opened, or a lost link
+// opened again by the next statement), and a cancel request that is never
+// acted on (the statement's backend stopped) or never answered (the whole
+// server stopped).
+TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
 {
     QTemporaryDir dir;
     const QString table = QStringLiteral("qv_wait_%1").arg(QCoreApplication::applicationPid());
+    MuteServer mute;
+    ASSERT_NE(mute.port(), 0);
+    enum class Wait { Insert, Open, Reopen };
+    enum class Freeze { None, Backend, Server };
     struct Case {
         const char *name;
         DbParams params;
-        const char *hold; // run by the holder in its transaction
+        const char *hold; // run by the holder in its transaction (Insert)
+        Wait wait = Wait::Insert;
+        Freeze freeze = Freeze::None; // stopped once the insert waits
     };
     std::vector<Case> cases;
-    for (const DbParams &p : sqliteAndPg(dir.filePath("w.db")))
-        cases.push_back(p.kind == DbKind::SQLite ? Case{"SQLite, another writer", p, "INSERT INTO %1 VALUES (0)"}
-                                                 : Case{"PostgreSQL, a table lock", p, "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE"});
+    for (const DbParams &p : sqliteAndPg(dir.filePath("w.db"))) {
+        if (p.kind == DbKind::SQLite) {
+            cases.push_back({"SQLite, another writer", p, "INSERT INTO %1 VALUES (0)"});
+            continue;
+        }
+        const char *lock = "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE";
+        cases.push_back({"PostgreSQL, a table lock", p, lock});
+        cases.push_back({"PostgreSQL, a table lock, the backend stopped", p, lock, Wait::Insert, Freeze::Backend});
+        cases.push_back({"PostgreSQL, a table lock, the server stopped", p, lock, Wait::Insert, Freeze::Server});
+    }
+    cases.push_back({"PostgreSQL that never answers, opening", mute.params(), nullptr, Wait::Open});
+    cases.push_back({"PostgreSQL that never answers, a lost link opened again", mute.params(), nullptr, Wait::Reopen});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Database holder;
-        ASSERT_TRUE(holder.open(c.params)) << holder.lastError().toStdString();
-        holder.execute(QStringLiteral("CREATE TABLE %1 (a INTEGER)").arg(table));
-        holder.begin(true);
-        holder.execute(QString::fromLatin1(c.hold).arg(table));
+        if (c.wait == Wait::Insert) {
+            ASSERT_TRUE(holder.open(c.params)) << holder.lastError().toStdString();
+            holder.execute(QStringLiteral("CREATE TABLE %1 (a INTEGER)").arg(table));
+            holder.begin(true);
+            holder.execute(QString::fromLatin1(c.hold).arg(table));
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table);
 
         std::atomic<bool> done{false};
         std::atomic<bool> refused{false};
         std::atomic<qint64> waitedMs{0};
         std::thread waiter([&] {
             Database db; // a connection of this thread's own
-            if (db.open(c.params)) {
-                QElapsedTimer t;
-                t.start();
+            QElapsedTimer t;
+            t.start();
+            if (c.wait == Wait::Open) {
+                refused = !db.open(c.params);
+            } else if (c.wait == Wait::Reopen) {
+                db.openLater(c.params);
                 try {
-                    db.execute(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+                    db.execute(QStringLiteral("SELECT 1"));
                 } catch (const DbError &) {
                     refused = true;
                 }
-                waitedMs = t.elapsed();
+            } else if (db.open(c.params)) {
+                t.restart();
+                try {
+                    db.execute(insert);
+                } catch (const DbError &) {
+                    refused = true;
+                }
             }
+            waitedMs = t.elapsed();
             done = true;
         });
-        QThread::msleep(500); // the waiter waits on the lock by now
-        EXPECT_FALSE(done.load()) << "the insert did not wait";
+        QThread::msleep(500); // the waiter waits by now
+        EXPECT_FALSE(done.load()) << "the waiter did not wait";
+        pid_t stopped = 0;
+        if (c.freeze != Freeze::None) {
+            const QString backend =
+                holder.query("SELECT pid FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query = ?", {insert}).text(0);
+            ASSERT_FALSE(backend.isEmpty()) << "the insert does not wait on the lock";
+            stopped = c.freeze == Freeze::Backend ? pid_t(backend.toInt()) : parentOf(pid_t(backend.toInt()));
+            ASSERT_GT(stopped, 1);
+            ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        }
         ProgramEnd::endOnSignals([] {});
         QElapsedTimer sinceSignal;
         sinceSignal.start();
@@ -354,7 +503,10 @@ TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
         while (!done && sinceSignal.elapsed() < 5000)
             QThread::msleep(10);
         const qint64 tookMs = sinceSignal.elapsed();
-        holder.rollback(); // lets a waiter that did not give up go on
+        if (stopped)
+            ::kill(stopped, SIGCONT);
+        if (c.wait == Wait::Insert)
+            holder.rollback(); // lets a waiter that did not give up go on
         waiter.join();
         ProgramEnd::endOnSignals(nullptr);
         QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
@@ -363,7 +515,8 @@ TEST(DatabaseWait, AWaitOnAnotherSessionsLockGivesUpWhenASignalAsksForTheEnd)
 
         EXPECT_LT(tookMs, 2000) << "the wait went on after the signal";
         EXPECT_TRUE(refused.load()) << "waited " << waitedMs << " ms";
-        holder.execute(QStringLiteral("DROP TABLE %1").arg(table));
+        if (c.wait == Wait::Insert)
+            holder.execute(QStringLiteral("DROP TABLE %1").arg(table));
     }
 }
 

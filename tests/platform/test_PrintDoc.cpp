@@ -1,6 +1,7 @@
 // Page layout of the print control, compared as page dumps with golden files.
 #include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
+#include "support/QStringPrinter.h"
 
 #include "platform/PrintDoc.h"
 #include "platform/PrinterCatalog.h"
@@ -625,6 +626,106 @@ TEST(PrintDoc, ARowTallerThanAPageGoesOnOverTheNextPages)
             EXPECT_GT(partEnds[k], bottom) << c.name << " part " << k + 1;
         for (qsizetype i = 0; i < c.cells.size(); ++i)
             EXPECT_EQ(got[size_t(i)], QString(c.cells[i]).remove(QStringLiteral("\r\n"))) << c.name << " column " << i;
+    }
+}
+
+// A form's page frame whose head leaves no room for a line of what goes on (a
+// head taller than the room above the frame's bottom): no row and no line of
+// text is drawn over the head or the foot. The flow goes on over pages of its
+// own between the margins, each line once and in order; the closing foot comes
+// once, on a framed page, and the document ends.
+TEST(PrintDoc, AFrameWhoseHeadLeavesNoRoomGetsNothingDrawnOverIt)
+{
+    constexpr int kFrameBottom = 12000;
+    const auto lines = [](const QString &lead, int n) {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << lead + QString::number(i);
+        return out;
+    };
+    enum class Flow { TallRow, Rows, Paragraphs };
+    struct Case {
+        const char *name;
+        Flow flow;
+        int firstHeadEnd; // where the head leaves the flow on page 1
+        int headEnd;      // ... on the pages the engine begins
+    };
+    const std::vector<Case> cases{
+        // 50 twips of room under the head: less than a line of 10 points and its padding.
+        {"a tall row under a head that leaves less than a line", Flow::TallRow, 11950, 11950},
+        {"a tall row under a head past the frame's bottom", Flow::TallRow, 12600, 12600},
+        {"a tall row going on under a taller head", Flow::TallRow, 3000, 11950},
+        {"rows moved under a taller head", Flow::Rows, 3000, 11950},
+        {"paragraphs going on under a taller head", Flow::Paragraphs, 3000, 12600},
+    };
+    for (const Case &c : cases) {
+        Doc d;
+        d->setTableSeparators(QStringLiteral("|;"));
+        d->setTableBorder(7);
+        d->startDoc();
+        const auto head = [&] {
+            d->drawBox(1000, 1000, 10900, kFrameBottom + 400);
+            d->setCurrentY(1200);
+            d->paragraph(QStringLiteral("HEAD %1").arg(d->currentPage()));
+            d->setCurrentY(d->currentPage() == 1 ? c.firstHeadEnd : c.headEnd);
+        };
+        head();
+        d->setPageFrame({head,
+                         [&](PageBreak why) {
+                             d->setCurrentY(kFrameBottom + 100);
+                             d->text(why == PageBreak::End ? QStringLiteral("FOOT end") : QStringLiteral("FOOT"));
+                         },
+                         kFrameBottom});
+        QStringList expected;
+        if (c.flow == Flow::TallRow) {
+            expected = lines(QStringLiteral("L"), 150);
+            d->addTable(QStringLiteral("^550|<3000;"), QStringLiteral("H0|H1"),
+                        QStringLiteral("05|") + expected.join(QStringLiteral("\r\n")) + u';');
+        } else if (c.flow == Flow::Rows) {
+            expected = lines(QStringLiteral("R"), 120);
+            d->addTable(QStringLiteral("^550|<3000;"), {}, QStringLiteral("H0|H1;"));
+            for (const QString &r : expected)
+                d->addTable(QStringLiteral("^550|<3000;"), QStringLiteral("H0|H1"), QStringLiteral("05|") + r + u';',
+                            TableOptions::appending());
+        } else {
+            expected = lines(QStringLiteral("P"), 150);
+            for (const QString &p : expected)
+                d->paragraph(p);
+        }
+        d->endDoc();
+        ASSERT_TRUE(d->isEnded()) << c.name;
+        EXPECT_LE(d->pageCount(), 20) << c.name;
+        EXPECT_EQ(qvtest::layoutFaults(d.doc, {}), QStringList()) << c.name;
+        QStringList got;
+        int ends = 0;
+        for (int p = 1; p <= d->pageCount(); ++p) {
+            const auto &items = d->pages()[size_t(p - 1)].items;
+            const bool framed = std::any_of(items.begin(), items.end(), [](const PrintItem &it) {
+                return it.kind == PrintItem::Kind::Text && it.text.startsWith(QStringLiteral("HEAD"));
+            });
+            const int top = !framed ? d->marginTop() : p == 1 ? c.firstHeadEnd : c.headEnd;
+            const int bottom = framed ? kFrameBottom : d->pageHeight() - d->marginBottom();
+            for (const PrintItem &it : items) {
+                if (it.kind == PrintItem::Kind::Text && it.text == QStringLiteral("FOOT end"))
+                    ++ends;
+                const bool flow = (it.kind == PrintItem::Kind::Row && !(it.flags & PrintItem::Header)
+                                   && it.row->cells.value(0) != QStringLiteral("H0"))
+                                  || (it.kind == PrintItem::Kind::Text && it.text.startsWith(u'P'));
+                if (!flow)
+                    continue;
+                // Between the head (or the top margin) and the frame's bottom (or the bottom margin).
+                EXPECT_GE(it.y, top) << c.name << " page " << p;
+                EXPECT_LE(it.y + it.h, bottom) << c.name << " page " << p;
+                if (it.kind == PrintItem::Kind::Text)
+                    got << it.text;
+                else
+                    got << QString(it.row->cells.value(1)).split(u'\n', Qt::SkipEmptyParts);
+            }
+        }
+        EXPECT_EQ(got, expected) << c.name;
+        EXPECT_EQ(ends, 1) << c.name;
+        // The foot closes the last page, which carries the frame.
+        EXPECT_TRUE(d->dumpPage(d->pageCount()).contains(QStringLiteral("HEAD"))) << c.name;
     }
 }
 

@@ -84,7 +84,7 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
     EXPECT_EQ(escAmount8(1234567, "#,##0"), "1,234,567"); // wider: whole
     EXPECT_EQ(checkNoCForm("123456-7890"), "123456-C890");
     EXPECT_EQ(checkNoCForm("1234567890"), "12345678-C90");
-    // one rule for every bill form: a card number of 13 characters or more on a bill with a pay type;
+    // one rule for every bill form: a card number of 13 digits or more on a bill with a pay type;
     // the company's own account whole
     const struct {
         const char *custNo, *payType;
@@ -97,6 +97,10 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
         {"1234567890123456", "", false, "1234567890123456"},
         {"1234567890123456", "1", false, "XXXX-XXXX-XXXX-3456"},
         {"4311222233334444567", "X", false, "XXXX-XXXX-XXXX-4567"},
+        // blanks and dashes between the digits are not digits
+        {"3568 8900 1234 5678", "1", false, "XXXX-XXXX-XXXX-5678"},
+        {"4563-1800-2468-135", "1", false, "XXXX-XXXX-XXXX-8135"},
+        {"1234 5678 9012", "1", false, "1234 5678 9012"},
         {"C001", "X", false, "C001"},
         {"HQ-ACCOUNT-00123", "3", true, "HQ-ACCOUNT-00123"},
         {"C001", "3", true, "C001"},

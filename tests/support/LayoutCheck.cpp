@@ -197,6 +197,32 @@ QString where(int page, const QRect &r)
 
 } // namespace
 
+QStringList pagesWithoutHead(const qv::PrintDoc &doc, const std::function<QStringList(int page)> &heads,
+                             const std::function<bool(const QStringList &cells)> &isBody)
+{
+    QStringList faults;
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        QStringList texts;
+        bool rows = false;
+        for (const qv::PrintItem &it : doc.pages()[size_t(p - 1)].items) {
+            if (it.kind == qv::PrintItem::Kind::Text) {
+                texts << it.text;
+            } else if (it.kind == qv::PrintItem::Kind::Row) {
+                texts << it.row->cells;
+                if (!(it.flags & qv::PrintItem::Header) && isBody(it.row->cells))
+                    rows = true;
+            }
+        }
+        if (!rows)
+            continue;
+        const QString all = texts.join(u'\n');
+        for (const QString &h : heads(p))
+            if (!all.contains(h))
+                faults << QStringLiteral("page %1: no \"%2\"").arg(p).arg(h);
+    }
+    return faults;
+}
+
 QStringList layoutFaults(const qv::PrintDoc &doc)
 {
     QStringList faults;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -57,6 +58,13 @@ struct LayoutOptions {
 
 // The checks of layoutFaults(doc) and those the options ask for.
 QStringList layoutFaults(const qv::PrintDoc &doc, const LayoutOptions &options);
+
+// Every page that carries a body row (isBody on its cells) shows each text of
+// heads(page) (in a text run or a table cell, as part of it): what a report's
+// page head must give every page of its rows, whoever began the page. One
+// line per page and missing text.
+QStringList pagesWithoutHead(const qv::PrintDoc &doc, const std::function<QStringList(int page)> &heads,
+                             const std::function<bool(const QStringList &cells)> &isBody);
 
 // The grid as the view shows it now: every heading and every cell text of a
 // visible row and column fits its column at the font the cell is drawn with.
