@@ -43,20 +43,10 @@ void saveGridFile(const FlexGrid &grid, const QString &file)
         if (heading == QStringLiteral("客戶編號") || heading == QStringLiteral("備註說明"))
             cards << c;
     }
-    QString text;
-    for (int r = 0; r < grid.rows(); ++r) {
-        for (int c = 0; c < grid.cols(); ++c) {
-            if (c)
-                text += QLatin1Char(',');
-            const QString cell = grid.textMatrix(r, c);
-            FlexGrid::appendDelimitedCell(text, r > 0 && cards.contains(c) ? MaskCardText(cell) : cell, QLatin1Char(','));
-        }
-        text += QLatin1String("\r\n");
-    }
-    const Big5Result enc = Big5::encodeChecked(text);
-    if (!enc.ok())
-        throw AppError(errFileIO, QStringLiteral("Big5 has no form for: ") + enc.unmappable + QStringLiteral(": ") + file);
-    writeFileAtomic(file, enc.bytes);
+    QString error;
+    const auto shown = [&cards](int, int c, const QString &text) { return cards.contains(c) ? MaskCardText(text) : text; };
+    if (!grid.saveGrid(file, QLatin1Char(','), true, &error, shown))
+        throw AppError(errFileIO, error + QStringLiteral(": ") + file);
 }
 
 void writeCardLog(const FlexGrid &grid, const QString &file, bool append)

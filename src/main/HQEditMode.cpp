@@ -254,10 +254,7 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
                         QStringLiteral("RNo=") + QString::number(key)};
     });
     if (done.failure) {
-        // What the database holds, read quietly: the failure is what is said.
-        if (done.stored == StoredChange::Stored::No)
-            reloadQuietly(row);
-        sayFailure(proc, done, change);
+        sayFailure(row, proc, done, change);
         return false;
     }
     if (done.stored != StoredChange::Stored::Yes) {
@@ -279,7 +276,7 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
         // The row could not be read again, but the change is stored.
         text = value;
         m_grid.setTextMatrix(row, column(QStringLiteral("UpdDate")), stamp);
-        sayFailure(proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
+        sayFailure(row, proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
     }
     return true;
 }
@@ -310,9 +307,7 @@ HQEditMode::InvNoResult HQEditMode::changeInvNo(int row, const QString &newNo)
                         QVariant()};
     });
     if (done.failure) {
-        if (done.stored == StoredChange::Stored::No)
-            reloadQuietly(row);
-        sayFailure(proc, done, change);
+        sayFailure(row, proc, done, change);
         return InvNoResult::Failed;
     }
     if (done.stored != StoredChange::Stored::Yes) {
@@ -325,7 +320,7 @@ HQEditMode::InvNoResult HQEditMode::changeInvNo(int row, const QString &newNo)
     } catch (const std::exception &) {
         m_grid.setTextMatrix(row, column(QStringLiteral("InvNo")), newNo);
         m_grid.setTextMatrix(row, column(QStringLiteral("UserID")), gBase.gsUserID);
-        sayFailure(proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
+        sayFailure(row, proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
     }
     return InvNoResult::Changed;
 }
@@ -339,8 +334,12 @@ void HQEditMode::reloadQuietly(int row)
     }
 }
 
-void HQEditMode::sayFailure(const QString &proc, const StoredChange &done, const QString &change)
+void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &done, const QString &change)
 {
+    // Nothing stored: the row shows what the database holds, read quietly, as
+    // the failure is what is said.
+    if (done.stored == StoredChange::Stored::No)
+        reloadQuietly(row);
     const QString crlf = QStringLiteral("\r\n");
     Failure f{errInvalidCall, QString()};
     // The database's own words, without the words of a failed action: for a

@@ -70,7 +70,8 @@ public:
 
 private:
     void reloadQuietly(int row);
-    void sayFailure(const QString &proc, const StoredChange &done, const QString &change);
+    // Says a change that failed, with whether it was stored.
+    void sayFailure(int row, const QString &proc, const StoredChange &done, const QString &change);
     QString checkedValue(const QString &field, const QString &text, bool &ok, QString &refusal) const;
 
     Kind m_kind;

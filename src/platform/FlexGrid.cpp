@@ -1019,7 +1019,7 @@ bool FlexGrid::editCell(int row, int col, const QString &text)
     return true;
 }
 
-bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, QString *error) const
+bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, QString *error, const CellText &shown) const
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -1046,7 +1046,11 @@ bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, Q
         for (int c = 0; c < cols(); ++c) {
             if (c)
                 chunk += sep;
-            appendDelimitedCell(chunk, cellOf(m_rows[size_t(r)], c), sep);
+            const QStringView cell = cellOf(m_rows[size_t(r)], c);
+            if (shown && r >= m_fixedRows)
+                appendDelimitedCell(chunk, shown(r, c, cell.toString()), sep);
+            else
+                appendDelimitedCell(chunk, cell, sep);
         }
         chunk += QLatin1String("\r\n");
         if (chunk.size() > 32768 && !flush())

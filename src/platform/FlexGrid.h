@@ -235,8 +235,11 @@ public:
     // column, cells joined by sep; a cell holding sep, a quote or a line break is
     // enclosed in quotes with its quotes doubled. Big5, CR LF, replacing the file
     // atomically. A character without a Big5 form fails the save and names it.
+    // shown (when given) gives the text a data cell (row, column, text) is written with:
+    // a file may have to show less than the grid on screen.
+    using CellText = std::function<QString(int row, int col, const QString &text)>;
     bool saveGrid(const QString &fileName, QChar sep = QLatin1Char(','), bool includeFixed = true,
-                  QString *error = nullptr) const;
+                  QString *error = nullptr, const CellText &shown = {}) const;
     // Rows firstRow.. as saveGrid writes them (same quoting, CR LF after each row).
     QString delimitedText(int firstRow, QChar sep = QLatin1Char(',')) const;
     // One cell as saveGrid writes it.
