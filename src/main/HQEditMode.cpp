@@ -342,8 +342,9 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
         reloadQuietly(row);
     const QString crlf = QStringLiteral("\r\n");
     Failure f{errInvalidCall, QString()};
-    // The database's own words, without the words of a failed action: for a
-    // stored change or one in doubt they would say the wrong thing.
+    // The database's trouble, told with what became of the change (never
+    // the words of a failed action: for a stored change or one in doubt they
+    // would say the wrong thing); any other failure in its own words.
     QString cause;
     try {
         std::rethrow_exception(done.failure);
@@ -351,9 +352,13 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
         f = Failure::from(e);
         cause = f.description;
         if (auto *d = dynamic_cast<const DbError *>(&e)) {
-            const QString words = d->serverText().isEmpty() ? d->message() : d->serverText();
-            cause = (d->lost() ? QStringLiteral("無法連上共用資料庫 ") + d->lostWhere() + QStringLiteral(". ") : QString())
-                  + QStringLiteral("資料庫的訊息: ") + words;
+            DbError told = *d;
+            told.setSaved(done.stored == StoredChange::Stored::Yes   ? DbSaved::Saved
+                          : done.stored == StoredChange::Stored::No ? DbSaved::Unchanged
+                                                                    : DbSaved::Unknown);
+            cause = troubleMessage(told);
+            if (cause.isEmpty())
+                cause = QStringLiteral("資料庫的訊息: ") + (d->serverText().isEmpty() ? d->message() : d->serverText());
         }
     } catch (...) {
     }
@@ -363,9 +368,8 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
                       + QStringLiteral(" 資料庫恢復後再按 Ctrl+F5 即可讀取.") + crlf + crlf + cause;
         break;
     case StoredChange::Stored::No:
-        // The failure's own words say the action was not done, and what to do.
         f.description = QStringLiteral("修改沒有儲存: ") + change + QStringLiteral(". 資料庫維持原狀, 也沒有留下修改記錄.") + crlf + crlf
-                      + f.description;
+                      + cause;
         break;
     default:
         f.description = QStringLiteral("無法確定修改是否已儲存: ") + change

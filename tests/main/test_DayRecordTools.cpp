@@ -431,6 +431,7 @@ TEST_P(EditMode, AnEditWhoseRecordCannotBeStoredLeavesNeitherAndSaysSo)
         const QString invBefore = scalar(QStringLiteral("SELECT InvNo || '/' || UpdDate") + invWhere);
         const int audits = auditRows();
         const int blocks = errorBlocks(*dir);
+        QApplication::processEvents(); // a new action
         prompt.clear();
 
         QStringList said;
@@ -457,6 +458,7 @@ TEST_P(EditMode, AnEditWhoseRecordCannotBeStoredLeavesNeitherAndSaysSo)
             cellTaken = checks.editCell(1, amt, QStringLiteral("999"));
             cellShown = checks.textMatrix(1, amt);
             said << (prompt.messages().isEmpty() ? QString() : prompt.messages().last().text);
+            QApplication::processEvents(); // each edit an action of its own
             FlexGrid &invoices = openInvoices();
             invoices.setRow(1);
             qvtest::DialogDriver drv;
@@ -530,6 +532,7 @@ TEST_P(EditMode, AStoredEditWhoseRowCannotBeReadAgainIsSaidAsSaved)
             const QString entered = checks ? QString::number(770 + n) : QStringLiteral("ZZ7777777") + QString::number(n);
             const int audits = auditRows();
             const QString pid = c.endSession ? scalar(QStringLiteral("SELECT pg_backend_pid()")) : QString();
+            QApplication::processEvents(); // a new action
             prompt.clear();
 
             bool stored = false;

@@ -161,6 +161,8 @@ TEST(DatabaseTransaction, ACommitRefusedForAReaderOfTheFileIsRolledBackAndSaidNo
     EXPECT_EQ(refused, Stored::No);
     EXPECT_FALSE(db.inTransaction());
     reader.rollback();
+    // A lock is said once for the action: what follows is the next one.
+    QCoreApplication::processEvents();
     EXPECT_EQ(count(), "1");
     // Nothing was left open: the next one commits on its own.
     Database::Transaction next(db);
@@ -461,6 +463,8 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
         std::atomic<bool> done{false};
         std::atomic<bool> refused{false};
         std::atomic<qint64> waitedMs{0};
+        std::atomic<bool> armed{false};
+        std::atomic<bool> nextTurn{false};
         std::thread waiter([&] {
             Database db; // a connection of this thread's own
             QElapsedTimer t;
@@ -469,6 +473,12 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
                 refused = !db.open(c.params);
             } else if (c.wait == Wait::Reopen) {
                 db.openLater(c.params);
+                // The turn that left it for later counts as tried: the link
+                // is opened again by a statement of the next one.
+                armed = true;
+                while (!nextTurn)
+                    QThread::msleep(5);
+                t.restart();
                 try {
                     db.execute(QStringLiteral("SELECT 1"));
                 } catch (const DbError &) {
@@ -485,6 +495,12 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
             waitedMs = t.elapsed();
             done = true;
         });
+        if (c.wait == Wait::Reopen) {
+            while (!armed)
+                QThread::msleep(5);
+            QCoreApplication::processEvents();
+            nextTurn = true;
+        }
         QThread::msleep(500); // the waiter waits by now
         EXPECT_FALSE(done.load()) << "the waiter did not wait";
         pid_t stopped = 0;
