@@ -140,6 +140,8 @@ void InitHQDatabase(Database &db, HQSeed seed)
 
 void InitHQDatabase(Database &db, bool withDemo) { InitHQDatabase(db, withDemo ? HQSeed::Demo : HQSeed::Sample); }
 
+QString serverWords(const DbError &e) { return e.serverText().isEmpty() ? e.message() : e.serverText(); }
+
 namespace {
 
 // How long the start-up waits on an SQLite file that another program holds locked.
@@ -164,10 +166,6 @@ void buildIfEmpty(Database &db, HQSeed seed)
 
 QString whereText(const DbParams &p) { return p.where(); }
 
-QString serverWords(const DbError &e) { return e.serverText().isEmpty() ? e.message() : e.serverText(); }
-
-// What an action that opens the database later says when that fails.
-const QString kActionNotDone = QStringLiteral("這個動作沒有完成; 資料庫沒有任何變更. ");
 
 // What a database that failed the start-up is left to: the next action that
 // needs it tries again; with ini, reading the login from it again.
@@ -443,6 +441,17 @@ QString savedText(DbSaved saved)
     return {};
 }
 
+// What an action says that found the database unusable before it changed anything.
+QString actionNotDone() { return savedText(DbSaved::Unchanged) + u' '; }
+
+// A lock held past the wait: on the shared file, with how long was waited.
+QString lockedHead(const QString &name, bool sharedFile, int busyTimeoutMs)
+{
+    if (sharedFile)
+        return name + QStringLiteral(" 正被其他程式鎖住 (等了 %1 秒仍未解開)").arg(qMax(1, busyTimeoutMs / 1000));
+    return name + QStringLiteral(" 要用的資料正被其他程式或連線鎖住");
+}
+
 // What the system says when a file will not open for writing, found by
 // doing it: the folder, then the file (a file made read-only or immutable).
 QString fileCause(const QString &file)
@@ -543,10 +552,7 @@ QString troubleMessage(const DbError &e)
                                   " 之後再做一次即可, 程式會重新連線, 不必重新啟動.");
         break;
     case DbTrouble::Locked:
-        if (db.file && db.shared)
-            head = db.name + QStringLiteral(" 正被其他程式鎖住 (等了 %1 秒仍未解開)").arg(qMax(1, db.params.busyTimeoutMs / 1000));
-        else
-            head = db.name + QStringLiteral(" 要用的資料正被其他程式或連線鎖住");
+        head = lockedHead(db.name, db.file && db.shared, db.params.busyTimeoutMs);
         todo = QStringLiteral("請等其他程式的工作完成 (或結束一直佔用它的程式) 後再做一次.");
         break;
     case DbTrouble::Full:
@@ -712,7 +718,7 @@ QString noTablesMessage(const DbParams &p, bool ends)
                                " (HQDBDemo=N: 正式使用, 不載入示範資料).");
     else
         text += QStringLiteral("程式不會在 SQL Server 建立資料表 (HQDBInit=Y 只用於 PostgreSQL), 請先在伺服器上建立資料表.");
-    return text + crlf + (ends ? QStringLiteral("程式將結束.") : kActionNotDone + retryText());
+    return text + crlf + (ends ? QStringLiteral("程式將結束.") : actionNotDone() + retryText());
 }
 
 namespace {
@@ -762,8 +768,7 @@ QString startTroubleMessage(const DbParams &p, const DbError &e)
     QString head;
     QString fix;
     if (e.trouble() == DbTrouble::Locked) {
-        head = p.kind == DbKind::SQLite ? where + QStringLiteral(" 正被其他程式鎖住 (等了 %1 秒仍未解開)").arg(qMax(1, p.busyTimeoutMs / 1000))
-                                        : where + QStringLiteral(" 要用的資料正被其他程式或連線鎖住");
+        head = lockedHead(where, p.kind == DbKind::SQLite, p.busyTimeoutMs);
         fix = QStringLiteral("請等其他程式的工作完成, 或結束一直佔用它的程式.") + QStringLiteral("\r\n");
     } else {
         head = QStringLiteral("無法連上") + where;
@@ -896,7 +901,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                     // Said once for the action; a lock or a lost link as what it is.
                     Failure f = Failure::from(e);
                     if (!f.oncePerAction)
-                        f.description += QStringLiteral("\r\n\r\n") + kActionNotDone + retryText();
+                        f.description += QStringLiteral("\r\n\r\n") + actionNotDone() + retryText();
                     f.oncePerAction = true;
                     ShowError(QStringLiteral("OpenHQ"), f);
                     return false;

@@ -96,6 +96,8 @@ QString missingTablesMessage(const DbParams &params, const QStringList &missing)
 // words once, and what to do. "" for a statement's own failure (and for a
 // missing table that is none of the program's).
 QString troubleMessage(const DbError &e);
+// The database's own words of a failure (its message when it said none).
+QString serverWords(const DbError &e);
 // The message that a database the program uses cannot be reached now (its
 // link was lost and cannot be opened again), with the database's own words.
 QString unreachableMessage(const DbError &e);

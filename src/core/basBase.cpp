@@ -3,6 +3,7 @@
 #include "Formats.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
+#include "platform/EventTurn.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Prompt.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QTimer>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -156,7 +156,7 @@ void appendErrorBlock(const QString &procName, const Failure &err)
     appendBytes(gBase.gsErrFile, Big5::encode(errorStampLine()) + kCRLF + Big5::encode(msg));
 }
 
-bool g_saidForAction = false;
+const auto g_saidForAction = std::make_shared<bool>(false);
 
 // A database that fails an action fails every statement of it, and most
 // procedures report their own failure: the first report says it (one log
@@ -169,18 +169,17 @@ bool sayOncePerAction(const QString &procName, const Failure &err)
         return true;
     if (!err.oncePerAction)
         return false;
-    if (g_saidForAction)
+    if (*g_saidForAction)
         return true;
-    g_saidForAction = true;
+    *g_saidForAction = true;
     appendErrorBlock(procName, err);
     Prompt::beep();
     Prompt::msgBox(err.description, vbExclamation, Prompt::appTitle());
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [] { g_saidForAction = false; });
-    else
-        g_saidForAction = false;
+    // Lowered once the loop turns after the box: the box's own loop is still
+    // the same action.
+    raiseForThisTurn(g_saidForAction);
     return true;
 }
 

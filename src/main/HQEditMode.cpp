@@ -348,18 +348,20 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
     QString cause;
     try {
         std::rethrow_exception(done.failure);
+    } catch (const DbError &d) {
+        DbError told = d;
+        told.setSaved(done.stored == StoredChange::Stored::Yes   ? DbSaved::Saved
+                      : done.stored == StoredChange::Stored::No ? DbSaved::Unchanged
+                                                                : DbSaved::Unknown);
+        cause = troubleMessage(told);
+        f.number = errDatabase;
+        f.oncePerAction = !cause.isEmpty();
+        f.ending = d.trouble() == DbTrouble::Ending;
+        if (cause.isEmpty())
+            cause = QStringLiteral("資料庫的訊息: ") + serverWords(d);
     } catch (const std::exception &e) {
         f = Failure::from(e);
         cause = f.description;
-        if (auto *d = dynamic_cast<const DbError *>(&e)) {
-            DbError told = *d;
-            told.setSaved(done.stored == StoredChange::Stored::Yes   ? DbSaved::Saved
-                          : done.stored == StoredChange::Stored::No ? DbSaved::Unchanged
-                                                                    : DbSaved::Unknown);
-            cause = troubleMessage(told);
-            if (cause.isEmpty())
-                cause = QStringLiteral("資料庫的訊息: ") + (d->serverText().isEmpty() ? d->message() : d->serverText());
-        }
     } catch (...) {
     }
     switch (done.stored) {

@@ -1,13 +1,13 @@
 #include "Database.h"
 
 #include "Clock.h"
+#include "EventTurn.h"
 #include "ProgramEnd.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -175,6 +175,7 @@ PGconn *pgHandle(const QSqlDriver *driver)
 
 PGconn *pgHandle(const QSqlDatabase &db) { return pgHandle(db.driver()); }
 
+sqlite3 *sqliteHandle(const QSqlDriver *driver);
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // --- Statements cut short at the program's end -------------------------------
@@ -406,13 +407,17 @@ int sqlDateCollation(void *, int n1, const void *p1, int n2, const void *p2)
     return c != 0 ? c : int(a.size() - b.size());
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
+sqlite3 *sqliteHandle(const QSqlDriver *driver)
 {
-    const QVariant h = db.driver()->handle();
+    if (!driver)
+        return nullptr;
+    const QVariant h = driver->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.data());
 }
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db) { return sqliteHandle(db.driver()); }
 
 bool registerAll(const QSqlDatabase &db)
 {
@@ -619,10 +624,7 @@ bool Recordset::next()
     if (e.type() == QSqlError::NoError)
         return false;
     const QSqlDriver *driver = m_query->driver();
-    sqlite3 *lite = nullptr;
-    if (m_kind == DbKind::SQLite && driver && qstrcmp(driver->handle().typeName(), "sqlite3*") == 0)
-        lite = *static_cast<sqlite3 *const *>(driver->handle().data());
-    DbError d = classified(e, m_kind, lite, m_where);
+    DbError d = classified(e, m_kind, m_kind == DbKind::SQLite ? sqliteHandle(driver) : nullptr, m_where);
     m_query.reset();
     m_eof = true;
     if (ProgramEnd::cutWaits())
@@ -727,16 +729,46 @@ void configure(QSqlDatabase &db, const DbParams &p)
     }
 }
 
+// libpq's keywords for a login to a PostgreSQL server; those left empty take
+// libpq's defaults, as they do in the driver's own opening.
+class PgKeywords {
+public:
+    PgKeywords(const DbParams &p, int timeoutSeconds, bool withPassword)
+    {
+        const auto add = [this](const char *key, const QString &value) {
+            if (!value.isEmpty())
+                m_pairs.emplace_back(key, value.toUtf8());
+        };
+        add("host", p.host);
+        add("port", p.port > 0 ? QString::number(p.port) : QString());
+        add("dbname", p.name);
+        add("user", p.user);
+        if (withPassword)
+            add("password", p.password);
+        add("connect_timeout", QString::number(timeoutSeconds));
+        for (const auto &[key, value] : m_pairs) {
+            m_keys.push_back(key.constData());
+            m_values.push_back(value.constData());
+        }
+        m_keys.push_back(nullptr);
+        m_values.push_back(nullptr);
+    }
+    PgKeywords(const PgKeywords &) = delete;
+    PgKeywords &operator=(const PgKeywords &) = delete;
+    const char *const *keys() const { return m_keys.data(); }
+    const char *const *values() const { return m_values.data(); }
+
+private:
+    std::vector<std::pair<QByteArray, QByteArray>> m_pairs;
+    std::vector<const char *> m_keys, m_values;
+};
+
 // libpq's ping of a PostgreSQL server, after a failed opening: whether
 // anything answered, in no language of the messages.
 int pingServer(const DbParams &p)
 {
-    const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port > 0 ? p.port : 5432),
-                     name = p.name.toUtf8(), user = p.user.toUtf8(),
-                     timeout = QByteArray::number(qBound(1, p.connectTimeout, 2)); // after a full wait already
-    const char *keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-    const char *values[] = {host.constData(), port.constData(), name.constData(), user.constData(), timeout.constData(), nullptr};
-    return PQpingParams(keys, values, 0);
+    const PgKeywords login(p, qBound(1, p.connectTimeout, 2), false); // after a full wait already
+    return PQpingParams(login.keys(), login.values(), 0);
 }
 
 // The driver's word for a link it could not open, as it says it itself.
@@ -775,25 +807,8 @@ PgProbe probePg(const DbParams &p, bool ping)
     clock.start();
     const bool done = doneBeforeTheEnd([t] {
         const DbParams &q = t->params;
-        std::vector<std::pair<QByteArray, QByteArray>> kv;
-        const auto add = [&kv](const char *key, const QString &value) {
-            if (!value.isEmpty())
-                kv.emplace_back(key, value.toUtf8());
-        };
-        add("host", q.host);
-        add("port", q.port > 0 ? QString::number(q.port) : QString());
-        add("dbname", q.name);
-        add("user", q.user);
-        add("password", q.password);
-        add("connect_timeout", QString::number(qMax(1, q.connectTimeout)));
-        std::vector<const char *> keys, values;
-        for (const auto &[k, v] : kv) {
-            keys.push_back(k.constData());
-            values.push_back(v.constData());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        PGconn *c = PQconnectdbParams(keys.data(), values.data(), 0);
+        const PgKeywords login(q, qMax(1, q.connectTimeout), true);
+        PGconn *c = PQconnectdbParams(login.keys(), login.values(), 0);
         t->ok = c && PQstatus(c) == CONNECTION_OK;
         if (!t->ok)
             t->message = c ? QByteArray(PQerrorMessage(c)) : QByteArrayLiteral("out of memory");
@@ -1123,10 +1138,10 @@ void Database::reopen()
     DbError e = lostError(failed);
     // A server that answers and refuses (the login, the database, its
     // connection limit) is not out of reach: it wants something changed.
-    if (m_kind != DbKind::SQLite && !outOfReach)
-        e.setTrouble(DbTrouble::Refused, m_params.where());
-    else if (m_kind == DbKind::SQLite)
+    if (m_kind == DbKind::SQLite)
         e.setTrouble(DbTrouble::Broken, m_params.where());
+    else if (!outOfReach)
+        e.setTrouble(DbTrouble::Refused, m_params.where());
     markDown(e);
     throw *m_downError;
 }
@@ -1138,14 +1153,7 @@ void Database::markDown(const DbError &e)
     m_downError = std::make_shared<DbError>(e);
     if (!m_down)
         m_down = std::make_shared<bool>(false);
-    *m_down = true;
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [down = std::weak_ptr<bool>(m_down)] {
-            if (auto d = down.lock())
-                *d = false;
-        });
-    else
-        *m_down = false;
+    raiseForThisTurn(m_down);
 }
 
 // What the action that failed left in the database: a change whose link was
@@ -1162,14 +1170,7 @@ void Database::noteStored()
 {
     if (*m_turnSaved)
         return;
-    *m_turnSaved = true;
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [saved = std::weak_ptr<bool>(m_turnSaved)] {
-            if (auto s = saved.lock())
-                *s = false;
-        });
-    else
-        *m_turnSaved = false;
+    raiseForThisTurn(m_turnSaved);
 }
 
 DbError Database::failureOf(const QSqlError &e, bool wrote)
@@ -1335,7 +1336,17 @@ void Database::commit()
     if (m_kind == DbKind::SQLite) {
         // On the transaction's own link, whatever became of its file.
         QSqlQuery q(handle());
-        run(q, QStringLiteral("COMMIT"), {});
+        try {
+            run(q, QStringLiteral("COMMIT"), {});
+        } catch (...) {
+            // A COMMIT refused while another program reads the file leaves
+            // the transaction open: it ends here, as a server's does.
+            try {
+                rollback();
+            } catch (...) {
+            }
+            throw;
+        }
         if (wrote)
             noteStored();
         return;
@@ -1579,39 +1590,28 @@ void Database::Transaction::commit()
     try {
         m_db.commit();
         m_stored = Stored::Yes;
-    } catch (const DbError &e) {
-        m_stored = sent ? afterFailedCommit(xid, &e) : Stored::No;
+    } catch (const std::exception &e) {
+        const auto *failed = dynamic_cast<const DbError *>(&e);
+        m_stored = sent ? afterFailedCommit(xid, failed) : Stored::No;
         if (m_stored == Stored::Yes) {
             m_db.noteStored();
             return;
         }
+        if (!failed)
+            throw;
         // The failure says what the asking found.
-        DbError said = e;
+        DbError said = *failed;
         said.setSaved(m_stored == Stored::Unknown ? DbSaved::Unknown : m_db.savedAfterFailure(false));
         throw said;
-    } catch (const std::exception &) {
-        m_stored = sent ? afterFailedCommit(xid, nullptr) : Stored::No;
-        if (m_stored == Stored::Yes) {
-            m_db.noteStored();
-            return;
-        }
-        throw;
     }
 }
 
 Database::Transaction::Stored Database::Transaction::afterFailedCommit(const QString &xid, const DbError *failed)
 {
     switch (m_db.m_kind) {
-    case DbKind::SQLite: {
-        // A COMMIT that fails has not committed; one that found the file busy
-        // leaves the transaction open.
-        sqlite3 *s = sqliteHandle(m_db.handle());
-        if (s && !sqlite3_get_autocommit(s)) {
-            QSqlQuery q(m_db.handle());
-            q.exec(QStringLiteral("ROLLBACK"));
-        }
+    case DbKind::SQLite:
+        // A COMMIT that fails has not committed (and commit() ended it).
         return Stored::No;
-    }
     case DbKind::PostgreSQL: {
         // The server answered: it refused the commit and rolled back.
         if (m_db.linkAlive())

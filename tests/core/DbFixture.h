@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <unistd.h>
 
 namespace qvtest {
@@ -148,6 +150,15 @@ private:
     QTemporaryDir m_dir;
     bool m_ready = false;
 };
+
+// Empty databases on a cluster of the test's own.
+inline void createDatabases(OwnPgCluster &cluster, std::initializer_list<const char *> names)
+{
+    qv::Database admin;
+    ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
+    for (const char *name : names)
+        admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(QLatin1String(name)));
+}
 
 // gcnHQ opened on a fresh database with the schema and the seed data.
 class HQTest : public ::testing::TestWithParam<Backend> {

@@ -553,13 +553,15 @@ bool hqAction()
         && text == QStringLiteral("日期格式錯誤, 請重新輸入!");
 }
 
-// Empty databases on a cluster of the test's own.
-void createDatabases(qvtest::OwnPgCluster &cluster, std::initializer_list<const char *> names)
+using qvtest::createDatabases;
+
+// The shared database "hq" on a cluster of the test's own, built with the
+// program's tables and opened.
+void openOwnHq(qvtest::OwnPgCluster &cluster)
 {
-    Database admin;
-    ASSERT_TRUE(admin.open(cluster.params())) << admin.lastError().toStdString();
-    for (const char *name : names)
-        admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(QLatin1String(name)));
+    ASSERT_TRUE(cluster.ready());
+    ASSERT_NO_FATAL_FAILURE(createDatabases(cluster, {"hq"}));
+    ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
 }
 
 } // namespace
@@ -574,11 +576,9 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster";
     qvtest::OwnPgCluster cluster;
-    ASSERT_TRUE(cluster.ready());
-    ASSERT_NO_FATAL_FAILURE(createDatabases(cluster, {"hq"}));
     qvtest::TestFolder dir;
     qvtest::ScriptedPrompt prompt;
-    ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
+    ASSERT_NO_FATAL_FAILURE(openOwnHq(cluster));
     ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
 
     const auto action = hqAction;
@@ -634,11 +634,9 @@ TEST(SharedDbLink, AServerThatStopsWhileAWriteWaitsIsSaidOnceAndNothingIsStored)
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster";
     qvtest::OwnPgCluster cluster;
-    ASSERT_TRUE(cluster.ready());
-    ASSERT_NO_FATAL_FAILURE(createDatabases(cluster, {"hq"}));
     qvtest::TestFolder dir;
     qvtest::ScriptedPrompt prompt;
-    ASSERT_TRUE(OpenHQWith(cluster.params("hq"), true, HQSeed::Program));
+    ASSERT_NO_FATAL_FAILURE(openOwnHq(cluster));
     qint64 no = 0;
     QString noText;
     ASSERT_TRUE(getNoMDB("T", "A", no, &noText));

@@ -607,11 +607,7 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
         GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
     qvtest::OwnPgCluster cluster;
     ASSERT_TRUE(cluster.ready());
-    {
-        Database admin;
-        ASSERT_TRUE(admin.open(cluster.params()));
-        admin.execute(QStringLiteral("CREATE DATABASE hq ENCODING 'UTF8' TEMPLATE template0"));
-    }
+    ASSERT_NO_FATAL_FAILURE(qvtest::createDatabases(cluster, {"hq"}));
     const DbParams p = cluster.params(QStringLiteral("hq"));
     gBase.gsToday = QStringLiteral("2026/11/05");
     gBase.gsComputerName = QStringLiteral("HQ-PC1");
