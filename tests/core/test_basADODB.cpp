@@ -1018,6 +1018,27 @@ bool hqChangeAction()
     return found && numbered;
 }
 
+// Two actions while the cause stays: each fails and says so once (one box,
+// one log block after those already there), that nothing was stored, every
+// part of said, the database's own words (says) once and none of raw.
+void expectEachActionSaysItOnce(const qvtest::ScriptedPrompt &prompt, const qvtest::TestFolder &dir, qsizetype messages,
+                                int blocks, const QStringList &said, const char *says, std::initializer_list<const char *> raw)
+{
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_FALSE(hqChangeAction());
+        ASSERT_EQ(prompt.messages().size(), messages + i) << "one message per action";
+        EXPECT_EQ(errorBlocks(dir), blocks + i) << "one log block per action";
+        const QString text = prompt.messages().last().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("資料庫沒有任何變更"))) << text.toStdString();
+        for (const QString &part : said)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+        if (*says)
+            EXPECT_EQ(text.count(QLatin1String(says)), 1) << text.toStdString();
+        for (const char *r : raw)
+            EXPECT_FALSE(text.contains(QLatin1String(r))) << text.toStdString();
+    }
+}
+
 // The program's tables on a server database, built by its login, with the
 // shop name the actions look up.
 void buildAsLogin(const DbParams &p)
@@ -1137,19 +1158,8 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
         }
         const qsizetype messages = prompt.messages().size();
         const int blocks = errorBlocks(dir);
-        for (int i = 1; i <= 2; ++i) {
-            EXPECT_FALSE(hqChangeAction());
-            ASSERT_EQ(prompt.messages().size(), messages + i) << "one message per action";
-            EXPECT_EQ(errorBlocks(dir), blocks + i) << "one log block per action";
-            const QString text = prompt.messages().last().text;
-            EXPECT_TRUE(text.contains(QStringLiteral("資料庫沒有任何變更"))) << text.toStdString();
-            for (const QString &part : c.said)
-                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
-            if (*c.serverSays)
-                EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
-            for (const char *raw : {"Operation is not allowed", "QPSQL", "處理程序"})
-                EXPECT_FALSE(text.contains(QLatin1String(raw))) << text.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(expectEachActionSaysItOnce(prompt, dir, messages, blocks, c.said, c.serverSays,
+                                                           {"Operation is not allowed", "QPSQL", "處理程序"}));
         c.mend(p, login, dir);
         EXPECT_TRUE(hqChangeAction()) << "the first action after the cause is gone "
                                       << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
@@ -1241,19 +1251,8 @@ TEST(SharedDbTrouble, AnSqliteFileThatFailsAnActionIsSaidOncePerActionAsWhatItIs
             CloseHQ();
             continue; // this system cannot make the failure (no chattr)
         }
-        for (int i = 1; i <= 2; ++i) {
-            EXPECT_FALSE(hqChangeAction());
-            ASSERT_EQ(prompt.messages().size(), i) << "one message per action";
-            EXPECT_EQ(errorBlocks(dir), i) << "one log block per action";
-            const QString text = prompt.messages().last().text;
-            EXPECT_TRUE(text.contains(QStringLiteral("資料庫沒有任何變更"))) << text.toStdString();
-            for (const QString &part : c.said)
-                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
-            if (*c.sqliteSays)
-                EXPECT_EQ(text.count(QLatin1String(c.sqliteSays)), 1) << text.toStdString();
-            for (const char *raw : {"readonly database", "cannot rollback", "處理程序"})
-                EXPECT_FALSE(text.contains(QLatin1String(raw))) << text.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(expectEachActionSaysItOnce(prompt, dir, 0, 0, c.said, c.sqliteSays,
+                                                           {"readonly database", "cannot rollback", "處理程序"}));
         c.mend(p.file);
         EXPECT_TRUE(hqChangeAction()) << "the first action after the cause is gone "
                                       << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
