@@ -39,12 +39,14 @@ echo $$ >>"$FAKE_PIDS"
 echo "PORT $2"
 exec sleep 300
 SH
-# QV71SQ: FAKE_APP says how it ends: "exit N", "segv", or "wait" (until the
-# file release exists, noting first that it runs).
+# QV71SQ: FAKE_APP says how it ends: "exit N", "segv", "wait" (until the
+# file release exists, noting first that it runs), or "traps" (noting the
+# signals it was started with ignored, as `trap -p` lists them, then exit 0).
 cat >"$FAKE/src/app/QV71SQ" <<'SH'
 #!/usr/bin/env bash
 case "$FAKE_APP" in
   exit*) exit "${FAKE_APP#exit }" ;;
+  traps) trap -p INT QUIT HUP TERM >"$FAKE_WORK/traps" ;;
   segv) kill -SEGV $$ ;;
   wait) touch "$FAKE_WORK/running"; while [ ! -e "$FAKE_WORK/release" ]; do sleep 0.1; done ;;
 esac
@@ -85,6 +87,19 @@ for c in "exit 0:0" "exit 3:3" "segv:139"; do
   [ "$(wc -l <"$WORK/pids-status")" = 3 ] || fail "QV71SQ '$app': not three demo stores started"
   stores_stopped "$WORK/pids-status" "QV71SQ '$app'"
   rm -f "$WORK/pids-status"
+done
+
+# QV71SQ gets the signals as run.sh was given them: started from a terminal,
+# SIGINT and SIGQUIT are not ignored (as they are in a script's background
+# job), so Ctrl+C or kill -INT ends it; one ignored as under nohup stays ignored.
+for c in "--default-signal=INT,QUIT,HUP:" "--ignore-signal=INT:SIGINT" "--ignore-signal=HUP:SIGHUP"; do
+  rc=0
+  QV_DEMO_DIR="$WORK/demo-signals" FAKE_APP=traps FAKE_PIDS="$WORK/pids-signals" \
+    env "${c%%:*}" bash "$ROOT/run.sh" >"$WORK/out" 2>"$WORK/err" || rc=$?
+  [ "$rc" = 0 ] || fail "run.sh $c ended with $rc: $(cat "$WORK/err")"
+  got="$(sed -n "s/^trap -- '' //p" "$WORK/traps" | sort | paste -sd' ')"
+  [ "$got" = "${c##*:}" ] || fail "run.sh started with env ${c%%:*}: QV71SQ started with '$got' ignored, not '${c##*:}'"
+  rm -f "$WORK/traps" "$WORK/pids-signals"
 done
 
 # The settings file names the company the demo database names (InvHead0), in a
