@@ -37,12 +37,20 @@ fi
 PIDS=()
 STORE_PID=()
 KEEPER=()
+# QV71SQ first, and its stores once it has ended: what it finishes before it
+# ends (a 變更連線密碼 under way) still needs them.
 cleanup() {
   local pid
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
+  for pid in "${PIDS[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
+  for pid in "${PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  for pid in "${STORE_PID[@]}" "${KEEPER[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${STORE_PID[@]}" "${KEEPER[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
 }
