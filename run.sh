@@ -10,6 +10,9 @@
 # It ends with QV71SQ's exit status. A second ./run.sh on a demo folder in use
 # says so and ends with status 1 before it touches the folder.
 set -euo pipefail
+# The signals this script was started with ignored (as under nohup), before it
+# sets traps of its own: QV71SQ is started with the same (see below).
+ENTRY_IGNORED="$(trap -p INT QUIT)"
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 DEMO="${QV_DEMO_DIR:-$ROOT/demo}"
 # One run at a time on a demo folder: the folder itself is locked (flock on
@@ -34,12 +37,20 @@ fi
 PIDS=()
 STORE_PID=()
 KEEPER=()
+# QV71SQ first, and its stores once it has ended: what it finishes before it
+# ends (a 變更連線密碼 under way) still needs them.
 cleanup() {
   local pid
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
+  for pid in "${PIDS[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${STORE_PID[@]}" "${PIDS[@]}" "${KEEPER[@]}"; do
+  for pid in "${PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  for pid in "${STORE_PID[@]}" "${KEEPER[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${STORE_PID[@]}" "${KEEPER[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
 }
@@ -204,7 +215,15 @@ PY
 fi
 
 cd "$DEMO"
-./QV71SQ &
+# A script's background job has SIGINT and SIGQUIT ignored, and QV71SQ keeps a
+# signal it was started with ignored; so they are given back their default
+# unless this script itself was started with them ignored. Ctrl+C or kill -INT
+# then ends QV71SQ as its 結束 does.
+RESTORE=()
+for sig in INT QUIT; do
+  [[ "$ENTRY_IGNORED" == *"SIG$sig"* ]] || RESTORE+=("--default-signal=$sig")
+done
+env "${RESTORE[@]}" ./QV71SQ &
 app=$!
 PIDS+=("$app")
 # The keeper stops the demo stores once QV71SQ has ended, also when this script

@@ -39,12 +39,21 @@ echo $$ >>"$FAKE_PIDS"
 echo "PORT $2"
 exec sleep 300
 SH
-# QV71SQ: FAKE_APP says how it ends: "exit N", "segv", or "wait" (until the
-# file release exists, noting first that it runs).
+# QV71SQ: FAKE_APP says how it ends: "exit N", "segv", "wait" (until the
+# file release exists, noting first that it runs), "traps" (noting the
+# signals it was started with ignored, as `trap -p` lists them, then exit 0),
+# or "finish" (running until SIGTERM or SIGINT, then, as work the program
+# finishes first, a while later noting how many demo stores still run).
 cat >"$FAKE/src/app/QV71SQ" <<'SH'
 #!/usr/bin/env bash
 case "$FAKE_APP" in
   exit*) exit "${FAKE_APP#exit }" ;;
+  traps) trap -p INT QUIT HUP TERM >"$FAKE_WORK/traps" ;;
+  finish)
+    trap 'sleep 0.5; n=0; for p in $(cat "$FAKE_PIDS"); do ! kill -0 "$p" 2>/dev/null || n=$((n + 1)); done
+          echo "$n" >"$FAKE_WORK/stores-left"; exit 0' TERM INT
+    touch "$FAKE_WORK/running"
+    while :; do sleep 0.1; done ;;
   segv) kill -SEGV $$ ;;
   wait) touch "$FAKE_WORK/running"; while [ ! -e "$FAKE_WORK/release" ]; do sleep 0.1; done ;;
 esac
@@ -86,6 +95,34 @@ for c in "exit 0:0" "exit 3:3" "segv:139"; do
   stores_stopped "$WORK/pids-status" "QV71SQ '$app'"
   rm -f "$WORK/pids-status"
 done
+
+# QV71SQ gets the signals as run.sh was given them: started from a terminal,
+# SIGINT and SIGQUIT are not ignored (as they are in a script's background
+# job), so Ctrl+C or kill -INT ends it; one ignored as under nohup stays ignored.
+for c in "--default-signal=INT,QUIT,HUP:" "--ignore-signal=INT:SIGINT" "--ignore-signal=HUP:SIGHUP"; do
+  rc=0
+  QV_DEMO_DIR="$WORK/demo-signals" FAKE_APP=traps FAKE_PIDS="$WORK/pids-signals" \
+    env "${c%%:*}" bash "$ROOT/run.sh" >"$WORK/out" 2>"$WORK/err" || rc=$?
+  [ "$rc" = 0 ] || fail "run.sh $c ended with $rc: $(cat "$WORK/err")"
+  got="$(sed -n "s/^trap -- '' //p" "$WORK/traps" | sort | paste -sd' ')"
+  [ "$got" = "${c##*:}" ] || fail "run.sh started with env ${c%%:*}: QV71SQ started with '$got' ignored, not '${c##*:}'"
+  rm -f "$WORK/traps" "$WORK/pids-signals"
+done
+
+# run.sh ended by a signal while QV71SQ runs: QV71SQ ends first, its demo
+# stores only after it (what it finishes at its end may still need them).
+rm -f "$WORK/running"
+QV_DEMO_DIR="$WORK/demo-end" FAKE_APP=finish FAKE_PIDS="$WORK/pids-end" bash "$ROOT/run.sh" >"$WORK/out-end" 2>&1 &
+ending=$!
+BG+=("$ending")
+until_running "$ending" "$WORK/out-end" "the run to be ended"
+kill -TERM "$ending"
+rc=0
+wait "$ending" || rc=$?
+[ "$rc" = 130 ] || fail "run.sh ended by SIGTERM with $rc, not 130: $(cat "$WORK/out-end")"
+[ "$(cat "$WORK/stores-left" 2>/dev/null)" = 3 ] || fail "the demo stores were stopped before QV71SQ ended ($(cat "$WORK/stores-left" 2>/dev/null) left)"
+stores_stopped "$WORK/pids-end" "run.sh ended by SIGTERM"
+rm -f "$WORK/running"
 
 # The settings file names the company the demo database names (InvHead0), in a
 # new demo folder and in one an earlier demo made; a name of the operator's stays.
