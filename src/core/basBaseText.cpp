@@ -66,46 +66,52 @@ QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWi
 
 namespace {
 
-// Where a number of 13 digits or more starts in a text (its digits read over
-// the blanks and dashes that group them), and its digits; -1 without one.
-qsizetype cardNumberIn(const QString &text, QString *card)
-{
+// A number of 13 digits or more in a text: where it starts, where its last digit
+// ends, and its digits; start -1 when there is none.
+struct CardNumber {
+    qsizetype start = -1, end = -1;
     QString digits;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const QChar c = i < text.size() ? text[i] : QChar(u'\n');
-        if (c.isDigit()) {
-            if (digits.isEmpty())
-                start = i;
-            digits += c;
-        } else if (i == text.size() || (!c.isSpace() && c != u'-')) {
-            if (digits.size() >= 13) {
-                *card = digits;
-                return start;
-            }
-            digits.clear();
+};
+
+// The first card number in text from `from` on, its digits read over the blanks
+// and dashes (of any width, as an input method types them) that group them.
+CardNumber cardNumberIn(const QString &text, qsizetype from = 0)
+{
+    CardNumber run;
+    for (qsizetype i = from; i <= text.size(); ++i) {
+        if (i < text.size() && text[i].isDigit()) {
+            if (run.digits.isEmpty())
+                run.start = i;
+            run.digits += text[i];
+            run.end = i + 1;
+        } else if (i == text.size() || !(text[i].isSpace() || text[i].category() == QChar::Punctuation_Dash)) {
+            if (run.digits.size() >= 13)
+                return run;
+            run = CardNumber();
         }
     }
-    return -1;
+    return {};
 }
+
+QString masked(const CardNumber &card) { return QStringLiteral("XXXX-XXXX-XXXX-") + card.digits.right(4); }
 
 } // namespace
 
 QString MaskCardNo(const QString &psCardNo)
 {
-    QString card;
-    if (cardNumberIn(psCardNo, &card) < 0)
-        return psCardNo;
-    return QStringLiteral("XXXX-XXXX-XXXX-") + card.right(4);
+    const CardNumber card = cardNumberIn(psCardNo);
+    return card.start < 0 ? psCardNo : masked(card);
 }
 
 QString MaskCardText(const QString &psText)
 {
-    QString card;
-    const qsizetype at = cardNumberIn(psText, &card);
-    if (at < 0)
-        return psText;
-    return psText.left(at) + QStringLiteral("XXXX-XXXX-XXXX-") + card.right(4);
+    QString out;
+    qsizetype kept = 0;
+    for (CardNumber card = cardNumberIn(psText); card.start >= 0; card = cardNumberIn(psText, card.end)) {
+        out += psText.mid(kept, card.start - kept) + masked(card);
+        kept = card.end;
+    }
+    return out + psText.mid(kept);
 }
 
 QString UpperLatin(const QString &psText)

@@ -18,12 +18,13 @@ QString PadLeftB(const QVariant &psText, int pnWidth);
 QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 
 // A card number as it may be printed: a text holding a number of 13 digits or
-// more (every card number; blanks and dashes between its digits not counted)
-// shows only that number's last four digits, "XXXX-XXXX-XXXX-1234"; any other
-// text, already the last digits or no card at all, stays as it is.
+// more (every card number; blanks and dashes of any width between its digits
+// not counted) shows only that number's last four digits, "XXXX-XXXX-XXXX-1234";
+// any other text, already the last digits or no card at all, stays as it is.
 QString MaskCardNo(const QString &psCardNo);
-// The same mask in a text that may hold a card number (a remark, a customer
-// number): the words before the number stay ("C/N:XXXX-XXXX-XXXX-1234").
+// The same mask in a text that may hold card numbers (a remark, a customer
+// number): each number is masked in its place, the words around it stay
+// ("C/N:XXXX-XXXX-XXXX-1234 VIP").
 QString MaskCardText(const QString &psText);
 
 // The text with the Latin letters a-z in capitals; every other character

@@ -262,9 +262,7 @@ QString InvEntDayReport::cardSql(const QString &checkNo)
 
 QString InvEntDayReport::cardText(const QString &remark, const QString &dscp, const QString &custNo)
 {
-    if ((remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4) || dscp == QStringLiteral("信用卡"))
-        return cardCell(remark, custNo);
-    return {};
+    return dscp == QStringLiteral("信用卡") ? cardCell(remark, custNo) : cardRemarkCell(remark);
 }
 
 void InvEntDayReport::build(const QString &day, bool withCheckNo)
@@ -455,8 +453,6 @@ QString InvRoomDayList::listSql(const QVariant &opDate)
            + QStringLiteral("  Order By InvNo ");
 }
 
-QString InvRoomDayList::remarkCell(const QString &remark) { return cardRemarkCell(remark); }
-
 void InvRoomDayList::build(const QVariant &opDate)
 {
     Recordset rs = m_db.query(listSql(opDate));
@@ -491,7 +487,7 @@ void InvRoomDayList::build(const QVariant &opDate)
                                               rs.text(QStringLiteral("CheckNo")), FormatAmt(s.foodNet),
                                               FormatAmt(s.roomNet), FormatAmt(s.tax), FormatAmt(a),
                                               isVoid ? QStringLiteral("作廢") : QString(),
-                                              remarkCell(rs.text(QStringLiteral("Remark")))},
+                                              cardRemarkCell(rs.text(QStringLiteral("Remark")))},
                                              u'#')
                              + u';';
         m_vsp.addTable(format, heading, line, TableOptions::appending());

@@ -110,8 +110,6 @@ public:
     void build(const QVariant &opDate);
 
     static QString listSql(const QVariant &opDate);
-    // The remark cell: a remark that begins with "C/N:" and goes on, its card masked, else "".
-    static QString remarkCell(const QString &remark);
 
 private:
     Database &m_db;

@@ -101,6 +101,13 @@ QString otherInvoicesOfCheck(const QString &side)
            + side + QStringLiteral(" INVOICE.RNo)) AND ") + notVoid(QStringLiteral("p.DelMark")) + u')';
 }
 
+// " FROM ... WHERE ..." of the 'NT' order lines (alias i) of the outer INVOICE row's check.
+QString taxFreeLinesOfCheck()
+{
+    return QStringLiteral(" FROM ORDERI i WHERE ") + sameDayAsInvoice(QStringLiteral("i.OPDate"))
+           + QStringLiteral(" AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT'");
+}
+
 // `value` over the 'NT' lines of a live invoice's check (their sum is Sum(i.Amt));
 // NULL when the check has none or the invoice is void, so the other invoices of
 // the check are only read for a check with tax-free lines. Per invoice through
@@ -108,16 +115,8 @@ QString otherInvoicesOfCheck(const QString &side)
 // the invoices listed, not the order lines kept.
 QString overTaxFreeLines(const QString &value)
 {
-    return QStringLiteral("(SELECT CASE WHEN Sum(i.Amt) IS NULL THEN NULL ELSE ") + value
-           + QStringLiteral(" END FROM ORDERI i WHERE ") + sameDayAsInvoice(QStringLiteral("i.OPDate"))
-           + QStringLiteral(" AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT' AND ")
-           + notVoid(QStringLiteral("INVOICE.DelMark")) + u')';
-}
-
-QString taxFreeLinesOfCheck()
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM ORDERI i WHERE ") + sameDayAsInvoice(QStringLiteral("i.OPDate"))
-           + QStringLiteral(" AND i.RefCheckNo = INVOICE.CheckNo AND i.ItemType = 'NT')");
+    return QStringLiteral("(SELECT CASE WHEN Sum(i.Amt) IS NULL THEN NULL ELSE ") + value + QStringLiteral(" END")
+           + taxFreeLinesOfCheck() + QStringLiteral(" AND ") + notVoid(QStringLiteral("INVOICE.DelMark")) + u')';
 }
 
 } // namespace
@@ -137,7 +136,7 @@ QString taxFreeLater()
 bool taxFreeLinesIn(Database &db, const QString &invoiceWhere)
 {
     Recordset rs = db.query(QStringLiteral("SELECT Count(*) as NTInvoices FROM INVOICE ") + invoiceWhere
-                            + QStringLiteral(" AND ") + taxFreeLinesOfCheck());
+                            + QStringLiteral(" AND EXISTS (SELECT 1") + taxFreeLinesOfCheck() + u')');
     return !rs.eof() && Val(rs.value(QStringLiteral("NTInvoices"))) > 0;
 }
 
@@ -308,9 +307,8 @@ QString cardRemarkCell(const QString &remark)
 
 QString cardCell(const QString &remark, const QString &custNo)
 {
-    if (remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4)
-        return printedRemark(remark);
-    return QStringLiteral("卡號:") + MaskCardNo(custNo);
+    const QString own = cardRemarkCell(remark);
+    return own.isEmpty() ? QStringLiteral("卡號:") + MaskCardNo(custNo) : own;
 }
 
 Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA, double P1, double CA)

@@ -267,7 +267,7 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
                 v.insert(QStringLiteral("tax"), QStringLiteral("0"));
             } else {
                 double a = Val(rs.value(QStringLiteral("InvAmt")));
-                const double ntLeft = withNT && a > 0 ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
+                const double ntLeft = withNT ? Val(rs.value(QStringLiteral("SumAmt"))) : 0.0;
                 exempt = taxFreePart(a, ntLeft);
                 if (exempt > 0) {
                     // What the bill's invoices cannot take is told once, on its last one.

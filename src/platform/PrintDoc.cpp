@@ -647,7 +647,7 @@ void PrintDoc::setPageFrame(PageFrame frame)
     m_frame = std::make_unique<PageFrame>(std::move(frame));
     m_frameless = false;
     m_rowsTop = m_y;
-    m_lastHeadEnd = -1; // the first page's head may differ from the heads to come
+    m_headDrawn = false; // the first page's head may differ from the heads to come
 }
 
 struct PrintDoc::FlowState {
@@ -703,7 +703,7 @@ void PrintDoc::turnPage(PageBreak why, bool frameless)
     // without the frame has no foot to draw, and the flow may take another.
     const std::unique_ptr<PageFrame> frame = m_frame && !m_inFrame ? std::make_unique<PageFrame>(*m_frame) : nullptr;
     const bool footHere = frame && !m_frameless;
-    const bool headThere = frame && !(frameless && why == PageBreak::Flow);
+    const bool headThere = frame && !frameless;
     // Rows that go on keep their settings and table across the frame.
     const std::unique_ptr<FlowState> kept = frame && why == PageBreak::Flow ? keepFlow() : nullptr;
     m_breakWhy = why;
@@ -729,7 +729,7 @@ void PrintDoc::turnPage(PageBreak why, bool frameless)
         if (frame->head)
             frame->head();
         m_rowsTop = m_y;
-        m_lastHeadEnd = m_y;
+        m_headDrawn = true;
     }
     if (kept)
         resumeFlow(*kept);
@@ -743,7 +743,7 @@ void PrintDoc::breakPage(int need)
         setCurrentY(m_marginTop);
         return;
     }
-    const bool noRoom = need > 0 && m_frame && !m_inFrame && m_lastHeadEnd >= 0 && frameBottom() - m_lastHeadEnd < need;
+    const bool noRoom = need > 0 && m_frame && !m_inFrame && m_headDrawn && frameBottom() - m_rowsTop < need;
     turnPage(PageBreak::Flow, noRoom);
 }
 

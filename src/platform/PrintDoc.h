@@ -435,7 +435,7 @@ private:
     // head the engine drew last left less than `need` (a line) of room.
     void breakPage(int need = 0);
     // A new page, through the form's frame when one is set (frameless: a page
-    // that goes on without it).
+    // the flow takes without it).
     void turnPage(PageBreak why, bool frameless = false);
     // The settings and table of a flow that goes on over a frame's foot and head.
     struct FlowState;
@@ -510,7 +510,7 @@ private:
     std::unique_ptr<PageFrame> m_frame;
     bool m_inFrame = false; // a frame's head or foot is being drawn: no page breaks
     int m_rowsTop = 0;      // where the frame's head left the flow
-    int m_lastHeadEnd = -1; // where the head the engine drew last left the flow (-1: none yet)
+    bool m_headDrawn = false; // the engine drew the frame's head (m_rowsTop is where it ended)
     bool m_frameless = false; // this page goes on without the frame
     PageBreak m_breakWhy = PageBreak::Form;
     std::shared_ptr<Block> m_block; // the block of the table drawn last

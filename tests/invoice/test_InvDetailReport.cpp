@@ -84,6 +84,15 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
                   "C/N:XXXX-XXXX-XXXX-8135"},
                  // Twelve digits are a reference, not a card.
                  {"C/N:1234 5678 9012", "", "C/N:1234 5678 9012", "C/N:1234 5678 9012", "C/N:1234 5678 9012"},
+                 // Full-width digits and dashes, as a Chinese input method types them.
+                 {"C/N:４３１１－２２２２－３３３３－４４４４", "", "C/N:XXXX-XXXX-XXXX-４４４４",
+                  "C/N:XXXX-XXXX-XXXX-４４４４", "C/N:XXXX-XXXX-XXXX-４４４４"},
+                 // The words after the number stay; every number is masked.
+                 {"C/N:4311222233334444;VIP", "", "C/N:XXXX-XXXX-XXXX-4444;VIP", "C/N:XXXX-XXXX-XXXX-4444;VIP",
+                  "C/N:XXXX-XXXX-XXXX-4444;VIP"},
+                 {"C/N:4311222233334444/5500000000000004", "", "C/N:XXXX-XXXX-XXXX-4444/XXXX-XXXX-XXXX-0004",
+                  "C/N:XXXX-XXXX-XXXX-4444/XXXX-XXXX-XXXX-0004", "C/N:XXXX-XXXX-XXXX-4444/XXXX-XXXX-XXXX-0004"},
+                 {"卡號 4311–2222–3333–4444 王先生", "", "卡號:", "卡號 XXXX-XXXX-XXXX-4444 王先生", ""},
                  {"C/N:", "4311222233331111", "卡號:XXXX-XXXX-XXXX-1111", "C/N:", ""},
                  {"C/4311-2222-3333-4444", "", "卡號:", "C/XXXX-XXXX-XXXX-4444", ""},
                  {"卡號 4311 2222 3333 4444", "", "卡號:", "卡號 XXXX-XXXX-XXXX-4444", ""},

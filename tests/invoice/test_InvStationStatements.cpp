@@ -825,8 +825,8 @@ TEST_P(StationStatements, CardRemarksWithSeparatorsStayInTheirCell)
 }
 
 // A card remark shows only the card's last four digits in every list that
-// prints it, whatever blanks or dashes group its digits; a short reference
-// stays as it is.
+// prints it, whatever blanks or dashes (of any width) group its digits, the
+// words after it kept; a short reference stays as it is.
 TEST_P(StationStatements, CardRemarksShowOnlyTheLastFourDigits)
 {
     gBase.gsToday = QStringLiteral("2026/11/05");
@@ -837,6 +837,8 @@ TEST_P(StationStatements, CardRemarksShowOnlyTheLastFourDigits)
         {"C/N:3568 8900 1234 5678", "C/N:XXXX-XXXX-XXXX-5678"},
         {"C/N:4563-1800-2468-1357", "C/N:XXXX-XXXX-XXXX-1357"},
         {"C/N:A1234", "C/N:A1234"},
+        {"C/N:４５６３－１８００－２４６８－２４６８", "C/N:XXXX-XXXX-XXXX-２４６８"},
+        {"C/N:4563180024682468/公司卡", "C/N:XXXX-XXXX-XXXX-2468/公司卡"},
     };
     int k = 0;
     for (const auto &c : cases) {
@@ -868,7 +870,7 @@ TEST_P(StationStatements, CardRemarksShowOnlyTheLastFourDigits)
             ++k;
             EXPECT_EQ(lastCell(d, QStringLiteral("AB0000000%1").arg(k)), QString::fromUtf8(c.shown)) << name;
         }
-        for (const char *digits : {"4311222233334444", "3568 8900", "1800-2468", "2222", "8900", "1800"})
+        for (const char *digits : {"4311222233334444", "3568 8900", "1800-2468", "2222", "8900", "1800", "１８００"})
             EXPECT_FALSE(dump.contains(QString::fromLatin1(digits))) << name << " " << digits;
     }
 }

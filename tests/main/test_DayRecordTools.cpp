@@ -832,17 +832,18 @@ TEST_F(Exports, GridFilesQuoteCellsAndKeepTheHeading)
 }
 
 // A card number in the checks' customer numbers and in the remarks shows only
-// its last four digits in the files, whatever blanks or dashes group them; the
-// grid on the page keeps what the store sent.
+// its last four digits in the files, whatever blanks or dashes group them, the
+// words around it kept; the grid on the page keeps what the store sent.
 TEST_F(Exports, GridFilesMaskCardNumbers)
 {
     FlexGrid &g = day->fg1->grid();
     fill(g, QStringLiteral("帳單號碼|客戶編號|備註說明"),
-         {{"A01", "4311222233334444", ""}, {"A02", "3568 8900 1234 5678", QStringLiteral("少辣")}, {"A03", "C001", ""}});
+         {{"A01", "4311222233334444", ""}, {"A02", "3568 8900 1234 5678", QStringLiteral("少辣")}, {"A03", "C001", ""},
+          {"A04", "", QStringLiteral("簽帳 4311222233334444 王經理")}});
     day->cmdSaveOCheck_Click();
     EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212帳單.CSV"))),
               QStringLiteral("帳單號碼,客戶編號,備註說明\r\nA01,XXXX-XXXX-XXXX-4444,\r\n"
-                             "A02,XXXX-XXXX-XXXX-5678,少辣\r\nA03,C001,\r\n"));
+                             "A02,XXXX-XXXX-XXXX-5678,少辣\r\nA03,C001,\r\nA04,,簽帳 XXXX-XXXX-XXXX-4444 王經理\r\n"));
     EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("4311222233334444"));
 
     FlexGrid &inv = day->fgINV->grid();

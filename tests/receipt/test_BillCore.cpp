@@ -418,6 +418,10 @@ TEST(BillCore, InvoiceListsAndCardTails)
     EXPECT_EQ(l.invNos, "AB1/AB2/AB3/AB4");
     EXPECT_EQ(l.cardTypes, "VISA/JCB/VISA/VISA");
     EXPECT_EQ(l.cardTails, "1234///9876");
+    // The tail is the card's last four digits, whatever groups them or follows them; a bare mark has none.
+    EXPECT_EQ(cardTail(QStringLiteral("C/N:4311 2222 3333 5555 王先生")), QStringLiteral("5555"));
+    EXPECT_EQ(cardTail(QStringLiteral("C/N:４３１１－２２２２－３３３３－５５５５;VIP")), QStringLiteral("５５５５"));
+    EXPECT_EQ(cardTail(QStringLiteral("C/N:")), QString());
 }
 
 TEST(BillCore, CheckNumberTextAndShortTableName)

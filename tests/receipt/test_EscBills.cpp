@@ -101,6 +101,7 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
         {"3568 8900 1234 5678", "1", false, "XXXX-XXXX-XXXX-5678"},
         {"4563-1800-2468-135", "1", false, "XXXX-XXXX-XXXX-8135"},
         {"1234 5678 9012", "1", false, "1234 5678 9012"},
+        {"４３１１－２２２２－３３３３－４４４４", "1", false, "XXXX-XXXX-XXXX-４４４４"},
         {"C001", "X", false, "C001"},
         {"HQ-ACCOUNT-00123", "3", true, "HQ-ACCOUNT-00123"},
         {"C001", "3", true, "C001"},

@@ -63,7 +63,8 @@ QString payCaption(const PayCapRule &rule, const QString &payType, double checkA
 
 QString cardTail(const QString &remark)
 {
-    return remark.left(4) == QLatin1String("C/N:") ? remark.right(4) : QString();
+    // Read through the card mask, so words after the number or a bare mark give no tail of their own.
+    return remark.left(4) == QLatin1String("C/N:") ? MaskCardNo(remark.mid(4)).right(4) : QString();
 }
 
 void InvoiceLists::add(const QString &invNo, const QString &cardType, const QString &remark)

@@ -67,7 +67,8 @@ struct InvoiceLists {
     // One invoice row; while the number list is still empty the row starts all three.
     void add(const QString &invNo, const QString &cardType, const QString &remark);
 };
-// The last four characters of a "C/N:" remark, else "".
+// The card's last four digits of a "C/N:" remark (a number too short to be
+// masked: its last four characters), else "".
 QString cardTail(const QString &remark);
 // The card types behind a credit-card caption when the shop asks for them.
 QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType);
