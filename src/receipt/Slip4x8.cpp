@@ -83,29 +83,50 @@ void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f)
     vsp.text(f.tailText);
 }
 
-void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body)
+namespace {
+
+// Whether the continuation mark, in the closing text's font, fits on that
+// text's line at the frame's right, a blank clear of the text.
+bool markSharesTailLine(const PrintDoc &vsp, const Frame4x8 &f, const QString &mark)
 {
-    // The mark's row stands below the last row while its text stays above the
-    // closing text; lower down it would cover that text, so the mark moves onto
-    // the closing text's line, right-aligned in the frame.
-    const int tailY = tailTop(vsp, f);
-    const FontMeasure &m = vsp.metrics().measure(vsp.font());
-    // Table cells are padded 25 twips above their text.
-    const int markBottom = vsp.currentY() + 25 + qMin(m.height, m.height * vsp.lineSpacing() / 100);
-    const QString mark = body.isEmpty() ? QString() : body.last().trimmed();
-    const int markX = f.left + f.boxWidth - 50 - qCeil(m.width(mark));
     const FontMeasure &tm = vsp.metrics().measure(tailFont(vsp));
     const int tailEnd = f.left + 50 + qCeil(tm.width(f.tailText) + tm.width(u" "));
-    if (markBottom <= tailY || tailEnd > markX) {
+    return tailEnd <= f.left + f.boxWidth - 50 - qCeil(tm.width(mark));
+}
+
+QString markOf(const QStringList &body) { return body.isEmpty() ? QString() : body.last().trimmed(); }
+
+} // namespace
+
+int frame4x8FlowBottom(const PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body)
+{
+    const int tailY = tailTop(vsp, f);
+    return markSharesTailLine(vsp, f, markOf(body)) ? tailY : tailY - rowHeightAtMost(vsp, fmt, body);
+}
+
+void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body)
+{
+    // The mark's row stands below the last row while the whole row stays above
+    // the closing text; lower down it would cover that text, so the mark moves
+    // onto the closing text's line, in its font, right-aligned in the frame.
+    // Where that line has no room for it, the rows stop high enough for the
+    // mark's row (frame4x8FlowBottom).
+    const int tailY = tailTop(vsp, f);
+    const QString mark = markOf(body);
+    if (vsp.currentY() + rowHeightAtMost(vsp, fmt, body) <= tailY || !markSharesTailLine(vsp, f, mark)) {
         addRow(vsp, fmt, body);
         return;
     }
+    const PrintFont font = vsp.font();
     const int align = vsp.textAlign();
+    const PrintFont tf = tailFont(vsp);
+    vsp.setFont(tf);
     vsp.setTextAlign(0);
     vsp.setCurrentY(tailY);
-    vsp.setCurrentX(markX);
+    vsp.setCurrentX(f.left + f.boxWidth - 50 - qCeil(vsp.metrics().measure(tf).width(mark)));
     vsp.text(mark);
     vsp.setTextAlign(align);
+    vsp.setFont(font);
 }
 
 void frame4x8Rule(PrintDoc &vsp, const Frame4x8 &f)
@@ -178,23 +199,27 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     const QString &rowFmt = slip.rowFormat;
 
     const QStringList continued = {QStringLiteral(" "), QStringLiteral("   <續次頁>")};
+    const auto rowSettings = [&] {
+        vsp.setTableBorder(0);
+        vsp.setTextAlign(6);
+        vsp.setFontSize(11);
+        vsp.setFontBold(false);
+    };
     vsp.startDoc();
     Order_Head(vsp, f, slip);
     // Every page the rows reach, the slip's own or one a long row goes on to,
     // gets the slip's head and closing text (the last one too, as the slip
-    // ends); the rows stay above that text.
+    // ends); the rows stay above that text and leave room for the mark.
+    rowSettings();
     vsp.setPageFrame({[&] { Order_Head(vsp, f, slip); },
                       [&](PageBreak why) {
                           if (why == PageBreak::Flow)
                               frame4x8Continued(vsp, f, rowFmt, continued);
                           Order_Tail(vsp, f);
                       },
-                      tailTop(vsp, f)});
+                      frame4x8FlowBottom(vsp, f, rowFmt, continued)});
     for (const QStringList &body : bodies) {
-        vsp.setTableBorder(0);
-        vsp.setTextAlign(6);
-        vsp.setFontSize(11);
-        vsp.setFontBold(false);
+        rowSettings();
         if (vsp.currentY() > k4x8RowBreakY)
             vsp.newPage(PageBreak::Flow);
         addRow(vsp, rowFmt, body);
@@ -300,14 +325,15 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     vsp.setTableBorder(0);
     // Every page, the bill's own or one a long row goes on to, gets the head of
     // the order being printed and the closing text (the last one too, as the
-    // bill ends); the rows stay above that text.
+    // bill ends); the rows stay above that text and leave room for the mark.
+    vsp.setFontBold(false);
     vsp.setPageFrame({[&] { Check_Head(vsp, f, head); },
                       [&](PageBreak why) {
                           if (why == PageBreak::Flow)
                               frame4x8Continued(vsp, f, rowFmt, continued);
                           Check_Tail(vsp, f);
                       },
-                      tailTop(vsp, f)});
+                      frame4x8FlowBottom(vsp, f, rowFmt, continued)});
 
     for (const BillLine &line : walk.lines) {
         // Each further order begins on a page of its own, under its own head.

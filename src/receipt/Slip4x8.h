@@ -42,8 +42,12 @@ void frame4x8Head(PrintDoc &vsp, const Frame4x8 &f, const QString &title);
 void frame4x8Tail(PrintDoc &vsp, const Frame4x8 &f);
 // The continuation mark at the foot of a page: a row (fmt, cells; the mark in the
 // last cell) below the last row, or, where that row would cover the closing text,
-// the mark alone on the closing text's line at the frame's right.
+// the mark alone on the closing text's line at the frame's right, in its font.
 void frame4x8Continued(PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body);
+// The lowest Y the rows may reach on a page: the closing text's top, or, where
+// the mark cannot share that text's line, as much higher as the mark's row
+// (at the current font) needs, so the mark stays inside the frame.
+int frame4x8FlowBottom(const PrintDoc &vsp, const Frame4x8 &f, const QString &fmt, const QStringList &body);
 // The rule across the frame at the current Y, from the print control's left margin.
 void frame4x8Rule(PrintDoc &vsp, const Frame4x8 &f);
 

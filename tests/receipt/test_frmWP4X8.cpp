@@ -320,6 +320,100 @@ TEST_P(Slip4x8, BillRowsPastTheThresholdContinueOnANewPage)
     EXPECT_TRUE(page2.contains("\"頁次:\" | <500 \"2\""));
 }
 
+// Where rows go on over the next page, the continuation mark stands at the foot
+// of the page inside the frame and clear of the closing text: below the last
+// row, or on the closing text's line at the frame's right, whatever the fonts
+// measure and however long the closing text. A name or remark taller than a
+// page takes the bill and the order slip over three pages.
+TEST_P(Slip4x8, TheContinuationMarkStaysInsideTheFrame)
+{
+    QString tall; // bopomofo, which no caption of the forms holds
+    for (int i = 0; i < 255; ++i)
+        tall += QChar(0x3105 + i % 37);
+    const QString shortTail = QStringLiteral("歡迎再度光臨");
+    // Too long to share its line with the mark, short enough for one line of the frame.
+    const QString longTail = QStringLiteral("歡迎再度光臨，每日十一時至二十一時營業");
+    const QRect box(650, 900, 4250, 9500);
+    struct Case {
+        const char *name;
+        bool bill;
+        bool tallText; // else many short rows, broken by the form's own threshold
+        int leastMarks; // the bill's second order begins a page of its own, without a mark
+    } const cases[] = {
+        {"bill, tall name", true, true, 1},
+        {"bill, many rows", true, false, 2},
+        {"order slip, tall remark", false, true, 2},
+        {"order slip, many rows", false, false, 2},
+    };
+    const QPageSize roll(QSizeF(80, 80), QPageSize::Millimeter, QStringLiteral("80x80mm"));
+    PrinterCatalog::setOverride(PrinterSet {{"Slip4x8", "Office"}, "Office", {{"Slip4x8", roll}}});
+    QStringList faults;
+    int pages = 0, marks = 0;
+    QString where;
+    PrintDoc::setPrintSink([&](const PrintDoc &doc, const QString &, int, int) {
+        pages = doc.pageCount();
+        qvtest::LayoutOptions o;
+        o.frame = box;
+        for (const QString &f : qvtest::layoutFaults(doc, o))
+            faults << where + f;
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            QRect tail;
+            QList<QRect> onPage;
+            for (const PrintItem &it : doc.pages()[size_t(p - 1)].items) {
+                if (it.kind == PrintItem::Kind::Text && it.text == gShop.gsTailText)
+                    tail = QRect(it.x, it.y, it.w, it.h);
+                const bool mark = it.kind == PrintItem::Kind::Text ? it.text.contains(QStringLiteral("續次頁"))
+                                  : it.kind == PrintItem::Kind::Row && it.row->cells.join(QString()).contains(QStringLiteral("續次頁"));
+                if (mark)
+                    onPage << QRect(it.x, it.y, it.w, it.h);
+            }
+            for (const QRect &m : onPage) {
+                const QString at = where + QStringLiteral("page %1: the mark at %2,%3-%4,%5 ")
+                                               .arg(p).arg(m.x()).arg(m.y()).arg(m.right() + 1).arg(m.bottom() + 1);
+                if (!box.contains(m))
+                    faults << at + QStringLiteral("passes the frame");
+                if (m.intersects(tail))
+                    faults << at + QStringLiteral("covers the closing text");
+            }
+            if (onPage.size() > 1)
+                faults << where + QStringLiteral("page %1: %2 marks").arg(p).arg(onPage.size());
+            marks += int(onPage.size());
+        }
+        return true;
+    });
+    for (const Case &c : cases) {
+        gADO.gcnHQ.runScript(slipSql());
+        if (c.bill && c.tallText) {
+            gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = 'W9-1' AND ListNo = 1", {tall});
+        } else if (c.bill) {
+            gADO.gcnHQ.execute("UPDATE ORDERI SET RefCheckNo = '' WHERE OrderPID = 'W9-1'");
+            addItems("W8-1", "19:20:00", 1, 40, "W0001");
+        } else if (c.tallText) {
+            gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'W8-1' AND ListNo = 1", {tall});
+        } else {
+            addItems("W8-1", "19:02:00", 7, 60);
+        }
+        for (const bool fonts : {false, true}) {
+            for (const QString &tail : {shortTail, longTail}) {
+                gShop.gsTailText = tail;
+                where = QStringLiteral("%1, %2, %3 closing text: ")
+                            .arg(QLatin1String(c.name), fonts ? QStringLiteral("fonts") : QStringLiteral("fixed"),
+                                 tail == shortTail ? QStringLiteral("short") : QStringLiteral("long"));
+                frmWP4X8::unload();
+                frmWP4X8 &w = frmWP4X8::instance();
+                w.vsp.setMetrics(fonts ? TextMetrics::fonts() : TextMetrics::fixed());
+                pages = marks = 0;
+                EXPECT_TRUE((c.bill ? w.PrintCheck("Slip4x8", "W0001", false) : w.PrintOrder("W8-1", "19:02:00", false))
+                                .toBool())
+                    << where.toStdString();
+                EXPECT_GE(pages, 3) << where.toStdString();
+                EXPECT_GE(marks, c.leastMarks) << where.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(faults, QStringList()) << faults.join(u'\n').toStdString();
+}
+
 TEST_P(Slip4x8, SkipSettingLeavesOutZeroPartsOnly)
 {
     struct Case {
