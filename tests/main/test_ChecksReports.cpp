@@ -320,3 +320,72 @@ TEST_F(ChecksReports, MonthlyReportCsvExport)
         << Big5::decode(actual).toStdString();
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
+
+// The pay-type heads come from the store: a 16-character name in any of the
+// three columns, at the fixed measure and with the installed fonts, over the
+// demo's busiest month and over 10-digit days. The heads wrap inside their own
+// columns: no head's text reaches another's, each name is printed whole, and
+// nothing passes the margins or cuts a figure.
+TEST_F(ChecksReports, MonthlyReportHeadsOfLongPayTypeNamesStayApart)
+{
+    const QString names[] = {
+        QStringLiteral("聯合信用卡中心國際信用卡收單業務"), QStringLiteral("MASTERCARDWORLD1"),
+        QStringLiteral("1234567890123456"), QStringLiteral("ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰ"),
+        QStringLiteral("信用卡VISA/MASTER"), QStringLiteral("悠遊卡1234567890123"),
+    };
+    const auto month = [](bool long10) {
+        QList<QStringList> days;
+        for (int d = 1; d <= 31; ++d)
+            days << (long10 ? QStringList{QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')),
+                                          "U1", "1234", "1234567890", "9877", "4938", "-99999", "-1234567890",
+                                          "1234567890", "33333", "9999", "2000", "777", ""}
+                            : QStringList{QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')),
+                                          "U1", "1234", "98765", "9877", "4938", "9999", "98765", "65432", "33333",
+                                          "9999", "2000", "777", ""});
+        return days;
+    };
+    for (const QString &name : names) {
+        for (int col = 10; col <= 12; ++col) {
+            for (const bool long10 : {false, true}) {
+                for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+                    const std::string at = name.toStdString() + " in column " + std::to_string(col)
+                                           + (long10 ? ", 10-digit days, " : ", demo days, ")
+                                           + metrics->name().toStdString();
+                    FlexGrid g;
+                    fillMonth(g, month(long10));
+                    g.setTextMatrix(0, col, name);
+                    frmPrint w;
+                    w.vsp().setMetrics(metrics);
+                    buildMonthReport(w, g, QStringLiteral("台北信義店"));
+                    const PrintDoc &doc = w.vsp();
+                    EXPECT_EQ(qvtest::layoutFaults(doc, {}), QStringList()) << at;
+                    int heads = 0;
+                    for (int p = 1; p <= doc.pageCount(); ++p) {
+                        const auto &items = doc.pages()[size_t(p - 1)].items;
+                        QList<PlacedText> placed;
+                        for (const PlacedText &t : doc.placedText(p))
+                            if (items[size_t(t.item)].kind == PrintItem::Kind::Row
+                                && (items[size_t(t.item)].flags & PrintItem::Header) && !t.text.trimmed().isEmpty())
+                                placed << t;
+                        for (qsizetype i = 0; i < placed.size(); ++i) {
+                            EXPECT_TRUE(placed[i].cell.contains(placed[i].box))
+                                << at << ": page " << p << " head \"" << placed[i].text.toStdString()
+                                << "\" passes its column";
+                            for (qsizetype j = i + 1; j < placed.size(); ++j)
+                                EXPECT_FALSE(placed[i].box.intersects(placed[j].box))
+                                    << at << ": page " << p << " head \"" << placed[i].text.toStdString()
+                                    << "\" over \"" << placed[j].text.toStdString() << "\"";
+                        }
+                        for (const PrintItem &it : items)
+                            if (it.kind == PrintItem::Kind::Row && (it.flags & PrintItem::Header)) {
+                                ++heads;
+                                EXPECT_EQ(QString(it.row->cells.value(5 + col - 10)).remove(u'\n'), name) << at;
+                                EXPECT_EQ(QString(it.row->cells.value(0)), QStringLiteral("營業日期")) << at;
+                            }
+                    }
+                    EXPECT_GE(heads, 1) << at;
+                }
+            }
+        }
+    }
+}
