@@ -66,53 +66,90 @@ QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWi
 
 namespace {
 
-// A number of 13 digits or more in a text: where it starts, where its last digit
-// ends, and its digits; start -1 when there is none.
+// A card number in a text: where it starts, where its last digit ends, and its
+// last four digits; start -1 when there is none.
 struct CardNumber {
     qsizetype start = -1, end = -1;
-    QString digits;
+    QString lastFour;
 };
 
-// The first card number in text from `from` on, its digits read over the blanks
-// and dashes (of any width, as an input method types them) that group them.
+// What may stand between the groups of a card number: a blank or a dash, of
+// either width, as an input method types them.
+bool isGroupMark(QChar c)
+{
+    return c == u' ' || c == QChar(0x3000) || c == QChar(0x00A0) || c.category() == QChar::Punctuation_Dash;
+}
+
+// How many of the digit groups (their lengths, in order) make a card number as
+// cards are written: one run of 13-19, 4-4-4 and a last group of 1-7, 4-6-5 or
+// 4-6-4; 0 when they make none. A grouping ends where it is complete, so the
+// figures after it are text of their own.
+int cardGroups(const QList<int> &groups)
+{
+    if (groups[0] >= 13 && groups[0] <= 19)
+        return 1;
+    if (groups.size() >= 3 && groups[0] == 4 && groups[1] == 6 && (groups[2] == 5 || groups[2] == 4))
+        return 3;
+    if (groups.size() >= 4 && groups[0] == 4 && groups[1] == 4 && groups[2] == 4 && groups[3] >= 1 && groups[3] <= 7)
+        return 4;
+    return 0;
+}
+
+// The first card number in text from `from` on. A digit run is read with the
+// groups that follow it, each after one mark, the same mark throughout; a run
+// that touches another digit is part of a longer number, never a card.
 CardNumber cardNumberIn(const QString &text, qsizetype from = 0)
 {
-    CardNumber run;
-    for (qsizetype i = from; i <= text.size(); ++i) {
-        if (i < text.size() && text[i].isDigit()) {
-            if (run.digits.isEmpty())
-                run.start = i;
-            run.digits += text[i];
-            run.end = i + 1;
-        } else if (i == text.size() || !(text[i].isSpace() || text[i].category() == QChar::Punctuation_Dash)) {
-            if (run.digits.size() >= 13)
-                return run;
-            run = CardNumber();
+    const auto runEnd = [&text](qsizetype i) {
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        return i;
+    };
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (!text[i].isDigit() || (i > 0 && text[i - 1].isDigit()))
+            continue;
+        QList<int> groups;
+        QList<qsizetype> ends;
+        QChar mark;
+        for (qsizetype at = i;;) {
+            const qsizetype e = runEnd(at);
+            groups << int(e - at);
+            ends << e;
+            const bool more = groups.size() < 4 && e + 1 < text.size() && isGroupMark(text[e])
+                              && (mark.isNull() || text[e] == mark) && text[e + 1].isDigit();
+            if (!more)
+                break;
+            mark = text[e];
+            at = e + 1;
         }
+        if (const int n = cardGroups(groups)) {
+            CardNumber card;
+            card.start = i;
+            card.end = ends[n - 1];
+            for (qsizetype k = card.end - 1; k >= i && card.lastFour.size() < 4; --k)
+                if (text[k].isDigit())
+                    card.lastFour.prepend(text[k]);
+            return card;
+        }
+        i = ends[0]; // the next run starts after this one's end
     }
     return {};
 }
 
-QString masked(const CardNumber &card) { return QStringLiteral("XXXX-XXXX-XXXX-") + card.digits.right(4); }
-
 } // namespace
-
-QString MaskCardNo(const QString &psCardNo)
-{
-    const CardNumber card = cardNumberIn(psCardNo);
-    return card.start < 0 ? psCardNo : masked(card);
-}
 
 QString MaskCardText(const QString &psText)
 {
     QString out;
     qsizetype kept = 0;
     for (CardNumber card = cardNumberIn(psText); card.start >= 0; card = cardNumberIn(psText, card.end)) {
-        out += psText.mid(kept, card.start - kept) + masked(card);
+        out += psText.mid(kept, card.start - kept) + QStringLiteral("XXXX-XXXX-XXXX-") + card.lastFour;
         kept = card.end;
     }
     return out + psText.mid(kept);
 }
+
+QString CardLastFour(const QString &psText) { return cardNumberIn(psText).lastFour; }
 
 QString UpperLatin(const QString &psText)
 {

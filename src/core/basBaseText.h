@@ -17,15 +17,16 @@ QString PadRightB(const QVariant &psText, int pnWidth);
 QString PadLeftB(const QVariant &psText, int pnWidth);
 QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 
-// A card number as it may be printed: a text holding a number of 13 digits or
-// more (every card number; blanks and dashes of any width between its digits
-// not counted) shows only that number's last four digits, "XXXX-XXXX-XXXX-1234";
-// any other text, already the last digits or no card at all, stays as it is.
-QString MaskCardNo(const QString &psCardNo);
-// The same mask in a text that may hold card numbers (a remark, a customer
-// number): each number is masked in its place, the words around it stay
-// ("C/N:XXXX-XXXX-XXXX-1234 VIP").
+// A text as it may be printed: each card number in it shows as
+// "XXXX-XXXX-XXXX-" and its own last four digits, everything else as written
+// ("C/N:XXXX-XXXX-XXXX-4444 12/28"). A card number is 13-19 digits written as
+// cards are: one run, or groups 4-4-4-(1..7), 4-6-5 or 4-6-4 parted by one
+// blank or dash of either width, the same throughout; a run that touches
+// another digit is none. A text with no card (a phone number, a date, a tax
+// number and an amount) keeps every figure.
 QString MaskCardText(const QString &psText);
+// The last four digits of the first card number in the text; "" when it holds none.
+QString CardLastFour(const QString &psText);
 
 // The text with the Latin letters a-z in capitals; every other character
 // (Chinese, Greek, full-width letters) as it is, so its Big5 bytes stay.

@@ -290,14 +290,20 @@ QString payKind(const QString &remark)
 
 QString cardNumber(const QString &remark, int from)
 {
-    if (remark.startsWith(QStringLiteral("C/")) && remark.size() > 4)
-        return MaskCardNo(remark.mid(from - 1));
-    return {};
+    if (!remark.startsWith(QStringLiteral("C/")) || remark.size() <= 4)
+        return {};
+    // Masked before it is cut: a cut inside a card would leave its other digits
+    // to be read as no card, so a card the cut falls in shows whole, masked.
+    const QString masked = MaskCardText(remark);
+    qsizetype cut = 0;
+    while (cut < from - 1 && cut < std::min(remark.size(), masked.size()) && masked[cut] == remark[cut])
+        ++cut;
+    return masked.mid(cut);
 }
 
 QString printedRemark(const QString &remark)
 {
-    return isCardRemark(remark) ? MaskCardText(remark) : remark;
+    return MaskCardText(remark);
 }
 
 QString cardRemarkCell(const QString &remark)
@@ -308,7 +314,7 @@ QString cardRemarkCell(const QString &remark)
 QString cardCell(const QString &remark, const QString &custNo)
 {
     const QString own = cardRemarkCell(remark);
-    return own.isEmpty() ? QStringLiteral("卡號:") + MaskCardNo(custNo) : own;
+    return own.isEmpty() ? QStringLiteral("卡號:") + MaskCardText(custNo) : own;
 }
 
 Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA, double P1, double CA)

@@ -134,11 +134,12 @@ bool isCardRemark(const QString &remark);
 // The payment-kind cell: "信用卡" for "C/..", "複式" for "複式付款", else at most 3 characters.
 QString payKind(const QString &remark);
 // The card number: the remark from character `from` (1-based) when it begins with
-// "C/" and is longer than 4 characters, else "". A whole card number shows
-// only its last four digits (MaskCardNo).
+// "C/" and is longer than 4 characters, else "". Each card number in it is
+// masked, every other figure kept (MaskCardText); a card that begins before
+// character `from` shows whole, masked.
 QString cardNumber(const QString &remark, int from);
-// An invoice remark as printed: a card remark's number masked (MaskCardNo)
-// behind its words ("C/N:", "C/", "卡號:"), any other remark as it is.
+// An invoice remark as printed: each card number in it masked (MaskCardText),
+// whatever words it begins with; a remark with no card as it is.
 QString printedRemark(const QString &remark);
 // The remark cell of the lists that show only a card: a "C/N:" remark with a
 // number, masked; any other remark "".

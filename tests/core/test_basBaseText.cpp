@@ -90,6 +90,54 @@ TEST(UpperLatin, OnlyTheLettersAToZ)
         EXPECT_EQ(UpperLatin(c.in), c.out) << c.in.toStdString();
 }
 
+// A card number is read by the groupings cards are written in, so the figures
+// after it (an expiry, instalments, a second card) and the figures of a text
+// with no card are never glued to a number.
+TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
+{
+    const struct {
+        const char *text, *shown, *lastFour;
+    } cases[] = {
+        // what follows a complete grouping is text of its own
+        {"C/N:4311-2222-3333-4444 12/28", "C/N:XXXX-XXXX-XXXX-4444 12/28", "4444"},
+        {"C/N:4563 1800 2468 1357 6期零利率", "C/N:XXXX-XXXX-XXXX-1357 6期零利率", "1357"},
+        {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4444 500元", "4444"},
+        {"4311222233334444 12/28", "XXXX-XXXX-XXXX-4444 12/28", "4444"},
+        // two cards, each masked on its own
+        {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555", "3333"},
+        {"C/4311111122223333/4563180024681357", "C/XXXX-XXXX-XXXX-3333/XXXX-XXXX-XXXX-1357", "3333"},
+        {"4311-2222-3333-4444 4563-1800-2468-1357", "XXXX-XXXX-XXXX-4444 XXXX-XXXX-XXXX-1357", "4444"},
+        // the groupings: one run of 13-19, 4-4-4-(1..7), 4-6-5, 4-6-4
+        {"1234567890123", "XXXX-XXXX-XXXX-0123", "0123"},
+        {"4311222233334444567", "XXXX-XXXX-XXXX-4567", "4567"},
+        {"4563-1800-2468-1", "XXXX-XXXX-XXXX-4681", "4681"},
+        {"4563-1800-2468-135", "XXXX-XXXX-XXXX-8135", "8135"},
+        {"6221 2345 6789 0123456", "XXXX-XXXX-XXXX-3456", "3456"},
+        {"AMEX 3782 822463 10005 已付", "AMEX XXXX-XXXX-XXXX-0005 已付", "0005"},
+        {"3056 930902 5904", "XXXX-XXXX-XXXX-5904", "5904"},
+        {"４３１１－２２２２－３３３３－４４４４", "XXXX-XXXX-XXXX-４４４４", "４４４４"},
+        {"卡號 4311–2222–3333–4444 王先生", "卡號 XXXX-XXXX-XXXX-4444 王先生", "4444"},
+        {"4311\u30002222\u30003333\u30004444", "XXXX-XXXX-XXXX-4444", "4444"}, // ideographic blanks
+        {"數量 2 4311222233334444", "數量 2 XXXX-XXXX-XXXX-4444", "4444"},
+        // no card: every figure stays
+        {"訂位 0912-345-678 2026/12/24", "訂位 0912-345-678 2026/12/24", ""},
+        {"統編 12345678 10000", "統編 12345678 10000", ""},
+        {"1234 5678 9012", "1234 5678 9012", ""},
+        {"123456789012", "123456789012", ""},
+        {"12345678901234567890", "12345678901234567890", ""},       // 20 digits
+        {"4311 2222 3333 44445555", "4311 2222 3333 44445555", ""}, // the last group runs on
+        {"4311-2222 3333-4444", "4311-2222 3333-4444", ""},         // marks that change
+        {"4311--2222--3333--4444", "4311--2222--3333--4444", ""},   // two marks are no group mark
+        {"C/N:4444", "C/N:4444", ""},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text;
+        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+}
+
 TEST(PathParts, SplitAtTheLastSeparatorOfEitherKind)
 {
     struct Case {

@@ -54,8 +54,18 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
         bool card;
     } cases[] = {{"C/1234567890", "信用卡", "1234567890", "34567890", true},
                  // A whole card number shows only its last four digits.
-                 {"C/N:4311222233334444", "信用卡", "XXXX-XXXX-XXXX-4444", "XXXX-XXXX-XXXX-4444", true},
+                 {"C/N:4311222233334444", "信用卡", "N:XXXX-XXXX-XXXX-4444", "XXXX-XXXX-XXXX-4444", true},
                  {"C/12", "信用卡", "", "", true},
+                 // Each card of a pair is masked; what follows a card stays as written.
+                 {"C/4311111122223333/4563180024681357", "信用卡", "XXXX-XXXX-XXXX-3333/XXXX-XXXX-XXXX-1357",
+                  "XXXX-XXXX-XXXX-3333/XXXX-XXXX-XXXX-1357", true},
+                 {"C/N:4311-2222-3333-4444 12/28", "信用卡", "N:XXXX-XXXX-XXXX-4444 12/28",
+                  "XXXX-XXXX-XXXX-4444 12/28", true},
+                 {"C/N:4563 1800 2468 1357 6期零利率", "信用卡", "N:XXXX-XXXX-XXXX-1357 6期零利率",
+                  "XXXX-XXXX-XXXX-1357 6期零利率", true},
+                 // A card the cut falls in shows whole, masked, never its remaining digits.
+                 {"C/4311-2222-3333-4444 12/28", "信用卡", "XXXX-XXXX-XXXX-4444 12/28", "XXXX-XXXX-XXXX-4444 12/28",
+                  true},
                  {"複式付款", "複式", "", "", false},
                  {"現金付款", "現金付", "", "", false},
                  {"卡", "卡", "", "", true},
@@ -69,8 +79,8 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
         EXPECT_EQ(inv::isCardRemark(r), c.card) << c.remark;
     }
     // The card cells of the card lists: the invoice's "C/N:" remark, else the check's card; the remark
-    // as the lists print it; the remark cell of the lists that show only a card remark. A number of
-    // 13 digits or more shows its last four, blanks and dashes between its digits not counted.
+    // as the lists print it; the remark cell of the lists that show only a card remark. A card number
+    // shows its own last four, however its groups are parted; every other figure stays.
     const struct {
         const char *remark, *custNo, *cell, *remarkShown, *cardOnly;
     } cells[] = {{"C/N:4444", "4311222233331111", "C/N:4444", "C/N:4444", "C/N:4444"},
@@ -97,7 +107,15 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
                  {"C/4311-2222-3333-4444", "", "卡號:", "C/XXXX-XXXX-XXXX-4444", ""},
                  {"卡號 4311 2222 3333 4444", "", "卡號:", "卡號 XXXX-XXXX-XXXX-4444", ""},
                  {"", "1234", "卡號:1234", "", ""},
-                 {"現金 4311222233334444", "", "卡號:", "現金 4311222233334444", ""}};
+                 // One rule for every remark: a card is masked whatever words lead it, a text with no card kept.
+                 {"現金 4311222233334444", "", "卡號:", "現金 XXXX-XXXX-XXXX-4444", ""},
+                 {"訂位 0912-345-678 2026/12/24", "", "卡號:", "訂位 0912-345-678 2026/12/24", ""},
+                 {"C/N:統編 12345678 10000", "", "C/N:統編 12345678 10000", "C/N:統編 12345678 10000",
+                  "C/N:統編 12345678 10000"},
+                 {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "4311222233331111",
+                  "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555", "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555",
+                  "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555"},
+                 {"", "4311-2222-3333-4444 12/28", "卡號:XXXX-XXXX-XXXX-4444 12/28", "", ""}};
     for (const auto &c : cells) {
         const QString remark = QString::fromUtf8(c.remark);
         EXPECT_EQ(inv::cardCell(remark, QString::fromUtf8(c.custNo)), QString::fromUtf8(c.cell)) << c.remark;
@@ -301,6 +319,37 @@ TEST_P(DetailList, DailyTotalsOverTwoDays)
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("detail_daily_2days"),
                          dumpOf(fmQV0214::instance().PrintINVDetailD(QStringLiteral("2026/11/05"),
                                                                     QStringLiteral("2026/11/06"))));
+}
+
+// The 信用卡號 cell of both forms shows every card of the remark, each masked,
+// and keeps what follows a card as written.
+TEST_P(DetailList, CardCellMasksEveryCardAndKeepsWhatFollows)
+{
+    window(false);
+    const char *remarks[] = {"C/4311111122223333/4563180024681357", "C/4311-2222-3333-4444 12/28",
+                             "C/4563 1800 2468 1357 6期"};
+    int k = 1;
+    for (const char *r : remarks) {
+        Inv i;
+        i.invNo = QStringLiteral("AB1000000%1").arg(k);
+        i.checkNo = QStringLiteral("C000%1").arg(k++);
+        i.amt = 100;
+        i.remark = QString::fromUtf8(r);
+        addInvoice(i);
+    }
+    const QStringList cells = {"XXXX-XXXX-XXXX-3333/XXXX-XXXX-XXXX-1357", "XXXX-XXXX-XXXX-4444 12/28",
+                               QStringLiteral("XXXX-XXXX-XXXX-1357 6期")};
+    const QString dumps[] = {dumpOf(fmQV0214::instance().PrintINVDetail(QStringLiteral("2026/11/05"))),
+                             dumpOf(fmQV0214::instance().PrintINVDetailD(QStringLiteral("2026/11/05"),
+                                                                         QStringLiteral("2026/11/05")))};
+    for (const QString &dump : dumps) {
+        // the page cell wraps at its width; the export grid holds it in one piece
+        const QString page = QString(dump).remove(QStringLiteral("\\n"));
+        for (const QString &cell : cells) {
+            EXPECT_TRUE(page.contains(u'"' + cell + u'"')) << cell.toStdString() << "\n" << dump.toStdString();
+            EXPECT_TRUE(dump.contains(QStringLiteral(",信用卡,") + cell + u',')) << cell.toStdString();
+        }
+    }
 }
 
 // Both forms take an invoice's tax-free items from its own business day only, and a

@@ -857,6 +857,34 @@ TEST_F(Exports, GridFilesMaskCardNumbers)
     EXPECT_EQ(Big5::decode(bytes(QStringLiteral("DAT/收支檔_20261103.CSV"))), expected);
 }
 
+// Only a card number is masked in the files, each card of a remark on its own;
+// what follows a card and the figures of a text with no card stay as written.
+TEST_F(Exports, GridFilesMaskOnlyCardsAndKeepEveryOtherFigure)
+{
+    const struct {
+        const char *remark, *written;
+    } cases[] = {
+        {"訂位 0912-345-678 2026/12/24", "訂位 0912-345-678 2026/12/24"},
+        {"統編 12345678 10000", "統編 12345678 10000"},
+        {"C/N:4311-2222-3333-4444 12/28", "C/N:XXXX-XXXX-XXXX-4444 12/28"},
+        {"C/N:4563 1800 2468 1357 6期零利率", "C/N:XXXX-XXXX-XXXX-1357 6期零利率"},
+        {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555"},
+    };
+    QList<QStringList> rows;
+    QString expected = QStringLiteral("發票號碼,備註說明\r\n");
+    for (const auto &c : cases) {
+        const QString invNo = QStringLiteral("AB%1").arg(12345678 + rows.size());
+        rows << QStringList {invNo, QString::fromUtf8(c.remark)};
+        expected += invNo + u',' + QString::fromUtf8(c.written) + QStringLiteral("\r\n");
+    }
+    FlexGrid &inv = day->fgINV->grid();
+    fill(inv, QStringLiteral("發票號碼|備註說明"), rows);
+    day->cmdSaveInv_Click();
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212發票.CSV"))), expected);
+    day->cmdSaveSlip_Click();
+    EXPECT_EQ(Big5::decode(bytes(QStringLiteral("DAT/收支檔_20261103.CSV"))), expected);
+}
+
 TEST_F(Exports, AFailedGridExportKeepsTheOldFileAndTheFixedRow)
 {
     FlexGrid &g = day->fg1->grid();

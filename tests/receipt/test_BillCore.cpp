@@ -418,10 +418,21 @@ TEST(BillCore, InvoiceListsAndCardTails)
     EXPECT_EQ(l.invNos, "AB1/AB2/AB3/AB4");
     EXPECT_EQ(l.cardTypes, "VISA/JCB/VISA/VISA");
     EXPECT_EQ(l.cardTails, "1234///9876");
-    // The tail is the card's last four digits, whatever groups them or follows them; a bare mark has none.
-    EXPECT_EQ(cardTail(QStringLiteral("C/N:4311 2222 3333 5555 王先生")), QStringLiteral("5555"));
-    EXPECT_EQ(cardTail(QStringLiteral("C/N:４３１１－２２２２－３３３３－５５５５;VIP")), QStringLiteral("５５５５"));
-    EXPECT_EQ(cardTail(QStringLiteral("C/N:")), QString());
+    // The tail is the card's own last four digits, whatever groups them or follows them (an expiry,
+    // instalments, a second card); a remark with no card gives its last four characters, a bare mark none.
+    const struct {
+        const char *remark, *tail;
+    } tails[] = {
+        {"C/N:4311 2222 3333 5555 王先生", "5555"},
+        {"C/N:４３１１－２２２２－３３３３－５５５５;VIP", "５５５５"},
+        {"C/N:4311-2222-3333-4444 12/28", "4444"},
+        {"C/N:4563 1800 2468 1357 6期零利率", "1357"},
+        {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "3333"},
+        {"C/N:12345678 10000", "0000"},
+        {"C/N:", ""},
+    };
+    for (const auto &t : tails)
+        EXPECT_EQ(cardTail(QString::fromUtf8(t.remark)), QString::fromUtf8(t.tail)) << t.remark;
 }
 
 TEST(BillCore, CheckNumberTextAndShortTableName)

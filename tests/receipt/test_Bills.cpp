@@ -206,6 +206,34 @@ TEST_P(Bill, CardTransactionLayoutsOfTheFooter)
     }
 }
 
+// The card tail after the invoice numbers and the card line of the head are the
+// card's own: the figures after the card are never read into it.
+TEST_P(Bill, CardTailAndCardLineReadTheCardAlone)
+{
+    reg(QStringLiteral("chkCheckInvNo"), QStringLiteral("Y"));
+    struct Case {
+        const char *remark, *custNo;
+        QStringList lines; // texts of the dump
+    } cases[] = {
+        {"C/N:4311-2222-3333-4444 12/28", "4311-2222-3333-4444 12/28",
+         {"AB12345680 C/N:4444//", "[XXXX-XXXX-XXXX-4444 12/28]"}},
+        {"C/N:4563 1800 2468 1357 6期零利率", "4563 1800 2468 1357 6期",
+         {"AB12345680 C/N:1357//", "[XXXX-XXXX-XXXX-1357 6期]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.remark);
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE INVOICE SET Remark = %1 WHERE InvNo = 'AB12345678'")
+                               .arg(QuotStr(QString::fromUtf8(c.remark))));
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE OCHECK SET CustNo = %1 WHERE CheckNo = '261130-9001'")
+                               .arg(QuotStr(QString::fromUtf8(c.custNo))));
+        printed.clear();
+        ASSERT_TRUE(win().PrintCheckS1(kPrinter, "261130-9001", false).toBool());
+        ASSERT_EQ(printed.size(), 1);
+        for (const QString &l : c.lines)
+            EXPECT_TRUE(printed.first().contains(u'"' + l + u'"')) << l.toStdString() << "\n" << printed.first().toStdString();
+    }
+}
+
 TEST_P(Bill, PageBillLeavesItsWorkVariablesAndThePageHeadReadsThem)
 {
     ASSERT_TRUE(win().PrintCheckS1(kPrinter, "261130-9001", false).toBool());

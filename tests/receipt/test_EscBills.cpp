@@ -102,6 +102,9 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
         {"4563-1800-2468-135", "1", false, "XXXX-XXXX-XXXX-8135"},
         {"1234 5678 9012", "1", false, "1234 5678 9012"},
         {"４３１１－２２２２－３３３３－４４４４", "1", false, "XXXX-XXXX-XXXX-４４４４"},
+        // what follows the card stays as written
+        {"4311-2222-3333-4444 12/28", "1", false, "XXXX-XXXX-XXXX-4444 12/28"},
+        {"4563 1800 2468 1357 6期", "X", false, "XXXX-XXXX-XXXX-1357 6期"},
         {"C001", "X", false, "C001"},
         {"HQ-ACCOUNT-00123", "3", true, "HQ-ACCOUNT-00123"},
         {"C001", "3", true, "C001"},

@@ -15,7 +15,7 @@ double billNumber(const DbRow &row, const char *field) { return Val(billText(row
 QString printableCard(const QString &custNo, const QString &payType, bool companyAccount)
 {
     if (!companyAccount && !payType.isEmpty())
-        return MaskCardNo(custNo);
+        return MaskCardText(custNo);
     return custNo;
 }
 
@@ -63,8 +63,12 @@ QString payCaption(const PayCapRule &rule, const QString &payType, double checkA
 
 QString cardTail(const QString &remark)
 {
-    // Read through the card mask, so words after the number or a bare mark give no tail of their own.
-    return remark.left(4) == QLatin1String("C/N:") ? MaskCardNo(remark.mid(4)).right(4) : QString();
+    // The card's own last four, whatever follows it; a remark with no card gives its last four characters.
+    if (remark.left(4) != QLatin1String("C/N:"))
+        return {};
+    const QString number = remark.mid(4);
+    const QString four = CardLastFour(number);
+    return four.isEmpty() ? number.right(4) : four;
 }
 
 void InvoiceLists::add(const QString &invNo, const QString &cardType, const QString &remark)

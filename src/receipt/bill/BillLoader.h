@@ -35,9 +35,9 @@ struct BillRecord {
 };
 
 // The customer account as every bill form prints it, in its head and on its
-// signature line: a card number (13 characters or more on a bill with a pay
-// type) shows only its last four characters, "XXXX-XXXX-XXXX-nnnn"; the
-// company's own account (a company account) and any other account whole.
+// signature line: on a bill with a pay type each card number in it shows only
+// its last four digits, "XXXX-XXXX-XXXX-nnnn", the rest as written
+// (MaskCardText); the company's own account and any account without a card whole.
 QString printableCard(const QString &custNo, const QString &payType, bool companyAccount);
 // The customer-account line of the bill heads: the printable account in brackets.
 inline QString cardLine(const BillRecord &b) { return u'[' + b.custNo + u']'; }
@@ -67,8 +67,8 @@ struct InvoiceLists {
     // One invoice row; while the number list is still empty the row starts all three.
     void add(const QString &invNo, const QString &cardType, const QString &remark);
 };
-// The card's last four digits of a "C/N:" remark (a number too short to be
-// masked: its last four characters), else "".
+// The last four digits of the card in a "C/N:" remark, whatever follows it; a
+// remark with no card number gives its last four characters; else "".
 QString cardTail(const QString &remark);
 // The card types behind a credit-card caption when the shop asks for them.
 QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType);
