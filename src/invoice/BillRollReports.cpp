@@ -77,15 +77,16 @@ void Figures::add(double amount, const QString &bno, double ntSum)
     }
     const qint64 tax = taxCents(c - free);
     bizAmount += c;
-    bizNet += c - tax;
+    bizNet += c - free - tax;
     bizTax += tax;
+    bizFree += free;
     ++bizCount;
 }
 
 void Figures::close()
 {
     plainTax = taxCents(plainAmount - plainFree);
-    plainNet = plainAmount - plainTax;
+    plainNet = plainAmount - plainFree - plainTax;
 }
 
 void draw(PrintDoc &vsp, Database &db, const QString &storeName, const SellerHead &seller, const QString &first,
@@ -121,15 +122,18 @@ void draw(PrintDoc &vsp, Database &db, const QString &storeName, const SellerHea
         f.close();
         for (Recordset rs = db.query(voidSql(first, last, st.posId)); !rs.eof(); rs.moveNext())
             ++f.voids;
+        // Each kind's three lines add up to its invoices; the sales total holds the tax-free sales too.
         vsp.paragraph(QStringLiteral("營業人"));
         vsp.paragraph(QStringLiteral("    應稅銷售額: ") + F(f.bizNet));
         vsp.paragraph(QStringLiteral("    應稅稅額: ") + F(f.bizTax));
+        vsp.paragraph(QStringLiteral("    免稅銷售額: ") + F(f.bizFree));
         vsp.paragraph(QString());
         vsp.paragraph(QStringLiteral("非營業人"));
         vsp.paragraph(QStringLiteral("    應稅銷售額: ") + F(f.plainNet));
         vsp.paragraph(QStringLiteral("    應稅稅額: ") + F(f.plainTax));
+        vsp.paragraph(QStringLiteral("    免稅銷售額: ") + F(f.plainFree));
         vsp.paragraph(QStringLiteral(" "));
-        vsp.paragraph(QStringLiteral("銷售總金額: ") + F(f.plainNet + f.bizNet));
+        vsp.paragraph(QStringLiteral("銷售總金額: ") + F(f.plainNet + f.plainFree + f.bizNet + f.bizFree));
         vsp.paragraph(QStringLiteral("總稅額: ") + F(f.plainTax + f.bizTax));
         vsp.paragraph(QStringLiteral("發票總金額: ") + F(f.plainAmount + f.bizAmount));
         vsp.paragraph(QString());
@@ -240,14 +244,6 @@ QString voidSql(const QString &day, const QString &posId)
            + QStringLiteral("   AND DelMark <> '' ");
 }
 
-QString taxFreeSql(const QString &day, const QString &posId)
-{
-    return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i inner join ORDERH h ")
-           + QStringLiteral("      ON i.OPDate = h.OPDate and i.OrderPID = h.OrderPID ")
-           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ")
-           + stationIs(posId, QStringLiteral("h.POSID")) + QStringLiteral("   AND i.ItemType = 'NT' ");
-}
-
 QString countSql(const QString &day, const QString &posId)
 {
     return QStringLiteral("Select Count(*) as CountInv From INVOICE") + dayStation(day, posId);
@@ -351,12 +347,7 @@ void draw(PrintDoc &vsp, Database &db, const SellerHead &seller, const QDate &st
             voidAmount += cents(Val(rs.text(QStringLiteral("InvAmt"))));
             voidNos += rs.text(QStringLiteral("InvNo")) + u'.';
         }
-        qint64 free = 0;
-        {
-            Recordset rs = db.query(taxFreeSql(r.day, station));
-            if (!rs.eof())
-                free = cents(Val(rs.text(QStringLiteral("SumAmt"))));
-        }
+        const qint64 free = cents(dayTaxFree(db, r.day, station));
         qint64 count = 0;
         {
             Recordset rs = db.query(countSql(r.day, station));

@@ -25,11 +25,11 @@ QString posSql(const QString &first, const QString &last);
 QString salesSql(const QString &first, const QString &last, const QString &posId);
 QString voidSql(const QString &first, const QString &last, const QString &posId);
 
-// One station's figures, amounts in hundredths.
+// One station's figures, amounts in hundredths: each kind's amount is its
+// taxable sales (net), their tax and its tax-free sales (free).
 struct Figures {
-    qint64 bizAmount = 0, bizNet = 0, bizTax = 0, bizCount = 0;
-    qint64 plainAmount = 0, plainNet = 0, plainTax = 0, plainCount = 0;
-    qint64 plainFree = 0; // the tax-free part of plainAmount
+    qint64 bizAmount = 0, bizNet = 0, bizTax = 0, bizFree = 0, bizCount = 0;
+    qint64 plainAmount = 0, plainNet = 0, plainTax = 0, plainFree = 0, plainCount = 0;
     qint64 voids = 0;
     // A live invoice: with a buyer number its own tax, without one summed for later.
     // ntSum is what its bill's 'NT' sum leaves for it (taxFreeSum): the tax-free part is sales without tax.
@@ -56,7 +56,6 @@ void draw(PrintDoc &vsp, Database &db, const QString &first, const QString &last
 namespace MonthDetail {
 QString daySql(const QDate &start, const QDate &end);
 QString voidSql(const QString &day, const QString &posId);
-QString taxFreeSql(const QString &day, const QString &posId);
 QString countSql(const QString &day, const QString &posId);
 QString numbersSql(const QString &day, const QString &posId);
 QString dupSql(const QString &day, const QString &posId);

@@ -135,7 +135,7 @@ void InvMonthList::build(const MonthListInputs &in)
             }
             rs.close();
         }
-        const double taxFree = firstNumber(m_db, StationDaySql::taxFree(g.day, g.pos), QStringLiteral("SumAmt"));
+        const double taxFree = dayTaxFree(m_db, g.day, g.pos);
         const double count = firstNumber(m_db, StationDaySql::count(g.day, g.pos), QStringLiteral("CountInv"));
         const double taxable = g.sum - voidAmount - taxFree;
         const QString range = runText(g.minNo, g.maxNo, qint64(count), [&] {
@@ -574,29 +574,33 @@ InvSumList3::Block InvSumList3::figures(const QList<Valid> &valid, qint64 voids)
         } else {
             const double t = double(T(v.amount - free));
             b.bizSum += v.amount;
-            b.bizNet += v.amount - t;
+            b.bizNet += v.amount - free - t;
             b.bizTax += t;
+            b.bizFree += free;
             ++b.bizCount;
         }
     }
     // Business invoices are taxed one by one, the others once on their sum; the
-    // tax-free part is sales without tax.
+    // tax-free part is sales without tax, kept out of the taxable sales.
     b.nbTax = double(T(b.nbSum - b.nbFree));
-    b.nbNet = b.nbSum - b.nbTax;
+    b.nbNet = b.nbSum - b.nbFree - b.nbTax;
     b.voids = voids;
     return b;
 }
 
 QStringList InvSumList3::blockLines(const Block &b)
 {
+    // Each kind's three lines add up to its invoices; the sales total holds the tax-free sales too.
     return {QStringLiteral("營業人"),
             QStringLiteral("  應稅銷售額: ") + grouped(b.bizNet),
             QStringLiteral("  應稅稅額: ") + grouped(b.bizTax),
+            QStringLiteral("  免稅銷售額: ") + grouped(b.bizFree),
             QStringLiteral("非營業人"),
             QStringLiteral("  應稅銷售額: ") + grouped(b.nbNet),
             QStringLiteral("  應稅稅額: ") + grouped(b.nbTax),
+            QStringLiteral("  免稅銷售額: ") + grouped(b.nbFree),
             QStringLiteral(" "),
-            QStringLiteral("銷售總金額: ") + grouped(b.nbNet + b.bizNet),
+            QStringLiteral("銷售總金額: ") + grouped(b.nbNet + b.nbFree + b.bizNet + b.bizFree),
             QStringLiteral("總稅額: ") + grouped(b.nbTax + b.bizTax),
             QStringLiteral("發票總金額: ") + grouped(b.nbSum + b.bizSum),
             QStringLiteral("使用份數 "),

@@ -116,9 +116,10 @@ public:
     static QString detailSql(const QDate &dateB, const QDate &dateE, const QString &pos);
     static QString voidSql(const QDate &dateB, const QDate &dateE, const QString &pos);
 
+    // Each kind's sum is its taxable sales (net), their tax and its tax-free sales (free).
     struct Block {
-        double bizSum = 0, bizNet = 0, bizTax = 0, nbSum = 0, nbTax = 0, nbNet = 0;
-        double nbFree = 0; // the tax-free part of the non-business sum
+        double bizSum = 0, bizNet = 0, bizTax = 0, bizFree = 0;
+        double nbSum = 0, nbNet = 0, nbTax = 0, nbFree = 0;
         qint64 bizCount = 0, nbCount = 0, voids = 0;
     };
     // A valid invoice as the summary reads it: amount, buyer number and what its bill's 'NT' sum leaves for it.

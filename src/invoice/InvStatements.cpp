@@ -115,15 +115,6 @@ QString StationDaySql::voids(const StationDayProfile &p, const QString &day, con
            + QStringLiteral("   AND DelMark <> '' ");
 }
 
-QString StationDaySql::taxFree(const QString &day, const QString &pos)
-{
-    return QStringLiteral("SELECT Sum(i.Amt) as SumAmt ") + QStringLiteral(" FROM ORDERI i inner join ORDERH h ")
-           + QStringLiteral("      ON i.OPDate = h.OPDate and i.OrderPID = h.OrderPID ")
-           + QStringLiteral(" WHERE h.OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ")
-           + stationIs(pos, QStringLiteral("h.POSID"))
-           + QStringLiteral("   AND i.ItemType = 'NT' ");
-}
-
 QString StationDaySql::count(const QString &day, const QString &pos)
 {
     return QStringLiteral("Select Count(*) as CountInv From INVOICE") + QStringLiteral(" WHERE InvDate = ")

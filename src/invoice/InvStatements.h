@@ -66,11 +66,11 @@ struct StationDayProfile {
 
 // The statements of one station's business days: grouped by station and day
 // over a period, then, per day (text "YYYY/MM/DD", matched on InvDate), the
-// voided numbers, the tax-free item sales, the invoice count and the numbers.
+// voided numbers, the invoice count and the numbers. The day's tax-free part is
+// the report kit's (dayTaxFree).
 struct StationDaySql {
     static QString grouped(const StationDayProfile &p, const QVariant &dateB, const QVariant &dateE);
     static QString voids(const StationDayProfile &p, const QString &day, const QString &pos);
-    static QString taxFree(const QString &day, const QString &pos);
     static QString count(const QString &day, const QString &pos);
     static QString numbers(const QString &day, const QString &pos);
 };

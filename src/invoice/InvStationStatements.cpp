@@ -188,9 +188,7 @@ void InvEntApplication::build(const EntApplicationInputs &in)
             voidAmount += Val(rs.text(QStringLiteral("InvAmt")));
             voidNos += rs.text(QStringLiteral("InvNo")) + u'.';
         }
-        double taxFree = 0;
-        if (Recordset rs = m_db.query(StationDaySql::taxFree(d.day, d.pos)); !rs.eof())
-            taxFree = Val(rs.text(QStringLiteral("SumAmt")));
+        const double taxFree = dayTaxFree(m_db, d.day, d.pos);
         qint64 count = 0;
         if (Recordset rs = m_db.query(StationDaySql::count(d.day, d.pos)); !rs.eof())
             count = qint64(Val(rs.text(QStringLiteral("CountInv"))));
@@ -250,7 +248,7 @@ InvEntDayReport::InvEntDayReport(Database &db, PrintDoc &vsp) : m_db(db), m_vsp(
 QString InvEntDayReport::listSql(const QString &day)
 {
     return QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,  ")
-           + QStringLiteral(" DelMark,  Remark  , POSID") + QStringLiteral("  From INVOICE ")
+           + QStringLiteral(" DelMark,  Remark  , POSID, ") + taxFreeSum() + QStringLiteral(" as TaxFree  From INVOICE ")
            + openDayWhere(day, OpenDayForm::Bare) + QStringLiteral("  Order By ") + textValue(QStringLiteral("POSID"))
            + QStringLiteral(" , InvNo ");
 }
@@ -269,17 +267,19 @@ void InvEntDayReport::build(const QString &day, bool withCheckNo)
 {
     struct Row {
         QString invNo, checkNo, delMark, remark, pos, bno;
-        double amount;
+        double amount, taxFree;
     };
     std::vector<Row> rows;
     Database::ReadSnapshot snapshot(m_db);
     {
         Recordset rs = m_db.query(listSql(day));
-        for (; !rs.eof(); rs.moveNext())
+        for (; !rs.eof(); rs.moveNext()) {
+            const double a = Val(rs.text(QStringLiteral("InvAmt")));
             rows.push_back(Row{rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("CheckNo")),
                                rs.text(QStringLiteral("DelMark")), rs.text(QStringLiteral("Remark")),
-                               rs.text(QStringLiteral("POSID")), rs.text(QStringLiteral("BNo")),
-                               Val(rs.text(QStringLiteral("InvAmt")))});
+                               rs.text(QStringLiteral("POSID")), rs.text(QStringLiteral("BNo")), a,
+                               taxFreePart(a, Val(rs.text(QStringLiteral("TaxFree"))))});
+        }
     }
 
     m_vsp.startDoc();
@@ -300,7 +300,8 @@ void InvEntDayReport::build(const QString &day, bool withCheckNo)
         if (!station.isEmpty() && r.pos != station)
             m_vsp.newPage();
         station = r.pos;
-        const qint64 tax = entDayTax(double(entDayBase(r.amount)));
+        // The tax-free part carries no entertainment tax, as the month's application has it.
+        const qint64 tax = entDayTax(double(entDayBase(r.amount - r.taxFree)));
         const double net = r.amount - double(tax);
         QString dscp, custNo;
         if (Recordset rs = m_db.query(cardSql(r.checkNo)); !rs.eof()) {
@@ -400,12 +401,7 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
             m_vsp.addTable(format, QString(), heading);
             prev = d.pos;
         }
-        // Each invoice's tax-free part is capped at its own amount, so the day's
-        // part is gathered invoice by invoice.
-        double taxFree = 0;
-        for (Recordset rs = m_db.query(taxFreeSql(d.day, d.pos)); !rs.eof(); rs.moveNext())
-            taxFree += taxFreePart(Val(rs.text(QStringLiteral("InvAmt"))), Val(rs.text(QStringLiteral("TaxFree"))));
-        const RoomSplit split = roomSplit(d.amount, d.room, taxFree);
+        const RoomSplit split = roomSplit(d.amount, d.room, dayTaxFree(m_db, d.day, d.pos));
         qint64 voids = 0;
         QString voidNos;
         for (Recordset rs = m_db.query(StationDaySql::voids(p, d.day, d.pos)); !rs.eof(); rs.moveNext()) {
@@ -434,13 +430,6 @@ void InvRoomMonthList::build(const QVariant &dateB, const QVariant &dateE)
                    QStringLiteral("作廢總張數#") + QString::number(rangeVoids) + u'#' + QStringLiteral("合計總金額#")
                        + FormatAmt(rangeAmount) + u';');
     m_vsp.endDoc();
-}
-
-QString InvRoomMonthList::taxFreeSql(const QString &day, const QString &pos)
-{
-    return QStringLiteral("SELECT InvAmt, ") + taxFreeSum() + QStringLiteral(" as TaxFree From INVOICE ")
-           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos)
-           + QStringLiteral("   AND ") + textIs(QStringLiteral("DelMark"), QStringLiteral("="), QString());
 }
 
 InvRoomDayList::InvRoomDayList(Database &db, PrintDoc &vsp) : m_db(db), m_vsp(vsp) {}
@@ -525,7 +514,8 @@ const QString &InvStoreList::headings()
 
 QString InvStoreList::listSql(const StoreListInputs &in)
 {
-    return QStringLiteral("select * from invoice ") + QStringLiteral(" where opdate >=") + QuotDateHQ(in.dateB)
+    return QStringLiteral("select INVOICE.*, ") + taxFreeSum() + QStringLiteral(" as TaxFree from INVOICE ")
+           + QStringLiteral(" where opdate >=") + QuotDateHQ(in.dateB)
            + QStringLiteral("   and opdate <=") + QuotDateHQ(in.dateE) + QStringLiteral("   and ")
            + notVoid(QStringLiteral("delmark")) + QStringLiteral("    and ")
            + stationIs(in.posId, QStringLiteral("posid")) + QStringLiteral(" order by invno ");
@@ -559,16 +549,18 @@ void InvStoreList::build(const StoreListInputs &in)
 {
     struct Row {
         QString day, checkNo, invNo, bno;
-        double amount;
+        double amount, taxFree;
     };
     std::vector<Row> rows;
     Database::ReadSnapshot snapshot(m_db);
     {
         Recordset rs = m_db.query(listSql(in));
-        for (; !rs.eof(); rs.moveNext())
+        for (; !rs.eof(); rs.moveNext()) {
+            const double a = Val(rs.text(QStringLiteral("InvAmt")));
             rows.push_back(Row{dateText(rs.value(QStringLiteral("OPDate"))), rs.text(QStringLiteral("CheckNo")),
-                               rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")),
-                               Val(rs.text(QStringLiteral("InvAmt")))});
+                               rs.text(QStringLiteral("InvNo")), rs.text(QStringLiteral("BNo")), a,
+                               taxFreePart(a, Val(rs.text(QStringLiteral("TaxFree"))))});
+        }
     }
 
     m_vsp.setDocName(QStringLiteral("發票明細表"));
@@ -608,17 +600,18 @@ void InvStoreList::build(const StoreListInputs &in)
         if (disc < 0)
             disc = -disc;
         const double s = r.amount + disc;
-        const qint64 n = netHalfUp(r.amount);
-        const double t = r.amount - double(n);
+        // Only the taxable part carries tax, as the sales declaration has it; the tax-free part is net whole.
+        const double n = double(netHalfUp(r.amount - r.taxFree)) + r.taxFree;
+        const double t = r.amount - n;
         lines += count;
         sales += s;
         discount += disc;
         amount += r.amount;
-        net += double(n);
+        net += n;
         tax += t;
         const QString line = JoinReportCells({r.day, in.storeNo, r.day.right(1) + serial(r.checkNo), r.invNo,
                                               PadLeftZeroB(r.bno, 8), QString::number(count), F(s), F(disc), F(r.amount),
-                                              F(double(n)), F(t)})
+                                              F(n), F(t)})
                              + u';';
         m_vsp.addTable(layout(), headings(), line, TableOptions::appending());
         m_mirror(line);

@@ -95,10 +95,6 @@ public:
     // Business days from dateB to dateE; both are printed as given.
     void build(const QVariant &dateB, const QVariant &dateE);
 
-    // The valid invoices of one station's business day (text "YYYY/MM/DD"),
-    // each with its tax-free look-up: those the grouped line sums.
-    static QString taxFreeSql(const QString &day, const QString &pos);
-
 private:
     Database &m_db;
     PrintDoc &m_vsp;

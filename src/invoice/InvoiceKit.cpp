@@ -140,6 +140,21 @@ bool taxFreeLinesIn(Database &db, const QString &invoiceWhere)
     return !rs.eof() && Val(rs.value(QStringLiteral("NTInvoices"))) > 0;
 }
 
+QString dayTaxFreeSql(const QString &day, const QString &pos)
+{
+    return QStringLiteral("SELECT InvAmt, ") + taxFreeSum() + QStringLiteral(" as TaxFree From INVOICE ")
+           + QStringLiteral(" WHERE OPDate = ") + QuotDateHQ(day) + QStringLiteral("   AND ") + stationIs(pos)
+           + QStringLiteral("   AND ") + textIs(QStringLiteral("DelMark"), QStringLiteral("="), QString());
+}
+
+double dayTaxFree(Database &db, const QString &day, const QString &pos)
+{
+    double free = 0;
+    for (Recordset rs = db.query(dayTaxFreeSql(day, pos)); !rs.eof(); rs.moveNext())
+        free += taxFreePart(Val(rs.text(QStringLiteral("InvAmt"))), Val(rs.text(QStringLiteral("TaxFree"))));
+    return free;
+}
+
 double taxFreeExcess(double amount, double ntLeft, double later)
 {
     if (amount <= 0 || later > 0 || ntLeft <= amount)

@@ -72,6 +72,14 @@ double taxFreeExcess(double amount, double ntLeft, double later);
 // 'NT' lines on its check: one statement, so a file need not look up each
 // invoice of a store that sells nothing tax-free. The menu plays no part.
 bool taxFreeLinesIn(Database &db, const QString &invoiceWhere);
+// One station's live invoices of one business day with what their checks' 'NT'
+// lines leave for each (columns InvAmt and TaxFree): the statement behind dayTaxFree.
+QString dayTaxFreeSql(const QString &day, const QString &pos);
+// The tax-free part of a station's day: the parts of its live invoices, summed.
+// Each part is capped at its invoice, so a check whose 'NT' sum is larger than
+// its invoices never leaves the day's taxable figure below zero, and 'NT' lines
+// of a check without a live invoice that day take none.
+double dayTaxFree(Database &db, const QString &day, const QString &pos);
 // The condition "column is the business day `day`": an invoice of the open day
 // has no business date yet, and its look-ups then match the empty date.
 QString businessDayIs(const QVariant &day, const QString &column = QStringLiteral("OPDate"));

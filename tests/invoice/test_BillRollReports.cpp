@@ -105,6 +105,7 @@ TEST(BillRollFigures, TaxPerInvoiceWithBuyerOncePerStationWithout)
     struct Case {
         std::vector<Invoice> invoices;
         qint64 bizNet, bizTax, plainNet, plainTax;
+        qint64 bizFree = 0, plainFree = 0;
     } cases[] = {
         {{{105, "12345678"}}, 10000, 500, 0, 0},
         {{{100, "12345678"}}, 9500, 500, 0, 0},
@@ -114,9 +115,11 @@ TEST(BillRollFigures, TaxPerInvoiceWithBuyerOncePerStationWithout)
         {{{105, "1"}, {100, "2"}, {52.5, ""}, {52.5, ""}}, 19500, 1000, 10000, 500},
         // A half cent of tax goes up: 10.5 / 1.05 * 0.05 = 0.5.
         {{{10.5, "1"}}, 950, 100, 0, 0},
-        // Tax-free parts are sales without tax, each capped at its invoice: 1,806 pays 86.
-        {{{2046, "1", 240}}, 196000, 8600, 0, 0},
-        {{{2046, "", 240}, {100, "", 300}, {50, "", -10}}, 0, 0, 210800, 8800},
+        // Tax-free parts are sales without tax, each capped at its invoice and kept
+        // apart from the taxable sales: 1,806 pays 86 on 1,720.
+        {{{2046, "1", 240}}, 172000, 8600, 0, 0, 24000, 0},
+        {{{700, "1", 70}}, 60000, 3000, 0, 0, 7000, 0},
+        {{{2046, "", 240}, {100, "", 300}, {50, "", -10}}, 0, 0, 176800, 8800, 0, 34000},
     };
     for (const Case &c : cases) {
         inv::PosSummary::Figures f;
@@ -127,7 +130,10 @@ TEST(BillRollFigures, TaxPerInvoiceWithBuyerOncePerStationWithout)
         EXPECT_EQ(f.bizTax, c.bizTax);
         EXPECT_EQ(f.plainNet, c.plainNet);
         EXPECT_EQ(f.plainTax, c.plainTax);
-        EXPECT_EQ(f.bizNet + f.bizTax + f.plainNet + f.plainTax, f.bizAmount + f.plainAmount);
+        EXPECT_EQ(f.bizFree, c.bizFree);
+        EXPECT_EQ(f.plainFree, c.plainFree);
+        EXPECT_EQ(f.bizNet + f.bizTax + f.bizFree, f.bizAmount);
+        EXPECT_EQ(f.plainNet + f.plainTax + f.plainFree, f.plainAmount);
     }
 }
 
@@ -208,7 +214,7 @@ protected:
         inv("AB00000200", 77, "", d5);
         sql("UPDATE INVOICE SET POSID = NULL WHERE InvNo = 'AB00000200'");
         inv("AB00000201", 88, "WS02", QVariant());
-        // Tax-free items of WS01 on the 3rd.
+        // Tax-free items of a WS01 order on the 3rd that no invoice's check holds: they free nothing.
         sql("INSERT INTO ORDERH (OPDate, OrderPID, POSID) VALUES ('2026/11/03', 'P1', 'WS01')");
         sql("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES ('2026/11/03', 'P1', 'NT', 200)");
         sql("INSERT INTO ORDERI (OPDate, OrderPID, ItemType, Amt) VALUES ('2026/11/03', 'P1', 'NT', 0.5)");
@@ -304,9 +310,7 @@ TEST_P(BillRollReports, MonthlyDetailPerStationAndDay)
     const QString w = " WHERE OPDate = " + QuotDate("2026/11/04") + "   AND POSID = 'WS01'";
     const QStringList day4 = {
         "Select InvNo, InvAmt From INVOICE" + w + "   AND DelMark <> '' ",
-        "SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i inner join ORDERH h       ON i.OPDate = h.OPDate and i.OrderPID = "
-        "h.OrderPID  WHERE h.OPDate = "
-            + QuotDate("2026/11/04") + "   AND h.POSID = 'WS01'   AND i.ItemType = 'NT' ",
+        inv::dayTaxFreeSql("2026/11/04", "WS01"),
         "Select Count(*) as CountInv From INVOICE" + w,
         "SELECT OPDate, InvNo , count(InvNo) as CountInv  From INVOICE " + w
             + " GROUP by OPDate, InvNo  Having Count(InvNo) > 1 ",

@@ -242,21 +242,30 @@ TEST(InvoiceReportKit, SummaryFiguresTaxBusinessInvoicesOneByOne)
     EXPECT_EQ(b.bizCount, 4);
     EXPECT_EQ(b.nbCount, 3);
     const QStringList lines = inv::InvSumList3::blockLines(b);
-    EXPECT_EQ(lines.value(8), QStringLiteral("總稅額: 16"));
-    EXPECT_EQ(lines.value(11), QStringLiteral("  營業人: 4, 非營業人: 3"));
-    EXPECT_EQ(lines.value(12), QStringLiteral("  作廢 : 2"));
+    EXPECT_EQ(lines.value(10), QStringLiteral("總稅額: 16"));
+    EXPECT_EQ(lines.value(13), QStringLiteral("  營業人: 4, 非營業人: 3"));
+    EXPECT_EQ(lines.value(14), QStringLiteral("  作廢 : 2"));
 
-    // Tax-free parts are sales without tax: a business invoice of 2,046 with 240 of them
-    // pays T(1,806) = 86; the private sum 2,196 with 240 + 100 (capped) + 0 of them pays T(1,856).
+    // Tax-free parts are sales without tax, apart from the taxable ones: a business
+    // invoice of 2,046 with 240 of them pays T(1,806) = 86 on taxable sales of 1,720;
+    // the private sum 2,196 with 240 + 100 (capped) + 0 of them pays T(1,856).
     const QList<inv::InvSumList3::Valid> free = {{2046, QStringLiteral("1"), 240}, {2046, QString(), 240},
                                                  {100, QString(), 300}, {50, QString(), -10}};
     const auto f = inv::InvSumList3::figures(free, 0);
     EXPECT_EQ(f.bizTax, 86);
-    EXPECT_EQ(f.bizNet, 1960);
+    EXPECT_EQ(f.bizNet, 1720);
+    EXPECT_EQ(f.bizFree, 240);
     EXPECT_EQ(f.nbSum, 2196);
     EXPECT_EQ(f.nbTax, 88); // T(2,196 - 340)
-    EXPECT_EQ(f.nbNet, 2196 - 88);
-    EXPECT_EQ(inv::InvSumList3::blockLines(f).value(9), QStringLiteral("發票總金額: 4,242"));
+    EXPECT_EQ(f.nbNet, 2196 - 340 - 88);
+    EXPECT_EQ(f.nbFree, 340);
+    EXPECT_EQ(inv::InvSumList3::blockLines(f),
+              (QStringList{QStringLiteral("營業人"), QStringLiteral("  應稅銷售額: 1,720"), QStringLiteral("  應稅稅額: 86"),
+                           QStringLiteral("  免稅銷售額: 240"), QStringLiteral("非營業人"),
+                           QStringLiteral("  應稅銷售額: 1,768"), QStringLiteral("  應稅稅額: 88"),
+                           QStringLiteral("  免稅銷售額: 340"), QStringLiteral(" "), QStringLiteral("銷售總金額: 4,068"),
+                           QStringLiteral("總稅額: 174"), QStringLiteral("發票總金額: 4,242"), QStringLiteral("使用份數 "),
+                           QStringLiteral("  營業人: 1, 非營業人: 3"), QStringLiteral("  作廢 : 0")}));
 }
 
 // --- Reports on the databases ----------------------------------------------------------------
@@ -323,6 +332,7 @@ protected:
         inv(QStringLiteral("AC00000001"), 35, {}, {}, QStringLiteral("WS02"));
         inv(QStringLiteral("AC00000002"), 35, {}, {}, QStringLiteral("WS02"));
         inv(QStringLiteral("AD00000001"), 1234, {}, {}, QString());
+        // Order lines that no invoice's check holds: never invoiced, they free nothing.
         nt(QStringLiteral("2026/11/05"), QStringLiteral("P1"), QStringLiteral("WS01"), 30);
         nt(QStringLiteral("2026/11/05"), QStringLiteral("P2"), QStringLiteral("WS01"), 1200);
         nt(QStringLiteral("2026/11/05"), QStringLiteral("P3"), QStringLiteral("WS01"), 500, QStringLiteral("FD"));
@@ -360,6 +370,16 @@ protected:
         return found;
     }
     void splitChecks(const QVariant &opDate);
+    // A report's drawn rows as their cell texts, "a | b | c", then the rows it mirrored.
+    static QString figuresOf(const std::function<void(PrintDoc &, const inv::MirrorSink &)> &draw, const char *device)
+    {
+        QStringList mirrored;
+        QString text = drawn([&](PrintDoc &d) { draw(d, [&](const QString &l) { mirrored << l; }); },
+                             QString::fromUtf8(device));
+        text.replace(QRegularExpression(QStringLiteral("[<>^]\\d+ (?:hidden )?\"")), QStringLiteral("\""));
+        text.remove(u'"');
+        return text + u'\n' + mirrored.join(u'\n');
+    }
     int m_checks = 0;
     // gsToday as it was before the test.
     const QString m_today = gBase.gsToday;
@@ -388,23 +408,23 @@ TEST_P(PeriodStatements, MonthListTwoStationsWithRunsVoidsAndTaxFreeTotals)
         QStringLiteral("日期: 2026/11/01 - 2026/11/30"),
         QStringLiteral("收銀機編號:    發票字軌: AD"),
         QStringLiteral("日|開立發票起迄號碼|免稅|應稅金額|     誤開發票作廢號碼"),
-        QStringLiteral("05|AD00000001-00000001|0|1,234"),
+        QStringLiteral("05|AD00000001-00000001|134|1,100"),
         QStringLiteral("||作廢張數|0"),
-        QStringLiteral("||總金額|1,234"),
+        QStringLiteral("||總金額|1,100"),
         QStringLiteral("日期: 2026/11/01 - 2026/11/30"),
         QStringLiteral("收銀機編號: WS01   發票字軌: AB"),
         QStringLiteral("日|開立發票起迄號碼|免稅|應稅金額|     誤開發票作廢號碼"),
-        QStringLiteral("05|AB00000001-00000002\r\nAB00000004-00000006|1230|35|AB00000004."),
+        QStringLiteral("05|AB00000001-00000002\r\nAB00000004-00000006|280|985|AB00000004."),
         QStringLiteral("06|AB00000007-00000007|0|52"),
         QStringLiteral("||作廢張數|1"),
-        QStringLiteral("||WS01總金額|87"),
+        QStringLiteral("||WS01總金額|1,037"),
         QStringLiteral("日期: 2026/11/01 - 2026/11/30"),
         QStringLiteral("收銀機編號: WS02   發票字軌: AC"),
         QStringLiteral("日|開立發票起迄號碼|免稅|應稅金額|     誤開發票作廢號碼"),
-        QStringLiteral("05|AC00000001-00000002|5|65"),
+        QStringLiteral("05|AC00000001-00000002|0|70"),
         QStringLiteral("||作廢張數|0"),
-        QStringLiteral("||WS02總金額|65"),
-        QStringLiteral("免稅合計|1235|應稅合計|1,386"),
+        QStringLiteral("||WS02總金額|70"),
+        QStringLiteral("免稅合計|414|應稅合計|2,207"),
         QStringLiteral("作廢總張數|1|合計總金額|2,621"),
     };
     EXPECT_EQ(rows, want);
@@ -428,9 +448,8 @@ TEST_P(PeriodStatements, EveryStatementText)
          {inv::StationDaySql::grouped(inv::StationDayProfile::monthList(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
           QStringLiteral("Select InvNo, InvAmt From INVOICE WHERE InvDate = ") + d5
               + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)   AND DelMark <> '' "),
-          QStringLiteral("SELECT Sum(i.Amt) as SumAmt  FROM ORDERI i inner join ORDERH h       ON i.OPDate = h.OPDate "
-                         "and i.OrderPID = h.OrderPID  WHERE h.OPDate = ")
-              + d5 + QStringLiteral("   AND (h.POSID = '' OR h.POSID IS NULL)   AND i.ItemType = 'NT' "),
+          QStringLiteral("SELECT InvAmt, ") + inv::taxFreeSum() + QStringLiteral(" as TaxFree From INVOICE  WHERE OPDate = ")
+              + d5 + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)   AND (DelMark = '' OR DelMark IS NULL)"),
           QStringLiteral("Select Count(*) as CountInv From INVOICE WHERE InvDate = ") + d5
               + QStringLiteral("   AND (POSID = '' OR POSID IS NULL)")}},
         {"tax check", [&] { f.txtDateE->setText(QStringLiteral("2026/11/01")); f.cmdPrintMonthCheck_Click(); },
@@ -705,6 +724,9 @@ TEST_P(PeriodStatements, NullMarkAndStationPrintAsEmptyInEveryReport)
     nt(QStringLiteral("2026/11/05"), QStringLiteral("P2"), QString(), 10);
     gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) "
                                       "VALUES ('2026/11/05', 'AB00000002', 'NT', 5)"));
+    // The invoice whose station turns NULL below frees its part in the day lists all the same.
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, RefCheckNo, ItemType, Amt) "
+                                      "VALUES ('2026/11/05', 'AB00000001', 'NT', 50)"));
 
     const QDate b(2026, 11, 1), e(2026, 11, 30);
     const QString day = QStringLiteral("2026/11/05");
@@ -954,6 +976,27 @@ std::vector<TaxedReport> taxedReports()
          [=, &db](PrintDoc &d, const inv::MirrorSink &) {
              inv::drawOldTriplicate(d, db, gShop.gsStoreName, inv::SellerHead::read(), first, last);
          }},
+        {"SG發票明細表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) {
+             inv::InvStoreList(db, d, m).build({b, e, QStringLiteral("WS01"), QStringLiteral("S1")});
+         }},
+        {"月發票明細表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &m) { inv::InvMonthList(db, d, m).build({b, e, true}); }},
+        {"免用娛樂票券代徵娛樂稅款申請表", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             inv::EntApplicationInputs in;
+             in.dateB = b, in.dateE = e;
+             inv::InvEntApplication(db, d).build(in);
+         }},
+        {"二聯式發票明細表 (帳單印表機)", "BILL80",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             inv::MonthDetail::draw(d, db, inv::SellerHead::read(), b, e);
+         }},
+        {"發票日報表(娛樂稅)", "A4 Office",
+         [=, &db](PrintDoc &d, const inv::MirrorSink &) {
+             d.setTableSeparators(QStringLiteral("#;"));
+             inv::InvEntDayReport(db, d).build(day, true);
+         }},
     };
 }
 
@@ -1026,27 +1069,39 @@ TEST_P(PeriodStatements, ACheckSplitOverTwoInvoicesIsTaxFreeOnceInEveryReport)
         {"信用卡發票明細", {"AB00000004 | 50 | 1,046", "總計稅額 | 86"}},
         {"月稅額檢查表", {"合計:#896#3,696#0#0#0#0#4,592#4,592#4,396#196;"}},
         {"三聯式 發票明細表", {"本期總計 | 5 | 0 |  | 1960 | 86 | 2436 | 110"}},
-        {"三聯式 發票彙總表", {"應稅稅額: 86", "應稅稅額: 110", "總稅額: 196"}},
+        // Taxable sales without the tax-free ones, which stand on a line of their own:
+        // 1,000 - 240 - 36 + 1,046 - 50 to businesses, 2,546 - 240 - 110 to others.
+        {"三聯式 發票彙總表",
+         {"應稅銷售額: 1,720", "應稅稅額: 86", "免稅銷售額: 240", "應稅銷售額: 2,196", "應稅稅額: 110",
+          "免稅銷售額: 240", "銷售總金額: 4,396", "總稅額: 196", "發票總金額: 4,592"}},
         {"三聯式明細表(A4列印50筆)", {"合   計 | 5 | 4,396 | 196"}},
         {"包廂費月明細", {"05 | AB00000001-00000005 | 4396 | 0 | 4,592"}},
         {"包廂費日明細", {" | 總計: |  | 4,396 | 0 | 196 | 4,592"}},
         {"發票明細 (帳單印表機)", {"003 | 12345678 | 964 | 36", "004 | 12345678 | 996 | 50"}},
         {"發票明細 依號碼 (帳單印表機)", {"003 | 12345678 | 964 | 36", "004 | 12345678 | 996 | 50"}},
-        {"三聯式發票彙總表 (帳單印表機)", {"應稅稅額: 86", "應稅稅額: 110", "總稅額: 196"}},
+        {"三聯式發票彙總表 (帳單印表機)",
+         {"應稅銷售額: 1,720", "應稅稅額: 86", "免稅銷售額: 240", "應稅銷售額: 2,196", "應稅稅額: 110",
+          "免稅銷售額: 240", "銷售總金額: 4,396", "總稅額: 196", "發票總金額: 4,592"}},
         {"三聯式發票明細表 (帳單印表機)", {"003 | 12345678 | 964 | 36", "004 | 12345678 | 996 | 50"}},
         {"舊格式三聯式 (帳單印表機)", {"三聯式 | 2 | 1,960 | 86"}},
+        // Net and tax of the taxable part, the tax-free part added to the net.
+        {"SG發票明細表",
+         {"AB00000001|00000000|1|1,000|0|1,000|964|36", "AB00000002|00000000|1|1,046|0|1,046|996|50",
+          "AB00000003|12345678|1|1,000|0|1,000|964|36",
+          "|4,592|4,396|196;"}},
+        {"月發票明細表", {"05#AB00000001-00000005#480#4,112#;", "免稅合計#480#應稅合計#4,112;"}},
+        {"免用娛樂票券代徵娛樂稅款申請表", {"05 | AB00000001-00000005 | 5 | 4,112 | 3,738"}},
+        {"二聯式發票明細表 (帳單印表機)", {"05 | AB00000001-0005 | 4,112", "合計金額 | 4,592"}},
+        // The entertainment tax of the taxable part, as the month's application takes it:
+        // 1,000 with 240 of them pays Int(Round(760 / 1.075) × 0.025) = 17.
+        {"發票日報表(娛樂稅)",
+         {"AB00000001 |  | C1 | 17 | 983 | 1,000", "AB00000002 |  | C1 | 24 | 1,022 | 1,046", "總計稅額 | 93"}},
     };
     const std::vector<TaxedReport> reports = taxedReports();
     ASSERT_EQ(reports.size(), std::size(wants));
     for (size_t k = 0; k < reports.size(); ++k) {
         ASSERT_EQ(QString::fromUtf8(reports[k].name), QString::fromUtf8(wants[k].report));
-        QStringList mirrored;
-        QString text = drawn([&](PrintDoc &d) { reports[k].draw(d, [&](const QString &l) { mirrored << l; }); },
-                             QString::fromUtf8(reports[k].device));
-        // A drawn row as its cell texts, "a | b | c", then the mirrored rows.
-        text.replace(QRegularExpression(QStringLiteral("[<>^]\\d+ (?:hidden )?\"")), QStringLiteral("\""));
-        text.remove(u'"');
-        text += u'\n' + mirrored.join(u'\n');
+        const QString text = figuresOf(reports[k].draw, reports[k].device);
         for (const QString &f : wants[k].figures)
             EXPECT_TRUE(text.contains(f)) << reports[k].name << ": " << f.toStdString() << "\n" << text.toStdString();
     }
@@ -1058,6 +1113,54 @@ TEST_P(PeriodStatements, ACheckSplitOverTwoInvoicesIsTaxFreeOnceInEveryReport)
     for (const QStringList &r : fee.rows().mid(1))
         tax += Val(r.value(5));
     EXPECT_EQ(tax, 36 + 50 + 36 + 50 + 24) << "9.109";
+}
+
+// A check whose 'NT' lines come to more than its invoices (one invoice of 100,
+// 554 of them, booked on the register's order too) frees no more than its
+// invoice: no day's taxable figure drops below zero, and taxable and tax-free
+// still make the day's invoices.
+TEST_P(PeriodStatements, ATaxFreeSumAboveItsInvoicesLeavesNoTaxableFigureBelowZero)
+{
+    const qvtest::ReportPrinters printers;
+    gShop.gvTaxFreeSum = QStringLiteral("Y");
+    inv(QStringLiteral("AB00000001"), 100);
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERH (OPDate, OrderPID, POSID) VALUES ('2026/11/05', 'P1', 'WS01')"));
+    gADO.gcnHQ.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, RefCheckNo, ItemType, Amt) "
+                                      "VALUES ('2026/11/05', 'P1', 'AB00000001', 'NT', 554)"));
+    const QDate b(2026, 11, 1), e(2026, 11, 30);
+    Database &db = gADO.gcnHQ;
+    struct Case {
+        const char *report, *device;
+        std::function<void(PrintDoc &, const inv::MirrorSink &)> draw;
+        QStringList figures;
+    };
+    const Case cases[] = {
+        {"月發票明細表", "A4 Office",
+         [&](PrintDoc &d, const inv::MirrorSink &m) { inv::InvMonthList(db, d, m).build({b, e, true}); },
+         {"05#AB00000001-00000001#100#0#;", "免稅合計#100#應稅合計#0;", "合計總金額#100;"}},
+        {"免用娛樂票券代徵娛樂稅款申請表", "A4 Office",
+         [&](PrintDoc &d, const inv::MirrorSink &) {
+             inv::EntApplicationInputs in;
+             in.dateB = b, in.dateE = e;
+             inv::InvEntApplication(db, d).build(in);
+         },
+         {"05 | AB00000001-00000001 | 1 | 0 | 0 | ", "WS01總金額 | 0"}},
+        {"二聯式發票明細表 (帳單印表機)", "BILL80",
+         [&](PrintDoc &d, const inv::MirrorSink &) { inv::MonthDetail::draw(d, db, inv::SellerHead::read(), b, e); },
+         {"05 | AB00000001-0001 | 0", "免稅合計 | 100", "應稅合計 | 0", "合計金額 | 100", "稅 額 | 0"}},
+        {"包廂費月明細", "A4 Office",
+         [&](PrintDoc &d, const inv::MirrorSink &) {
+             d.setTableSeparators(QStringLiteral("#;"));
+             inv::InvRoomMonthList(db, d).build(b, e);
+         },
+         {"05 | AB00000001-00000001 | 100 | 0 | 100"}},
+    };
+    for (const Case &c : cases) {
+        const QString text = figuresOf(c.draw, c.device);
+        for (const QString &f : c.figures)
+            EXPECT_TRUE(text.contains(f)) << c.report << ": " << f.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("-454"))) << c.report;
+    }
 }
 
 // The day still open: the invoices and the order lines have no business date
@@ -1077,7 +1180,7 @@ TEST_P(PeriodStatements, TheOpenDayPrintsAsOnceClosed)
     };
     // The lists of one day: those the business-date box prints.
     const std::set<std::string> dayLists = {"期間發票明細表", "發票明細表 (A4)", "發票日報表 (A4)", "信用卡發票明細",
-                                            "包廂費日明細", "發票明細 (帳單印表機)"};
+                                            "包廂費日明細", "發票明細 (帳單印表機)", "發票日報表(娛樂稅)"};
     splitChecks(QVariant());
     std::vector<QString> open;
     for (const TaxedReport &r : reports)

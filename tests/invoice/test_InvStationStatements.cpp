@@ -436,7 +436,8 @@ TEST_P(StationStatements, RollListOldFormClosesEachSummaryWithFillers)
 
 TEST_P(StationStatements, EntertainmentApplicationWithTwoBlankRanges)
 {
-    // Day 5: 11,000 of sales with a void of 500 and 'NT' items of 300; day 6: one invoice.
+    // Day 5: 11,000 of sales with a void of 500 and 'NT' items of 300 on an invoice's
+    // check; day 6: one invoice.
     inv(QStringLiteral("AB00000001"), 10000);
     inv(QStringLiteral("AB00000002"), 1300);
     inv(QStringLiteral("AB00000003"), 500, {}, QStringLiteral("X"));
@@ -444,7 +445,9 @@ TEST_P(StationStatements, EntertainmentApplicationWithTwoBlankRanges)
     inv(QStringLiteral("AB00000008"), 1100, {}, {}, QStringLiteral("WS01"), QStringLiteral("2026/11/06"));
     inv(QStringLiteral("AC00000001"), 9999, {}, {}, QStringLiteral("WS02")); // another station: not shown
     inv(QStringLiteral("AB00000009"), 77, {}, {}, QStringLiteral("WS01"), QVariant()); // no business date: not shown
-    nt(QStringLiteral("2026/11/05"), QStringLiteral("P1"), QStringLiteral("WS01"), 300);
+    addItem(QStringLiteral("2026/11/05"), QStringLiteral("AB00000002"), QStringLiteral("NT"), 300);
+    // An order's 'NT' lines that no invoice's check holds were never invoiced: they free nothing.
+    nt(QStringLiteral("2026/11/05"), QStringLiteral("P1"), QStringLiteral("WS01"), 450);
     frmVSPBlank *w = fixed(new frmVSPBlank);
     w->setAttribute(Qt::WA_DeleteOnClose);
     inv::EntApplicationInputs in;
@@ -602,6 +605,42 @@ TEST_P(StationStatements, StoreListWithALetterLedSerial)
     qv::test::expectGolden(QStringLiteral("invoice"), QStringLiteral("store_list"), dumpOf(w));
 }
 
+// The store list's net and tax are those of the taxable part, as the sales
+// declaration taxes it; the tax-free part is added to the net whole.
+TEST_P(StationStatements, StoreListTaxesOnlyTheTaxablePart)
+{
+    struct Case {
+        const char *invNo;
+        double amount;
+        std::vector<double> nt; // the 'NT' lines of its check
+        const char *net, *tax;
+    };
+    const Case cases[] = {
+        {"AB00000001", 700, {70}, "670", "30"},
+        {"AB00000002", 2046, {200, 40}, "1,960", "86"},
+        {"AB00000003", 105, {}, "100", "5"},
+        {"AB00000004", 100, {554}, "100", "0"}, // more than the invoice: all of it is free, no more
+        {"AB00000005", 1000, {-30}, "952", "48"}, // a negative sum frees nothing
+    };
+    for (const Case &c : cases) {
+        inv(QString::fromLatin1(c.invNo), c.amount);
+        for (double amt : c.nt)
+            addItem(QStringLiteral("2026/11/05"), QString::fromLatin1(c.invNo), QStringLiteral("NT"), amt);
+    }
+    QStringList lines;
+    inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), QStringLiteral("T1")};
+    PrintDoc vsp;
+    inv::InvStoreList(gADO.gcnHQ, vsp, [&](const QString &l) { lines << l; }).build(in);
+    ASSERT_EQ(lines.size(), qsizetype(4 + std::size(cases) + 1));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const QStringList cells = lines[4 + k].chopped(1).split(u'|');
+        EXPECT_EQ(cells.value(3), QString::fromLatin1(cases[k].invNo));
+        EXPECT_EQ(cells.value(9), QString::fromLatin1(cases[k].net)) << cases[k].invNo;
+        EXPECT_EQ(cells.value(10), QString::fromLatin1(cases[k].tax)) << cases[k].invNo;
+    }
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("|3,951|3,782|169;"))) << lines.last().toStdString();
+}
+
 TEST_P(StationStatements, EveryStatementText)
 {
     gBase.gsToday = QStringLiteral("2026/11/05");
@@ -623,9 +662,9 @@ TEST_P(StationStatements, EveryStatementText)
               + QStringLiteral(" as TaxFree From INVOICE  Where InvNo >= 'AB00000001'   and InvNo <= 'AB00000009'   and "
                                "InvDate > '2000/01/01 00:00:00' order by invno ")}},
         {"entertainment day", [&] { inv::InvEntDayReport(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/05"), false); },
-         {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID  From INVOICE  "
-                         "Where OPDate is NULL      OR OPDate  = ")
-              + d5 + QStringLiteral("  Order By COALESCE(POSID, '') , InvNo "),
+         {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark  , POSID, ")
+              + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree  From INVOICE  Where OPDate is NULL      OR OPDate  = ") + d5 + QStringLiteral("  Order By COALESCE(POSID, '') , InvNo "),
           QStringLiteral("Select * FROM VIEWOCHECK WHERE CheckNo = 'S01-0500012'")}},
         {"room day", [&] { inv::InvRoomDayList(gADO.gcnHQ, vsp).build(QStringLiteral("2026/11/04")); },
          {QStringLiteral(" SELECT  InvNo, InvDate, InvType, BNo, CheckNo, InvAmt,   DelMark,  Remark, SCharge, ")
@@ -646,14 +685,15 @@ TEST_P(StationStatements, EveryStatementText)
          {inv::StationDaySql::grouped(inv::StationDayProfile::entertainment(), QDate(2026, 11, 1), QDate(2026, 11, 30)),
           QStringLiteral("Select InvNo, InvAmt From INVOICE WHERE InvDate = ") + d5
               + QStringLiteral("   AND POSID = 'WS01'   AND DelMark <> '' "),
-          inv::StationDaySql::taxFree(QStringLiteral("2026/11/05"), QStringLiteral("WS01")),
+          inv::dayTaxFreeSql(QStringLiteral("2026/11/05"), QStringLiteral("WS01")),
           inv::StationDaySql::count(QStringLiteral("2026/11/05"), QStringLiteral("WS01"))}},
         {"store", [&] {
              inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("W'1"), {}};
              inv::InvStoreList(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);
          },
-         {QStringLiteral("select * from invoice  where opdate >='2026/11/01 00:00:00'   and opdate <='2026/11/30 00:00:00'   "
-                         "and (delmark <> 'X' OR delmark IS NULL)    and posid = 'W''1' order by invno ")}},
+         {QStringLiteral("select INVOICE.*, ") + inv::taxFreeSum()
+              + QStringLiteral(" as TaxFree from INVOICE  where opdate >='2026/11/01 00:00:00'   and opdate <='2026/11/30 "
+                               "00:00:00'   and (delmark <> 'X' OR delmark IS NULL)    and posid = 'W''1' order by invno ")}},
         {"store lookups", [&] {
              inv::StoreListInputs in{QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("WS01"), {}};
              inv::InvStoreList(gADO.gcnHQ, vsp, [](const QString &) {}).build(in);

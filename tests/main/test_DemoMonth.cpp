@@ -817,7 +817,7 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
 
     struct Live {
         QString pos, day, bno;
-        double taxable;
+        double taxable, exempt;
     };
     std::vector<Live> live;
     for (const QStringList &r : rows(QStringLiteral("SELECT InvNo, Coalesce(POSID, ''), OPDate FROM INVOICE WHERE OPDate >= '%1'"
@@ -825,7 +825,7 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
                                          .arg(first, m_end))) {
         ASSERT_TRUE(declared.contains(r[0])) << r[0].toStdString();
         const Declared &d = declared[r[0]];
-        live.push_back({r[1], r[2].left(10), d.bno, d.taxable});
+        live.push_back({r[1], r[2].left(10), d.bno, d.taxable, d.exempt});
     }
     ASSERT_FALSE(live.empty());
 
@@ -873,6 +873,19 @@ TEST_P(DemoMonth, TheInvoiceListsTaxTheDeclaredTaxableSales)
     for (auto m = taxLine.globalMatch(summary.dump()); m.hasNext();)
         summed += m.next().captured(1).remove(u',').toDouble();
     EXPECT_EQ(summed, perRegister) << "三聯式 發票彙總表";
+    // Its taxable sales are the declared taxable parts less their tax; the tax-free parts stand apart.
+    const auto linesSum = [&](const QString &label) {
+        double sum = 0;
+        const QRegularExpression line(label + QStringLiteral(": ([0-9,]+)"));
+        for (auto m = line.globalMatch(summary.dump()); m.hasNext();)
+            sum += m.next().captured(1).remove(u',').toDouble();
+        return sum;
+    };
+    double declaredTaxable = 0, declaredExempt = 0;
+    for (const Live &l : live)
+        declaredTaxable += l.taxable, declaredExempt += l.exempt;
+    EXPECT_EQ(linesSum(QStringLiteral("應稅銷售額")), declaredTaxable - perRegister) << "三聯式 發票彙總表";
+    EXPECT_EQ(linesSum(QStringLiteral("免稅銷售額")), declaredExempt) << "三聯式 發票彙總表";
 
     // The roll list of the month's first track, by number: the declared invoices of that range.
     const QList<QStringList> track = rows(QStringLiteral("SELECT Min(InvNo), Max(InvNo) FROM INVOICE WHERE OPDate >= '%1'"
