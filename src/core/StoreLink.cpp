@@ -32,6 +32,10 @@ const QString kTCPCLS = QStringLiteral("TCPCLS");
 
 QString upperCommand(const QString &command) { return command.trimmed().toUpper(); }
 
+// Work that holds the program (the password change) lists each store's answer
+// itself; a box would stop that work until someone answers it.
+bool underHold() { return !ProgramEnd::refusal().isEmpty(); }
+
 } // namespace
 
 StoreLink::StoreLink(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
@@ -339,7 +343,7 @@ void StoreLink::apply(const StoreReply &r, bool answersLogin)
     if (!r.ok()) {
         if (answersLogin)
             emit loginRefused(r.data);
-        if (!m_queryRunning)
+        if (!m_queryRunning && !underHold())
             Prompt::msgBox(errorReplyText(r.data), vbInformation);
         emit replyReceived(r);
         return;
@@ -359,7 +363,8 @@ void StoreLink::apply(const StoreReply &r, bool answersLogin)
         setMode(QStringLiteral("Connected.  "));
         emit loginAccepted(m_storeDBType, m_storeTag);
     } else if (cmd == kTCPCLS) {
-        Prompt::msgBox(QStringLiteral("遠端TCP通訊服務程式已關閉"), vbExclamation);
+        if (!underHold())
+            Prompt::msgBox(QStringLiteral("遠端TCP通訊服務程式已關閉"), vbExclamation);
         emit storeClosing();
     } else {
         setMode(QStringLiteral("DataRCV"));

@@ -51,7 +51,8 @@ public:
     QString mode() const { return m_mode; }                // lblMode text
     QString hostIP() const { return m_hostIP; }            // fvHostIP
 
-    // fbQryRunning: while an all-store loop runs, error replies show no message box.
+    // fbQryRunning: while an all-store loop runs, error replies show no message
+    // box (nor do they, or a store's closing notice, while work holds the program).
     void setQueryRunning(bool on) { m_queryRunning = on; }
     bool queryRunning() const { return m_queryRunning; }
 

@@ -779,9 +779,10 @@ void fmQV0214::showMsg(const QString &text)
 void fmQV0214::cmdExit_Click()
 {
     elaMsg->setCaption(QString());
-    // Work of the main window that must not be cut refuses this way out too.
+    // Work of the main window that must not be cut refuses this way out too,
+    // on the status line: a box would stop that work until answered.
     if (const QString busy = ProgramEnd::refusal(); !busy.isEmpty()) {
-        Prompt::msgBox(busy, vbOKOnly | vbExclamation);
+        DispElaMsg(elaMsg, busy);
         return;
     }
     // Asked once: a second 結束 while it is open or the end is under way does nothing.
@@ -797,6 +798,12 @@ void fmQV0214::cmdExit_Click()
 
 void fmQV0214::closeEvent(QCloseEvent *e)
 {
+    // Refused also while the window is set aside for that work (its 結束 disabled).
+    if (!m_exiting && !ProgramEnd::refusal().isEmpty()) {
+        e->ignore();
+        cmdExit_Click();
+        return;
+    }
     if (m_exiting || !cmdExit->isEnabled()) {
         e->accept();
         return;

@@ -23,7 +23,9 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramEnd.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QPointer>
 
 namespace qv {
 
@@ -69,6 +71,33 @@ std::optional<StoreReply> sendUpdPwd(StoreLink &link, const QString &password)
         return std::nullopt;
     return reply;
 }
+
+// While the stores change, every other window (the invoice window, a report
+// beside it) is set aside: an action started there could open a box, and the
+// change could not go on until that box was answered. The main window is
+// held by the rounds themselves.
+class OtherWindowsAside {
+public:
+    explicit OtherWindowsAside(const QWidget &main)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &main && w->isVisible() && w->isEnabled()) {
+                w->setEnabled(false);
+                m_disabled << w;
+            }
+    }
+    ~OtherWindowsAside()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_disabled))
+            if (w)
+                w->setEnabled(true);
+    }
+    OtherWindowsAside(const OtherWindowsAside &) = delete;
+    OtherWindowsAside &operator=(const OtherWindowsAside &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_disabled;
+};
 
 } // namespace
 
@@ -128,6 +157,7 @@ void OperatorPages::cmdSetPWD_Click()
             // reached. The ways out are refused until the change and its
             // setting back are done.
             const ProgramEnd::Hold hold(QStringLiteral("正在變更各分店的連線密碼, 完成後才能結束程式."));
+            const OtherWindowsAside aside(f);
             endProgram = changeAtStores(oldPwd, newPwd);
         }
         if (endProgram) {

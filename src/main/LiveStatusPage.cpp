@@ -356,8 +356,10 @@ void LiveStatusPage::chkAutoQuery_Click()
 void LiveStatusPage::TimerAutoQuery_Timer()
 {
     fmQV71SQ &f = form();
-    // A round over the stores has the link; the next tick tries again.
-    if (StoreRound::running(f))
+    // A round over the stores has the link; the next tick tries again. So
+    // does work that holds the program (the password change), also between
+    // its rounds: a query started then would hold it up until it was done.
+    if (StoreRound::running(f) || !ProgramEnd::refusal().isEmpty())
         return;
     try {
         f.lblMode()->setText(Clock::now().toString(QStringLiteral("hh:mm:ss")));

@@ -221,7 +221,12 @@ void fmQV71SQ::wireLink()
         m_lblHead[0]->setText(QStringLiteral("QVSQ"));
     });
     connect(m_link, &StoreLink::modeChanged, this, [this](const QString &mode) { m_lblMode->setText(mode); });
-    connect(m_link, &StoreLink::statusCleared, this, [this] { m_elaMsg->setCaption(QString()); });
+    // While work holds the program its stores' replies leave the status line
+    // alone: it says why the window cannot be closed.
+    connect(m_link, &StoreLink::statusCleared, this, [this] {
+        if (ProgramEnd::refusal().isEmpty())
+            m_elaMsg->setCaption(QString());
+    });
 }
 
 bool fmQV71SQ::fbQryRunning() const { return m_link->queryRunning(); }
@@ -574,9 +579,10 @@ void fmQV71SQ::closeEvent(QCloseEvent *event)
 void fmQV71SQ::cmdExit_Click()
 {
     m_elaMsg->setCaption(QString());
-    // Work that must not be cut refuses every way out until it is done.
+    // Work that must not be cut refuses every way out until it is done; said on
+    // the status line, since a box would stop that work until answered.
     if (const QString busy = ProgramEnd::refusal(); !busy.isEmpty()) {
-        Prompt::msgBox(busy, vbOKOnly | vbExclamation, Prompt::appTitle());
+        DispElaMsg(m_elaMsg, busy);
         return;
     }
     // Asked once: a second 結束 while it is open or the end is under way does nothing.

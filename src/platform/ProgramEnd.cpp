@@ -1,8 +1,11 @@
 #include "ProgramEnd.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <atomic>
 #include <cerrno>
@@ -103,6 +106,53 @@ void installHandlers()
     }
 }
 
+// Closes a modal window as its close box does, so that it gives the answer
+// of a closed window (Cancel, No); queued, so that a window that is only now
+// being shown is closed from inside its own loop.
+void closeLater(QWidget *window)
+{
+    QMetaObject::invokeMethod(
+        window, [w = QPointer<QWidget>(window)] {
+            if (!w || !w->isVisible())
+                return;
+            w->close();
+            // A box without a cancelling button ignores its close box.
+            if (auto *dialog = qobject_cast<QDialog *>(w.data()); dialog && dialog->isVisible())
+                dialog->reject();
+        },
+        Qt::QueuedConnection);
+}
+
+// Once the end was asked for no box waits for an answer: a window that opens
+// modally from then on is closed as it opens.
+class BoxCloser : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && ProgramEnd::asksNothing())
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && w->isModal())
+                closeLater(w);
+        return false;
+    }
+};
+
+// Every box open now is closed: work that holds the program (whose way out
+// waits for it) would otherwise stand behind one until someone answers it.
+void closeOpenBoxes()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    static QPointer<BoxCloser> closer;
+    if (!closer) {
+        closer = new BoxCloser(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(closer);
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            closeLater(w);
+}
+
 // Queued, so that the way out runs from the event loop and not inside the
 // code that gave up the last hold.
 void takeWayOutLater()
@@ -158,6 +208,7 @@ QString ProgramEnd::refusal() { return g_holds.isEmpty() ? QString() : g_holds.l
 void ProgramEnd::request()
 {
     g_requested = true;
+    closeOpenBoxes();
     if (g_holds.isEmpty())
         takeWayOutLater();
 }

@@ -49,7 +49,9 @@ public:
 
     // The end asked for from outside the windows (a signal): the way out is
     // taken at once, or, while work holds the program, as soon as the last
-    // hold is given up. From the request on no question is put.
+    // hold is given up. From the request on no question is put: a modal
+    // window open then, or opened later, is closed as its close box would
+    // close it, so that no work waits behind it for an answer.
     static void request();
     // True once an end was asked for (it may still wait for a hold).
     static bool requested();

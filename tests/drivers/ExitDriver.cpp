@@ -15,8 +15,9 @@
 // "password" (the administrator lock opened with QV71SQ_EXIT_PASSWORD, then
 // 變更連線密碼 to QV71SQ_EXIT_NEW_PASSWORD for every store; the work counts as
 // started once its 是 is answered; with QV71SQ_EXIT_REPORT, the invoice window
-// is opened first and that button of it is pressed while the change runs: the
-// work counts as started then), "hq-report" (the 發票 page's 列印, a report
+// is opened first and that button of it is pressed while the change runs, or
+// with the value "close-box" the main window's close box: the work counts as
+// started then), "hq-report" (the 發票 page's 列印, a report
 // on the shared database) or "start" (the way out is due from the start, while
 // the program still starts up). With QV71SQ_EXIT_WHEN_FILE the way out
 // waits until that file's text differs from what it held at start. The way out is
@@ -24,6 +25,9 @@
 // with QV71SQ_EXIT_AT_STORE, once the window's heading names that store.
 // With QV71SQ_EXIT_GO_FILE the step that starts the work (for "password" with
 // a report: the report's) says "WAITING-GO" and waits until that file exists.
+// With QV71SQ_EXIT_BOXES_STAND=1 a message box that comes up once the work
+// has started is left standing, as by an operator who has walked away
+// ("STANDS <text>" once for each).
 //
 // The way "sigterm-later" sends SIGTERM from a thread of its own
 // QV71SQ_EXIT_SIGNAL_AFTER_MS (1000 by default) after the work was started,
@@ -126,6 +130,8 @@ const QByteArray &way()
 bool g_fileWritten = false;
 // Set once the question of the password change at every store was answered Yes.
 bool g_changeStarted = false;
+// Set once the work was started.
+bool g_workStarted = false;
 
 // Whether the test said go (always, without QV71SQ_EXIT_GO_FILE); says once that it waits.
 bool goGiven()
@@ -262,7 +268,10 @@ bool startWork(QWidget *main)
         } else if (stage == 2 && g_changeStarted && !report.isEmpty()) {
             if (main->isEnabled() || !goGiven())
                 return false;
-            clickLater(shown("fmQV0214"), report.constData());
+            if (report == "close-box")
+                QMetaObject::invokeMethod(main, [main] { main->close(); }, Qt::QueuedConnection);
+            else
+                clickLater(shown("fmQV0214"), report.constData());
             stage = 3;
             return true;
         }
@@ -384,6 +393,15 @@ void step()
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            static const bool stand = qgetenv("QV71SQ_EXIT_BOXES_STAND") == "1";
+            if (stand && g_workStarted) {
+                if (!box->property("qvStands").toBool()) {
+                    box->setProperty("qvStands", true);
+                    std::printf("STANDS %s\n", box->text().toUtf8().constData());
+                    std::fflush(stdout);
+                }
+                continue;
+            }
             if (box->text() == QStringLiteral("發票電子檔轉檔完成!!"))
                 g_fileWritten = true;
             QAbstractButton *b = box->button(QMessageBox::Yes);
@@ -446,6 +464,7 @@ void step()
     }
     if (!workStarted) {
         workStarted = startWork(main);
+        g_workStarted = workStarted;
         workAt = steadyMs();
         if (workStarted && way() == "sigterm-later") {
             wayTaken = true;

@@ -7,6 +7,7 @@
 #include "core/basADODB.h"
 #include "core/basSOCKET.h"
 #include "core/basBase.h"
+#include "main/LiveStatusPage.h"
 #include "main/OperatorPages.h"
 #include "main/PageLoaderSql.h"
 #include "main/OperatorSql.h"
@@ -21,6 +22,8 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QEventLoop>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -360,6 +363,9 @@ TEST_F(PasswordChange, OneStoreRefusesTheOthersAreSetBackAndTheSettingsKeepTheOl
         .click("cmdOK");
     EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
     EXPECT_EQ(lines, (QStringList{"已還原", "不接受密碼變更", "已還原"}));
+    // The store's refusal is said in the list, not in a box of its own that
+    // would hold the change until answered.
+    EXPECT_TRUE(prompt.messages().isEmpty()) << prompt.messages().value(0).text.toStdString();
     // Nothing changed: the result counts the stores set back, not two successes.
     EXPECT_EQ(msg, QStringLiteral("變更密碼結果：未變更\r\n已設回原密碼：2\r\n失敗：1\r\n"));
     EXPECT_EQ(setting(), old);
@@ -398,48 +404,69 @@ TEST_F(PasswordChange, AStoreThatTakesItWithoutAnsweringIsSetBack)
     EXPECT_TRUE(msg.contains("下列分店未能設回原密碼：B店")) << msg.toStdString();
 }
 
-// The change is never cut between two stores: while it runs, the main
-// window's close box and the invoice window's 結束 are refused with a message
-// (no exit question is asked), and the change goes on to its end.
-TEST_F(PasswordChange, TheWaysOutAreRefusedWhileTheStoresChange)
+// The change is never cut between two stores, and nothing it must wait
+// behind opens over it: while it runs, the close box of the main window and
+// of the invoice window is refused on that window's status line (no box, no
+// exit question), and the invoice window is set aside, so neither its 結束 nor
+// a report can be pressed to open a box that would hold the change until
+// answered. The change goes on to its end; the window is given back.
+TEST_F(PasswordChange, TheWaysOutAreRefusedWithoutABoxWhileTheStoresChange)
 {
     openThree({"--delay-ms", "300"});
-    QPushButton *invoiceExit = fmQV0214::instance().findChild<QPushButton *>("cmdExit");
+    fmQV0214 &invoice = fmQV0214::instance();
+    invoice.show();
+    QPushButton *invoiceExit = invoice.findChild<QPushButton *>("cmdExit");
+    QPushButton *report = invoice.findChild<QPushButton *>("cmdPrint");
     ASSERT_NE(invoiceExit, nullptr);
+    ASSERT_NE(report, nullptr);
     prompt.clear();
     // Were the question asked, it would be answered No.
     prompt.answerButton(vbNo);
     prompt.answerButton(vbNo);
-    bool tried = false, roundRan = false;
+    struct Seen {
+        bool tried = false, roundRan = false, invoiceSetAside = false, invoiceStays = false;
+        QString mainSays, invoiceSays;
+    } seen;
     DialogDriver drv;
     enterTwice(drv, "1357", "1357");
     drv.next()
         .check([&](QWidget *) {
             QTimer::singleShot(150, [&] {
-                tried = true;
-                roundRan = StoreRound::running(*w);
+                seen.tried = true;
+                seen.roundRan = StoreRound::running(*w);
+                seen.invoiceSetAside = !invoice.isEnabled();
                 w->close();
+                invoice.close();
                 invoiceExit->click();
+                report->click();
+                seen.invoiceStays = invoice.isVisible();
             });
         })
         .click("cmdOK"); // 是
     QStringList lines;
     drv.next()
         .check([&](QWidget *d) {
+            // Still said once the stores have answered.
+            seen.mainSays = w->elaMsg()->caption();
+            seen.invoiceSays = invoice.elaMsg->caption();
             const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
             for (int r = 1; r < g.rows(); ++r)
                 lines << g.textMatrix(r, 1);
         })
         .click("cmdOK");
     EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
-    EXPECT_TRUE(tried);
-    EXPECT_TRUE(roundRan);
+    EXPECT_TRUE(seen.tried);
+    EXPECT_TRUE(seen.roundRan);
+    const QString refused = QStringLiteral("正在變更各分店的連線密碼, 完成後才能結束程式.");
+    EXPECT_EQ(seen.mainSays, refused);
+    EXPECT_EQ(seen.invoiceSays, refused);
+    EXPECT_TRUE(seen.invoiceStays);
+    EXPECT_TRUE(seen.invoiceSetAside);
     QStringList asked;
     for (const auto &m : prompt.messages())
         asked << m.text;
-    const QString refused = QStringLiteral("正在變更各分店的連線密碼, 完成後才能結束程式.");
-    EXPECT_EQ(asked.count(refused), 2) << asked.join('|').toStdString();
-    EXPECT_FALSE(asked.contains(QStringLiteral("確定要離開嗎?")));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_TRUE(invoice.isEnabled());
     EXPECT_EQ(lines, (QStringList{"變更密碼成功", "變更密碼成功", "變更密碼成功"}));
     EXPECT_EQ(DecryptFromIni(setting()), "1357");
     for (const char *s : {"A", "B", "C"})
@@ -479,6 +506,93 @@ TEST_F(PasswordChange, ASignalMeanwhileEndsTheProgramOnceTheChangeIsDone)
     ProgramEnd::endOnSignals(nullptr);
     ProgramEnd::resetForTests();
 }
+
+// The live-status page's automatic query does not start while the change
+// runs, not even while the question after the test stands between its
+// rounds: it would hold the change up until it had been round every store.
+TEST_F(PasswordChange, NoAutomaticQueryStartsWhileTheChangeRuns)
+{
+    openThree({"--fault", "refuse-login"});
+    LiveStatusPage &live = w->liveStatus();
+    live.txtTrySec->setText("1"); // a query on the next tick
+    const int before = live.queryRuns();
+    int during = -1;
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdOK"); // 是
+    drv.next()
+        .check([&](QWidget *) {
+            live.TimerAutoQuery_Timer(); // a tick of its timer
+            during = live.queryRuns();
+        })
+        .click("cmdCancel"); // no store changes
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(setting(), old);
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "8527") << s;
+}
+
+// A box of the change's own that stands when SIGTERM comes is closed at
+// once, as its close box would close it, and the change ends as that answer
+// says: the question after a store failed the test is answered No (no store
+// changed), the result list at the end is put away (every store changed).
+// Either way the program ends once, and the stores and the settings file hold
+// the same password.
+namespace {
+struct StandingBox {
+    const char *name;
+    QStringList faultB;
+    const char *password; // what every store and the settings file hold afterwards
+};
+void PrintTo(const StandingBox &box, std::ostream *os) { *os << box.name; }
+class PasswordChangeUnderABox : public PasswordChange, public ::testing::WithParamInterface<StandingBox> {};
+} // namespace
+
+TEST_P(PasswordChangeUnderABox, ASignalClosesItAndTheStoresAndTheSettingsAgree)
+{
+    const StandingBox &c = GetParam();
+    openThree(c.faultB);
+    static int wayOuts = 0;
+    wayOuts = 0;
+    ProgramEnd::endOnSignals([] { ++wayOuts; });
+    const auto reset = qScopeGuard([] {
+        ProgramEnd::endOnSignals(nullptr);
+        ProgramEnd::resetForTests();
+    });
+    bool closedBySignal = false;
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    drv.next().click("cmdOK"); // 是
+    drv.next().check([&](QWidget *box) {
+        // Left standing, as by an operator who has walked away.
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+            if (!box->isVisible())
+                wait.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+        std::raise(SIGTERM);
+        wait.exec();
+        closedBySignal = !box->isVisible();
+    });
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closedBySignal);
+    EXPECT_EQ(drv.done(), 4);
+    EXPECT_EQ(wayOuts, 1);
+    EXPECT_EQ(DecryptFromIni(setting()), c.password);
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), c.password) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, PasswordChangeUnderABox,
+    ::testing::Values(StandingBox{"TheQuestionAfterAFailedTest", {"--fault", "refuse-login"}, "8527"},
+                      StandingBox{"TheResultList", {}, "1357"}),
+    [](const ::testing::TestParamInfo<StandingBox> &info) { return std::string(info.param.name); });
 
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
 {

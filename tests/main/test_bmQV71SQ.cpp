@@ -628,11 +628,11 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         cases.push_back(c);
     }
 
-    // SIGTERM while 變更連線密碼 runs and a report of the invoice window,
-    // pressed meanwhile, waits on a lock of the shared database that another
-    // program holds: the report's wait is cut, the change goes on to its
-    // end (every store and the settings file take the new password), and the
-    // program then ends.
+    // SIGTERM while 變更連線密碼 runs and a report of the invoice window is
+    // pressed meanwhile on a shared database that another program holds
+    // locked: the window is set aside, so the report never waits on that
+    // lock; the change goes on to its end (every store and the settings file
+    // take the new password), and the program then ends.
     std::vector<std::unique_ptr<qvtest::StoreSimProcess>> changeStores;
     const auto passwordBesideReport = [&](const QStringList &ini, std::function<void(const QString &home)> lock,
                                           std::function<void()> unlock) {
@@ -697,6 +697,42 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
             },
             [holder] { holder->close(); });
     }
+
+    // A box over 變更連線密碼 stops nothing: the main window's close box
+    // pressed meanwhile (refused on its status line), or a report of the
+    // invoice window pressed meanwhile on a shared database that cannot be
+    // reached (the window is set aside until the change is done). Every box
+    // that comes up is left standing; SIGTERM then ends the program with
+    // status 0 once the change is done, and the stores and the settings file
+    // hold the same password.
+    const auto passwordUnderBox = [&](const QString &meanwhile, const QStringList &names, const QStringList &ini) {
+        QStringList rows, files;
+        for (const QString &name : names) {
+            changeStores.push_back(std::make_unique<qvtest::StoreSimProcess>());
+            files << pwdDir.filePath(QStringLiteral("%1.pwd").arg(changeStores.size()));
+            const quint16 port = startStore(*changeStores.back(), {"--password", "8527", "--password-file", files.last(),
+                                                                   "--delay-ms", "500"});
+            EXPECT_NE(port, 0);
+            rows << QStringLiteral("%1,127.0.0.1,8527,,,%2").arg(name).arg(port);
+        }
+        ExitCase c{"sigterm-later", "password", QStringList{"TAB_INV=Y", "TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))} + ini,
+                   rows, {}};
+        c.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=3579", "QV71SQ_EXIT_REPORT=" + meanwhile,
+                            "QV71SQ_EXIT_BOXES_STAND=1"};
+        c.withinMs = 5000; // the rest of the change, then the end
+        c.verify = [files](const QString &home) {
+            for (const QString &file : files) {
+                QFile f(file);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(QString::fromUtf8(f.readLine()).trimmed(), "3579") << file.toStdString();
+            }
+            EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "3579");
+        };
+        cases.push_back(c);
+    };
+    passwordUnderBox(QStringLiteral("close-box"), {QStringLiteral("戊店"), QStringLiteral("己店")}, {});
+    passwordUnderBox(QStringLiteral("cmdPrint"), {QStringLiteral("庚店"), QStringLiteral("辛店")}, {"HQDBType=PGSQL", "HQDBHost=127.0.0.1",
+                                                  "HQDBPort=" + QString::number(closedPort), "HQDBName=VHQ"});
 
     std::vector<std::unique_ptr<ExitRun>> runs;
     for (const ExitCase &c : cases)

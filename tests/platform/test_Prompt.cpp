@@ -8,8 +8,15 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 using namespace qv;
 using qvtest::DialogDriver;
@@ -64,6 +71,62 @@ TEST(PromptAtTheEnd, NoQuestionIsPutOnceTheProgramEnds)
     EXPECT_EQ(Prompt::inputBox("?"), QString());
     EXPECT_EQ(Prompt::openFileName("open", "/tmp", "*"), QString());
     EXPECT_TRUE(prompt.asked.isEmpty());
+}
+
+// Once the end is asked for (a signal), a box that stands is closed at once,
+// as its close box would close it, and gives that answer: work that holds
+// the program's end must not wait behind it for someone to answer. So is a
+// window that opens modally afterwards, as it opens.
+TEST(PromptAtTheEnd, ABoxStandingWhenTheEndIsAskedForIsClosedAtOnce)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    const auto question = [] { return Prompt::msgBox("變更中", vbYesNo | vbQuestion); };
+    const auto message = [] { return Prompt::msgBox("變更中", vbOKOnly | vbExclamation); };
+    const auto window = [] {
+        QDialog d;
+        d.setModal(true);
+        return d.exec();
+    };
+    struct Case {
+        const char *name;
+        std::function<int()> open;
+        int answer;
+        bool held;          // work holds the program meanwhile
+        bool askedBefore;   // the end is asked for before the window opens
+    };
+    const std::vector<Case> cases{
+        {"a question while work holds the program", question, vbNo, true, false},
+        {"a message", message, vbOK, false, false},
+        {"a window of the program's own", window, QDialog::Rejected, true, false},
+        {"a window opened after the end was asked for", window, QDialog::Rejected, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramEnd::resetForTests();
+        std::optional<ProgramEnd::Hold> hold;
+        if (c.held)
+            hold.emplace(QStringLiteral("正在變更"));
+        if (c.askedBefore)
+            ProgramEnd::request();
+        else
+            QTimer::singleShot(50, [] { ProgramEnd::request(); });
+        // Should it stand, the box is closed by the test after a while.
+        bool stood = false;
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [&stood] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                stood = true;
+                box->close();
+            }
+        });
+        fallback.start(3000);
+        EXPECT_EQ(c.open(), c.answer);
+        EXPECT_FALSE(stood);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 } // namespace
