@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -16,10 +18,15 @@
 namespace qvtest {
 namespace {
 
-// Ticks of the event loop a script waits for its dialog to become the active
-// window (focus changes need it), and that a dialog nobody answers may stay open.
-constexpr int kActivationTicks = 50;
-constexpr int kUnansweredTicks = 2000;
+// Both waits are measured on the clock: a turn of the event loop takes a few
+// microseconds on one machine and milliseconds on another.
+// How long a script waits for its dialog to become the active window (focus
+// changes need it) before it runs anyway.
+constexpr int kActivationMs = 2000;
+// How long a dialog may stand with no script to answer it: far longer than a
+// box that closes itself on its own timer takes on a slow machine, short
+// enough that a missing script fails the test within seconds.
+constexpr int kUnansweredMs = 3000;
 
 bool fail(const QString &what)
 {
@@ -168,8 +175,11 @@ struct DialogDriver::State {
     std::deque<DialogScript> scripts;
     size_t started = 0;
     QList<QPointer<QWidget>> running;   // dialogs whose script is executing, innermost last
-    int activationWait = 0;
-    int unansweredTicks = 0;
+    // The dialog being waited on, and until when.
+    QPointer<QWidget> activating;
+    QDeadlineTimer activationDeadline;
+    QPointer<QWidget> unanswered;
+    QDeadlineTimer unansweredDeadline;
     // Context of the pending tick; deleting it cancels the tick.
     std::unique_ptr<QObject> guard = std::make_unique<QObject>();
     std::weak_ptr<State> self;
@@ -198,22 +208,37 @@ struct DialogDriver::State {
         arm();
         QWidget *top = QApplication::activeModalWidget();
         if (!top || !top->isVisible() || isRunning(top)) {
-            unansweredTicks = 0;
+            unanswered = nullptr;
             return;
         }
         if (started >= scripts.size()) {
-            // A modal dialog with no script left would wait for an operator forever.
-            if (running.isEmpty() && ++unansweredTicks > kUnansweredTicks) {
+            // A modal dialog with no script left would wait for an operator
+            // forever, also one opened from inside a running script's click.
+            if (unanswered != top) {
+                unanswered = top;
+                unansweredDeadline.setRemainingTime(kUnansweredMs);
+            } else if (unansweredDeadline.hasExpired()) {
                 fail(QStringLiteral("modal dialog %1 (%2) opened with no script to answer it")
                          .arg(top->objectName(), top->windowTitle()));
-                unansweredTicks = 0;
+                unanswered = nullptr;
                 top->close();
             }
             return;
         }
-        if (!top->isActiveWindow() && ++activationWait < kActivationTicks)
-            return;
-        activationWait = 0;
+        unanswered = nullptr;
+        // A dialog shown again is the platform's focus window already: no
+        // activation is on its way, and its script runs at once.
+        const bool activationComing = QGuiApplication::focusWindow() != top->windowHandle();
+        if (!top->isActiveWindow() && activationComing) {
+            if (activating != top) {
+                activating = top;
+                activationDeadline.setRemainingTime(kActivationMs);
+                return;
+            }
+            if (!activationDeadline.hasExpired())
+                return;
+        }
+        activating = nullptr;
         DialogScript &script = scripts[started++];
         QPointer<QWidget> dialog(top);
         running.append(dialog);

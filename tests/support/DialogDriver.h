@@ -11,7 +11,9 @@
 // Scripts run in the order they were queued, one per dialog shown; a script
 // for a dialog opened from inside another one (a warning behind an OK button)
 // runs while the outer script waits in its click. A failing step reports a
-// test failure and closes the dialog, so a broken test never hangs.
+// test failure and closes the dialog, so a broken test never hangs; so is a
+// dialog that stands for seconds with no script left (a box that closes
+// itself on its own timer needs none).
 
 #include <QList>
 #include <QPoint>
