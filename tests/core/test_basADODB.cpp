@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -1294,6 +1296,96 @@ TEST(SharedDbEnd, AStatementCutShortByTheEndIsNoFailure)
         EXPECT_FALSE(SetParamValue("StoreName", QStringLiteral("x")));
         signaller.join();
         holder.close();
+        ProgramEnd::endOnSignals(nullptr);
+        QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
+        QCoreApplication::processEvents();
+        ProgramEnd::resetForTests();
+        CloseHQ();
+        EXPECT_EQ(Big5::decode(dir.readBytes("QV71SQ.ERR")), QString());
+        EXPECT_TRUE(prompt.messages().isEmpty());
+    }
+}
+
+// A change whose commit waits when a signal asks for the program's end (on
+// SQLite for another program's reader; on a server on a check the commit
+// runs, whose cancel the server acts on, or not at all when its process is
+// stopped and the program shuts the link) is cut short: no failure of the
+// database, so nothing goes to the error log and nothing is said.
+TEST(SharedDbEnd, AChangeWhoseCommitTheEndCutsIsNoFailure)
+{
+    const struct {
+        const char *name;
+        Backend backend;
+        bool stopBackend;
+    } cases[] = {
+        {"SQLite, another program reads the file", Backend::SQLite, false},
+        {"PostgreSQL, the commit's check cancelled", Backend::PG, false},
+        {"PostgreSQL, the commit's server process stopped", Backend::PG, true},
+    };
+    for (const auto &c : cases) {
+        if (c.backend == Backend::PG && !qvtest::pgAvailable())
+            continue;
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        qvtest::ScratchDb scratch(c.backend, dir);
+        qvtest::ScriptedPrompt prompt;
+        ASSERT_TRUE(OpenHQWith(scratch.params(), true, HQSeed::Program));
+        QCoreApplication::processEvents();
+        Database other;
+        ASSERT_TRUE(other.open(scratch.params()));
+        pid_t backend = 0;
+        if (c.backend == Backend::SQLite) {
+            other.begin(); // a reader's lock: the commit cannot write the file while it stays
+            other.query(QStringLiteral("SELECT count(*) FROM xxPARAM"));
+        } else {
+            gADO.gcnHQ.execute(QStringLiteral("CREATE FUNCTION qvt_slow() RETURNS trigger LANGUAGE plpgsql AS"
+                                              " $$ BEGIN PERFORM pg_sleep(30); RETURN NULL; END $$"));
+            gADO.gcnHQ.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER qvt_slow AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
+                                              " FOR EACH ROW EXECUTE FUNCTION qvt_slow()"));
+            backend = pid_t(gADO.gcnHQ.query(QStringLiteral("SELECT pg_backend_pid()")).text(0).toInt());
+        }
+        ProgramEnd::endOnSignals([] {});
+        std::atomic<bool> waited{false};
+        std::thread signaller([&] {
+            QElapsedTimer clock;
+            clock.start();
+            if (c.backend == Backend::SQLite) {
+                QThread::msleep(500); // the commit waits on the reader by now
+                waited = true;
+            } else {
+                Database probe; // a connection of this thread's own
+                if (probe.open(scratch.params()))
+                    while (!waited && clock.elapsed() < 10000) {
+                        waited = probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1"
+                                                            " AND wait_event = 'PgSleep'")
+                                                 .arg(backend))
+                                     .text(0)
+                              == QLatin1String("1");
+                        if (!waited)
+                            QThread::msleep(20);
+                    }
+                if (waited && c.stopBackend)
+                    ::kill(backend, SIGSTOP);
+            }
+            ::raise(SIGTERM);
+        });
+        const StoredChange done = StoreWithAPLog([] {
+            gADO.gcnHQ.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = 'x' WHERE ParamID = 'StoreName'"));
+            return std::optional<APLogRow>(APLogRow{QStringLiteral("QV71SQ"), QStringLiteral("Test"), QStringLiteral("change"), {}});
+        });
+        signaller.join();
+        if (c.stopBackend)
+            ::kill(backend, SIGCONT);
+        other.close();
+        EXPECT_TRUE(waited.load()) << "the commit never waited";
+        ASSERT_TRUE(done.failure);
+        try {
+            std::rethrow_exception(done.failure);
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(Failure::from(e).ending) << e.what();
+            // As the edit reports a failed change: said nowhere.
+            ShowError(QStringLiteral("StoreWithAPLog"), e);
+        }
         ProgramEnd::endOnSignals(nullptr);
         QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
         QCoreApplication::processEvents();
