@@ -96,6 +96,11 @@ QString missingTablesMessage(const DbParams &params, const QStringList &missing)
 // words once, and what to do. "" for a statement's own failure (and for a
 // missing table that is none of the program's).
 QString troubleMessage(const DbError &e);
+// The trouble alone, for a caller that says itself what became of the
+// change: what happened to which database, the database's own words once and
+// what to do about it; with again, that the action may then be done again.
+// "" where troubleMessage gives "".
+QString troubleCause(const DbError &e, bool again);
 // The database's own words of a failure (its message when it said none).
 QString serverWords(const DbError &e);
 // The message that a database the program uses cannot be reached now (its

@@ -435,6 +435,48 @@ TEST(OpenHQ, PostgreSqlFromTheSettingsFile)
     CloseHQ();
 }
 
+// How to have the tables built in a new empty server database: the messages
+// tell to add HQDBInit=Y only while the settings file does not hold it; once
+// it does, a new start (with another HQDBName, for a database that holds some
+// of the tables) is what is left to do.
+TEST(OpenHQ, TheAdviceToBuildTheTablesFitsTheSettingsFile)
+{
+    qvtest::TestFolder dir;
+    DbParams p;
+    p.kind = DbKind::PostgreSQL;
+    p.host = QStringLiteral("hq.example");
+    p.port = 5432;
+    p.name = QStringLiteral("VHQ");
+    p.user = QStringLiteral("KXSA");
+    const struct {
+        const char *name;
+        std::function<QString()> message;
+    } messages[] = {
+        {"a database without the tables", [&] { return noTablesMessage(p, false); }},
+        {"a database with some of the tables", [&] { return missingTablesMessage(p, {QStringLiteral("xxNO")}); }},
+    };
+    const struct {
+        const char *init; // HQDBInit in the settings file
+        const char *said, *notSaid;
+    } settings[] = {
+        {nullptr, "加上 HQDBInit=Y", "已有 HQDBInit=Y"},
+        {"N", "加上 HQDBInit=Y", "已有 HQDBInit=Y"},
+        {"y", "已有 HQDBInit=Y", "加上 HQDBInit=Y"},
+    };
+    for (const auto &m : messages)
+        for (const auto &s : settings) {
+            SCOPED_TRACE(std::string(m.name) + ", HQDBInit=" + (s.init ? s.init : "(none)"));
+            QStringList ini{"HQDBType=PGSQL"};
+            if (s.init)
+                ini << QStringLiteral("HQDBInit=") + QLatin1String(s.init);
+            dir.writeIni(ini);
+            const QString text = m.message();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s.said))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromUtf8(s.notSaid))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("重新啟動"))) << text.toStdString();
+        }
+}
+
 TEST(OpenHQ, SettingsKeysAreRead)
 {
     qvtest::TestFolder dir;
@@ -622,6 +664,49 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
         EXPECT_EQ(errorBlocks(dir), blocks + c.actionsWhileAway) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
     }
     EXPECT_TRUE(gADO.gcnHQ.isOpen());
+    CloseHQ();
+}
+
+// The server ends the program's session (its administrator terminates it)
+// just as an action sends a statement: the server still runs, so the action
+// says once that the server ended the link, never to check that the server
+// was started; the next action links anew without a word.
+TEST(SharedDbLink, ASessionTheServerEndsUnderAStatementIsSaidAsAnEndedLinkAndTheNextActionLinksAnew)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::TestFolder dir;
+    qvtest::ScratchDb scratch(Backend::PG, dir);
+    qvtest::ScriptedPrompt prompt;
+    ASSERT_TRUE(OpenHQWith(scratch.params(), true, HQSeed::Program));
+    ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+    QCoreApplication::processEvents();
+    const QString pid = gADO.gcnHQ.query(QStringLiteral("SELECT pg_backend_pid()")).text(0);
+    bool ended = false;
+    gADO.gcnHQ.setRecorder([&](const QString &, const QVariantList &) {
+        if (std::exchange(ended, true))
+            return;
+        Database admin;
+        ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres"))));
+        admin.query(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)); // waits until it is gone
+    });
+    EXPECT_FALSE(hqAction());
+    gADO.gcnHQ.setRecorder(nullptr);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    const QString text = prompt.messages().last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("共用資料庫 ") + scratch.params().name + QStringLiteral(" (PostgreSQL, ")))
+        << text.toStdString();
+    for (const char *part : {"結束了這個連線", "資料庫沒有任何變更", "自動重新連線", "不必重新啟動"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in " << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1String("terminating connection due to administrator command")), 1) << text.toStdString();
+    for (const char *never : {"無法連上", "伺服器已啟動"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(never))) << never << " in " << text.toStdString();
+    EXPECT_EQ(errorBlocks(dir), 1);
+
+    EXPECT_TRUE(hqAction()) << "the next action links anew";
+    EXPECT_EQ(prompt.messages().size(), 1);
+    EXPECT_NE(gADO.gcnHQ.query(QStringLiteral("SELECT pg_backend_pid()")).text(0), pid);
     CloseHQ();
 }
 
@@ -1085,6 +1170,7 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
         std::function<void(const DbParams &, PgLogin &, qvtest::TestFolder &)> breakIt, mend;
         QStringList said;       // each in every message
         const char *serverSays; // once in every message
+        const char *notSaid = nullptr;
     };
     const auto rebuild = [](const DbParams &p, PgLogin &login, qvtest::TestFolder &) {
         asAdmin(p, QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public AUTHORIZATION ") + login.name);
@@ -1108,7 +1194,17 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
              asAdminAlone(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(p.name, login.name));
          },
          [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) { buildAsLogin(p); },
-         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("HQDBInit=Y")}, "does not exist"},
+         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("加上 HQDBInit=Y")}, "does not exist"},
+        {"the database dropped and made again empty, the settings asking for the tables", false,
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &dir) {
+             dir.writeIni(login.iniLines(p) << QStringLiteral("HQDBInit=Y"));
+             asAdminAlone(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(p.name));
+             asAdminAlone(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(p.name, login.name));
+         },
+         [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) { buildAsLogin(p); },
+         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("已有 HQDBInit=Y"),
+          QStringLiteral("重新啟動程式即可")},
+         "does not exist", "加上 HQDBInit=Y"},
         {"the database made read-only", false,
          [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) {
              asAdminAlone(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(p.name));
@@ -1162,6 +1258,8 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
         const int blocks = errorBlocks(dir);
         ASSERT_NO_FATAL_FAILURE(expectEachActionSaysItOnce(prompt, dir, messages, blocks, c.said, c.serverSays,
                                                            {"Operation is not allowed", "QPSQL", "處理程序"}));
+        if (c.notSaid)
+            EXPECT_FALSE(prompt.messages().last().text.contains(QString::fromUtf8(c.notSaid))) << prompt.messages().last().text.toStdString();
         c.mend(p, login, dir);
         EXPECT_TRUE(hqChangeAction()) << "the first action after the cause is gone "
                                       << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
