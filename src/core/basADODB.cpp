@@ -776,7 +776,7 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, HQSeed seed)
 {
     CloseHQ();
     if (!gADO.gcnHQ.open(params))
-        throw AppError(errDatabase, openFailedMessage(params, gADO.gcnHQ.lastError()));
+        throw AppError(errDatabase, openFailedMessage(params, gADO.gcnHQ.lastErrorWords()));
     try {
         if (createIfEmpty)
             buildOpenedHQ(params, seed);
@@ -954,7 +954,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                 DbParams b = p;
                 b.file = building;
                 if (!db.open(b))
-                    throw AppError(errDatabase, sqliteOpenFailedMessage(p.file, db.lastError()));
+                    throw AppError(errDatabase, sqliteOpenFailedMessage(p.file, db.lastErrorWords()));
                 try {
                     InitHQDatabase(db, seed);
                 } catch (const DbError &e) {
@@ -1020,7 +1020,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
             first.busyTimeoutMs = qMin(p.busyTimeoutMs, kStartLockWaitMs);
         CloseHQ();
         if (!gADO.gcnHQ.open(first)) {
-            const QString text = openFailedMessage(p, gADO.gcnHQ.lastError());
+            const QString text = openFailedMessage(p, gADO.gcnHQ.lastErrorWords());
             if (p.kind == DbKind::SQLite || ProgramEnd::cutWaits())
                 throw AppError(errDatabase, text);
             // No server answers (it may be restarting), or it refused the login.
@@ -1149,7 +1149,7 @@ bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut)
             throw AppError(errDatabase, QStringLiteral("Provider cannot be found. It may not be properly installed."));
         p.connectTimeout = 9;
         if (!pCN.open(p))
-            throw AppError(errDatabase, pCN.lastError());
+            throw AppError(errDatabase, pCN.lastErrorWords());
         if (pnCommandTimeOut > 0 && p.kind == DbKind::PostgreSQL)
             pCN.execute(QStringLiteral("SET statement_timeout = %1").arg(qint64(pnCommandTimeOut) * 1000));
         return true;

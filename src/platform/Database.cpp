@@ -1065,6 +1065,12 @@ bool Database::linkAlive()
     return PQstatus(c) == CONNECTION_OK;
 }
 
+QString Database::lastErrorWords() const
+{
+    const QString words = serverText(m_lastFailure);
+    return words.isEmpty() ? m_lastError : words;
+}
+
 DbError Database::lostError(const QSqlError &e) const
 {
     DbError d(errorText(e), serverText(e), e.nativeErrorCode());

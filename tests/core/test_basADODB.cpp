@@ -1079,6 +1079,9 @@ TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
         EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
         for (const QString &part : c.whatToCheck)
             EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        // The server's words, not the driver's own.
+        EXPECT_FALSE(text.contains(QLatin1String("QPSQL"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QCoreApplication::translate("QPSQLDriver", "Unable to connect"))) << text.toStdString();
         CloseHQ();
         QCoreApplication::processEvents(); // the next start's own action
         if (*c.admin)
