@@ -1095,22 +1095,57 @@ bool getParamValue(const QVariant &pvParamID, QString &pvValue)
     }
 }
 
+namespace {
+// SetParamValue's statements: false when neither touched a row; DbError when refused.
+bool storeParam(const QVariant &pvParamID, const QVariant &pvValue)
+{
+    QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuotStr(pvValue)
+                + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
+    if (gADO.gcnHQ.execute(sql) >= 1)
+        return true;
+    sql = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") + QStringLiteral(" VALUES ( ")
+        + QuotStr(pvParamID) + QStringLiteral(" , ") + QuotStr(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
+    return gADO.gcnHQ.execute(sql) >= 1;
+}
+} // namespace
+
 bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue)
 {
     try {
-        QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuotStr(pvValue)
-                    + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
-        if (gADO.gcnHQ.execute(sql) < 1) {
-            sql = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") + QStringLiteral(" VALUES ( ")
-                + QuotStr(pvParamID) + QStringLiteral(" , ") + QuotStr(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
-            if (gADO.gcnHQ.execute(sql) < 1)
-                return false;
-        }
-        return true;
+        return storeParam(pvParamID, pvValue);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SetParamValue"), e);
         return false;
     }
+}
+
+QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const QString &what, bool typed)
+{
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    QString cause;
+    try {
+        if (storeParam(pvParamID, pvValue))
+            return {};
+    } catch (const DbError &e) {
+        if (e.trouble() == DbTrouble::Ending)
+            return {};
+        cause = troubleCause(e, false);
+        if (cause.isEmpty())
+            cause = QStringLiteral("資料庫的訊息: ") + serverWords(e);
+    } catch (const std::exception &e) {
+        cause = Failure::from(e).description;
+    }
+    if (!typed) {
+        // The table holds the value already: nothing is lost, so only the log hears of it.
+        LogError(QStringLiteral("SetParamValue"), Failure{errDatabase, what + QStringLiteral(" 沒有寫回共用資料庫 (資料庫仍是讀到的 ")
+                                                                             + pvValue.toString() + QStringLiteral(").")
+                                                                             + (cause.isEmpty() ? QString() : crlf2 + cause)});
+        return {};
+    }
+    const QString text = what + QStringLiteral(" 沒有存入共用資料庫: 這次仍使用輸入的 ") + pvValue.toString()
+                       + QStringLiteral(", 下次需要時會再詢問.") + (cause.isEmpty() ? QString() : crlf2 + cause);
+    LogError(QStringLiteral("SetParamValue"), Failure{errDatabase, text});
+    return text;
 }
 
 bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark)

@@ -146,6 +146,14 @@ DbParams hqParamsFromIni(const QString &iniFile);
 // row leaves the caller's default in place).
 bool getParamValue(const QVariant &pvParamID, QString &pvValue);
 bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue);
+// SetParamValue for a value that the action goes on with whether it is
+// stored or not. Gives the one message to say when a value the user typed
+// (typed) was not stored: what (as the user knows it, e.g.
+// "公司別參數(WriteCompNo)") and why, never that the action failed; "" when
+// there is nothing to say: it was stored, it was read from the table (a
+// failure to write it back is only logged), or the program's end cut the
+// wait. A failure is written to the error log.
+QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const QString &what, bool typed = true);
 bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark = nullptr);
 bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut = 0);
 
