@@ -465,6 +465,18 @@ QString savedText(DbSaved saved)
 // What an action says that found the database unusable before it changed anything.
 QString actionNotDone() { return savedText(DbSaved::Unchanged) + u' '; }
 
+// A link lost or refused, by the server's code: a session the server ended
+// (its administrator, or a shutdown under way) or all of them after a crash
+// is no server to start, and the next action links anew.
+QString unreachableHead(const QString &name, const DbError &e)
+{
+    if (e.code() == QLatin1String("57P01"))
+        return name + QStringLiteral(" 的伺服器結束了這個連線 (伺服器管理者終止了這個連線, 或伺服器正在關閉)");
+    if (e.code() == QLatin1String("57P02"))
+        return name + QStringLiteral(" 的伺服器因為它的另一個程序異常結束, 中斷了所有連線並自行恢復中");
+    return QStringLiteral("無法連上") + name;
+}
+
 // A lock held past the wait: on the shared file, with how long was waited.
 QString lockedHead(const QString &name, bool sharedFile, int busyTimeoutMs)
 {
@@ -541,18 +553,14 @@ std::optional<TroubleText> troubleText(const DbError &e)
     switch (trouble) {
     case DbTrouble::Unreachable:
         t.words = true;
+        t.head = unreachableHead(db.name, e);
         if (e.code() == QLatin1String("57P01")) {
-            // The server ended this session (its administrator, or a shutdown
-            // under way): the server may well run, and the next action links anew.
-            t.head = db.name + QStringLiteral(" 的伺服器結束了這個連線 (伺服器管理者終止了這個連線, 或伺服器正在關閉)");
             t.fix = QStringLiteral("下一個需要資料庫的動作會自動重新連線, 不必重新啟動程式.");
             t.again = QStringLiteral("再做一次即可.");
         } else if (e.code() == QLatin1String("57P02")) {
-            t.head = db.name + QStringLiteral(" 的伺服器因為它的另一個程序異常結束, 中斷了所有連線並自行恢復中");
             t.fix = QStringLiteral("伺服器恢復後, 下一個需要資料庫的動作會自動重新連線, 不必重新啟動程式.");
             t.again = QStringLiteral("之後再做一次即可.");
         } else {
-            t.head = QStringLiteral("無法連上") + db.name;
             t.fix = QStringLiteral("請確認資料庫伺服器已啟動、網路連線正常; 連線恢復後程式會自動重新連上, 不必重新啟動.");
             t.again = QStringLiteral("之後再做一次即可.");
         }
@@ -865,7 +873,7 @@ QString startTroubleMessage(const DbParams &p, const DbError &e)
         head = lockedHead(where, p.kind == DbKind::SQLite, p.busyTimeoutMs);
         fix = QStringLiteral("請等其他程式的工作完成, 或結束一直佔用它的程式.") + QStringLiteral("\r\n");
     } else {
-        head = QStringLiteral("無法連上") + where;
+        head = e.trouble() == DbTrouble::Unreachable ? unreachableHead(where, e) : QStringLiteral("無法連上") + where;
     }
     return head + QStringLiteral(".") + crlf2 + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf2 + fix + retryText();
 }
