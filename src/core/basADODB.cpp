@@ -47,6 +47,25 @@ void closeAtExit() { CloseHQ(); }
 // HQDBPWD holds the password in the settings file's cipher form.
 QString decryptIniPassword(const QString &stored) { return stored.isEmpty() ? QString() : DecryptFromIni(stored); }
 
+// Whether the settings file asks for the tables to be built in an empty server database.
+bool initAsked() { return iniKey(gBase.gsIniFile, "HQDBInit").trimmed().toUpper() == QLatin1String("Y"); }
+
+// A new empty server database: how to have the program build its tables,
+// worded by whether the settings file already asks for it (HQDBInit=Y).
+// blank: the database named holds none of them.
+QString initAdvice(const QString &ini, bool blank)
+{
+    if (blank)
+        return initAsked() ? QStringLiteral("若要在這個空白的資料庫重新開始, 重新啟動程式即可: ") + ini
+                                 + QStringLiteral(" 已有 HQDBInit=Y, 程式會建立全部的資料表.")
+                           : QStringLiteral("若要在這個空白的資料庫重新開始, 請在 ") + ini
+                                 + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會建立全部的資料表.");
+    return initAsked() ? QStringLiteral("若要改用一個新的空白資料庫, 請改 HQDBName 後重新啟動 (") + ini
+                             + QStringLiteral(" 已有 HQDBInit=Y, 程式會建立全部的資料表).")
+                       : QStringLiteral("若要改用一個新的空白資料庫, 請改 HQDBName 並在 ") + ini
+                             + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會建立全部的資料表.");
+}
+
 } // namespace
 
 // --- Opening ----------------------------------------------------------------
@@ -350,8 +369,8 @@ QString missingTablesMessage(const DbParams &p, const QStringList &missing)
     if (p.kind == DbKind::SQLite)
         text += QStringLiteral("請把這個檔案改名保存後重新啟動, 程式會建立一個完整的新檔案; 或補建缺少的資料表後重新啟動.");
     else
-        text += QStringLiteral("請由伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義), 或改用一個新的空白資料庫"
-                               " (改 HQDBName 並設 HQDBInit=Y 後重新啟動, 程式會建立全部的資料表).");
+        text += QStringLiteral("請由伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義). ")
+              + initAdvice(QFileInfo(gBase.gsIniFile).fileName(), false);
     return text;
 }
 
@@ -433,16 +452,30 @@ QString savedText(DbSaved saved)
 {
     switch (saved) {
     case DbSaved::Unchanged: return QStringLiteral("這個動作沒有完成; 資料庫沒有任何變更.");
-    case DbSaved::Partly: return QStringLiteral("這個動作沒有全部完成; 出錯之前的變更已存入資料庫, 之後的沒有存入.");
+    case DbSaved::Partly:
+        return QStringLiteral("這個動作沒有全部完成; 出錯之前的變更已存入資料庫, 之後的沒有存入: 請在資料庫恢復後先查看資料,"
+                              " 只補做沒有存入的部分.");
     case DbSaved::Unknown:
-        return QStringLiteral("這個動作沒有完成; 最後送出的變更是否已存入無法確定, 請在資料庫恢復後先查看資料, 再決定是否重做.");
-    case DbSaved::Saved: return QStringLiteral("這個動作沒有全部完成; 變更已存入資料庫.");
+        return QStringLiteral("這個動作沒有完成; 最後送出的變更是否已存入無法確定: 請在資料庫恢復後先查看資料, 沒有存入的才重做.");
+    case DbSaved::Saved: return QStringLiteral("這個動作沒有全部完成; 變更已存入資料庫, 不必重做.");
     }
     return {};
 }
 
 // What an action says that found the database unusable before it changed anything.
 QString actionNotDone() { return savedText(DbSaved::Unchanged) + u' '; }
+
+// A link lost or refused, by the server's code: a session the server ended
+// (its administrator, or a shutdown under way) or all of them after a crash
+// is no server to start, and the next action links anew.
+QString unreachableHead(const QString &name, const DbError &e)
+{
+    if (e.code() == QLatin1String("57P01"))
+        return name + QStringLiteral(" 的伺服器結束了這個連線 (伺服器管理者終止了這個連線, 或伺服器正在關閉)");
+    if (e.code() == QLatin1String("57P02"))
+        return name + QStringLiteral(" 的伺服器因為它的另一個程序異常結束, 中斷了所有連線並自行恢復中");
+    return QStringLiteral("無法連上") + name;
+}
 
 // A lock held past the wait: on the shared file, with how long was waited.
 QString lockedHead(const QString &name, bool sharedFile, int busyTimeoutMs)
@@ -496,97 +529,133 @@ QStringList missingOfTrouble(const DbError &e, const TroubleDb &db)
 
 } // namespace
 
-QString troubleMessage(const DbError &e)
+namespace {
+
+// What a trouble tells: what happened to which database (head), what to do
+// about the database (fix), and, for an action that changed nothing, the
+// word that it may then be done again (again; "" where a new start is
+// needed). words: the database's own words go with it.
+struct TroubleText {
+    QString head, fix, again;
+    bool words = false;
+};
+
+std::optional<TroubleText> troubleText(const DbError &e)
 {
     const DbTrouble trouble = e.trouble();
     if (trouble == DbTrouble::None || trouble == DbTrouble::Ending)
-        return {};
+        return std::nullopt;
     const TroubleDb db = troubleDb(e);
     const QString ini = QFileInfo(gBase.gsIniFile).fileName();
     const bool server = !db.file;
-    QString head;
-    QString todo;
-    bool words = !e.serverText().isEmpty();
+    TroubleText t;
+    t.words = !e.serverText().isEmpty();
     switch (trouble) {
     case DbTrouble::Unreachable:
-        head = QStringLiteral("無法連上") + db.name;
-        todo = QStringLiteral("請確認資料庫伺服器已啟動、網路連線正常後再做一次; 連線恢復後程式會自動重新連上, 不必重新啟動.");
-        words = true;
+        t.words = true;
+        t.head = unreachableHead(db.name, e);
+        if (e.code() == QLatin1String("57P01")) {
+            t.fix = QStringLiteral("下一個需要資料庫的動作會自動重新連線, 不必重新啟動程式.");
+            t.again = QStringLiteral("再做一次即可.");
+        } else if (e.code() == QLatin1String("57P02")) {
+            t.fix = QStringLiteral("伺服器恢復後, 下一個需要資料庫的動作會自動重新連線, 不必重新啟動程式.");
+            t.again = QStringLiteral("之後再做一次即可.");
+        } else {
+            t.fix = QStringLiteral("請確認資料庫伺服器已啟動、網路連線正常; 連線恢復後程式會自動重新連上, 不必重新啟動.");
+            t.again = QStringLiteral("之後再做一次即可.");
+        }
         break;
     case DbTrouble::Refused:
-        head = db.name + QStringLiteral(" 的伺服器拒絕了連線");
-        if (db.shared)
-            todo = refusedAdvice(db.params, serverWords(e)) + QStringLiteral(" 改好後再做一次即可: 程式每次重新連線都會重新讀取 ") + ini
-                 + QStringLiteral(" 的 HQDBUser 與 HQDBPWD, 不必重新啟動.");
-        else
-            todo = QStringLiteral("請確認這個連線的帳號、密碼與資料庫名稱, 以及伺服器的連線數上限, 之後再做一次.");
-        words = true;
+        t.head = db.name + QStringLiteral(" 的伺服器拒絕了連線");
+        t.words = true;
+        if (db.shared) {
+            t.fix = refusedAdvice(db.params, serverWords(e)) + QStringLiteral(" 程式每次重新連線都會重新讀取 ") + ini
+                  + QStringLiteral(" 的 HQDBUser 與 HQDBPWD, 不必重新啟動.");
+            t.again = QStringLiteral("改好後再做一次即可.");
+        } else {
+            t.fix = QStringLiteral("請確認這個連線的帳號、密碼與資料庫名稱, 以及伺服器的連線數上限.");
+            t.again = QStringLiteral("之後再做一次.");
+        }
         break;
     case DbTrouble::Missing: {
         const QStringList missing = missingOfTrouble(e, db);
         if (missing.isEmpty())
-            return {}; // not one of the program's tables: the statement's own failure
+            return std::nullopt; // not one of the program's tables: the statement's own failure
         const QStringList all = schemaTables(db.params.kind);
-        if (missing.size() == all.size())
-            head = db.name + QStringLiteral(" 沒有本程式的資料表 (例如資料庫被刪除後重新建立成空白的)");
+        const bool blank = missing.size() == all.size();
+        if (blank)
+            t.head = db.name + QStringLiteral(" 沒有本程式的資料表 (例如資料庫被刪除後重新建立成空白的)");
         else
-            head = db.name + QStringLiteral(" 缺少本程式的資料表: ")
-                 + (missing.size() > 8 ? missing.mid(0, 8).join(QStringLiteral(", ")) + QStringLiteral(" 等 %1 個").arg(missing.size())
-                                       : missing.join(QStringLiteral(", ")));
-        if (server)
-            todo = QStringLiteral("請由備份還原這個資料庫, 或請伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義);"
-                                  " 資料表回來後再做一次即可, 不必重新啟動. 若要改用一個空白的資料庫重新開始, 請在 ")
-                 + ini + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會建立全部的資料表.");
-        else
-            todo = QStringLiteral("請由備份還原這個檔案後再做一次 (不必重新啟動); 或把它改名保存後重新啟動, 程式會建立一個完整的新檔案.");
+            t.head = db.name + QStringLiteral(" 缺少本程式的資料表: ")
+                   + (missing.size() > 8 ? missing.mid(0, 8).join(QStringLiteral(", ")) + QStringLiteral(" 等 %1 個").arg(missing.size())
+                                         : missing.join(QStringLiteral(", ")));
+        if (server) {
+            t.fix = QStringLiteral("請由備份還原這個資料庫, 或請伺服器管理者補建缺少的資料表 (db/schema_pg.sql 有每個資料表的定義);"
+                                   " 資料表回來後程式即可使用它, 不必重新啟動.");
+            // The program builds tables on PostgreSQL only.
+            if (db.params.kind == DbKind::PostgreSQL)
+                t.fix += u' ' + initAdvice(ini, blank);
+            t.again = QStringLiteral("資料表回來後再做一次即可.");
+        } else {
+            t.fix = QStringLiteral("請由備份還原這個檔案 (不必重新啟動); 或把它改名保存後重新啟動, 程式會建立一個完整的新檔案.");
+            t.again = QStringLiteral("還原後再做一次即可.");
+        }
         break;
     }
     case DbTrouble::ReadOnly:
-        head = db.name + QStringLiteral(" 現在只能讀取, 不接受任何變更");
+        t.head = db.name + QStringLiteral(" 現在只能讀取, 不接受任何變更");
         if (db.file)
-            todo = QStringLiteral("請讓執行程式的使用者 ") + GetLoginUser()
-                 + QStringLiteral(" 能寫入這個檔案和它的資料夾 (SQLite 在資料夾裡建立日誌檔), 之後再做一次即可, 程式會重新開啟它, 不必重新啟動.");
+            t.fix = QStringLiteral("請讓執行程式的使用者 ") + GetLoginUser()
+                  + QStringLiteral(" 能寫入這個檔案和它的資料夾 (SQLite 在資料夾裡建立日誌檔); 程式會重新開啟它, 不必重新啟動.");
         else
-            todo = QStringLiteral("請伺服器管理者取消資料庫的唯讀設定 (ALTER DATABASE ") + quotedName(db.shared ? db.params.name : QStringLiteral("…"))
-                 + QStringLiteral(" SET default_transaction_read_only = off), 或確認 HQDBHost 連到的是可以寫入的主伺服器;"
-                                  " 之後再做一次即可, 程式會重新連線, 不必重新啟動.");
+            t.fix = QStringLiteral("請伺服器管理者取消資料庫的唯讀設定 (ALTER DATABASE ") + quotedName(db.shared ? db.params.name : QStringLiteral("…"))
+                  + QStringLiteral(" SET default_transaction_read_only = off), 或確認 HQDBHost 連到的是可以寫入的主伺服器;"
+                                   " 程式會重新連線, 不必重新啟動.");
+        t.again = QStringLiteral("之後再做一次即可.");
         break;
     case DbTrouble::Locked:
-        head = lockedHead(db.name, db.file && db.shared, db.params.busyTimeoutMs);
-        todo = QStringLiteral("請等其他程式的工作完成 (或結束一直佔用它的程式) 後再做一次.");
+        t.head = lockedHead(db.name, db.file && db.shared, db.params.busyTimeoutMs);
+        t.fix = QStringLiteral("請等其他程式的工作完成 (或結束一直佔用它的程式).");
+        t.again = QStringLiteral("之後再做一次.");
         break;
     case DbTrouble::Full:
-        head = db.name + QStringLiteral(" 所在的磁碟已滿, 無法寫入");
-        todo = server ? QStringLiteral("請伺服器管理者騰出資料庫伺服器的磁碟空間, 之後再做一次即可, 不必重新啟動.")
-                      : QStringLiteral("請騰出這個檔案所在磁碟的空間, 之後再做一次即可, 不必重新啟動.");
+        t.head = db.name + QStringLiteral(" 所在的磁碟已滿, 無法寫入");
+        t.fix = server ? QStringLiteral("請伺服器管理者騰出資料庫伺服器的磁碟空間, 不必重新啟動程式.")
+                       : QStringLiteral("請騰出這個檔案所在磁碟的空間, 不必重新啟動程式.");
+        t.again = QStringLiteral("之後再做一次即可.");
         break;
     case DbTrouble::Broken: {
         const int primary = e.code().toInt() & 0xff;
         const bool damaged = db.file && (primary == 11 || primary == 26); // SQLITE_CORRUPT, SQLITE_NOTADB
         if (damaged) {
-            head = db.name + QStringLiteral(" 已損壞, 或不是本程式的資料庫");
-            todo = QStringLiteral("請由備份還原這個檔案後再做一次.");
+            t.head = db.name + QStringLiteral(" 已損壞, 或不是本程式的資料庫");
+            t.fix = QStringLiteral("請由備份還原這個檔案.");
+            t.again = QStringLiteral("之後再做一次.");
         } else if (db.file) {
             const QString cause = fileCause(e.where());
-            head = QStringLiteral("無法讀寫") + db.name + (cause.isEmpty() ? QString() : QStringLiteral(" (") + cause + u')');
-            todo = QStringLiteral("請確認這個檔案可以讀寫 (檔案的屬性與權限、磁碟是否正常), 之後再做一次即可, 不必重新啟動.");
+            t.head = QStringLiteral("無法讀寫") + db.name + (cause.isEmpty() ? QString() : QStringLiteral(" (") + cause + u')');
+            t.fix = QStringLiteral("請確認這個檔案可以讀寫 (檔案的屬性與權限、磁碟是否正常), 不必重新啟動程式.");
+            t.again = QStringLiteral("之後再做一次即可.");
         } else {
-            head = db.name + QStringLiteral(" 的伺服器讀寫資料時出錯");
-            todo = QStringLiteral("請伺服器管理者檢查伺服器的磁碟與記錄檔, 之後再做一次.");
+            t.head = db.name + QStringLiteral(" 的伺服器讀寫資料時出錯");
+            t.fix = QStringLiteral("請伺服器管理者檢查伺服器的磁碟與記錄檔.");
+            t.again = QStringLiteral("之後再做一次.");
         }
         break;
     }
     case DbTrouble::Moved:
-        head = db.name + QStringLiteral(" 已被刪除、移走或換成另一個檔案, 程式無法再使用它");
-        todo = QStringLiteral("請把檔案放回原處 (例如由備份還原) 後再做一次, 不必重新啟動; 程式不會在那裡自行建立新的空白檔案.");
+        t.head = db.name + QStringLiteral(" 已被刪除、移走或換成另一個檔案, 程式無法再使用它");
+        t.fix = QStringLiteral("請把檔案放回原處 (例如由備份還原), 不必重新啟動; 程式不會在那裡自行建立新的空白檔案.");
+        t.again = QStringLiteral("放回後再做一次即可.");
         break;
     case DbTrouble::Closed: {
-        words = false;
+        t.words = false;
         // The shared database left to a later opening, which failed in this
         // action (and said why).
         if (db.shared && gADO.gcnHQ.isOpen()) {
-            head = db.name + QStringLiteral(" 現在無法使用");
-            todo = QStringLiteral("請排除原因後再做一次, 不必重新啟動.");
+            t.head = db.name + QStringLiteral(" 現在無法使用");
+            t.fix = QStringLiteral("請排除原因, 不必重新啟動.");
+            t.again = QStringLiteral("之後再做一次即可.");
             break;
         }
         // The shared database the start-up could not open: every action
@@ -594,21 +663,49 @@ QString troubleMessage(const DbError &e)
         // the procedure that uses it, said as its own failure.
         QString why = gADO.hqNotOpenWhy;
         if (why.isEmpty() || !(db.shared || e.where().isEmpty()))
-            return {};
+            return std::nullopt;
         if (why.endsWith(u'.'))
             why.chop(1);
-        head = QStringLiteral("程式沒有使用共用資料庫 (啟動時: ") + why + u')';
-        todo = QStringLiteral("請排除原因後重新啟動程式.");
+        t.head = QStringLiteral("程式沒有使用共用資料庫 (啟動時: ") + why + u')';
+        t.fix = QStringLiteral("請排除原因後重新啟動程式.");
         break;
     }
     case DbTrouble::None:
     case DbTrouble::Ending:
-        return {};
+        return std::nullopt;
     }
-    QString text = head + QStringLiteral(", ") + savedText(e.saved());
-    if (words)
-        text += kCrlf2 + QStringLiteral("資料庫的訊息: ") + serverWords(e);
-    return text + kCrlf2 + todo;
+    return t;
+}
+
+QString databaseWords(const TroubleText &t, const DbError &e)
+{
+    return t.words ? kCrlf2 + QStringLiteral("資料庫的訊息: ") + serverWords(e) : QString();
+}
+
+} // namespace
+
+QString troubleMessage(const DbError &e)
+{
+    const std::optional<TroubleText> t = troubleText(e);
+    if (!t)
+        return {};
+    // Only an action that changed nothing is sent to be done again: one that
+    // stored its change, some of it or maybe all of it must not be repeated blindly.
+    QString todo = t->fix;
+    if (e.saved() == DbSaved::Unchanged && !t->again.isEmpty())
+        todo += u' ' + t->again;
+    return t->head + QStringLiteral(", ") + savedText(e.saved()) + databaseWords(*t, e) + kCrlf2 + todo;
+}
+
+QString troubleCause(const DbError &e, bool again)
+{
+    const std::optional<TroubleText> t = troubleText(e);
+    if (!t)
+        return {};
+    QString todo = t->fix;
+    if (again && !t->again.isEmpty())
+        todo += u' ' + t->again;
+    return t->head + u'.' + databaseWords(*t, e) + kCrlf2 + todo;
 }
 
 QString unreachableMessage(const DbError &e) { return troubleMessage(e); }
@@ -687,7 +784,7 @@ bool OpenHQWith(const DbParams &params, bool createIfEmpty, HQSeed seed)
 {
     CloseHQ();
     if (!gADO.gcnHQ.open(params))
-        throw AppError(errDatabase, openFailedMessage(params, gADO.gcnHQ.lastError()));
+        throw AppError(errDatabase, openFailedMessage(params, gADO.gcnHQ.lastErrorWords()));
     try {
         if (createIfEmpty)
             buildOpenedHQ(params, seed);
@@ -712,7 +809,12 @@ QString noTablesMessage(const DbParams &p, bool ends)
                                    p.host)
                               .arg(p.port);
     QString text = QStringLiteral("共用資料庫 ") + where + QStringLiteral(" 沒有本程式的資料表.") + crlf + crlf;
-    if (p.kind == DbKind::PostgreSQL)
+    if (p.kind == DbKind::PostgreSQL && initAsked())
+        // Asked for after this start read the settings: the next start builds them.
+        text += QFileInfo(gBase.gsIniFile).fileName()
+              + QStringLiteral(" 已有 HQDBInit=Y: 重新啟動程式, 程式就會在這個資料庫建立資料表"
+                               " (HQDBDemo=N: 正式使用, 不載入示範資料).");
+    else if (p.kind == DbKind::PostgreSQL)
         text += QStringLiteral("請在 ") + QFileInfo(gBase.gsIniFile).fileName()
               + QStringLiteral(" 的 [PARAM] 加上 HQDBInit=Y 後重新啟動, 程式會在這個資料庫建立資料表"
                                " (HQDBDemo=N: 正式使用, 不載入示範資料).");
@@ -771,7 +873,7 @@ QString startTroubleMessage(const DbParams &p, const DbError &e)
         head = lockedHead(where, p.kind == DbKind::SQLite, p.busyTimeoutMs);
         fix = QStringLiteral("請等其他程式的工作完成, 或結束一直佔用它的程式.") + QStringLiteral("\r\n");
     } else {
-        head = QStringLiteral("無法連上") + where;
+        head = e.trouble() == DbTrouble::Unreachable ? unreachableHead(where, e) : QStringLiteral("無法連上") + where;
     }
     return head + QStringLiteral(".") + crlf2 + QStringLiteral("資料庫的訊息: ") + serverWords(e) + crlf2 + fix + retryText();
 }
@@ -860,7 +962,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                 DbParams b = p;
                 b.file = building;
                 if (!db.open(b))
-                    throw AppError(errDatabase, sqliteOpenFailedMessage(p.file, db.lastError()));
+                    throw AppError(errDatabase, sqliteOpenFailedMessage(p.file, db.lastErrorWords()));
                 try {
                     InitHQDatabase(db, seed);
                 } catch (const DbError &e) {
@@ -926,7 +1028,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
             first.busyTimeoutMs = qMin(p.busyTimeoutMs, kStartLockWaitMs);
         CloseHQ();
         if (!gADO.gcnHQ.open(first)) {
-            const QString text = openFailedMessage(p, gADO.gcnHQ.lastError());
+            const QString text = openFailedMessage(p, gADO.gcnHQ.lastErrorWords());
             if (p.kind == DbKind::SQLite || ProgramEnd::cutWaits())
                 throw AppError(errDatabase, text);
             // No server answers (it may be restarting), or it refused the login.
@@ -1001,22 +1103,57 @@ bool getParamValue(const QVariant &pvParamID, QString &pvValue)
     }
 }
 
+namespace {
+// SetParamValue's statements: false when neither touched a row; DbError when refused.
+bool storeParam(const QVariant &pvParamID, const QVariant &pvValue)
+{
+    QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuotStr(pvValue)
+                + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
+    if (gADO.gcnHQ.execute(sql) >= 1)
+        return true;
+    sql = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") + QStringLiteral(" VALUES ( ")
+        + QuotStr(pvParamID) + QStringLiteral(" , ") + QuotStr(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
+    return gADO.gcnHQ.execute(sql) >= 1;
+}
+} // namespace
+
 bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue)
 {
     try {
-        QString sql = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuotStr(pvValue)
-                    + QStringLiteral(" , UpdDate = ") + gADO.gsDBNow + QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
-        if (gADO.gcnHQ.execute(sql) < 1) {
-            sql = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") + QStringLiteral(" VALUES ( ")
-                + QuotStr(pvParamID) + QStringLiteral(" , ") + QuotStr(pvValue) + QStringLiteral(" , ") + gADO.gsDBNow + ')';
-            if (gADO.gcnHQ.execute(sql) < 1)
-                return false;
-        }
-        return true;
+        return storeParam(pvParamID, pvValue);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SetParamValue"), e);
         return false;
     }
+}
+
+QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const QString &what, bool typed)
+{
+    const QString crlf2 = QStringLiteral("\r\n\r\n");
+    QString cause;
+    try {
+        if (storeParam(pvParamID, pvValue))
+            return {};
+    } catch (const DbError &e) {
+        if (e.trouble() == DbTrouble::Ending)
+            return {};
+        cause = troubleCause(e, false);
+        if (cause.isEmpty())
+            cause = QStringLiteral("資料庫的訊息: ") + serverWords(e);
+    } catch (const std::exception &e) {
+        cause = Failure::from(e).description;
+    }
+    if (!typed) {
+        // The table holds the value already: nothing is lost, so only the log hears of it.
+        LogError(QStringLiteral("SetParamValue"), Failure{errDatabase, what + QStringLiteral(" 沒有寫回共用資料庫 (資料庫仍是讀到的 ")
+                                                                             + pvValue.toString() + QStringLiteral(").")
+                                                                             + (cause.isEmpty() ? QString() : crlf2 + cause)});
+        return {};
+    }
+    const QString text = what + QStringLiteral(" 沒有存入共用資料庫: 這次仍使用輸入的 ") + pvValue.toString()
+                       + QStringLiteral(", 下次需要時會再詢問.") + (cause.isEmpty() ? QString() : crlf2 + cause);
+    LogError(QStringLiteral("SetParamValue"), Failure{errDatabase, text});
+    return text;
 }
 
 bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark)
@@ -1055,7 +1192,7 @@ bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut)
             throw AppError(errDatabase, QStringLiteral("Provider cannot be found. It may not be properly installed."));
         p.connectTimeout = 9;
         if (!pCN.open(p))
-            throw AppError(errDatabase, pCN.lastError());
+            throw AppError(errDatabase, pCN.lastErrorWords());
         if (pnCommandTimeOut > 0 && p.kind == DbKind::PostgreSQL)
             pCN.execute(QStringLiteral("SET statement_timeout = %1").arg(qint64(pnCommandTimeOut) * 1000));
         return true;

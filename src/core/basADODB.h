@@ -96,6 +96,11 @@ QString missingTablesMessage(const DbParams &params, const QStringList &missing)
 // words once, and what to do. "" for a statement's own failure (and for a
 // missing table that is none of the program's).
 QString troubleMessage(const DbError &e);
+// The trouble alone, for a caller that says itself what became of the
+// change: what happened to which database, the database's own words once and
+// what to do about it; with again, that the action may then be done again.
+// "" where troubleMessage gives "".
+QString troubleCause(const DbError &e, bool again);
 // The database's own words of a failure (its message when it said none).
 QString serverWords(const DbError &e);
 // The message that a database the program uses cannot be reached now (its
@@ -141,6 +146,14 @@ DbParams hqParamsFromIni(const QString &iniFile);
 // row leaves the caller's default in place).
 bool getParamValue(const QVariant &pvParamID, QString &pvValue);
 bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue);
+// SetParamValue for a value that the action goes on with whether it is
+// stored or not. Gives the one message to say when a value the user typed
+// (typed) was not stored: what (as the user knows it, e.g.
+// "公司別參數(WriteCompNo)") and why, never that the action failed; "" when
+// there is nothing to say: it was stored, it was read from the table (a
+// failure to write it back is only logged), or the program's end cut the
+// wait. A failure is written to the error log.
+QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const QString &what, bool typed = true);
 bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark = nullptr);
 bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut = 0);
 

@@ -45,6 +45,13 @@ QString dateText(const QVariant &v)
     const QDateTime d = ToDate(v);
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v.toString().trimmed();
 }
+// Written back as read or typed; a typed value the database does not take is
+// said as not stored, and the file goes on with it.
+void keepParam(const QString &key, const QString &value, const QString &what, bool typed)
+{
+    if (const QString notStored = keepParamValue(key, value, what, typed); !notStored.isEmpty())
+        Prompt::msgBox(notStored, vbExclamation);
+}
 } // namespace
 
 QString halfMonthCode(const QDate &dateB, const QDate &dateE)
@@ -104,7 +111,8 @@ bool askIds(InvELogIds &ids, const KeypadAsk &keypad)
     ids = {};
     QString store;
     getParamValue(QStringLiteral("InvELogStoreNo"), store);
-    if (store.isEmpty()) {
+    const bool storeTyped = store.isEmpty();
+    if (storeTyped) {
         message(QStringLiteral("電子發票-未設定參數:店號(InvELogStoreNo)") + kCRLF + QStringLiteral("請輸入店號(3碼):"));
         QString typed;
         if (keypad && keypad(typed))
@@ -114,11 +122,12 @@ bool askIds(InvELogIds &ids, const KeypadAsk &keypad)
         message(QStringLiteral("電子發票-參數:店號(InvELogStoreNo)設定錯誤,") + kCRLF + QStringLiteral("店號(3碼)"));
         return false;
     }
-    SetParamValue(QStringLiteral("InvELogStoreNo"), store);
+    keepParam(QStringLiteral("InvELogStoreNo"), store, QStringLiteral("電子發票-參數:店號(InvELogStoreNo)"), storeTyped);
 
     QString pos;
     getParamValue(QStringLiteral("InvELogPosNo"), pos);
-    if (pos.isEmpty()) {
+    const bool posTyped = pos.isEmpty();
+    if (posTyped) {
         message(QStringLiteral("電子發票-未設定參數:專櫃編號(InvELogPosNo)") + kCRLF + QStringLiteral("請輸入專櫃編號(5碼)"));
         QString typed;
         if (keypad && keypad(typed))
@@ -133,7 +142,7 @@ bool askIds(InvELogIds &ids, const KeypadAsk &keypad)
         message(QStringLiteral("(InvELogPosNo)設定錯誤,因該為5碼"));
         return false;
     }
-    SetParamValue(QStringLiteral("InvELogPosNo"), pos);
+    keepParam(QStringLiteral("InvELogPosNo"), pos, QStringLiteral("電子發票-參數:專櫃編號(InvELogPosNo)"), posTyped);
     ids.storeNo = store;
     ids.posNo = pos;
     return true;

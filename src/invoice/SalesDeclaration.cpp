@@ -90,20 +90,25 @@ QList<QPair<QString, int>> periodTracks(const QDate &dateB, const QDate &dateE)
 }
 
 // A seller number: read, asked for when missing, checked by its Big5 length
-// and written back under the same key.
+// and written back under the same key. A typed number the database does not
+// take is said as not stored; the file goes on with it.
 bool sellerNumber(DeclarationAsker &ask, const QString &key, const QString &prompt, int len, const QString &error,
                   QString &value)
 {
     value.clear();
     getParamValue(key, value);
     value = value.trimmed();
-    if (value.isEmpty())
+    const bool typed = value.isEmpty();
+    if (typed)
         value = ask.inputBox(prompt).trimmed();
     if (value.isEmpty() || Big5::byteLength(value) != len || !Big5::encodeChecked(value).ok()) {
         ask.msgBox(error, vbCritical);
         return false;
     }
-    SetParamValue(key, value);
+    // The parameter as the error names it: its first line without "設定錯誤".
+    const QString what = error.section(CRLF, 0, 0).remove(QStringLiteral("設定錯誤"));
+    if (const QString notStored = keepParamValue(key, value, what, typed); !notStored.isEmpty())
+        ask.msgBox(notStored, vbExclamation);
     return true;
 }
 
@@ -429,7 +434,10 @@ static bool companyCode(DeclarationAsker &ask, QString &code)
     if (!good(code)) {
         const QString typed = ask.inputBox(QStringLiteral("未設定公司別參數(WriteCompNo)") + CRLF + QStringLiteral("請輸入公司別(2碼):")).trimmed();
         if (good(typed)) {
-            SetParamValue(QStringLiteral("WriteCompNo"), typed);
+            // Not stored: said as that alone, and the file goes on with the typed code.
+            if (const QString notStored = keepParamValue(QStringLiteral("WriteCompNo"), typed, QStringLiteral("公司別參數(WriteCompNo)"));
+                !notStored.isEmpty())
+                ask.msgBox(notStored, vbExclamation);
             code = typed;
         } else {
             ask.msgBox(QStringLiteral("公司別參數(WriteCompNo)設定錯誤") + CRLF + QStringLiteral("公司別(2碼)"), vbCritical);
@@ -568,8 +576,10 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
         taxNo = taxNo.trimmed();
         if (taxNo.isEmpty()) {
             taxNo = m_ask.inputBox(QStringLiteral("未設定分支稅籍參數(InvTaxNo)") + CRLF + QStringLiteral("請輸入分支稅籍:")).trimmed();
-            if (!holdsSeparator(taxNo))
-                SetParamValue(QStringLiteral("InvTaxNo"), taxNo);
+            if (!holdsSeparator(taxNo) && !taxNo.isEmpty())
+                if (const QString notStored = keepParamValue(QStringLiteral("InvTaxNo"), taxNo, QStringLiteral("分支稅籍參數(InvTaxNo)"));
+                    !notStored.isEmpty())
+                    m_ask.msgBox(notStored, vbExclamation);
         }
         if (taxNo.isEmpty()) {
             m_ask.msgBox(QStringLiteral("分支稅籍參數(InvTaxNo)設定錯誤"), vbCritical);

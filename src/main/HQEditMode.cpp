@@ -115,6 +115,7 @@ void HQEditMode::open(const QDate &day)
         m_grid.setColHidden(c, false);
     }
     m_grid.appendRows(rows);
+    m_unsure.clear(); // every row now shows what the database holds
     m_grid.autoSize(0, m_grid.cols() - 1);
     m_grid.setBackColor(FlexGrid::fromBgr(0x80FFFF));
     m_grid.setSelectionMode(FlexGrid::SelectionFree);
@@ -152,6 +153,8 @@ bool HQEditMode::reloadRow(int row)
     const qint64 key = keyOf(row);
     Recordset rs = gADO.gcnHQ.query(rowSql(m_kind), {key});
     const QList<QStringList> rows = readRows(rs, int(fields(m_kind).size()));
+    for (auto it = m_unsure.begin(); it != m_unsure.end();)
+        it = it.key().first == key ? m_unsure.erase(it) : std::next(it);
     if (rows.isEmpty()) {
         m_grid.removeItem(row);
         return false;
@@ -159,6 +162,22 @@ bool HQEditMode::reloadRow(int row)
     for (int c = 0; c < rows.first().size(); ++c)
         m_grid.setTextMatrix(row, c, rows.first().at(c));
     return true;
+}
+
+bool HQEditMode::holdsEntered(const QString &field, const QString &held, const QString &entered)
+{
+    if (held.trimmed().isEmpty() || entered.isEmpty())
+        return held.trimmed().isEmpty() && entered.isEmpty();
+    if (isNumeric(field)) {
+        bool a = false, b = false;
+        const double h = held.trimmed().toDouble(&a), e = entered.toDouble(&b);
+        return a && b && h == e;
+    }
+    if (isDate(field)) {
+        const QDateTime h = ToDate(held), e = ToDate(entered);
+        return h.isValid() && h == e;
+    }
+    return held == entered;
 }
 
 QString HQEditMode::checkedValue(const QString &field, const QString &text, bool &ok, QString &refusal) const
@@ -208,11 +227,14 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
         refuse(refusal);
         return false;
     }
-    if (value == old) {
+    const qint64 key = keyOf(row);
+    // An earlier change of this field whose outcome was unknown: the row may
+    // not show what the database holds, so even the value shown is written.
+    const auto unsure = m_unsure.constFind({key, field});
+    if (value == old && unsure == m_unsure.constEnd()) {
         text = old;
         return true;
     }
-    const qint64 key = keyOf(row);
     if (key <= 0)
         return false;
 
@@ -236,26 +258,48 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
     const QString proc = QStringLiteral("fmQV71SQ_") + m_grid.name() + QStringLiteral("_AfterEdit");
     const QString change = field + QStringLiteral(": ") + old + QStringLiteral(" -> ") + value + QStringLiteral(" (RNo=")
                          + QString::number(key) + u')';
-    enum { Written, Changed, Gone } outcome = Written;
+    enum { Written, Changed, Gone, Held } outcome = Written;
+    QString from = old; // what the database holds before the change
     const StoredChange done = StoreWithAPLog([&]() -> std::optional<APLogRow> {
         Recordset rs = cn.query(read, {key});
         if (rs.eof()) {
             outcome = Gone;
             return std::nullopt;
         }
-        if (rs.text(0) != old) {
-            outcome = Changed;
+        if (const QString held = rs.text(0); held != old) {
+            // The user's own change, stored after all, is nobody else's.
+            if (unsure == m_unsure.constEnd() || !holdsEntered(field, held, *unsure)) {
+                outcome = Changed;
+                return std::nullopt;
+            }
+            from = held;
+        }
+        if (unsure != m_unsure.constEnd() && holdsEntered(field, from, value)) {
+            outcome = Held;
             return std::nullopt;
         }
         rs.close();
         cn.execute(QStringLiteral("UPDATE ") + tbl + QStringLiteral(" SET ") + field + QStringLiteral(" = ?, UpdDate = ? WHERE RNo = ?"),
                    {bound, stamp, key});
-        return APLogRow{ProgramInfo::name(), auditAction(m_kind), field + QStringLiteral(":") + old + QStringLiteral("->改為:") + value,
+        return APLogRow{ProgramInfo::name(), auditAction(m_kind), field + QStringLiteral(":") + from + QStringLiteral("->改為:") + value,
                         QStringLiteral("RNo=") + QString::number(key)};
     });
     if (done.failure) {
-        sayFailure(row, proc, done, change);
+        if (done.stored == StoredChange::Stored::Unknown)
+            m_unsure.insert({key, field}, value);
+        sayFailure(row, proc, done, change, value);
         return false;
+    }
+    if (outcome == Held) {
+        // Nothing to store: the database holds the value entered already.
+        text = value;
+        try {
+            if (!reloadRow(row))
+                return false;
+            text = m_grid.textMatrix(row, col);
+        } catch (const std::exception &) {
+        }
+        return true;
     }
     if (done.stored != StoredChange::Stored::Yes) {
         refuse(outcome == Gone ? QStringLiteral("此筆資料已被刪除, 無法修改.")
@@ -276,7 +320,7 @@ bool HQEditMode::commitEdit(int row, int col, QString &text)
         // The row could not be read again, but the change is stored.
         text = value;
         m_grid.setTextMatrix(row, column(QStringLiteral("UpdDate")), stamp);
-        sayFailure(row, proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
+        sayFailure(row, proc, {StoredChange::Stored::Yes, std::current_exception()}, change, value);
     }
     return true;
 }
@@ -307,7 +351,9 @@ HQEditMode::InvNoResult HQEditMode::changeInvNo(int row, const QString &newNo)
                         QVariant()};
     });
     if (done.failure) {
-        sayFailure(row, proc, done, change);
+        if (done.stored == StoredChange::Stored::Unknown)
+            m_unsure.insert({key, QStringLiteral("InvNo")}, newNo);
+        sayFailure(row, proc, done, change, newNo);
         return InvNoResult::Failed;
     }
     if (done.stored != StoredChange::Stored::Yes) {
@@ -320,7 +366,7 @@ HQEditMode::InvNoResult HQEditMode::changeInvNo(int row, const QString &newNo)
     } catch (const std::exception &) {
         m_grid.setTextMatrix(row, column(QStringLiteral("InvNo")), newNo);
         m_grid.setTextMatrix(row, column(QStringLiteral("UserID")), gBase.gsUserID);
-        sayFailure(row, proc, {StoredChange::Stored::Yes, std::current_exception()}, change);
+        sayFailure(row, proc, {StoredChange::Stored::Yes, std::current_exception()}, change, newNo);
     }
     return InvNoResult::Changed;
 }
@@ -334,7 +380,8 @@ void HQEditMode::reloadQuietly(int row)
     }
 }
 
-void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &done, const QString &change)
+void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &done, const QString &change,
+                             const QString &entered)
 {
     // Nothing stored: the row shows what the database holds, read quietly, as
     // the failure is what is said.
@@ -342,18 +389,15 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
         reloadQuietly(row);
     const QString crlf = QStringLiteral("\r\n");
     Failure f{errInvalidCall, QString()};
-    // The database's trouble, told with what became of the change (never
-    // the words of a failed action: for a stored change or one in doubt they
-    // would say the wrong thing); any other failure in its own words.
+    // The database's trouble, told after what became of the change, with one
+    // advice that fits it: only a change that was not stored is to be made
+    // again. Any other failure in its own words.
+    const bool again = done.stored == StoredChange::Stored::No;
     QString cause;
     try {
         std::rethrow_exception(done.failure);
     } catch (const DbError &d) {
-        DbError told = d;
-        told.setSaved(done.stored == StoredChange::Stored::Yes   ? DbSaved::Saved
-                      : done.stored == StoredChange::Stored::No ? DbSaved::Unchanged
-                                                                : DbSaved::Unknown);
-        cause = troubleMessage(told);
+        cause = troubleCause(d, again);
         f.number = errDatabase;
         f.oncePerAction = !cause.isEmpty();
         f.ending = d.trouble() == DbTrouble::Ending;
@@ -367,7 +411,7 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
     switch (done.stored) {
     case StoredChange::Stored::Yes:
         f.description = QStringLiteral("修改已儲存: ") + change + QStringLiteral(". 但無法重新讀取這筆資料, 表格顯示的是輸入的值;")
-                      + QStringLiteral(" 資料庫恢復後再按 Ctrl+F5 即可讀取.") + crlf + crlf + cause;
+                      + QStringLiteral(" 不必重新輸入, 資料庫恢復後按 Ctrl+F5 即可讀取.") + crlf + crlf + cause;
         break;
     case StoredChange::Stored::No:
         f.description = QStringLiteral("修改沒有儲存: ") + change + QStringLiteral(". 資料庫維持原狀, 也沒有留下修改記錄.") + crlf + crlf
@@ -375,9 +419,10 @@ void HQEditMode::sayFailure(int row, const QString &proc, const StoredChange &do
         break;
     default:
         f.description = QStringLiteral("無法確定修改是否已儲存: ") + change
-                      + QStringLiteral(". 連線在確認儲存時中斷, 資料庫的回覆沒有收到. 請在資料庫恢復後按 Ctrl+F5 重新讀取,"
-                                       " 確認後再決定是否重新輸入.")
-                      + crlf + crlf + cause;
+                      + QStringLiteral(". 連線在確認儲存時中斷, 資料庫的回覆沒有收到. 資料庫恢復後請按 Ctrl+F5 重新讀取:"
+                                       " 這一格若是 ")
+                      + entered + QStringLiteral(" 就是已儲存, 不必重新輸入; 若不是, 就是沒有儲存, 需要時再輸入一次.") + crlf + crlf
+                      + cause;
         break;
     }
     ShowError(proc, f);

@@ -11,6 +11,8 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -70,15 +72,23 @@ public:
 
 private:
     void reloadQuietly(int row);
-    // Says a change that failed, with whether it was stored.
-    void sayFailure(int row, const QString &proc, const StoredChange &done, const QString &change);
+    // Says a change that failed, with whether it was stored; entered: the
+    // value written, which the row holds if the change was stored.
+    void sayFailure(int row, const QString &proc, const StoredChange &done, const QString &change, const QString &entered);
     QString checkedValue(const QString &field, const QString &text, bool &ok, QString &refusal) const;
+    // Whether a field's text as the database gives it is the value entered.
+    static bool holdsEntered(const QString &field, const QString &held, const QString &entered);
 
     Kind m_kind;
     FlexGrid &m_grid;
     bool m_active = false;
     QColor m_oldBack;
     FlexGrid::SelectionMode m_oldSelection = FlexGrid::SelectionFree;
+    // Changes whose commit may or may not have been stored, by (RNo, field):
+    // the value written. The row shows what was read before; should the
+    // database hold this value, the change was the user's own, not another's.
+    // Forgotten once the row is read again.
+    QHash<QPair<qint64, QString>, QString> m_unsure;
 };
 
 } // namespace qv

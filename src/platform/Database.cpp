@@ -1065,6 +1065,12 @@ bool Database::linkAlive()
     return PQstatus(c) == CONNECTION_OK;
 }
 
+QString Database::lastErrorWords() const
+{
+    const QString words = serverText(m_lastFailure);
+    return words.isEmpty() ? m_lastError : words;
+}
+
 DbError Database::lostError(const QSqlError &e) const
 {
     DbError d(errorText(e), serverText(e), e.nativeErrorCode());
@@ -1299,8 +1305,11 @@ QStringList Database::tables()
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
-    if (q.lastError().type() != QSqlError::NoError)
+    if (q.lastError().type() != QSqlError::NoError) {
+        if (ProgramEnd::cutWaits())
+            throw endingError();
         throw failureOf(q.lastError(), false);
+    }
     return names;
 }
 
@@ -1320,8 +1329,11 @@ void Database::begin(bool immediate)
         execute(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } else {
         const RunningMark mark(cutHandle());
-        if (!handle().transaction())
+        if (!handle().transaction()) {
+            if (ProgramEnd::cutWaits())
+                throw endingError();
             throw failureOf(handle().lastError(), false);
+        }
     }
     m_inTransaction = true;
 }
@@ -1331,8 +1343,12 @@ void Database::commit()
     // A commit that fails has ended the transaction all the same.
     m_inTransaction = false;
     const bool wrote = std::exchange(m_txWrote, false);
-    if (m_connName.isEmpty())
+    if (m_connName.isEmpty()) {
+        // Closed by the program's end under an action that still unwinds.
+        if (ProgramEnd::ending())
+            throw endingError();
         throw closedError(m_params);
+    }
     if (m_kind == DbKind::SQLite) {
         // On the transaction's own link, whatever became of its file.
         QSqlQuery q(handle());
@@ -1351,6 +1367,9 @@ void Database::commit()
             noteStored();
         return;
     }
+    // Not sent once the program ends: the server drops the transaction with the link.
+    if (ProgramEnd::cutWaits())
+        throw endingError();
     if (m_broken || !linkAlive()) {
         // Never on a new link: there the commit would find no transaction and
         // seem to succeed.
@@ -1366,13 +1385,21 @@ void Database::commit()
     }
     if (!committed) {
         const QSqlError err = handle().lastError();
+        const bool alive = linkAlive();
+        if (!alive)
+            m_broken = true;
+        // A commit the end cut short (its cancel, or the link the program
+        // shut under it) is no failure of the server's.
+        if (ProgramEnd::cutWaits()) {
+            DbError d = endingError();
+            d.setSaved(savedAfterFailure(wrote && !alive));
+            throw d;
+        }
         // A link lost under the commit leaves it unknown whether the server
         // stored the transaction.
-        DbError d = linkAlive() ? failureOf(err, false) : lostError(err);
-        if (d.lost()) {
-            m_broken = true;
+        DbError d = alive ? failureOf(err, false) : lostError(err);
+        if (d.lost())
             d.setSaved(savedAfterFailure(wrote && err.nativeErrorCode().isEmpty()));
-        }
         throw d;
     }
     if (wrote)
@@ -1408,7 +1435,8 @@ void Database::rollback()
         rolledBack = handle().rollback();
     }
     if (!rolledBack) {
-        if (m_broken || !linkAlive())
+        // The server drops the transaction with the session all the same.
+        if (m_broken || !linkAlive() || ProgramEnd::cutWaits())
             return;
         throw failureOf(handle().lastError(), false);
     }

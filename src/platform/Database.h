@@ -211,6 +211,9 @@ public:
     const DbParams &params() const { return m_params; }
     DbKind kind() const { return m_kind; }
     QString lastError() const { return m_lastError; }
+    // The database's own words of why the last open() failed, without the
+    // driver's ("QPSQL: ..."); lastError() when it said none.
+    QString lastErrorWords() const;
 
     // Statements; binds replace "?" placeholders in order. DbError on failure.
     Recordset query(const QString &sql, const QVariantList &binds = {});

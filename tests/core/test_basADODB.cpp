@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -433,6 +435,48 @@ TEST(OpenHQ, PostgreSqlFromTheSettingsFile)
     CloseHQ();
 }
 
+// How to have the tables built in a new empty server database: the messages
+// tell to add HQDBInit=Y only while the settings file does not hold it; once
+// it does, a new start (with another HQDBName, for a database that holds some
+// of the tables) is what is left to do.
+TEST(OpenHQ, TheAdviceToBuildTheTablesFitsTheSettingsFile)
+{
+    qvtest::TestFolder dir;
+    DbParams p;
+    p.kind = DbKind::PostgreSQL;
+    p.host = QStringLiteral("hq.example");
+    p.port = 5432;
+    p.name = QStringLiteral("VHQ");
+    p.user = QStringLiteral("KXSA");
+    const struct {
+        const char *name;
+        std::function<QString()> message;
+    } messages[] = {
+        {"a database without the tables", [&] { return noTablesMessage(p, false); }},
+        {"a database with some of the tables", [&] { return missingTablesMessage(p, {QStringLiteral("xxNO")}); }},
+    };
+    const struct {
+        const char *init; // HQDBInit in the settings file
+        const char *said, *notSaid;
+    } settings[] = {
+        {nullptr, "加上 HQDBInit=Y", "已有 HQDBInit=Y"},
+        {"N", "加上 HQDBInit=Y", "已有 HQDBInit=Y"},
+        {"y", "已有 HQDBInit=Y", "加上 HQDBInit=Y"},
+    };
+    for (const auto &m : messages)
+        for (const auto &s : settings) {
+            SCOPED_TRACE(std::string(m.name) + ", HQDBInit=" + (s.init ? s.init : "(none)"));
+            QStringList ini{"HQDBType=PGSQL"};
+            if (s.init)
+                ini << QStringLiteral("HQDBInit=") + QLatin1String(s.init);
+            dir.writeIni(ini);
+            const QString text = m.message();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s.said))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromUtf8(s.notSaid))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("重新啟動"))) << text.toStdString();
+        }
+}
+
 TEST(OpenHQ, SettingsKeysAreRead)
 {
     qvtest::TestFolder dir;
@@ -620,6 +664,49 @@ TEST(SharedDbLink, ADatabaseThatGoesAwayIsSaidOncePerActionAndTheFirstActionAfte
         EXPECT_EQ(errorBlocks(dir), blocks + c.actionsWhileAway) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
     }
     EXPECT_TRUE(gADO.gcnHQ.isOpen());
+    CloseHQ();
+}
+
+// The server ends the program's session (its administrator terminates it)
+// just as an action sends a statement: the server still runs, so the action
+// says once that the server ended the link, never to check that the server
+// was started; the next action links anew without a word.
+TEST(SharedDbLink, ASessionTheServerEndsUnderAStatementIsSaidAsAnEndedLinkAndTheNextActionLinksAnew)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::TestFolder dir;
+    qvtest::ScratchDb scratch(Backend::PG, dir);
+    qvtest::ScriptedPrompt prompt;
+    ASSERT_TRUE(OpenHQWith(scratch.params(), true, HQSeed::Program));
+    ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+    QCoreApplication::processEvents();
+    const QString pid = gADO.gcnHQ.query(QStringLiteral("SELECT pg_backend_pid()")).text(0);
+    bool ended = false;
+    gADO.gcnHQ.setRecorder([&](const QString &, const QVariantList &) {
+        if (std::exchange(ended, true))
+            return;
+        Database admin;
+        ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres"))));
+        admin.query(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)); // waits until it is gone
+    });
+    EXPECT_FALSE(hqAction());
+    gADO.gcnHQ.setRecorder(nullptr);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    const QString text = prompt.messages().last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("共用資料庫 ") + scratch.params().name + QStringLiteral(" (PostgreSQL, ")))
+        << text.toStdString();
+    for (const char *part : {"結束了這個連線", "資料庫沒有任何變更", "自動重新連線", "不必重新啟動"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in " << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1String("terminating connection due to administrator command")), 1) << text.toStdString();
+    for (const char *never : {"無法連上", "伺服器已啟動"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(never))) << never << " in " << text.toStdString();
+    EXPECT_EQ(errorBlocks(dir), 1);
+
+    EXPECT_TRUE(hqAction()) << "the next action links anew";
+    EXPECT_EQ(prompt.messages().size(), 1);
+    EXPECT_NE(gADO.gcnHQ.query(QStringLiteral("SELECT pg_backend_pid()")).text(0), pid);
     CloseHQ();
 }
 
@@ -992,6 +1079,9 @@ TEST(OpenHQ, ARefusedConnectionSaysTheServersWordsOnceAndWhatToCheck)
         EXPECT_EQ(text.count(QLatin1String(c.serverSays)), 1) << text.toStdString();
         for (const QString &part : c.whatToCheck)
             EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        // The server's words, not the driver's own.
+        EXPECT_FALSE(text.contains(QLatin1String("QPSQL"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QCoreApplication::translate("QPSQLDriver", "Unable to connect"))) << text.toStdString();
         CloseHQ();
         QCoreApplication::processEvents(); // the next start's own action
         if (*c.admin)
@@ -1083,6 +1173,7 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
         std::function<void(const DbParams &, PgLogin &, qvtest::TestFolder &)> breakIt, mend;
         QStringList said;       // each in every message
         const char *serverSays; // once in every message
+        const char *notSaid = nullptr;
     };
     const auto rebuild = [](const DbParams &p, PgLogin &login, qvtest::TestFolder &) {
         asAdmin(p, QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public AUTHORIZATION ") + login.name);
@@ -1106,7 +1197,17 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
              asAdminAlone(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(p.name, login.name));
          },
          [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) { buildAsLogin(p); },
-         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("HQDBInit=Y")}, "does not exist"},
+         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("加上 HQDBInit=Y")}, "does not exist"},
+        {"the database dropped and made again empty, the settings asking for the tables", false,
+         [&](const DbParams &p, PgLogin &login, qvtest::TestFolder &dir) {
+             dir.writeIni(login.iniLines(p) << QStringLiteral("HQDBInit=Y"));
+             asAdminAlone(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(p.name));
+             asAdminAlone(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(p.name, login.name));
+         },
+         [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) { buildAsLogin(p); },
+         {QStringLiteral("沒有本程式的資料表"), QStringLiteral("由備份還原"), QStringLiteral("已有 HQDBInit=Y"),
+          QStringLiteral("重新啟動程式即可")},
+         "does not exist", "加上 HQDBInit=Y"},
         {"the database made read-only", false,
          [&](const DbParams &p, PgLogin &, qvtest::TestFolder &) {
              asAdminAlone(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(p.name));
@@ -1160,6 +1261,8 @@ TEST(SharedDbTrouble, EachFailureIsSaidOncePerActionAndTheFirstActionAfterItsCau
         const int blocks = errorBlocks(dir);
         ASSERT_NO_FATAL_FAILURE(expectEachActionSaysItOnce(prompt, dir, messages, blocks, c.said, c.serverSays,
                                                            {"Operation is not allowed", "QPSQL", "處理程序"}));
+        if (c.notSaid)
+            EXPECT_FALSE(prompt.messages().last().text.contains(QString::fromUtf8(c.notSaid))) << prompt.messages().last().text.toStdString();
         c.mend(p, login, dir);
         EXPECT_TRUE(hqChangeAction()) << "the first action after the cause is gone "
                                       << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
@@ -1294,6 +1397,96 @@ TEST(SharedDbEnd, AStatementCutShortByTheEndIsNoFailure)
         EXPECT_FALSE(SetParamValue("StoreName", QStringLiteral("x")));
         signaller.join();
         holder.close();
+        ProgramEnd::endOnSignals(nullptr);
+        QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
+        QCoreApplication::processEvents();
+        ProgramEnd::resetForTests();
+        CloseHQ();
+        EXPECT_EQ(Big5::decode(dir.readBytes("QV71SQ.ERR")), QString());
+        EXPECT_TRUE(prompt.messages().isEmpty());
+    }
+}
+
+// A change whose commit waits when a signal asks for the program's end (on
+// SQLite for another program's reader; on a server on a check the commit
+// runs, whose cancel the server acts on, or not at all when its process is
+// stopped and the program shuts the link) is cut short: no failure of the
+// database, so nothing goes to the error log and nothing is said.
+TEST(SharedDbEnd, AChangeWhoseCommitTheEndCutsIsNoFailure)
+{
+    const struct {
+        const char *name;
+        Backend backend;
+        bool stopBackend;
+    } cases[] = {
+        {"SQLite, another program reads the file", Backend::SQLite, false},
+        {"PostgreSQL, the commit's check cancelled", Backend::PG, false},
+        {"PostgreSQL, the commit's server process stopped", Backend::PG, true},
+    };
+    for (const auto &c : cases) {
+        if (c.backend == Backend::PG && !qvtest::pgAvailable())
+            continue;
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        qvtest::ScratchDb scratch(c.backend, dir);
+        qvtest::ScriptedPrompt prompt;
+        ASSERT_TRUE(OpenHQWith(scratch.params(), true, HQSeed::Program));
+        QCoreApplication::processEvents();
+        Database other;
+        ASSERT_TRUE(other.open(scratch.params()));
+        pid_t backend = 0;
+        if (c.backend == Backend::SQLite) {
+            other.begin(); // a reader's lock: the commit cannot write the file while it stays
+            other.query(QStringLiteral("SELECT count(*) FROM xxPARAM"));
+        } else {
+            gADO.gcnHQ.execute(QStringLiteral("CREATE FUNCTION qvt_slow() RETURNS trigger LANGUAGE plpgsql AS"
+                                              " $$ BEGIN PERFORM pg_sleep(30); RETURN NULL; END $$"));
+            gADO.gcnHQ.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER qvt_slow AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
+                                              " FOR EACH ROW EXECUTE FUNCTION qvt_slow()"));
+            backend = pid_t(gADO.gcnHQ.query(QStringLiteral("SELECT pg_backend_pid()")).text(0).toInt());
+        }
+        ProgramEnd::endOnSignals([] {});
+        std::atomic<bool> waited{false};
+        std::thread signaller([&] {
+            QElapsedTimer clock;
+            clock.start();
+            if (c.backend == Backend::SQLite) {
+                QThread::msleep(500); // the commit waits on the reader by now
+                waited = true;
+            } else {
+                Database probe; // a connection of this thread's own
+                if (probe.open(scratch.params()))
+                    while (!waited && clock.elapsed() < 10000) {
+                        waited = probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1"
+                                                            " AND wait_event = 'PgSleep'")
+                                                 .arg(backend))
+                                     .text(0)
+                              == QLatin1String("1");
+                        if (!waited)
+                            QThread::msleep(20);
+                    }
+                if (waited && c.stopBackend)
+                    ::kill(backend, SIGSTOP);
+            }
+            ::raise(SIGTERM);
+        });
+        const StoredChange done = StoreWithAPLog([] {
+            gADO.gcnHQ.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = 'x' WHERE ParamID = 'StoreName'"));
+            return std::optional<APLogRow>(APLogRow{QStringLiteral("QV71SQ"), QStringLiteral("Test"), QStringLiteral("change"), {}});
+        });
+        signaller.join();
+        if (c.stopBackend)
+            ::kill(backend, SIGCONT);
+        other.close();
+        EXPECT_TRUE(waited.load()) << "the commit never waited";
+        ASSERT_TRUE(done.failure);
+        try {
+            std::rethrow_exception(done.failure);
+        } catch (const std::exception &e) {
+            EXPECT_TRUE(Failure::from(e).ending) << e.what();
+            // As the edit reports a failed change: said nowhere.
+            ShowError(QStringLiteral("StoreWithAPLog"), e);
+        }
         ProgramEnd::endOnSignals(nullptr);
         QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
         QCoreApplication::processEvents();

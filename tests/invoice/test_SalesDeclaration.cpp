@@ -594,6 +594,69 @@ TEST_P(SalesFiles, ExportCSVTieAndSeparators)
     EXPECT_EQ(dir->readBytes("x.csv"), QByteArray("OLD\r\n"));
 }
 
+// A number typed on a database that takes no changes (read-only): the file
+// is written with it all the same, so the one message says only that the
+// number was not stored and why, never that the export failed; the file and
+// its closing words follow as usual, and the number is asked for again next time.
+TEST_P(SalesFiles, ANumberTheReadOnlyDatabaseDoesNotTakeIsSaidAsNotStoredAndTheFileGoesOn)
+{
+    const auto pick = [](const QDate &proposal, QDate &picked) {
+        picked = proposal;
+        return true;
+    };
+    const struct {
+        const char *name;
+        const char *key;   // asked for, as it is missing
+        const char *typed; // the answer
+        const char *what;  // as the message names it
+        std::function<bool(FakeAsker &)> run;
+    } cases[] = {
+        {"月發票轉檔 TUVA: the company code", "WriteCompNo", "A1", "公司別參數(WriteCompNo)",
+         [&](FakeAsker &a) { return RunMonthFile(a, "TUVA", Nov1, Nov30, pick); }},
+        {"月發票轉檔 MERO: the branch tax number", "InvTaxNo", "331245678", "分支稅籍參數(InvTaxNo)",
+         [&](FakeAsker &a) { return RunMonthFile(a, "MERO", Nov1, Nov30, pick); }},
+        {"the declaration file: the tax registration number", "InvTaxNo", "331245678", "稅籍編號參數(InvTaxNo)",
+         [&](FakeAsker &a) {
+             a.track = "AB";
+             a.keypad = "31";
+             return MonthDeclarationFile(a).run(Nov1, Nov30, {});
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setParam("WriteCompNo", "A1");
+        setParam("InvTaxNo", "331245678");
+        gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ") + QuotStr(QLatin1String(c.key)));
+        // This session takes no changes from now on; a new link is writable again.
+        gADO.gcnHQ.execute(isPg() ? QStringLiteral("SET default_transaction_read_only = on") : QStringLiteral("PRAGMA query_only = 1"));
+        const QString errBefore = errText();
+        prompt->clear();
+        ask = FakeAsker();
+        ask.savePath = dir->file(QStringLiteral("new%1.txt").arg(++n)); // a new file: nothing asked about an old one
+        ask.inputs = {QString::fromUtf8(c.typed)};
+
+        EXPECT_TRUE(c.run(ask)) << ask.log.join("\n").toStdString();
+        QCoreApplication::processEvents(); // the action ends
+
+        EXPECT_TRUE(prompt->messages().isEmpty()) << "no error box over the export: "
+                                                  << prompt->messages().value(0).text.toStdString();
+        ASSERT_EQ(ask.messages().size(), 1) << ask.log.join("\n").toStdString();
+        const QString text = ask.messages().first();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("msg:") + QString::fromUtf8(c.what) + QStringLiteral(" 沒有存入共用資料庫")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.typed))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("只能讀取"))) << text.toStdString();
+        for (const char *never : {"沒有完成", "再做一次"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(never))) << never << " in " << text.toStdString();
+        if (QString::fromUtf8(c.name).contains(QStringLiteral("月發票轉檔")))
+            EXPECT_EQ(ask.log.last(), QStringLiteral("sure::成功轉出(") + QDir::toNativeSeparators(ask.savePath) + ")");
+        EXPECT_GT(QFileInfo(ask.savePath).size(), 0);
+        EXPECT_EQ(param(QString::fromUtf8(c.key)), "<none>") << "nothing stored";
+        EXPECT_EQ(errText().mid(errBefore.size()).count(QStringLiteral("處理程序:")), 1) << "one block in the error log";
+    }
+}
+
 TEST_P(SalesFiles, FeeDayList)
 {
     inv("2026/11/05", "11", "FF00000001", "", "K1", 1050);

@@ -14,6 +14,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -584,6 +585,10 @@ TEST_P(EditMode, AStoredEditWhoseRowCannotBeReadAgainIsSaidAsSaved)
                 << text.toStdString();
             EXPECT_TRUE(text.contains(QLatin1String(c.cause))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("沒有完成"))) << text.toStdString();
+            // A stored change is never to be made again.
+            EXPECT_TRUE(text.contains(QStringLiteral("不必重新輸入"))) << text.toStdString();
+            for (const char *again : {"再做一次", "重做", "再輸入一次"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(again))) << again << " in " << text.toStdString();
         }
     }
 }
@@ -592,6 +597,33 @@ INSTANTIATE_TEST_SUITE_P(Backends, EditMode, ::testing::Values(Backend::SQLite, 
 
 namespace {
 class EditOnAServer : public qvtest::MainWindowTest {};
+
+// A check the commit of a change runs, which sleeps: the commit waits on it.
+QStringList slowCommit()
+{
+    return {"CREATE FUNCTION qvt_slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(30); RETURN NULL; END $$",
+            "CREATE CONSTRAINT TRIGGER qvt_slow AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
+            " FOR EACH ROW EXECUTE FUNCTION qvt_slow()"};
+}
+
+// Stops the cluster once a session of database hq waits on waitsOn
+// (pg_stat_activity's wait_event), or after 6 s; true when it stopped it then.
+bool stopWhenWaiting(qvtest::OwnPgCluster &cluster, const DbParams &p, const QString &waitsOn)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool waiting = false;
+    while (!waiting && clock.elapsed() < 6000) {
+        Database probe;
+        waiting = probe.open(p)
+               && probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'hq' AND wait_event = ?"), {waitsOn})
+                          .text(0)
+                      != QLatin1String("0");
+        if (!waiting)
+            QThread::msleep(20);
+    }
+    return waiting && cluster.stop();
+}
 } // namespace
 
 // The server stops in the middle of an edit: while it waits on the records'
@@ -624,13 +656,10 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
         QStringList setup;   // run on the database before the edit
         const char *waitsOn; // the edit's wait_event while the server is stopped
         const char *said;
+        bool unknown;        // the message tells how to look, once
     } cases[] = {
-        {"waiting on the records' table", "LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE", {}, "relation", "修改沒有儲存: "},
-        {"while the commit runs", "",
-         {"CREATE FUNCTION qvt_slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(30); RETURN NULL; END $$",
-          "CREATE CONSTRAINT TRIGGER qvt_slow AFTER INSERT ON xxAPLOG DEFERRABLE INITIALLY DEFERRED"
-          " FOR EACH ROW EXECUTE FUNCTION qvt_slow()"},
-         "PgSleep", "無法確定修改是否已儲存: "},
+        {"waiting on the records' table", "LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE", {}, "relation", "修改沒有儲存: ", false},
+        {"while the commit runs", "", slowCommit(), "PgSleep", "無法確定修改是否已儲存: ", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -687,6 +716,13 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.said) + QStringLiteral("CheckAmt: ") + old + QStringLiteral(" -> ") + edited))
             << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("修改已儲存"))) << text.toStdString();
+        if (c.unknown) {
+            // How to look, and what each answer means: one advice, no other.
+            EXPECT_TRUE(text.contains(QStringLiteral("Ctrl+F5"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("若是 ") + edited + QStringLiteral(" 就是已儲存"))) << text.toStdString();
+            for (const char *other : {"再做一次", "重做", "再決定"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(other))) << other << " in " << text.toStdString();
+        }
         EXPECT_EQ(errorBlocks(*dir), blocks + 1);
 
         ASSERT_TRUE(cluster.start());
@@ -701,6 +737,90 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
         EXPECT_TRUE(g.editCell(1, col, edited));
         EXPECT_NE(held(), before);
         EXPECT_EQ(prompt.messages().size(), 1);
+    }
+    w.reset();
+    CloseHQ();
+}
+
+// An edit whose commit the server's stop left unknown, which the database
+// turns out to hold (the commit went through before the link broke): the
+// user's own change is nobody else's. The next edit of that cell, made
+// without reading the row again, is taken for what it is: another value is
+// stored over it (its record names the stored value as the one changed), the
+// same value is there already, and the value shown before is written back.
+TEST_F(EditOnAServer, AChangeOfUnknownOutcomeThatWasStoredIsTheUsersOwnNotAnothers)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
+    qvtest::OwnPgCluster cluster;
+    ASSERT_TRUE(cluster.ready());
+    ASSERT_NO_FATAL_FAILURE(qvtest::createDatabases(cluster, {"hq"}));
+    const DbParams p = cluster.params(QStringLiteral("hq"));
+    gBase.gsToday = QStringLiteral("2026/11/05");
+    gBase.gsComputerName = QStringLiteral("HQ-PC1");
+    ASSERT_TRUE(OpenHQWith(p, true, true));
+    dir->writeIni({"TAB_INV=Y"});
+    writeStoreList({});
+    open();
+    w->MgtSet(QStringLiteral("OPEN"));
+    find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
+    const auto onServer = [&](const QString &sql) {
+        Database cn;
+        if (!cn.open(p))
+            return QStringLiteral("<cannot open>");
+        Recordset rs = cn.query(sql);
+        return rs.eof() ? QString() : rs.text(0);
+    };
+
+    enum Next { Another, TheSame, TheOneShown };
+    for (const Next next : {Another, TheSame, TheOneShown}) {
+        SCOPED_TRACE(next == Another ? "another value" : next == TheSame ? "the same value" : "the value shown before");
+        QTest::keyClick(find<FlexGridView>("fg1"), Qt::Key_F5, Qt::ControlModifier);
+        FlexGrid &g = grid("fg1");
+        HQEditMode &m = w->dayRecords().checksEdit();
+        ASSERT_TRUE(m.active());
+        const int col = m.column(QStringLiteral("CheckAmt"));
+        const qint64 key = m.keyOf(1);
+        const QString shown = g.textMatrix(1, col);
+        const QString edited = QString::number(Val(shown) + 1);
+        const QString where = QStringLiteral(" FROM OCHECK WHERE RNo = %1").arg(key);
+
+        for (const QString &sql : slowCommit())
+            gADO.gcnHQ.execute(sql);
+        QCoreApplication::processEvents();
+        prompt.clear();
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] { stopped = stopWhenWaiting(cluster, p, QStringLiteral("PgSleep")); });
+        EXPECT_FALSE(g.editCell(1, col, edited));
+        stopper.join();
+        ASSERT_TRUE(stopped) << "the commit never waited";
+        ASSERT_EQ(prompt.messages().size(), 1);
+        ASSERT_TRUE(prompt.messages().first().text.startsWith(QStringLiteral("無法確定修改是否已儲存: ")))
+            << prompt.messages().first().text.toStdString();
+        EXPECT_EQ(g.textMatrix(1, col), shown);
+
+        ASSERT_TRUE(cluster.start());
+        // What a commit that went through leaves: the value entered.
+        onServer(QStringLiteral("DROP TRIGGER qvt_slow ON xxAPLOG"));
+        onServer(QStringLiteral("DROP FUNCTION qvt_slow()"));
+        onServer(QStringLiteral("UPDATE OCHECK SET CheckAmt = %1, UpdDate = '2026/12/12 10:00:00' WHERE RNo = %2").arg(edited).arg(key));
+        const QString heldText = onServer(QStringLiteral("SELECT CheckAmt") + where);
+        const int audits = onServer(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt();
+        QCoreApplication::processEvents(); // the next edit is an action of its own
+        prompt.clear();
+
+        const QString value = next == Another ? QString::number(Val(shown) + 2) : next == TheSame ? edited : shown;
+        EXPECT_TRUE(g.editCell(1, col, value));
+        EXPECT_TRUE(prompt.messages().isEmpty()) << prompt.messages().value(0).text.toStdString();
+        EXPECT_EQ(Val(onServer(QStringLiteral("SELECT CheckAmt") + where)), Val(value));
+        EXPECT_EQ(Val(g.textMatrix(1, col)), Val(value)) << "the row shows what the database holds";
+        if (next == TheSame) {
+            EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), audits) << "nothing to record";
+        } else {
+            EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), audits + 1);
+            EXPECT_EQ(onServer(QStringLiteral("SELECT LogMsg FROM xxAPLOG ORDER BY RNo DESC LIMIT 1")),
+                      QStringLiteral("CheckAmt:") + heldText + QStringLiteral("->改為:") + value);
+        }
     }
     w.reset();
     CloseHQ();

@@ -8,10 +8,12 @@
 #include "ProgramStart.h"
 #include "core/basADODB.h"
 #include "core/basBase.h"
+#include "core/basBaseCipher.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserSettings.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,11 +193,25 @@ TEST(SharedDbReadme, TheServerStepsBringTheProgramUpWithNothingToDismiss)
         EXPECT_EQ(longer.exitCode(), extra) << extra << " character(s) more than the README says";
     }
 
+    // The stores' connection password, which opens the administrator lock, made the same way.
+    const QString connectionPassword = QStringLiteral("Lock-2026");
+    QProcess lockCipher;
+    lockCipher.setWorkingDirectory(project.path());
+    lockCipher.start(QDir(project.path()).filePath(cipherPath), {});
+    ASSERT_TRUE(lockCipher.waitForStarted(10000));
+    lockCipher.write(connectionPassword.toUtf8() + '\n');
+    lockCipher.closeWriteChannel();
+    ASSERT_TRUE(lockCipher.waitForFinished(30000));
+    ASSERT_EQ(lockCipher.exitCode(), 0);
+    const QString lockStored = QString::fromLatin1(lockCipher.readAllStandardOutput()).trimmed();
+
     // 4. The settings, on the test cluster's socket and port, and their rights.
     QStringList lines;
     for (const QString &line : ini[0]) {
         const QString key = line.section(u'=', 0, 0);
-        if (key == QLatin1String("HQDBHost"))
+        if (key == QLatin1String("TCP_VNC_PWD"))
+            lines << key + u'=' + lockStored;
+        else if (key == QLatin1String("HQDBHost"))
             lines << key + u'=' + qEnvironmentVariable("QV_TEST_PGHOST");
         else if (key == QLatin1String("HQDBPort"))
             lines << key + u'=' + qEnvironmentVariable("QV_TEST_PGPORT");
@@ -233,6 +249,8 @@ TEST(SharedDbReadme, TheServerStepsBringTheProgramUpWithNothingToDismiss)
             << (prompt.messages().isEmpty() ? std::string() : prompt.messages().front().text.toStdString());
         EXPECT_NE(gfmMain, nullptr) << "the window";
         EXPECT_TRUE(gADO.gcnHQ.isOpen()) << "the shared database";
+        // The administrator lock opens on that password alone, never on an empty entry.
+        EXPECT_EQ(DecryptFromIni(GetIni(gBase.gsIniFile, QStringLiteral("PARAM"), QStringLiteral("TCP_VNC_PWD"))), connectionPassword);
         EXPECT_EQ(errorsIn(home), QString()) << errorsIn(home).toStdString();
         // Ended through the program's own way out, which frees its folder for the next start.
         QTimer::singleShot(0, [] { EndProgram(0); });
