@@ -8,7 +8,9 @@
 #include "core/fdQV3.h"
 #include "platform/ProgramEnd.h"
 #include "support/ScriptedPrompt.h"
+#include "support/SignalEnd.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -738,7 +740,7 @@ TEST(SharedDbLink, AServerThatStopsWhileAWriteWaitsIsSaidOnceAndNothingIsStored)
             {
                 Database probe; // a connection of this thread's own
                 if (probe.open(cluster.params()))
-                    for (int i = 0; i < 200; ++i) {
+                    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
                         if (probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'hq'"
                                                        " AND wait_event_type = 'Lock'"))
                                 .text(0)
@@ -1398,8 +1400,7 @@ TEST(SharedDbEnd, AStatementCutShortByTheEndIsNoFailure)
         signaller.join();
         holder.close();
         ProgramEnd::endOnSignals(nullptr);
-        QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(qvtest::takeSignalledEnd()) << "the signal's end never came";
         ProgramEnd::resetForTests();
         CloseHQ();
         EXPECT_EQ(Big5::decode(dir.readBytes("QV71SQ.ERR")), QString());

@@ -13,6 +13,7 @@
 #include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -693,7 +694,7 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
         std::atomic<bool> stopped{false};
         std::thread stopper([&] {
             bool waiting = false;
-            for (int i = 0; i < 300 && !waiting; ++i) {
+            for (QDeadlineTimer deadline(10000); !waiting && !deadline.hasExpired();) {
                 Database probe;
                 waiting = probe.open(p)
                        && probe.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = 'hq' AND wait_event = ?"),

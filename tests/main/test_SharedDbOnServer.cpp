@@ -10,6 +10,7 @@
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -311,7 +312,8 @@ TEST(SharedDbOnServer, ASignalWhileTheProgramWaitsOnTheDatabaseEndsItAtOnceAndLe
         ASSERT_TRUE(program.waitForStarted(10000));
         // Until the program's session waits on the other one's lock.
         QString backend;
-        for (int i = 0; i < 600 && backend.isEmpty() && program.state() == QProcess::Running; ++i) {
+        for (QDeadlineTimer deadline(60000);
+             backend.isEmpty() && program.state() == QProcess::Running && !deadline.hasExpired();) {
             Database probe;
             if (probe.open(p))
                 backend = probe.query("SELECT min(pid) FROM pg_stat_activity WHERE datname = ? AND wait_event = ?",

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/ProgramEnd.h"
+#include "support/SignalEnd.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -525,8 +526,7 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
             holder.rollback(); // lets a waiter that did not give up go on
         waiter.join();
         ProgramEnd::endOnSignals(nullptr);
-        QCoreApplication::processEvents(); // the end the signal asked for, before it is reset
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(qvtest::takeSignalledEnd()) << "the signal's end never came";
         ProgramEnd::resetForTests();
 
         EXPECT_LT(tookMs, 2000) << "the wait went on after the signal";

@@ -16,6 +16,8 @@ finish() {
 }
 trap finish EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Milliseconds on the clock: waits end at a deadline, not after a count of tries.
+now_ms() { local t="${EPOCHREALTIME/[.,]/}"; echo $((t / 1000)); }
 
 # A source tree holding the real run.sh; the build, the generator and the
 # programs it starts are stand-ins.
@@ -77,11 +79,10 @@ stores_stopped() {
 # until_running <pid> <its output> <what>: waits for the stand-in QV71SQ of a
 # run started in the background; fails when the run ends first or never starts it.
 until_running() {
-  local t=0
-  while [ ! -e "$WORK/running" ] && [ "$t" -lt 600 ]; do
+  local end=$(($(now_ms) + 30000))
+  while [ ! -e "$WORK/running" ] && [ "$(now_ms)" -lt "$end" ]; do
     kill -0 "$1" 2>/dev/null || fail "$3 ended early: $(cat "$2")"
     sleep 0.05
-    t=$((t + 1))
   done
   [ -e "$WORK/running" ] || fail "$3 did not start QV71SQ"
 }
@@ -181,17 +182,16 @@ run "$DEMO" "exit 0" "$WORK/pids-over" || rc=$?
 grep -q "in use" "$WORK/err" || fail "the run after the killed one did not say the folder is in use: $(cat "$WORK/err")"
 [ ! -e "$WORK/pids-over" ] || fail "the run after the killed one started demo stores"
 touch "$WORK/release"
-t=0
+end=$(($(now_ms) + 30000))
 until run "$DEMO" "exit 0" "$WORK/pids-after"; do
-  t=$((t + 1))
-  [ "$t" -lt 50 ] || fail "the folder stayed locked after QV71SQ of the killed run.sh ended: $(cat "$WORK/err")"
+  [ "$(now_ms)" -lt "$end" ] || fail "the folder stayed locked after QV71SQ of the killed run.sh ended: $(cat "$WORK/err")"
   rm -f "$WORK/pids-after"
   sleep 0.2
 done
 # Orphans of the killed script: their stop is seen once the system has reaped them.
+end=$(($(now_ms) + 10000))
 for pid in $(cat "$WORK/pids-killed"); do
-  t=0
-  while kill -0 "$pid" 2>/dev/null && [ "$t" -lt 50 ]; do sleep 0.1; t=$((t + 1)); done
+  while kill -0 "$pid" 2>/dev/null && [ "$(now_ms)" -lt "$end" ]; do sleep 0.1; done
 done
 stores_stopped "$WORK/pids-killed" "the killed run, once QV71SQ ended"
 echo "run.sh: exit status and demo folder lock as expected"
