@@ -104,7 +104,7 @@ struct DbParams {
     QString user;
     QString password;
     QString odbcDriver = QStringLiteral("FreeTDS"); // SQL Server through ODBC
-    int connectTimeout = 9;   // seconds
+    int connectTimeout = 9;   // seconds, for the one login of each new link
     int busyTimeoutMs = 10000; // SQLite: how long a writer waits for a lock
 
     // Reads a connection string in the ADO / ODBC "key=value;..." form:
@@ -181,7 +181,8 @@ public:
     // it may have been carried out. A statement waiting on the database gives
     // up when the program is asked to end (ProgramEnd::cutWaits); so does
     // the opening of a link on PostgreSQL, whether it opens the database or
-    // opens a lost link again.
+    // opens a lost link again. Each new link logs in once, with the whole
+    // connection time-out.
     bool open(const DbParams &params);
     // After open() failed: whether it found no server to talk to (refused, no
     // route, no answer in time, a server starting or shutting down), as
@@ -313,7 +314,7 @@ private:
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds, bool record = true);
     // What cuts short, should the program end, a statement run on the link now.
     DbCutHandle cutHandle() const;
-    QString m_connName;
+    QSqlDatabase m_db;                      // invalid: closed
     DbKind m_kind = DbKind::None;
     DbParams m_params;
     QString m_lastError;
