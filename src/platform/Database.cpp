@@ -123,6 +123,9 @@ DbTrouble troubleOf(DbKind kind, const QString &code, const QString &said)
         }
     }
     if (kind == DbKind::SqlServer) {
+        // The server's own numbers: a lock past SET LOCK_TIMEOUT, a deadlock.
+        if (in({"1222", "1205"}))
+            return DbTrouble::Locked;
         if (code.startsWith(QLatin1String("08")))
             return DbTrouble::Unreachable;
         if (code.startsWith(QLatin1String("28")))
@@ -986,7 +989,8 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
 }
 
 // What each new link gets: on SQLite the system's SQL functions and the
-// busy wait; on PostgreSQL the cancel request and the client's encoding.
+// busy wait; on PostgreSQL the cancel request and the client's encoding; on
+// the servers the wait for another session's lock.
 bool Database::afterOpen()
 {
     m_broken = false;
@@ -999,14 +1003,58 @@ bool Database::afterOpen()
                              reinterpret_cast<void *>(std::intptr_t(qMax(0, m_params.busyTimeoutMs))));
         return true;
     }
+    if (m_kind == DbKind::PostgreSQL) {
+        if (PGconn *c = pgHandle(handle()))
+            m_cancel = std::shared_ptr<void>(PQgetCancel(c), [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
+        QSqlQuery q(handle());
+        const RunningMark mark(cutHandle());
+        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    }
+    setLockWait();
+    // A link opened again after a change was refused as read-only: while it
+    // is read-only too, each later action opens another, so that the first
+    // one after the database was made writable again can write.
+    if (m_readOnlyLink) {
+        m_readOnlyLink = linkReadOnly();
+        if (m_readOnlyLink)
+            raiseForThisTurn(m_readOnlyTurn);
+    }
+    return true;
+}
+
+// Whether the link takes no changes: a session that began read-only (the
+// database's or the login's default, a standby server), an SQLite file opened
+// read-only.
+bool Database::linkReadOnly()
+{
+    if (m_kind == DbKind::SQLite) {
+        sqlite3 *s = sqliteHandle(handle());
+        return s && sqlite3_db_readonly(s, "main") == 1;
+    }
     if (m_kind != DbKind::PostgreSQL)
-        return true;
-    if (PGconn *c = pgHandle(handle()))
-        m_cancel = std::shared_ptr<void>(PQgetCancel(c), [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
+        return false;
     QSqlQuery q(handle());
     const RunningMark mark(cutHandle());
-    q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
-    return true;
+    return q.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) && q.next()
+        && q.value(0).toString() == QLatin1String("on");
+}
+
+// A statement that waits on another session's lock gives up, as SQLite's busy
+// wait does, after DbParams::busyTimeoutMs; the failure is then said as a
+// lock. Without it a lock held for long froze the program for as long.
+void Database::setLockWait()
+{
+    const int ms = qMax(1, m_params.busyTimeoutMs); // 0 would wait for ever on a server
+    QString sql;
+    if (m_kind == DbKind::PostgreSQL)
+        sql = QStringLiteral("SET lock_timeout = %1").arg(ms);
+    else if (m_kind == DbKind::SqlServer)
+        sql = QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms);
+    else
+        return;
+    QSqlQuery q(handle());
+    const RunningMark mark(cutHandle());
+    q.exec(sql);
 }
 
 void Database::close()
@@ -1021,6 +1069,7 @@ void Database::close()
     m_inTransaction = false;
     m_txWrote = false;
     m_broken = false;
+    m_readOnlyLink = false;
     m_down.reset();
     m_downError.reset();
     m_whenOpened = nullptr;
@@ -1029,9 +1078,12 @@ void Database::close()
 
 void Database::setBusyTimeout(int ms)
 {
+    const bool changed = ms != m_params.busyTimeoutMs;
     m_params.busyTimeoutMs = ms;
     if (sqlite3 *s = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr)
         sqlite3_busy_handler(s, sqliteBusyWait, reinterpret_cast<void *>(std::intptr_t(qMax(0, ms))));
+    else if (changed && !m_broken && m_db.isOpen())
+        setLockWait(); // a new link takes it as it opens
 }
 
 bool Database::isOpen() const
@@ -1201,9 +1253,15 @@ DbError Database::failureOf(const QSqlError &e, bool wrote)
     d.setSaved(savedAfterFailure(wrote && !m_inTransaction && d.lost() && d.code().isEmpty()));
     switch (d.trouble()) {
     case DbTrouble::Unreachable: // the server ended the session: a new link for the next statement
-    case DbTrouble::ReadOnly:    // a database made writable again is seen on a new link only
     case DbTrouble::Moved:       // the file put back is opened again
         m_broken = true;
+        break;
+    case DbTrouble::ReadOnly:
+        // A database made writable again is seen on a new link only, and a
+        // link opened while it is still read-only keeps that for good: the
+        // next action opens one, not the rest of this one (see afterOpen).
+        m_readOnlyLink = true;
+        raiseForThisTurn(m_readOnlyTurn);
         break;
     case DbTrouble::Locked:
         // The lock is not waited out again by every statement of the action.
@@ -1227,9 +1285,13 @@ void Database::ensureOpen()
     }
     if (ProgramEnd::cutWaits())
         throw endingError();
+    sqlite3 *lite = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr;
+    // A later action than the one whose change was refused as read-only, and
+    // no transaction open on the link: a new link for it.
+    if (m_readOnlyLink && !*m_readOnlyTurn && !m_inTransaction && !(lite && !sqlite3_get_autocommit(lite)))
+        m_broken = true;
     if (!m_broken && linkAlive())
         return;
-    sqlite3 *lite = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr;
     if (m_inTransaction || (lite && !sqlite3_get_autocommit(lite))) {
         // The transaction died with the link; its caller rolls back.
         DbError e(QStringLiteral("The connection to the database was lost during a transaction."));
