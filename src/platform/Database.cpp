@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QThread>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -30,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,8 +40,6 @@
 
 namespace qv {
 namespace {
-
-QAtomicInteger<quint64> g_connCounter;
 
 QString errorText(const QSqlError &e)
 {
@@ -122,6 +123,9 @@ DbTrouble troubleOf(DbKind kind, const QString &code, const QString &said)
         }
     }
     if (kind == DbKind::SqlServer) {
+        // The server's own numbers: a lock past SET LOCK_TIMEOUT, a deadlock.
+        if (in({"1222", "1205"}))
+            return DbTrouble::Locked;
         if (code.startsWith(QLatin1String("08")))
             return DbTrouble::Unreachable;
         if (code.startsWith(QLatin1String("28")))
@@ -729,11 +733,11 @@ void configure(QSqlDatabase &db, const DbParams &p)
     }
 }
 
-// libpq's keywords for a login to a PostgreSQL server; those left empty take
+// libpq's keywords for a ping of a PostgreSQL server; those left empty take
 // libpq's defaults, as they do in the driver's own opening.
 class PgKeywords {
 public:
-    PgKeywords(const DbParams &p, int timeoutSeconds, bool withPassword)
+    PgKeywords(const DbParams &p, int timeoutSeconds)
     {
         const auto add = [this](const char *key, const QString &value) {
             if (!value.isEmpty())
@@ -743,8 +747,6 @@ public:
         add("port", p.port > 0 ? QString::number(p.port) : QString());
         add("dbname", p.name);
         add("user", p.user);
-        if (withPassword)
-            add("password", p.password);
         add("connect_timeout", QString::number(timeoutSeconds));
         for (const auto &[key, value] : m_pairs) {
             m_keys.push_back(key.constData());
@@ -767,7 +769,7 @@ private:
 // anything answered, in no language of the messages.
 int pingServer(const DbParams &p)
 {
-    const PgKeywords login(p, qBound(1, p.connectTimeout, 2), false); // after a full wait already
+    const PgKeywords login(p, qBound(1, p.connectTimeout, 2)); // after a full wait already
     return PQpingParams(login.keys(), login.values(), 0);
 }
 
@@ -777,62 +779,102 @@ QString unableToConnect()
     return QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLDriver", "Unable to connect");
 }
 
-// A login to a PostgreSQL server tried on a link of its own, from a thread of
-// its own, so that the end cuts the wait: the driver's own opening blocks for
-// its whole time-out on a server that takes the connection and never
-// answers. The driver opens its link only once this login got in, within
-// what is left of the time-out.
-struct PgProbe {
-    enum Outcome { LoggedIn, Failed, Cut } outcome = Cut;
-    QSqlError failure;       // Failed, Cut: as the driver gives it
-    bool outOfReach = false; // Failed: no server answered (ping), Cut: always
-    int secondsLeft = 0;     // LoggedIn: of the connection time-out
+// A link of its own, outside Qt's list of named connections: the opening on
+// PostgreSQL runs on a thread of its own and hands its link over whole.
+class OwnLink : public QSqlDatabase {
+public:
+    explicit OwnLink(const QString &driver) : QSqlDatabase(driver) {}
 };
 
-PgProbe probePg(const DbParams &p, bool ping)
+QSqlError driverMissing(const QString &driver)
+{
+    return QSqlError(QStringLiteral("database driver %1 is not available").arg(driver), {}, QSqlError::ConnectionError);
+}
+
+// An opening the end cut short goes on unwatched inside the driver's code, and
+// may come back from it while the program unloads its plugins on the way out:
+// that code stays loaded until the process is gone.
+void keepLoaded(const QSqlDriver *driver)
+{
+    static std::once_flag kept;
+    std::call_once(kept, [driver] {
+        Dl_info info{};
+        // The driver's class table lies in the plugin that made it.
+        if (::dladdr(*reinterpret_cast<void *const *>(driver), &info) && info.dli_fname)
+            ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
+
+// The driver's own login to a PostgreSQL server, with the whole connection
+// time-out, on a thread of its own so that the end cuts the wait (a server
+// that takes the connection and never answers holds the login that long).
+// The link it opened is handed to the calling thread.
+struct PgOpening {
+    bool opened = false;
+    QSqlDatabase link;       // opened: belongs to the calling thread
+    QSqlError failure;       // else: as the driver gives it
+    bool outOfReach = false; // else: no server answered (ping), or the end cut it
+};
+
+PgOpening openPg(const DbParams &p, bool ping)
 {
     struct Try {
         DbParams params;
         bool ping = false;
-        QByteArray message;
+        std::mutex handOver;
+        QThread *home = nullptr; // nullptr once the caller stopped waiting
+        bool finished = false;
+        bool opened = false;
+        QSqlDatabase link;
+        QSqlError failure;
         int pinged = PQPING_OK;
-        bool ok = false;
-        std::atomic<bool> finished{false};
     };
     auto t = std::make_shared<Try>();
     t->params = p;
     t->ping = ping;
-    const int timeout = qMax(1, p.connectTimeout);
-    QElapsedTimer clock;
-    clock.start();
+    t->home = QThread::currentThread();
     const bool done = doneBeforeTheEnd([t] {
-        const DbParams &q = t->params;
-        const PgKeywords login(q, qMax(1, q.connectTimeout), true);
-        PGconn *c = PQconnectdbParams(login.keys(), login.values(), 0);
-        t->ok = c && PQstatus(c) == CONNECTION_OK;
-        if (!t->ok)
-            t->message = c ? QByteArray(PQerrorMessage(c)) : QByteArrayLiteral("out of memory");
-        PQfinish(c);
-        if (!t->ok && t->ping)
-            t->pinged = pingServer(q);
-        t->finished.store(true, std::memory_order_release);
+        QSqlDatabase db = OwnLink(driverName(DbKind::PostgreSQL));
+        bool opened = false;
+        QSqlError failure;
+        if (!db.isValid()) {
+            failure = driverMissing(driverName(DbKind::PostgreSQL));
+        } else {
+            keepLoaded(db.driver());
+            configure(db, t->params);
+            opened = db.open();
+            if (!opened)
+                failure = db.lastError();
+        }
+        int pinged = PQPING_OK;
+        if (!opened && t->ping && db.isValid())
+            pinged = pingServer(t->params);
+        const std::lock_guard<std::mutex> lock(t->handOver);
+        if (!t->home)
+            return; // nobody waits: the link is closed here, after the lock
+        if (opened) {
+            db.driver()->moveToThread(t->home);
+            t->link = db;
+            db = QSqlDatabase(); // the caller's alone from now on
+        }
+        t->opened = opened;
+        t->failure = failure;
+        t->pinged = pinged;
+        t->finished = true;
     });
-    PgProbe out;
-    if (!done || !t->finished.load(std::memory_order_acquire)) {
+    PgOpening out;
+    const std::lock_guard<std::mutex> lock(t->handOver);
+    if (!done || !t->finished) {
+        t->home = nullptr;
         out.failure = QSqlError(unableToConnect(), QStringLiteral("The program is ending: the connection was cut short."),
                                 QSqlError::ConnectionError);
         out.outOfReach = true;
         return out;
     }
-    if (t->ok) {
-        out.outcome = PgProbe::LoggedIn;
-        out.secondsLeft = int(qMax<qint64>(2, timeout - clock.elapsed() / 1000));
-        return out;
-    }
-    out.outcome = PgProbe::Failed;
-    // The driver reads the message before it has set the link to UTF-8.
-    out.failure = QSqlError(unableToConnect(), QString::fromLocal8Bit(t->message), QSqlError::ConnectionError);
-    out.outOfReach = t->pinged == PQPING_NO_RESPONSE || t->pinged == PQPING_REJECT;
+    out.opened = t->opened;
+    out.link = std::exchange(t->link, QSqlDatabase());
+    out.failure = t->failure;
+    out.outOfReach = !t->opened && (t->pinged == PQPING_NO_RESPONSE || t->pinged == PQPING_REJECT);
     return out;
 }
 
@@ -859,21 +901,29 @@ bool serverOutOfReach(const DbParams &p, const QSqlError &e)
     return false;
 }
 
-// Opens the driver's link; on PostgreSQL only once a login of its own got in
-// (probePg). failed: why not; outOfReach (when given): whether no server
+// Opens a link to the database into db (on PostgreSQL a new one, made by
+// openPg). failed: why not; outOfReach (when given): whether no server
 // answered.
 bool openLink(QSqlDatabase &db, const DbParams &p, QSqlError *failed, bool *outOfReach)
 {
     if (p.kind == DbKind::PostgreSQL) {
-        const PgProbe probe = probePg(p, outOfReach != nullptr);
-        if (probe.outcome != PgProbe::LoggedIn) {
-            *failed = probe.failure;
+        PgOpening opening = openPg(p, outOfReach != nullptr);
+        if (!opening.opened) {
+            *failed = opening.failure;
             if (outOfReach)
-                *outOfReach = probe.outOfReach;
+                *outOfReach = opening.outOfReach;
             return false;
         }
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(probe.secondsLeft));
+        db = std::move(opening.link);
+        return true;
     }
+    if (!db.isValid())
+        db = OwnLink(driverName(p.kind));
+    if (!db.isValid()) {
+        *failed = driverMissing(driverName(p.kind));
+        return false;
+    }
+    configure(db, p);
     if (db.open())
         return true;
     *failed = db.lastError();
@@ -890,33 +940,18 @@ bool Database::open(const DbParams &p)
     m_lastError.clear();
     m_lastFailure = QSqlError();
     m_lastOutOfReach = false;
-    m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
-    const QString driver = driverName(p.kind);
-    if (driver.isEmpty()) {
+    if (driverName(p.kind).isEmpty()) {
         m_lastError = QStringLiteral("unknown kind of database");
-        m_connName.clear();
         return false;
     }
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connName);
-        if (!db.isValid()) {
-            m_lastError = QStringLiteral("database driver %1 is not available").arg(driver);
-        } else {
-            configure(db, p);
-            QSqlError failed;
-            ok = openLink(db, p, &failed, &m_lastOutOfReach);
-            if (!ok) {
-                m_lastError = errorText(failed);
-                m_lastFailure = failed;
-            }
-        }
-    }
-    if (!ok) {
-        QSqlDatabase::removeDatabase(m_connName);
-        m_connName.clear();
+    QSqlDatabase db;
+    QSqlError failed;
+    if (!openLink(db, p, &failed, &m_lastOutOfReach)) {
+        m_lastError = errorText(failed);
+        m_lastFailure = failed;
         return false;
     }
+    m_db = db;
     m_kind = p.kind;
     m_params = p;
     m_down = std::make_shared<bool>(false);
@@ -936,16 +971,12 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
     const QString driver = driverName(p.kind);
     if (driver.isEmpty())
         return;
-    m_connName = QStringLiteral("qv_db_%1").arg(++g_connCounter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connName);
-        if (!db.isValid()) {
-            QSqlDatabase::removeDatabase(m_connName);
-            m_connName.clear();
-            return;
-        }
-        configure(db, p);
-    }
+    // Not opened: it stands for the link the next statement opens.
+    QSqlDatabase db = OwnLink(driver);
+    if (!db.isValid())
+        return;
+    configure(db, p);
+    m_db = db;
     m_kind = p.kind;
     m_params = p;
     m_down = std::make_shared<bool>(false);
@@ -958,7 +989,8 @@ void Database::openLater(const DbParams &p, std::function<bool()> whenOpened)
 }
 
 // What each new link gets: on SQLite the system's SQL functions and the
-// busy wait; on PostgreSQL the cancel request and the client's encoding.
+// busy wait; on PostgreSQL the cancel request and the client's encoding; on
+// the servers the wait for another session's lock.
 bool Database::afterOpen()
 {
     m_broken = false;
@@ -971,32 +1003,73 @@ bool Database::afterOpen()
                              reinterpret_cast<void *>(std::intptr_t(qMax(0, m_params.busyTimeoutMs))));
         return true;
     }
+    if (m_kind == DbKind::PostgreSQL) {
+        if (PGconn *c = pgHandle(handle()))
+            m_cancel = std::shared_ptr<void>(PQgetCancel(c), [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
+        QSqlQuery q(handle());
+        const RunningMark mark(cutHandle());
+        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    }
+    setLockWait();
+    // A link opened again after a change was refused as read-only: while it
+    // is read-only too, each later action opens another, so that the first
+    // one after the database was made writable again can write.
+    if (m_readOnlyLink) {
+        m_readOnlyLink = linkReadOnly();
+        if (m_readOnlyLink)
+            raiseForThisTurn(m_readOnlyTurn);
+    }
+    return true;
+}
+
+// Whether the link takes no changes: a session that began read-only (the
+// database's or the login's default, a standby server), an SQLite file opened
+// read-only.
+bool Database::linkReadOnly()
+{
+    if (m_kind == DbKind::SQLite) {
+        sqlite3 *s = sqliteHandle(handle());
+        return s && sqlite3_db_readonly(s, "main") == 1;
+    }
     if (m_kind != DbKind::PostgreSQL)
-        return true;
-    if (PGconn *c = pgHandle(handle()))
-        m_cancel = std::shared_ptr<void>(PQgetCancel(c), [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
+        return false;
     QSqlQuery q(handle());
     const RunningMark mark(cutHandle());
-    q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
-    return true;
+    return q.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) && q.next()
+        && q.value(0).toString() == QLatin1String("on");
+}
+
+// A statement that waits on another session's lock gives up, as SQLite's busy
+// wait does, after DbParams::busyTimeoutMs; the failure is then said as a
+// lock. Without it a lock held for long froze the program for as long.
+void Database::setLockWait()
+{
+    const int ms = qMax(1, m_params.busyTimeoutMs); // 0 would wait for ever on a server
+    QString sql;
+    if (m_kind == DbKind::PostgreSQL)
+        sql = QStringLiteral("SET lock_timeout = %1").arg(ms);
+    else if (m_kind == DbKind::SqlServer)
+        sql = QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms);
+    else
+        return;
+    QSqlQuery q(handle());
+    const RunningMark mark(cutHandle());
+    q.exec(sql);
 }
 
 void Database::close()
 {
-    if (m_connName.isEmpty())
+    if (!m_db.isValid())
         return;
     m_cancel.reset();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connName, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connName);
-    m_connName.clear();
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
     m_kind = DbKind::None;
     m_inTransaction = false;
     m_txWrote = false;
     m_broken = false;
+    m_readOnlyLink = false;
     m_down.reset();
     m_downError.reset();
     m_whenOpened = nullptr;
@@ -1005,21 +1078,24 @@ void Database::close()
 
 void Database::setBusyTimeout(int ms)
 {
+    const bool changed = ms != m_params.busyTimeoutMs;
     m_params.busyTimeoutMs = ms;
     if (sqlite3 *s = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr)
         sqlite3_busy_handler(s, sqliteBusyWait, reinterpret_cast<void *>(std::intptr_t(qMax(0, ms))));
+    else if (changed && !m_broken && m_db.isOpen())
+        setLockWait(); // a new link takes it as it opens
 }
 
 bool Database::isOpen() const
 {
-    if (m_connName.isEmpty())
+    if (!m_db.isValid())
         return false;
     // A server link that was lost, or a file to be opened later, is opened
     // again by the next statement.
-    return m_kind != DbKind::SQLite || m_broken || QSqlDatabase::database(m_connName, false).isOpen();
+    return m_kind != DbKind::SQLite || m_broken || m_db.isOpen();
 }
 
-QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connName, false); }
+QSqlDatabase Database::handle() const { return m_db; }
 
 DbCutHandle Database::cutHandle() const
 {
@@ -1096,19 +1172,15 @@ void Database::reopen()
     QSqlError failed;
     bool opened;
     bool outOfReach = false;
-    {
-        QSqlDatabase db = handle();
-        db.close();
-        if (m_loginSource && m_kind != DbKind::SQLite) {
-            // A password changed in the settings since the last link.
-            DbParams fresh = m_params;
-            m_loginSource(fresh);
-            m_params.user = fresh.user;
-            m_params.password = fresh.password;
-            configure(db, m_params);
-        }
-        opened = openLink(db, m_params, &failed, &outOfReach);
+    m_db.close();
+    if (m_loginSource && m_kind != DbKind::SQLite) {
+        // A password changed in the settings since the last link.
+        DbParams fresh = m_params;
+        m_loginSource(fresh);
+        m_params.user = fresh.user;
+        m_params.password = fresh.password;
     }
+    opened = openLink(m_db, m_params, &failed, &outOfReach);
     // An opening the end cut short says nothing of the server.
     if (!opened && ProgramEnd::cutWaits())
         throw endingError();
@@ -1131,7 +1203,7 @@ void Database::reopen()
             // tries again.
             DbError e = closedError(m_params);
             e.setSaved(savedAfterFailure(false));
-            if (!m_connName.isEmpty()) {
+            if (m_db.isValid()) {
                 handle().close();
                 m_broken = true;
                 m_whenOpened = std::move(work);
@@ -1187,9 +1259,15 @@ DbError Database::failureOf(const QSqlError &e, bool wrote)
     d.setSaved(savedAfterFailure(wrote && !m_inTransaction && d.lost() && d.code().isEmpty()));
     switch (d.trouble()) {
     case DbTrouble::Unreachable: // the server ended the session: a new link for the next statement
-    case DbTrouble::ReadOnly:    // a database made writable again is seen on a new link only
     case DbTrouble::Moved:       // the file put back is opened again
         m_broken = true;
+        break;
+    case DbTrouble::ReadOnly:
+        // A database made writable again is seen on a new link only, and a
+        // link opened while it is still read-only keeps that for good: the
+        // next action opens one, not the rest of this one (see afterOpen).
+        m_readOnlyLink = true;
+        raiseForThisTurn(m_readOnlyTurn);
         break;
     case DbTrouble::Locked:
         // The lock is not waited out again by every statement of the action.
@@ -1205,7 +1283,7 @@ void Database::ensureOpen()
 {
     if (m_down && *m_down && m_downError)
         throw *m_downError;
-    if (m_connName.isEmpty() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen())) {
+    if (!m_db.isValid() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen())) {
         // Closed by the program's end under an action that still unwinds.
         if (ProgramEnd::ending())
             throw endingError();
@@ -1213,9 +1291,13 @@ void Database::ensureOpen()
     }
     if (ProgramEnd::cutWaits())
         throw endingError();
+    sqlite3 *lite = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr;
+    // A later action than the one whose change was refused as read-only, and
+    // no transaction open on the link: a new link for it.
+    if (m_readOnlyLink && !*m_readOnlyTurn && !m_inTransaction && !(lite && !sqlite3_get_autocommit(lite)))
+        m_broken = true;
     if (!m_broken && linkAlive())
         return;
-    sqlite3 *lite = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr;
     if (m_inTransaction || (lite && !sqlite3_get_autocommit(lite))) {
         // The transaction died with the link; its caller rolls back.
         DbError e(QStringLiteral("The connection to the database was lost during a transaction."));
@@ -1343,7 +1425,7 @@ void Database::commit()
     // A commit that fails has ended the transaction all the same.
     m_inTransaction = false;
     const bool wrote = std::exchange(m_txWrote, false);
-    if (m_connName.isEmpty()) {
+    if (!m_db.isValid()) {
         // Closed by the program's end under an action that still unwinds.
         if (ProgramEnd::ending())
             throw endingError();
@@ -1414,7 +1496,7 @@ void Database::rollback()
 {
     m_inTransaction = false;
     m_txWrote = false;
-    if (m_connName.isEmpty())
+    if (!m_db.isValid())
         throw closedError(m_params);
     if (m_kind == DbKind::SQLite) {
         sqlite3 *s = sqliteHandle(handle());

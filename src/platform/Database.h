@@ -104,8 +104,11 @@ struct DbParams {
     QString user;
     QString password;
     QString odbcDriver = QStringLiteral("FreeTDS"); // SQL Server through ODBC
-    int connectTimeout = 9;   // seconds
-    int busyTimeoutMs = 10000; // SQLite: how long a writer waits for a lock
+    int connectTimeout = 9;   // seconds, for the one login of each new link
+    // How long a statement waits for a lock that another program or session
+    // holds (SQLite's busy time-out, the servers' lock time-out); then it
+    // fails as Locked.
+    int busyTimeoutMs = 10000;
 
     // Reads a connection string in the ADO / ODBC "key=value;..." form:
     // "DRIVER={PostgreSQL Unicode};SERVER=..;PORT=..;DATABASE=..;UID=..;PWD=..",
@@ -181,7 +184,14 @@ public:
     // it may have been carried out. A statement waiting on the database gives
     // up when the program is asked to end (ProgramEnd::cutWaits); so does
     // the opening of a link on PostgreSQL, whether it opens the database or
-    // opens a lost link again.
+    // opens a lost link again. Each new link logs in once, with the whole
+    // connection time-out.
+    //
+    // A change refused because the database takes no writes keeps the link
+    // for the rest of the action; the next action outside a transaction gets
+    // a new link, which sees the database as it is by then (a session keeps
+    // the read-only default it began with), and so does each later one
+    // while the new link is read-only too.
     bool open(const DbParams &params);
     // After open() failed: whether it found no server to talk to (refused, no
     // route, no answer in time, a server starting or shutting down), as
@@ -202,8 +212,8 @@ public:
     using LoginSource = std::function<void(DbParams &params)>;
     void setLoginSource(LoginSource source) { m_loginSource = std::move(source); }
     void close();
-    // SQLite: how long a statement waits for another program's lock, from
-    // now on (DbParams::busyTimeoutMs).
+    // How long a statement waits for another program's or session's lock,
+    // from now on (DbParams::busyTimeoutMs). Not inside a transaction.
     void setBusyTimeout(int ms);
     // Opened (or to be opened later) and not closed since (the link may be
     // lost meanwhile).
@@ -306,6 +316,8 @@ private:
     void reopen();
     void markDown(const DbError &e);
     bool afterOpen();
+    void setLockWait();
+    bool linkReadOnly();
     DbError lostError(const QSqlError &e) const;
     // A failed statement or commit as a DbError: its trouble and what the
     // action's changes became. wrote: the statement was a change.
@@ -316,7 +328,7 @@ private:
     void run(QSqlQuery &q, const QString &sql, const QVariantList &binds, bool record = true);
     // What cuts short, should the program end, a statement run on the link now.
     DbCutHandle cutHandle() const;
-    QString m_connName;
+    QSqlDatabase m_db;                      // invalid: closed
     DbKind m_kind = DbKind::None;
     DbParams m_params;
     QString m_lastError;
@@ -324,6 +336,8 @@ private:
     bool m_txWrote = false;                 // a change was made in the open transaction
     std::shared_ptr<bool> m_turnSaved = std::make_shared<bool>(false); // this turn's action stored a change
     bool m_broken = false;                  // a statement found the link lost, or it must be opened anew
+    bool m_readOnlyLink = false;            // a change was refused as read-only on this link
+    std::shared_ptr<bool> m_readOnlyTurn = std::make_shared<bool>(false); // raised in the action that found it
     std::shared_ptr<bool> m_down;           // a new opening failed this turn of the event loop
     std::shared_ptr<DbError> m_downError;
     std::shared_ptr<void> m_cancel;         // PostgreSQL: the cancel request of the link

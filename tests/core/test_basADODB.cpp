@@ -19,9 +19,18 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace qv;
@@ -850,6 +859,163 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
         CloseHQ();
         resetShopOptions();
     }
+}
+
+namespace {
+
+// A loopback port in front of the test cluster's socket that holds back the
+// server's first answer on every connection for a while, as a server slow to
+// log in does (slow authentication, a busy server, a slow link); afterwards
+// it passes everything both ways. Counts the connections made to it.
+class SlowLoginProxy {
+public:
+    SlowLoginProxy(const QString &socketPath, int holdMs) : m_socketPath(QFile::encodeName(socketPath)), m_holdMs(holdMs)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 16) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SlowLoginProxy()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 1;
+            [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &stop, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listen, m_wake[0], m_wake[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    quint16 port() const { return m_port; }
+    int connections() const { return m_connections; }
+
+private:
+    struct Pair {
+        int client, server;
+        qint64 answerFromMs; // the server's bytes are passed on from then
+    };
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    static bool pass(int from, int to)
+    {
+        char buf[16384];
+        const ssize_t n = ::read(from, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        for (ssize_t sent = 0; sent < n;) {
+            const ssize_t w = ::send(to, buf + sent, size_t(n - sent), MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            sent += w;
+        }
+        return true;
+    }
+    void run()
+    {
+        std::vector<Pair> pairs;
+        for (;;) {
+            std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            int timeoutMs = -1;
+            const qint64 now = nowMs();
+            for (const Pair &p : pairs) {
+                fds.push_back({p.client, POLLIN, 0});
+                const bool answering = now >= p.answerFromMs;
+                fds.push_back({p.server, short(answering ? POLLIN : 0), 0});
+                if (!answering)
+                    timeoutMs = timeoutMs < 0 ? int(p.answerFromMs - now) : qMin(timeoutMs, int(p.answerFromMs - now));
+            }
+            if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
+                break;
+            if (fds[0].revents)
+                break;
+            std::vector<Pair> kept;
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                const Pair &p = pairs[i];
+                const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
+                const bool open = (!fromClient || pass(p.client, p.server)) && (!fromServer || pass(p.server, p.client));
+                if (open) {
+                    kept.push_back(p);
+                } else {
+                    ::close(p.client);
+                    ::close(p.server);
+                }
+            }
+            pairs = std::move(kept);
+            if (fds[1].revents & POLLIN) {
+                const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0)
+                    continue;
+                ++m_connections;
+                const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un u{};
+                u.sun_family = AF_UNIX;
+                qstrncpy(u.sun_path, m_socketPath.constData(), sizeof u.sun_path);
+                if (server < 0 || ::connect(server, reinterpret_cast<sockaddr *>(&u), sizeof u) != 0) {
+                    ::close(client);
+                    if (server >= 0)
+                        ::close(server);
+                    continue;
+                }
+                pairs.push_back({client, server, nowMs() + m_holdMs});
+            }
+        }
+        for (const Pair &p : pairs) {
+            ::close(p.client);
+            ::close(p.server);
+        }
+    }
+
+    QByteArray m_socketPath;
+    int m_holdMs;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A server that takes 5 s to answer a login, within the 9 s a connection may
+// take: the start-up opens the shared database, and so does the first action
+// after the link was lost, each with one login and without a word to the user.
+TEST(SharedDbLink, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
+{
+    if (!qvtest::pgAvailable())
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    const qvtest::ScratchDb scratch(Backend::PG, dir);
+    const DbParams direct = scratch.params();
+    ASSERT_TRUE(OpenHQWith(direct, true, HQSeed::Program));
+    ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
+    CloseHQ();
+    SlowLoginProxy proxy(QStringLiteral("%1/.s.PGSQL.%2").arg(direct.host).arg(direct.port), 5000);
+    ASSERT_NE(proxy.port(), 0);
+    dir.writeIni({"HQDBType=PGSQL", "HQDBHost=127.0.0.1", "HQDBPort=" + QString::number(proxy.port()), "HQDBName=" + direct.name,
+                  "HQDBUser=" + direct.user});
+
+    EXPECT_EQ(OpenHQAtStart(), HQOpen::Opened);
+    EXPECT_EQ(proxy.connections(), 1) << "one login for the opening";
+    ASSERT_TRUE(hqAction());
+    // The server ends the session (a restart, a dropped link): the next action opens a new one.
+    asAdmin(direct, QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1'"
+                                   " AND pid <> pg_backend_pid()")
+                        .arg(direct.name));
+    EXPECT_TRUE(hqAction()) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
+    EXPECT_EQ(proxy.connections(), 2) << "one login for the new link";
+    for (const auto &m : prompt.messages())
+        ADD_FAILURE() << m.text.toStdString();
+    CloseHQ();
 }
 
 // A first start whose build of the tables fails: the login may not create

@@ -594,6 +594,129 @@ TEST_P(EditMode, AStoredEditWhoseRowCannotBeReadAgainIsSaidAsSaved)
     }
 }
 
+namespace {
+
+// From a connection of its own, on a thread of its own, holds what its
+// statements take until it is let go; at most for 20 s, so that a wait that
+// does not end by itself still lets the test end.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const DbParams &p, const QStringList &statements)
+        : m_thread([this, p, statements] {
+              Database cn;
+              if (cn.open(p)) {
+                  try {
+                      for (const QString &sql : statements)
+                          cn.execute(sql);
+                      m_held = true;
+                  } catch (const DbError &) {
+                  }
+              }
+              m_ready = true;
+              const QDeadlineTimer deadline(20000);
+              while (!m_release && !deadline.hasExpired())
+                  QThread::msleep(10);
+              cn.close(); // what it held is given up with the connection
+          })
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!m_ready && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+    ~HeldElsewhere()
+    {
+        m_release = true;
+        m_thread.join();
+    }
+    bool held() const { return m_held; }
+
+private:
+    std::atomic<bool> m_ready{false}, m_held{false}, m_release{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// An edit the database cannot take now: another session holds the records'
+// table (on SQLite another program the whole file), or the database was made
+// read-only. The edit waits no longer than a lock is waited on, then one box
+// says the cause; neither the change nor its record is stored, and the grid
+// shows what the database holds. Once the cause is gone, the edit tried again
+// is stored.
+TEST_P(EditMode, AnEditTheDatabaseCannotTakeNowIsSaidOnceAndStoredWhenTriedAgain)
+{
+    // A short lock wait, for every link the program opens.
+    DbParams p = db->params();
+    p.busyTimeoutMs = 1000;
+    ASSERT_TRUE(OpenHQWith(p, false, false));
+    const auto asAdmin = [](const QString &sql) {
+        Database admin;
+        ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres")))) << admin.lastError().toStdString();
+        admin.execute(sql);
+    };
+    std::unique_ptr<HeldElsewhere> hold;
+    const struct {
+        const char *name;
+        Backend backend;
+        std::function<void()> breakIt, mend;
+        const char *said;
+        bool readable = true; // the checks can be read while the cause stays
+    } cases[] = {
+        {"another program holds the file", Backend::SQLite,
+         [&] { hold = std::make_unique<HeldElsewhere>(p, QStringList{"BEGIN EXCLUSIVE"}); }, [&] { hold.reset(); }, "鎖住", false},
+        {"another session holds the records' table", Backend::PG,
+         [&] { hold = std::make_unique<HeldElsewhere>(p, QStringList{"BEGIN", "LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE"}); },
+         [&] { hold.reset(); }, "鎖住"},
+        {"the database made read-only", Backend::PG,
+         [&] {
+             asAdmin(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(p.name));
+             // The sessions begun before keep what they began with.
+             asAdmin(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1'").arg(p.name));
+         },
+         [&] { asAdmin(QStringLiteral("ALTER DATABASE %1 RESET default_transaction_read_only").arg(p.name)); }, "只能讀取"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        if (c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        ++n;
+        FlexGrid &g = openChecks();
+        HQEditMode &m = day->checksEdit();
+        const int amt = col(m, "CheckAmt");
+        const QString where = QStringLiteral(" FROM OCHECK WHERE RNo = %1").arg(m.keyOf(1));
+        const QString old = g.textMatrix(1, amt);
+        const QString before = scalar(QStringLiteral("SELECT CheckAmt || '/' || UpdDate") + where);
+        const int audits = auditRows();
+        QApplication::processEvents(); // a new action
+        prompt.clear();
+
+        c.breakIt();
+        if (hold)
+            ASSERT_TRUE(hold->held());
+        EXPECT_FALSE(g.editCell(1, amt, QString::number(900 + n)));
+        EXPECT_EQ(g.textMatrix(1, amt), old) << "the grid shows what the database holds";
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString text = prompt.messages().first().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("修改沒有儲存: CheckAmt: ") + old)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+        // The window reads on in a later action while the cause stays.
+        QApplication::processEvents();
+        if (c.readable)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT CheckAmt || '/' || UpdDate") + where), before) << "the change is not stored";
+        c.mend();
+        QApplication::processEvents();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CheckAmt || '/' || UpdDate") + where), before) << "the change is not stored";
+        EXPECT_EQ(auditRows(), audits) << "nor its record";
+
+        // The edit tried again, as the box advises.
+        EXPECT_TRUE(g.editCell(1, amt, QString::number(900 + n)));
+        EXPECT_EQ(Val(scalar(QStringLiteral("SELECT CheckAmt") + where)), 900 + n);
+        EXPECT_EQ(auditRows(), audits + 1);
+        EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().last().text.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EditMode, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
 
 namespace {
