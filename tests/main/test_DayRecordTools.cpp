@@ -720,7 +720,25 @@ TEST_P(EditMode, AnEditTheDatabaseCannotTakeNowIsSaidOnceAndStoredWhenTriedAgain
 INSTANTIATE_TEST_SUITE_P(Backends, EditMode, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
 
 namespace {
-class EditOnAServer : public qvtest::MainWindowTest {};
+class EditOnAServer : public qvtest::MainWindowTest {
+protected:
+    // The shared database hq on a cluster of the test's own, the window open
+    // on a past day with the administrator lock open.
+    void openOnServer(qvtest::OwnPgCluster &cluster, DbParams &p)
+    {
+        ASSERT_TRUE(cluster.ready());
+        ASSERT_NO_FATAL_FAILURE(qvtest::createDatabases(cluster, {"hq"}));
+        p = cluster.params(QStringLiteral("hq"));
+        gBase.gsToday = QStringLiteral("2026/11/05");
+        gBase.gsComputerName = QStringLiteral("HQ-PC1");
+        ASSERT_TRUE(OpenHQWith(p, true, true));
+        dir->writeIni({"TAB_INV=Y"});
+        writeStoreList({});
+        open();
+        w->MgtSet(QStringLiteral("OPEN"));
+        find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
+    }
+};
 
 // A check the commit of a change runs, which sleeps: the commit waits on it.
 QStringList slowCommit()
@@ -762,17 +780,8 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
     qvtest::OwnPgCluster cluster;
-    ASSERT_TRUE(cluster.ready());
-    ASSERT_NO_FATAL_FAILURE(qvtest::createDatabases(cluster, {"hq"}));
-    const DbParams p = cluster.params(QStringLiteral("hq"));
-    gBase.gsToday = QStringLiteral("2026/11/05");
-    gBase.gsComputerName = QStringLiteral("HQ-PC1");
-    ASSERT_TRUE(OpenHQWith(p, true, true));
-    dir->writeIni({"TAB_INV=Y"});
-    writeStoreList({});
-    open();
-    w->MgtSet(QStringLiteral("OPEN"));
-    find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
+    DbParams p;
+    ASSERT_NO_FATAL_FAILURE(openOnServer(cluster, p));
 
     const struct {
         const char *name;
@@ -877,17 +886,8 @@ TEST_F(EditOnAServer, AChangeOfUnknownOutcomeThatWasStoredIsTheUsersOwnNotAnothe
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster (QV_TEST_PGHOST)";
     qvtest::OwnPgCluster cluster;
-    ASSERT_TRUE(cluster.ready());
-    ASSERT_NO_FATAL_FAILURE(qvtest::createDatabases(cluster, {"hq"}));
-    const DbParams p = cluster.params(QStringLiteral("hq"));
-    gBase.gsToday = QStringLiteral("2026/11/05");
-    gBase.gsComputerName = QStringLiteral("HQ-PC1");
-    ASSERT_TRUE(OpenHQWith(p, true, true));
-    dir->writeIni({"TAB_INV=Y"});
-    writeStoreList({});
-    open();
-    w->MgtSet(QStringLiteral("OPEN"));
-    find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
+    DbParams p;
+    ASSERT_NO_FATAL_FAILURE(openOnServer(cluster, p));
     const auto onServer = [&](const QString &sql) {
         Database cn;
         if (!cn.open(p))
