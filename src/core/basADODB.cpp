@@ -4,6 +4,7 @@
 #include "basBaseCipher.h"
 #include "basBaseSql.h"
 #include "Formats.h"
+#include "platform/EventTurn.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
@@ -1143,13 +1144,20 @@ QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const
     } catch (const std::exception &e) {
         cause = Failure::from(e).description;
     }
+    // One block in the error log for the values one action could not store.
+    static const auto loggedThisAction = std::make_shared<bool>(false);
     if (!typed) {
-        // The table holds the value already: nothing is lost, so only the log hears of it.
+        // The table holds the value already: nothing is lost, so only the log
+        // hears of it, and not again after a value of the same action.
+        if (*loggedThisAction)
+            return {};
+        raiseForThisTurn(loggedThisAction);
         LogError(QStringLiteral("SetParamValue"), Failure{errDatabase, what + QStringLiteral(" 沒有寫回共用資料庫 (資料庫仍是讀到的 ")
                                                                              + pvValue.toString() + QStringLiteral(").")
                                                                              + (cause.isEmpty() ? QString() : crlf2 + cause)});
         return {};
     }
+    raiseForThisTurn(loggedThisAction);
     const QString text = what + QStringLiteral(" 沒有存入共用資料庫: 這次仍使用輸入的 ") + pvValue.toString()
                        + QStringLiteral(", 下次需要時會再詢問.") + (cause.isEmpty() ? QString() : crlf2 + cause);
     LogError(QStringLiteral("SetParamValue"), Failure{errDatabase, text});

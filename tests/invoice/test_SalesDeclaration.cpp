@@ -625,6 +625,11 @@ TEST_P(SalesFiles, ANumberTheReadOnlyDatabaseDoesNotTakeIsSaidAsNotStoredAndTheF
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case on a link of its own, as a new start would have: after the
+        // last case's refusal the program takes a new link per action.
+        const DbParams hq = gADO.gcnHQ.params();
+        gADO.gcnHQ.close();
+        ASSERT_TRUE(gADO.gcnHQ.open(hq)) << gADO.gcnHQ.lastError().toStdString();
         setParam("WriteCompNo", "A1");
         setParam("InvTaxNo", "331245678");
         gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ") + QuotStr(QLatin1String(c.key)));
