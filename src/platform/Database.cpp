@@ -1001,7 +1001,6 @@ bool Database::afterOpen()
         // The busy time-out's wait, given up at the program's end.
         sqlite3_busy_handler(sqliteHandle(db), sqliteBusyWait,
                              reinterpret_cast<void *>(std::intptr_t(qMax(0, m_params.busyTimeoutMs))));
-        return true;
     }
     if (m_kind == DbKind::PostgreSQL) {
         if (PGconn *c = pgHandle(handle()))

@@ -575,8 +575,8 @@ TEST(DatabaseRead, AStatementThatFailsAfterItsFirstRowsFailsAsItIsRead)
 // statement until its cause is gone (which one, by the database's own code),
 // or the statement's own failure. A state that a new link mends (a session
 // made read-only, one the server ended, a file put back in place) is mended
-// by the next statement; a lock is not waited out again by the rest of the
-// action; a rollback after SQLite ended the transaction itself says nothing
+// by the next statement, whose link then serves the later actions; a lock is
+// not waited out again by the rest of the action; a rollback after SQLite ended the transaction itself says nothing
 // over the failure that ended it.
 TEST(DatabaseTrouble, AFailureSaysWhatItTellsOfTheDatabaseAndTheNextLinkMendsWhatItCan)
 {
@@ -748,6 +748,10 @@ TEST(DatabaseTrouble, AFailureSaysWhatItTellsOfTheDatabaseAndTheNextLinkMendsWha
         EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM %1").arg(table)).text(0), QStringLiteral("0"))
             << "the next action after the cause is gone";
         EXPECT_NO_THROW(exec(db, "INSERT INTO %1 VALUES (3)"));
+        // The mended link serves the actions after it, not a new link each.
+        EXPECT_NO_THROW(db.execute(QStringLiteral("CREATE TEMP TABLE qv_link_mark (x INTEGER)")));
+        QCoreApplication::processEvents();
+        EXPECT_NO_THROW(db.query(QStringLiteral("SELECT count(*) FROM qv_link_mark"))) << "a new link for a later action";
         if (p.kind == DbKind::PostgreSQL) {
             Database admin;
             ASSERT_TRUE(admin.open(p));
