@@ -28,6 +28,7 @@
 #include "dialogs/frmSure.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
+#include "platform/DisabledWidgets.h"
 #include "platform/FlexGridView.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ProgramInfo.h"
@@ -320,27 +321,19 @@ private:
 
 // While a file is written and sent (the upload lets events through), the
 // window takes no other click; 結束 stays, so the program can still be left.
-class ButtonsHeld {
+class ButtonsHeld : public DisabledWidgets {
 public:
-    explicit ButtonsHeld(fmQV0214 &form)
-    {
-        for (QPushButton *b : form.findChildren<QPushButton *>())
-            if (b != form.cmdExit && b->isEnabled()) {
-                b->setEnabled(false);
-                m_disabled << b;
-            }
-    }
-    ~ButtonsHeld()
-    {
-        for (const QPointer<QPushButton> &b : std::as_const(m_disabled))
-            if (b)
-                b->setEnabled(true);
-    }
-    ButtonsHeld(const ButtonsHeld &) = delete;
-    ButtonsHeld &operator=(const ButtonsHeld &) = delete;
+    explicit ButtonsHeld(fmQV0214 &form) : DisabledWidgets(buttonsBut(form)) {}
 
 private:
-    QList<QPointer<QPushButton>> m_disabled;
+    static QList<QWidget *> buttonsBut(fmQV0214 &form)
+    {
+        QList<QWidget *> buttons;
+        for (QPushButton *b : form.findChildren<QPushButton *>())
+            if (b != form.cmdExit)
+                buttons << b;
+        return buttons;
+    }
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNumKey.h"
 #include "dialogs/frmSure.h"
+#include "platform/DisabledWidgets.h"
 #include "platform/FlexGrid.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramEnd.h"
@@ -76,27 +77,19 @@ std::optional<StoreReply> sendUpdPwd(StoreLink &link, const QString &password)
 // beside it) is set aside: an action started there could open a box, and the
 // change could not go on until that box was answered. The main window is
 // held by the rounds themselves.
-class OtherWindowsAside {
+class OtherWindowsAside : public DisabledWidgets {
 public:
-    explicit OtherWindowsAside(const QWidget &main)
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != &main && w->isVisible() && w->isEnabled()) {
-                w->setEnabled(false);
-                m_disabled << w;
-            }
-    }
-    ~OtherWindowsAside()
-    {
-        for (const QPointer<QWidget> &w : std::as_const(m_disabled))
-            if (w)
-                w->setEnabled(true);
-    }
-    OtherWindowsAside(const OtherWindowsAside &) = delete;
-    OtherWindowsAside &operator=(const OtherWindowsAside &) = delete;
+    explicit OtherWindowsAside(const QWidget &main) : DisabledWidgets(othersThan(main)) {}
 
 private:
-    QList<QPointer<QWidget>> m_disabled;
+    static QList<QWidget *> othersThan(const QWidget &main)
+    {
+        QList<QWidget *> others;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &main && w->isVisible())
+                others << w;
+        return others;
+    }
 };
 
 } // namespace
