@@ -738,6 +738,20 @@ protected:
         w->MgtSet(QStringLiteral("OPEN"));
         find<QLineEdit>("txtOpDate")->setText(QStringLiteral("2026/11/03"));
     }
+
+    struct CheckAmtCell {
+        FlexGrid *grid = nullptr;
+        int col = -1;
+        qint64 key = 0;
+    };
+    // Reads the day's checks again (Ctrl+F5), in edit mode: the first row's CheckAmt cell.
+    void readChecksAgain(CheckAmtCell &cell)
+    {
+        QTest::keyClick(find<FlexGridView>("fg1"), Qt::Key_F5, Qt::ControlModifier);
+        HQEditMode &m = w->dayRecords().checksEdit();
+        ASSERT_TRUE(m.active());
+        cell = {&grid("fg1"), m.column(QStringLiteral("CheckAmt")), m.keyOf(1)};
+    }
 };
 
 // A check the commit of a change runs, which sleeps: the commit waits on it.
@@ -797,12 +811,11 @@ TEST_F(EditOnAServer, AnEditCutByAStoppedServerStoresNeitherTheChangeNorItsRecor
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         prompt.clear();
-        QTest::keyClick(find<FlexGridView>("fg1"), Qt::Key_F5, Qt::ControlModifier);
-        FlexGrid &g = grid("fg1");
-        HQEditMode &m = w->dayRecords().checksEdit();
-        ASSERT_TRUE(m.active());
-        const int col = m.column(QStringLiteral("CheckAmt"));
-        const qint64 key = m.keyOf(1);
+        CheckAmtCell cell;
+        ASSERT_NO_FATAL_FAILURE(readChecksAgain(cell));
+        FlexGrid &g = *cell.grid;
+        const int col = cell.col;
+        const qint64 key = cell.key;
         const QString old = g.textMatrix(1, col);
         const QString edited = QString::number(Val(old) + 1);
         const auto held = [&] {
@@ -899,12 +912,11 @@ TEST_F(EditOnAServer, AChangeOfUnknownOutcomeThatWasStoredIsTheUsersOwnNotAnothe
     enum Next { Another, TheSame, TheOneShown };
     for (const Next next : {Another, TheSame, TheOneShown}) {
         SCOPED_TRACE(next == Another ? "another value" : next == TheSame ? "the same value" : "the value shown before");
-        QTest::keyClick(find<FlexGridView>("fg1"), Qt::Key_F5, Qt::ControlModifier);
-        FlexGrid &g = grid("fg1");
-        HQEditMode &m = w->dayRecords().checksEdit();
-        ASSERT_TRUE(m.active());
-        const int col = m.column(QStringLiteral("CheckAmt"));
-        const qint64 key = m.keyOf(1);
+        CheckAmtCell cell;
+        ASSERT_NO_FATAL_FAILURE(readChecksAgain(cell));
+        FlexGrid &g = *cell.grid;
+        const int col = cell.col;
+        const qint64 key = cell.key;
         const QString shown = g.textMatrix(1, col);
         const QString edited = QString::number(Val(shown) + 1);
         const QString where = QStringLiteral(" FROM OCHECK WHERE RNo = %1").arg(key);
