@@ -331,6 +331,10 @@ DbError closedError(const DbParams &p)
     return e;
 }
 
+// A link found closed: by the program's end under an action that still
+// unwinds, that is the end; else the link was closed.
+DbError closedOrEnding(const DbParams &p) { return ProgramEnd::ending() ? endingError() : closedError(p); }
+
 // SQLite's wait for another writer's lock, as its busy time-out, but given up
 // at the program's end. arg: the time-out in milliseconds.
 int sqliteBusyWait(void *arg, int tries)
@@ -1282,12 +1286,8 @@ void Database::ensureOpen()
 {
     if (m_down && *m_down && m_downError)
         throw *m_downError;
-    if (!m_db.isValid() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen())) {
-        // Closed by the program's end under an action that still unwinds.
-        if (ProgramEnd::ending())
-            throw endingError();
-        throw closedError(m_params);
-    }
+    if (!m_db.isValid() || (m_kind == DbKind::SQLite && !m_broken && !handle().isOpen()))
+        throw closedOrEnding(m_params);
     if (ProgramEnd::cutWaits())
         throw endingError();
     sqlite3 *lite = m_kind == DbKind::SQLite ? sqliteHandle(handle()) : nullptr;
@@ -1424,12 +1424,8 @@ void Database::commit()
     // A commit that fails has ended the transaction all the same.
     m_inTransaction = false;
     const bool wrote = std::exchange(m_txWrote, false);
-    if (!m_db.isValid()) {
-        // Closed by the program's end under an action that still unwinds.
-        if (ProgramEnd::ending())
-            throw endingError();
-        throw closedError(m_params);
-    }
+    if (!m_db.isValid())
+        throw closedOrEnding(m_params);
     if (m_kind == DbKind::SQLite) {
         // On the transaction's own link, whatever became of its file.
         QSqlQuery q(handle());
