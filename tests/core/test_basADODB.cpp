@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/SignalEnd.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -985,13 +986,28 @@ private:
 
 } // namespace
 
-// A server that takes 5 s to answer a login, within the 9 s a connection may
-// take: the start-up opens the shared database, and so does the first action
-// after the link was lost, each with one login and without a word to the user.
-TEST(SharedDbLink, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
+// A server that answers a login within the 9 s a connection may take (5 s,
+// and just under the time-out, which the driver's whole-second count cut
+// short): the start-up opens the shared database, and so does the first
+// action after the link was lost, each with one login and without a word to
+// the user. One entry per wait, so that they run side by side.
+class SlowLogin : public ::testing::TestWithParam<int> {
+protected:
+    // Late in a second of the clock, where a count of whole seconds from now
+    // cuts a wait shortest.
+    static void lateInASecond()
+    {
+        const qint64 into = QDateTime::currentMSecsSinceEpoch() % 1000;
+        if (into < 900)
+            QThread::msleep(unsigned(900 - into));
+    }
+};
+
+TEST_P(SlowLogin, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
 {
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster";
+    const int holdMs = GetParam();
     qvtest::TestFolder dir;
     qvtest::ScriptedPrompt prompt;
     const qvtest::ScratchDb scratch(Backend::PG, dir);
@@ -999,11 +1015,12 @@ TEST(SharedDbLink, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
     ASSERT_TRUE(OpenHQWith(direct, true, HQSeed::Program));
     ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
     CloseHQ();
-    SlowLoginProxy proxy(QStringLiteral("%1/.s.PGSQL.%2").arg(direct.host).arg(direct.port), 5000);
+    SlowLoginProxy proxy(QStringLiteral("%1/.s.PGSQL.%2").arg(direct.host).arg(direct.port), holdMs);
     ASSERT_NE(proxy.port(), 0);
     dir.writeIni({"HQDBType=PGSQL", "HQDBHost=127.0.0.1", "HQDBPort=" + QString::number(proxy.port()), "HQDBName=" + direct.name,
                   "HQDBUser=" + direct.user});
 
+    lateInASecond();
     EXPECT_EQ(OpenHQAtStart(), HQOpen::Opened);
     EXPECT_EQ(proxy.connections(), 1) << "one login for the opening";
     ASSERT_TRUE(hqAction());
@@ -1011,12 +1028,16 @@ TEST(SharedDbLink, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
     asAdmin(direct, QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1'"
                                    " AND pid <> pg_backend_pid()")
                         .arg(direct.name));
+    lateInASecond();
     EXPECT_TRUE(hqAction()) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
     EXPECT_EQ(proxy.connections(), 2) << "one login for the new link";
     for (const auto &m : prompt.messages())
         ADD_FAILURE() << m.text.toStdString();
     CloseHQ();
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedDbLink, SlowLogin, ::testing::Values(5000, 8500, 8900),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "ms"; });
 
 // A first start whose build of the tables fails: the login may not create
 // tables in the database (it does not own it), or the database already holds

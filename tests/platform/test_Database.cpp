@@ -536,6 +536,48 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
     }
 }
 
+// A server that takes the connection and never answers the login: the
+// opening gives up at the connection time-out, neither before it (the
+// driver's whole-second count) nor at the driver's own later one, and says it
+// as a server that did not answer. So does a lost link opened again by the
+// next turn's statement.
+TEST(DatabaseWait, ALoginNeverAnsweredEndsAtTheConnectionTimeOut)
+{
+    MuteServer mute;
+    ASSERT_NE(mute.port(), 0);
+    DbParams p = mute.params();
+    p.connectTimeout = 2;
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "a lost link opened again" : "opening");
+        Database db;
+        QElapsedTimer clock;
+        QString said;
+        bool outOfReach = false;
+        if (!reopen) {
+            clock.start();
+            EXPECT_FALSE(db.open(p));
+            said = db.lastError();
+            outOfReach = db.lastOpenOutOfReach();
+        } else {
+            db.openLater(p);
+            QCoreApplication::processEvents(); // the next turn opens it again
+            clock.start();
+            try {
+                db.execute(QStringLiteral("SELECT 1"));
+                ADD_FAILURE() << "opened";
+            } catch (const DbError &e) {
+                said = e.message() + u'\n' + e.serverText();
+                outOfReach = e.trouble() == DbTrouble::Unreachable;
+            }
+        }
+        const qint64 tookMs = clock.elapsed();
+        EXPECT_GE(tookMs, 2000) << "gave up before the time-out";
+        EXPECT_LT(tookMs, 3000) << "waited for the driver's own time-out";
+        EXPECT_TRUE(said.contains(QLatin1String("timeout expired"))) << said.toStdString();
+        EXPECT_TRUE(outOfReach);
+    }
+}
+
 // A statement that fails after it has given some rows (its link lost, an
 // error on a later row) fails where it is read: a report never takes the rows
 // it got for all of them.
