@@ -725,9 +725,11 @@ QString driverName(DbKind kind)
 // The program's own bound on one login, in milliseconds.
 int loginDeadlineMs(const DbParams &p) { return qMax(1, p.connectTimeout) * 1000; }
 
-// libpq counts its connect_timeout in whole seconds of the clock (a "9" ends
-// anywhere from 8 to 9 s after the start) and afresh for each address it
-// tries: it is given more than the program's own deadline, which openPg keeps.
+// The drivers' own login time-outs are no bound on a login: libpq counts its
+// connect_timeout in whole seconds of the clock (a "9" ends anywhere from 8 to
+// 9 s after the start) and afresh for each address it tries, FreeTDS afresh
+// for each read. They are given more than the program's own deadline, which
+// openServer keeps.
 constexpr int kDriverLoginSlackSeconds = 2;
 
 // What the driver is told of the database, before it opens the link.
@@ -749,7 +751,9 @@ void configure(QSqlDatabase &db, const DbParams &p)
                          .arg(p.odbcDriver, odbcValue(p.host), QString::number(p.port > 0 ? p.port : 1433),
                               odbcValue(p.name), odbcValue(p.user), odbcValue(p.password));
         db.setDatabaseName(cs);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                 .arg(timeout + kDriverLoginSlackSeconds)
+                                 .arg(timeout));
     }
 }
 
@@ -794,9 +798,11 @@ int pingServer(const DbParams &p)
 }
 
 // The driver's word for a link it could not open, as it says it itself.
-QString unableToConnect()
+QString unableToConnect(DbKind kind)
 {
-    return QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLDriver", "Unable to connect");
+    const QString driver = driverName(kind);
+    return driver + QStringLiteral(": ")
+         + QCoreApplication::translate(QStringLiteral("%1Driver").arg(driver).toLatin1().constData(), "Unable to connect");
 }
 
 // A link of its own, outside Qt's list of named connections: the opening on
@@ -827,29 +833,34 @@ void keepLoaded(const QSqlDriver *driver)
 
 bool serverOutOfReach(const DbParams &p, const QSqlError &e);
 
-// libpq's words for a login that ran out of time, with the server as it names it.
-QSqlError pgLoginOutOfTime(const DbParams &p)
+// The driver's words for a login that ran out of time: libpq's, with the
+// server as it names it; ODBC's state for a login time-out.
+QSqlError loginOutOfTime(const DbParams &p)
 {
+    if (p.kind != DbKind::PostgreSQL)
+        return QSqlError(unableToConnect(p.kind), QStringLiteral("Login timeout expired"), QSqlError::ConnectionError,
+                         QStringLiteral("HYT00"));
     const int port = p.port > 0 ? p.port : 5432;
     const QString server = p.host.startsWith(u'/')
                                ? QStringLiteral("on socket \"%1/.s.PGSQL.%2\"").arg(p.host).arg(port)
                                : QStringLiteral("at \"%1\", port %2").arg(p.host.isEmpty() ? QStringLiteral("localhost") : p.host).arg(port);
-    return QSqlError(unableToConnect(), QStringLiteral("connection to server %1 failed: timeout expired").arg(server),
+    return QSqlError(unableToConnect(p.kind), QStringLiteral("connection to server %1 failed: timeout expired").arg(server),
                      QSqlError::ConnectionError);
 }
 
-// The driver's own login to a PostgreSQL server, on a thread of its own: the
-// program's deadline (the connection time-out) and the end cut the wait, as a
-// server that takes the connection and never answers holds the login as long
-// as the driver lets it. The link it opened is handed to the calling thread.
-struct PgOpening {
+// The driver's own login to a server, on a thread of its own: the program's
+// deadline (the connection time-out) and the end cut the wait, as a server
+// that takes the connection and never answers (or answers a little at a time)
+// holds the login as long as the driver lets it. The link it opened is handed
+// to the calling thread.
+struct ServerOpening {
     bool opened = false;
     QSqlDatabase link;       // opened: belongs to the calling thread
     QSqlError failure;       // else: as the driver gives it
     bool outOfReach = false; // else: no server answered (ping, or not in time), or the end cut it
 };
 
-PgOpening openPg(const DbParams &p, bool ping)
+ServerOpening openServer(const DbParams &p, bool checkReach)
 {
     struct Try {
         DbParams params;
@@ -867,11 +878,11 @@ PgOpening openPg(const DbParams &p, bool ping)
     t->home = QThread::currentThread();
     const Waited waited = waitBeforeTheEnd(
         [t] {
-            QSqlDatabase db = OwnLink(driverName(DbKind::PostgreSQL));
+            QSqlDatabase db = OwnLink(driverName(t->params.kind));
             bool opened = false;
             QSqlError failure;
             if (!db.isValid()) {
-                failure = driverMissing(driverName(DbKind::PostgreSQL));
+                failure = driverMissing(driverName(t->params.kind));
             } else {
                 keepLoaded(db.driver());
                 configure(db, t->params);
@@ -893,15 +904,15 @@ PgOpening openPg(const DbParams &p, bool ping)
             t->finished = true;
         },
         deadline);
-    PgOpening out;
+    ServerOpening out;
     {
         const std::lock_guard<std::mutex> lock(t->handOver);
         // A login done just as the deadline passed counts.
         if (waited == Waited::Ended || !t->finished) {
             t->home = nullptr;
             out.failure = waited == Waited::OutOfTime
-                              ? pgLoginOutOfTime(p)
-                              : QSqlError(unableToConnect(), QStringLiteral("The program is ending: the connection was cut short."),
+                              ? loginOutOfTime(p)
+                              : QSqlError(unableToConnect(p.kind), QStringLiteral("The program is ending: the connection was cut short."),
                                           QSqlError::ConnectionError);
             out.outOfReach = true;
             return out;
@@ -910,7 +921,7 @@ PgOpening openPg(const DbParams &p, bool ping)
         out.link = std::exchange(t->link, QSqlDatabase());
         out.failure = t->failure;
     }
-    if (!out.opened && ping && t->driverFound)
+    if (!out.opened && checkReach && t->driverFound)
         out.outOfReach = serverOutOfReach(p, out.failure);
     return out;
 }
@@ -938,13 +949,13 @@ bool serverOutOfReach(const DbParams &p, const QSqlError &e)
     return false;
 }
 
-// Opens a link to the database into db (on PostgreSQL a new one, made by
-// openPg). failed: why not; outOfReach (when given): whether no server
+// Opens a link to the database into db (on a server a new one, made by
+// openServer). failed: why not; outOfReach (when given): whether no server
 // answered.
 bool openLink(QSqlDatabase &db, const DbParams &p, QSqlError *failed, bool *outOfReach)
 {
-    if (p.kind == DbKind::PostgreSQL) {
-        PgOpening opening = openPg(p, outOfReach != nullptr);
+    if (p.kind != DbKind::SQLite) {
+        ServerOpening opening = openServer(p, outOfReach != nullptr);
         if (!opening.opened) {
             *failed = opening.failure;
             if (outOfReach)
