@@ -991,9 +991,10 @@ private:
 
 // A server that answers a login within the 9 s a connection may take (5 s,
 // and just under the time-out, which the driver's whole-second count cut
-// short): the start-up opens the shared database, and so does the first
-// action after the link was lost, each with one login and without a word to
-// the user. One entry per wait and place, so that they run side by side.
+// short; the hold leaves the rest of the login, the session's start on the
+// server, a little time): the start-up opens the shared database, and so does
+// the first action after the link was lost, each with one login and without a
+// word to the user. One entry per wait and place, so that they run side by side.
 class SlowLogin : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
     // Late in a second of the clock, where a count of whole seconds from now
@@ -1047,7 +1048,7 @@ TEST_P(SlowLogin, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
     CloseHQ();
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedDbLink, SlowLogin, ::testing::Combine(::testing::Values(5000, 8500, 8900), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(SharedDbLink, SlowLogin, ::testing::Combine(::testing::Values(5000, 8500, 8800), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
                              return std::to_string(std::get<0>(info.param)) + "ms"
                                   + (std::get<1>(info.param) ? "_OnAnAction" : "_AtTheStart");
