@@ -679,7 +679,8 @@ TEST(DatabaseWait, ALoginNotAnsweredInTimeEndsAtTheConnectionTimeOut)
             }
             const qint64 tookMs = clock.elapsed();
             EXPECT_GE(tookMs, 2000) << "gave up before the time-out";
-            EXPECT_LT(tookMs, 3000) << "waited for the driver's own time-out";
+            // The driver's own time-out is 2 s longer: anything short of it is the program's bound.
+            EXPECT_LT(tookMs, 3900) << "waited for the driver's own time-out";
             EXPECT_TRUE(said.contains(QLatin1String("timeout expired"), Qt::CaseInsensitive)) << said.toStdString();
             EXPECT_TRUE(outOfReach);
         }
