@@ -537,8 +537,8 @@ TEST_F(PasswordChange, NoAutomaticQueryStartsWhileTheChangeRuns)
 }
 
 // A box of the change's own that stands when SIGTERM comes is closed at
-// once, as its close box would close it, and the change ends as that answer
-// says: the question after a store failed the test is answered No (no store
+// once, as its close box would close it, and the change ends as that says:
+// the question after a store failed the test is left unanswered (no store
 // changed), the result list at the end is put away (every store changed).
 // Either way the program ends once, and the stores and the settings file hold
 // the same password.

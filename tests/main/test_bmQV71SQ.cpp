@@ -3,6 +3,7 @@
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
 #include "core/fdQV3.h"
+#include "main/PasswordJournal.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
 #include "platform/Database.h"
@@ -767,6 +768,38 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
             }
             EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "8527");
             EXPECT_FALSE(QFile::exists(home + "/QV71SQ.PWC"));
+        };
+        cases.push_back(c);
+    }
+
+    // SIGTERM while the start finishes a password change a kill cut off, in
+    // the login wait of a store that never answers: the program ends within
+    // 2 s and the change's record stays as it was for the next start.
+    {
+        ExitCase c{"sigterm-later", "start", {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("1234"))}, {silentRow}, {}};
+        c.prepare = [silentPort](const QString &home, const QString &) {
+            const QString ini = gBase.gsIniFile;
+            gBase.gsIniFile = home + "/QV71SQ.INI";
+            PasswordJournal j;
+            j.oldPassword = "1234";
+            j.newPassword = "1357";
+            j.stores << PasswordJournal::Store{QStringLiteral("不回應店"), "127.0.0.1", silentPort, "1234",
+                                               PasswordJournal::Holds::Old};
+            const bool saved = j.save();
+            gBase.gsIniFile = ini;
+            return saved;
+        };
+        c.env = QStringList{"QV71SQ_EXIT_SIGNAL_AFTER_MS=3000"};
+        c.verify = [](const QString &home) {
+            const QString ini = gBase.gsIniFile;
+            gBase.gsIniFile = home + "/QV71SQ.INI";
+            const auto j = PasswordJournal::load();
+            gBase.gsIniFile = ini;
+            ASSERT_TRUE(j.has_value());
+            ASSERT_EQ(j->stores.size(), 1);
+            EXPECT_EQ(j->stores[0].holds, PasswordJournal::Holds::Old);
+            EXPECT_EQ(j->newPassword, "1357");
+            EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "1234");
         };
         cases.push_back(c);
     }
