@@ -400,10 +400,11 @@ TEST_F(PreviewTest, SampleReportPagesAndMirrorsItsRows)
     EXPECT_TRUE(last.contains(QStringLiteral("\"營業日期\""))); // heading repeated
 }
 
-// The page head the reports' windows stamp, on wide and narrow paper, with
-// the company names reports give: the company name, the title and the print
-// time never stand over one another (on narrow paper the title moves left,
-// clear of the print time).
+// The page heads the report windows stamp (reports, forms, the text
+// preview), on wide and narrow paper, with short and long company names: the
+// company name, the title and the print time never stand over one another (on
+// narrow paper the title, or the text preview's company name, moves left clear
+// of the print time; a name still too long takes a smaller size).
 TEST_F(PreviewTest, PageHeadsStayApartOnEveryPaper)
 {
     const QString names[] = {QStringLiteral("範例餐飲股份有限公司"), QStringLiteral("好味"),
@@ -415,17 +416,19 @@ TEST_F(PreviewTest, PageHeadsStayApartOnEveryPaper)
     } papers[] = {{QPageSize(QPageSize::A4), PageOrientation::Portrait}, {QPageSize(QPageSize::A4), PageOrientation::Landscape},
                   {QPageSize(QPageSize::Letter), PageOrientation::Portrait}, {QPageSize(QPageSize::B5), PageOrientation::Portrait},
                   {QPageSize(QPageSize::A5), PageOrientation::Portrait}, {QPageSize(QPageSize::A5), PageOrientation::Landscape}};
-    for (const bool form : {false, true}) {
+    for (const int kind : {0, 1, 2}) {
         for (const QString &name : names) {
             for (const QString &title : titles) {
                 for (const auto &p : papers) {
                     for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
                         gBase.gsCustName = name;
                         std::unique_ptr<PreviewWindow> w;
-                        if (form)
+                        if (kind == 0)
+                            w = std::make_unique<frmPrint>();
+                        else if (kind == 1)
                             w = std::make_unique<fm0301Blank>();
                         else
-                            w = std::make_unique<frmPrint>();
+                            w = std::make_unique<frmVSP7>();
                         w->vsp().setMetrics(metrics);
                         w->vsp().setPaperSize(p.paper);
                         w->vsp().setOrientation(p.o);
@@ -435,7 +438,7 @@ TEST_F(PreviewTest, PageHeadsStayApartOnEveryPaper)
                         qvtest::LayoutOptions o = qvtest::LayoutOptions::none();
                         o.paper = true;
                         EXPECT_EQ(qvtest::layoutFaults(w->vsp(), o), QStringList())
-                            << (form ? "form " : "report ") << name.toStdString() << " " << title.toStdString() << " "
+                            << kind << " " << name.toStdString() << " " << title.toStdString() << " "
                             << p.paper.name().toStdString() << (p.o == PageOrientation::Landscape ? " landscape " : " ")
                             << metrics->name().toStdString();
                     }
