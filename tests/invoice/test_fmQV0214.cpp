@@ -374,7 +374,7 @@ TEST_P(InvoiceWindow, EInvoiceSendWritesTheLogFileAndUploadsIt)
     EXPECT_EQ(drv.done(), 1);
     EXPECT_TRUE(f.cmdInvELog->isEnabled());
     QString pos;
-    getParamValue("InvELogPosNo", pos);
+    readParam("InvELogPosNo", pos);
     EXPECT_EQ(pos, "00012");
     QString proposed;
     for (const PromptRequest &r : prompts.asked)
