@@ -819,11 +819,11 @@ TEST_P(SalesFiles, AParameterThatCannotBeReadIsNeverTakenAsNotSet)
             for (const PromptRequest &r : prompt->asked)
                 if (r.kind != PromptRequest::Beep)
                     asked << r.text;
-            ASSERT_EQ(asked.size(), 1) << asked.join("\n---\n").toStdString();
-            EXPECT_TRUE(asked.first().contains(t.name == std::string("the table locked") ? QStringLiteral("鎖住")
+            EXPECT_EQ(asked.size(), 1) << asked.join("\n---\n").toStdString();
+            EXPECT_TRUE(asked.value(0).contains(t.name == std::string("the table locked") ? QStringLiteral("鎖住")
                                                                                          : QStringLiteral("xxPARAM"),
                                                Qt::CaseInsensitive))
-                << asked.first().toStdString();
+                << asked.value(0).toStdString();
             EXPECT_FALSE(QFile::exists(ask.savePath));
             EXPECT_TRUE(QDir(DatFolder()).entryList(QDir::Files).isEmpty()) << "no e-invoice file";
             EXPECT_EQ(rows(), before) << "no parameter written";

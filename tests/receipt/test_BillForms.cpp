@@ -302,11 +302,11 @@ TEST_P(BillForms, NoFormPrintsWithSettingsItCouldNotRead)
             EXPECT_TRUE(port.bytes().isEmpty());
             EXPECT_TRUE(raw.sentBytes().isEmpty());
             EXPECT_TRUE(printed.isEmpty());
-            ASSERT_EQ(prompt.messages().size(), 1) << prompt.messages().last().text.toStdString();
+            EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().value(0).text.toStdString();
 
             QCoreApplication::processEvents(); // the next call, in a later action
             prompt.clear();
-            ASSERT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+            EXPECT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
             EXPECT_FALSE(printedLines(f.out).isEmpty());
             EXPECT_TRUE(prompt.messages().isEmpty()) << prompt.messages().value(0).text.toStdString();
         }
