@@ -313,6 +313,48 @@ TEST_P(BillForms, NoFormPrintsWithSettingsItCouldNotRead)
     }
 }
 
+// Settings read, then the parameters a bill reads as it prints (its heading
+// lines) cannot be read: a form either prints nothing, the failure said once,
+// or prints the very bill it prints when they can be read. Never a bill with
+// a value left out as though it were not set.
+TEST_P(BillForms, NoFormPrintsAValueItCouldNotReadAsNotSet)
+{
+    param("PrintCheckInvHead", "Y");
+    param("InvHead0", QStringLiteral("統一編號 12345678"));
+    param("InvHead1", QStringLiteral("鼎味小館"));
+    for (const Form &f : allForms()) {
+        SCOPED_TRACE(f.name);
+        unloadWindow();
+        QCoreApplication::processEvents();
+        port.clear();
+        raw.clear();
+        printed.clear();
+        prompt.clear();
+        ASSERT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+        const QStringList whole = printedLines(f.out);
+        ASSERT_FALSE(whole.isEmpty());
+
+        QCoreApplication::processEvents(); // the next bill, the window loaded
+        port.clear();
+        raw.clear();
+        printed.clear();
+        gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away");
+        const bool done = f.print(win(), QStringLiteral("261130-9001")).toBool();
+        QCoreApplication::processEvents();
+        gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM");
+        if (done) {
+            EXPECT_EQ(printedLines(f.out), whole);
+            EXPECT_TRUE(prompt.messages().isEmpty());
+        } else {
+            // At most the printer's opening reset went out: no line of the bill.
+            EXPECT_TRUE(printedLines(f.out).join(QString()).trimmed().isEmpty())
+                << printedLines(f.out).join(u'\n').toStdString();
+            EXPECT_TRUE(printed.isEmpty());
+            EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().value(0).text.toStdString();
+        }
+    }
+}
+
 TEST_P(BillForms, NamesBig5CannotCarryPrintEachCharacterOnce)
 {
     // An emoji is one '?' on the printer but two positions in the text; a
