@@ -941,7 +941,7 @@ void removeAbandonedBuilds(const QString &file)
 
 } // namespace
 
-HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
+HQOpen OpenHQAtStart(const std::function<bool()> &thenRead)
 {
     gADO.hqNotOpenWhy.clear();
     try {
@@ -1009,9 +1009,7 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
                     ShowError(QStringLiteral("OpenHQ"), f);
                     return false;
                 }
-                if (thenRead)
-                    thenRead();
-                return true;
+                return !thenRead || thenRead();
             });
             if (p.kind != DbKind::SQLite)
                 gADO.gcnHQ.setLoginSource(loginFromIni(ini, p.kind));
@@ -1055,8 +1053,13 @@ HQOpen OpenHQAtStart(const std::function<void()> &thenRead)
         gADO.gcnHQ.setBusyTimeout(p.busyTimeoutMs);
         if (p.kind != DbKind::SQLite)
             gADO.gcnHQ.setLoginSource(loginFromIni(ini, p.kind));
-        if (thenRead && !ProgramEnd::cutWaits())
-            thenRead();
+        if (thenRead && !ProgramEnd::cutWaits() && !thenRead() && !ProgramEnd::cutWaits()) {
+            // A read that failed (said once) is no value unset: the first
+            // action that needs the database reads again before it goes on.
+            gADO.gcnHQ.openLater(p, [thenRead] { return thenRead(); });
+            if (p.kind != DbKind::SQLite)
+                gADO.gcnHQ.setLoginSource(loginFromIni(ini, p.kind));
+        }
         return HQOpen::Opened;
     } catch (const std::exception &e) {
         CloseHQ();
@@ -1082,25 +1085,36 @@ void CloseHQ()
 
 // --- Services -----------------------------------------------------------------
 
-bool getParamValue(const QVariant &pvParamID, QString &pvValue)
+std::optional<QString> paramValue(const QVariant &pvParamID)
+{
+    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
+    if (isPg())
+        sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(pvParamID.toString().toUpper());
+    else
+        sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
+    Recordset rs = gADO.gcnHQ.query(sql);
+    if (rs.eof())
+        return std::nullopt;
+    QString value = rs.text(QStringLiteral("ParamValue"));
+    rs.close();
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+ParamRead readParam(const QVariant &pvParamID, QString &pvValue)
 {
     try {
-        QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
-        if (isPg())
-            sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(pvParamID.toString().toUpper());
-        else
-            sql += QStringLiteral(" WHERE ParamID = ") + QuotStr(pvParamID);
-        Recordset rs = gADO.gcnHQ.query(sql);
-        bool found = false;
-        if (!rs.eof()) {
-            pvValue = rs.text(QStringLiteral("ParamValue"));
-            found = !pvValue.isEmpty();
-        }
-        rs.close();
-        return found;
+        const std::optional<QString> v = paramValue(pvParamID);
+        if (!v)
+            return ParamRead::Absent;
+        pvValue = *v;
+        return ParamRead::Found;
     } catch (const std::exception &e) {
-        LogError(QStringLiteral("getParamValue"), e);
-        return false;
+        // Said here, once for the action (a lock as a lock), so that the
+        // caller only has to stop.
+        ShowError(QStringLiteral("getParamValue"), e);
+        return ParamRead::Failed;
     }
 }
 

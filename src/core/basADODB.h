@@ -63,9 +63,11 @@ enum class HQOpen {
 };
 // OpenHQ for the start-up, which ends the program on NoTables. thenRead (the
 // reads that follow an opening, such as the shop options) runs once the
-// database is open. A server database's later links read HQDBUser and
-// HQDBPWD from the settings file again.
-HQOpen OpenHQAtStart(const std::function<void()> &thenRead = {});
+// database is open; when it gives false (a read failed, and was said), the
+// first action that needs the database runs it again before it goes on. A
+// server database's later links read HQDBUser and HQDBPWD from the settings
+// file again.
+HQOpen OpenHQAtStart(const std::function<bool()> &thenRead = {});
 // The message that a server database has no tables yet, and how to build them.
 // ends: said at the start, which the program ends after; else the program
 // goes on without the database.
@@ -142,9 +144,22 @@ QString dbResourceText(const QString &name);
 DbParams hqParamsFromIni(const QString &iniFile);
 
 // --- Services -----------------------------------------------------------------
-// Each returns true on success and writes its out values only then (a missing
-// row leaves the caller's default in place).
-bool getParamValue(const QVariant &pvParamID, QString &pvValue);
+// A parameter (xxPARAM) as the database holds it. A read that fails is never
+// taken for a value that is not set: only Absent may be asked for or defaulted.
+enum class ParamRead {
+    Found,  // the row holds a value
+    Absent, // the database holds none: no row, or an empty or NULL value
+    Failed, // the read failed; said once (the action's one failure box), or
+            // not at all when the program's end cut it short
+};
+// Reads a parameter and writes pvValue only when Found. The caller ends its
+// action on Failed, having nothing more to say.
+ParamRead readParam(const QVariant &pvParamID, QString &pvValue);
+// The value, or nullopt when the database holds none. A read that fails
+// throws its failure, for the action's own reporter to say once as it ends.
+std::optional<QString> paramValue(const QVariant &pvParamID);
+// The others return true on success and write their out values only then (a
+// missing row leaves the caller's default in place).
 bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue);
 // SetParamValue for a value that the action goes on with whether it is
 // stored or not. Gives the one message to say when a value the user typed

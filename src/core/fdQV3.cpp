@@ -41,16 +41,19 @@ QStringList ShopOptions::keys()
 
 void resetShopOptions() { gShop = ShopOptions(); }
 
-void LoadShopOptions()
+bool LoadShopOptions()
 {
     ShopOptions o;
     const QStringList keys = ShopOptions::keys();
     for (int i = 0; i < keys.size(); ++i) {
         QString v;
-        getParamValue(keys[i], v);
+        // Options that cannot be read are not options unset: those held stay.
+        if (readParam(keys[i], v) == ParamRead::Failed)
+            return false;
         *member(o, i) = v;
     }
     gShop = o;
+    return true;
 }
 
 bool getMainPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap)

@@ -46,7 +46,8 @@ struct ShopOptions {
 extern ShopOptions gShop;
 
 // Reads every option from xxPARAM (a missing key leaves the option empty).
-void LoadShopOptions();
+// A read that fails is said once and changes no option: false.
+bool LoadShopOptions();
 void resetShopOptions();
 
 // Captions of pay types 1 to 4 from xxCODE (CodeType PayType); a type without

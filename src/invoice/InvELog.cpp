@@ -109,9 +109,12 @@ bool isBareFileName(const QString &name)
 bool askIds(InvELogIds &ids, const KeypadAsk &keypad)
 {
     ids = {};
+    // A number that cannot be read is not asked for: the failure is said once and the file ends.
     QString store;
-    getParamValue(QStringLiteral("InvELogStoreNo"), store);
-    const bool storeTyped = store.isEmpty();
+    const ParamRead storeRead = readParam(QStringLiteral("InvELogStoreNo"), store);
+    if (storeRead == ParamRead::Failed)
+        return false;
+    const bool storeTyped = storeRead == ParamRead::Absent;
     if (storeTyped) {
         message(QStringLiteral("電子發票-未設定參數:店號(InvELogStoreNo)") + kCRLF + QStringLiteral("請輸入店號(3碼):"));
         QString typed;
@@ -125,8 +128,10 @@ bool askIds(InvELogIds &ids, const KeypadAsk &keypad)
     keepParam(QStringLiteral("InvELogStoreNo"), store, QStringLiteral("電子發票-參數:店號(InvELogStoreNo)"), storeTyped);
 
     QString pos;
-    getParamValue(QStringLiteral("InvELogPosNo"), pos);
-    const bool posTyped = pos.isEmpty();
+    const ParamRead posRead = readParam(QStringLiteral("InvELogPosNo"), pos);
+    if (posRead == ParamRead::Failed)
+        return false;
+    const bool posTyped = posRead == ParamRead::Absent;
     if (posTyped) {
         message(QStringLiteral("電子發票-未設定參數:專櫃編號(InvELogPosNo)") + kCRLF + QStringLiteral("請輸入專櫃編號(5碼)"));
         QString typed;

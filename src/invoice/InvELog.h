@@ -50,7 +50,8 @@ bool isBareFileName(const QString &name);
 // Reads both numbers, asks for a missing one on the keypad, refuses a wrong
 // one with its message (through the Prompt seam) and stores a good one.
 // True with both numbers valid. A POS number is stored only when it has
-// 5 characters, so a wrong typed one is asked for again next time.
+// 5 characters, so a wrong typed one is asked for again next time. A number
+// that cannot be read is never asked for: false, its failure said once.
 bool askIds(InvELogIds &ids, const KeypadAsk &keypad);
 
 enum class WriteResult { Written, NoRows };

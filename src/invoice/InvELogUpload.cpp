@@ -46,9 +46,9 @@ QString invELogFtpFormMessage() { return QStringLiteral("發票電子檔FTP傳�
 
 void sendInvELog(const QString &localFile)
 {
+    // Not set: nothing to send. Not readable: said once, nothing sent or asked.
     QString ftp;
-    getParamValue(QStringLiteral("InvELogFTP"), ftp);
-    if (ftp.isEmpty())
+    if (readParam(QStringLiteral("InvELogFTP"), ftp) != ParamRead::Found)
         return;
     const QString title = QStringLiteral("訊息視窗");
     QStringList items;

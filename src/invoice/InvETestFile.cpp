@@ -54,9 +54,10 @@ QString run(const FlexGrid &fgTestFile, const QString &posId, const KeypadAsk &k
         const QString path = InvELog::PrintInvElogTXT(b, e, fgTestFile.textMatrix(row, 2).trimmed(), posId, keypad);
         if (path.isEmpty())
             return {};
+        // The file is written; an upload setting that cannot be read is said
+        // once and nothing is sent or asked.
         QString ftp;
-        getParamValue(QStringLiteral("InvELogFTP"), ftp);
-        if (ftp.isEmpty())
+        if (readParam(QStringLiteral("InvELogFTP"), ftp) != ParamRead::Found)
             return path;
         if (Prompt::msgBox(QStringLiteral("是否要傳送FTP?"), vbOKCancel, title) != vbOK)
             return path;

@@ -227,13 +227,7 @@ QString headValue(const QString &raw)
     return v;
 }
 
-QString param(const QString &id)
-{
-    QString v;
-    if (!getParamValue(id, v))
-        return {};
-    return v;
-}
+QString param(const QString &id) { return paramValue(id).value_or(QString()); }
 
 } // namespace
 

@@ -115,7 +115,8 @@ struct SellerHead {
     // From the raw xxPARAM values InvHead0, InvHead1 and InvTaxNo.
     static SellerHead from(const QString &head0, const QString &head1, const QString &taxNo,
                            SellerCut cut = SellerCut::TrimCutSplit);
-    // Reads the three values from xxPARAM (missing ones are empty).
+    // Reads the three values from xxPARAM (missing ones are empty). A read
+    // that fails throws: the report ends on it, never printed without them.
     static SellerHead read(SellerCut cut = SellerCut::TrimCutSplit);
     // The three heading rows "label<sep>value;" (business number, name, tax number). Each
     // value goes through ReportCell, so a ";", "#" or "|" in it cannot cut or split its row.

@@ -89,15 +89,14 @@ QList<QPair<QString, int>> periodTracks(const QDate &dateB, const QDate &dateE)
     return tracks;
 }
 
-// A seller number: read, asked for when missing, checked by its Big5 length
-// and written back under the same key. A typed number the database does not
-// take is said as not stored; the file goes on with it.
+// A seller number: read, asked for when the database holds none, checked by
+// its Big5 length and written back under the same key. A typed number the
+// database does not take is said as not stored; the file goes on with it. A
+// read that fails throws, ending the file before anything is asked.
 bool sellerNumber(DeclarationAsker &ask, const QString &key, const QString &prompt, int len, const QString &error,
                   QString &value)
 {
-    value.clear();
-    getParamValue(key, value);
-    value = value.trimmed();
+    value = paramValue(key).value_or(QString()).trimmed();
     const bool typed = value.isEmpty();
     if (typed)
         value = ask.inputBox(prompt).trimmed();
@@ -172,9 +171,7 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
     m_summary.clear();
     m_path.clear();
     try {
-        QString invType;
-        getParamValue(QStringLiteral("INVTYPE"), invType);
-        invType = invType.trimmed();
+        const QString invType = paramValue(QStringLiteral("INVTYPE")).value_or(QString()).trimmed();
         QString format = invType.isEmpty() || invType == QStringLiteral("2") ? QStringLiteral("32")
                          : invType == QStringLiteral("3")                    ? QStringLiteral("35")
                                                                              : invType;
@@ -425,12 +422,10 @@ bool RunMonthFile(DeclarationAsker &asker, const QString &writeInvoice, const QD
 }
 
 // A company code of two Big5 bytes, asked for when missing or wrong and
-// stored only in that form.
+// stored only in that form. A read that fails throws: nothing is asked.
 static bool companyCode(DeclarationAsker &ask, QString &code)
 {
-    code.clear();
-    getParamValue(QStringLiteral("WriteCompNo"), code);
-    code = code.trimmed();
+    code = paramValue(QStringLiteral("WriteCompNo")).value_or(QString()).trimmed();
     auto good = [](const QString &c) { return Big5::byteLength(c) == 2 && Big5::encodeChecked(c).ok(); };
     if (!good(code)) {
         const QString typed = ask.inputBox(QStringLiteral("未設定公司別參數(WriteCompNo)") + CRLF + QStringLiteral("請輸入公司別(2碼):")).trimmed();
@@ -566,15 +561,11 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
         if (days.isEmpty())
             return false;
 
-        QString comp;
-        getParamValue(QStringLiteral("WriteCompNo"), comp);
-        comp = comp.trimmed();
+        QString comp = paramValue(QStringLiteral("WriteCompNo")).value_or(QString()).trimmed();
         if (comp.isEmpty())
             comp = gShop.gsStoreName.trimmed();
 
-        QString taxNo;
-        getParamValue(QStringLiteral("InvTaxNo"), taxNo);
-        taxNo = taxNo.trimmed();
+        QString taxNo = paramValue(QStringLiteral("InvTaxNo")).value_or(QString()).trimmed();
         if (taxNo.isEmpty()) {
             taxNo = m_ask.inputBox(QStringLiteral("未設定分支稅籍參數(InvTaxNo)") + CRLF + QStringLiteral("請輸入分支稅籍:")).trimmed();
             if (!holdsSeparator(taxNo) && !taxNo.isEmpty())

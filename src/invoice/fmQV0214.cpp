@@ -673,8 +673,12 @@ void fmQV0214::Form_Load()
 void fmQV0214::InitForm()
 {
     try {
+        // A setting that cannot be read is said once and read again when it
+        // is needed: never taken for one that is not set.
         QString v;
-        fvWriteInvoice = getParamValue(QStringLiteral("WriteInvoice"), v) ? v.toUpper() : QString();
+        const ParamRead writeInvoice = readParam(QStringLiteral("WriteInvoice"), v);
+        m_writeInvoiceRead = writeInvoice != ParamRead::Failed;
+        fvWriteInvoice = writeInvoice == ParamRead::Found ? v.toUpper() : QString();
         if (!fvWriteInvoice.isEmpty())
             cmdMonthFile->setText(cmdMonthFile->text() + u'(' + fvWriteInvoice + u')');
 
@@ -701,8 +705,12 @@ void fmQV0214::InitForm()
         chkByPOSID->setVisible(cardType);
 
         v.clear();
-        fvShiftReportByPOSID = getParamValue(QStringLiteral("ShiftReportByPOSID"), v) ? v.toUpper() : QStringLiteral("N");
-        if (fvShiftReportByPOSID == QLatin1String("Y")) {
+        // After a failed read the same action's next one would fail too: not tried.
+        const ParamRead byPos =
+            m_writeInvoiceRead ? readParam(QStringLiteral("ShiftReportByPOSID"), v) : ParamRead::Failed;
+        fvShiftReportByPOSID = byPos == ParamRead::Found ? v.toUpper() : byPos == ParamRead::Absent ? QStringLiteral("N") : QString();
+        // Unread: the station box stays in sight, so nothing is filtered unseen.
+        if (fvShiftReportByPOSID == QLatin1String("Y") || byPos == ParamRead::Failed) {
             txtPOSID->setText(gShop.gsPOSID);
         } else {
             lblPOSID->hide();
@@ -1223,6 +1231,11 @@ void fmQV0214::cmdMonthFile_Click()
     try {
         const QDate start = declarationDate(txtDateB);
         const QDate end = declarationDate(txtDateE);
+        if (!m_writeInvoiceRead) {
+            // Not read when the window opened: read now, or the file ends on the failure.
+            fvWriteInvoice = paramValue(QStringLiteral("WriteInvoice")).value_or(QString()).toUpper();
+            m_writeInvoiceRead = true;
+        }
         WindowAsker ask(*this);
         inv::RunMonthFile(ask, fvWriteInvoice, start, end, [](const QDate &proposal, QDate &picked) {
             frmFgDate &picker = frmFgDate::instance();
@@ -1359,10 +1372,7 @@ frmPrint *fmQV0214::PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pv
 bool fmQV0214::PrintInvList(const QString &pvOPDate)
 {
     try {
-        QString head;
-        if (!getParamValue(QStringLiteral("InvHead0"), head))
-            head.clear();
-        head = head.trimmed();
+        QString head = paramValue(QStringLiteral("InvHead0")).value_or(QString()).trimmed();
         if (head.startsWith(u'.'))
             head = head.mid(1).trimmed();
         // The preview frame prints gsCustName: the invoice heading while the list is open.

@@ -165,6 +165,8 @@ public:
 
     QString fvWriteInvoice;
     QString fvShiftReportByPOSID;
+    // False while WriteInvoice could not be read: the month file reads it first.
+    bool m_writeInvoiceRead = true;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

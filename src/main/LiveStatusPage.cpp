@@ -247,9 +247,12 @@ Row LiveStatusPage::askStore(const QString &sql)
     FlexGrid &g = *m_fgTmpBatch;
     // Emptied first: a query that times out never shows the previous one's figures.
     g.setRows(0);
-    if (!SelectData(form().fvAPID, sql, g, link, 0, QStringLiteral("00")) || g.rows() < 1)
+    if (!SelectData(form().fvAPID, sql, g, link, 0, QStringLiteral("00")))
         return std::nullopt;
+    // Answered without a row (a business date the store has not set): not a failure.
     QStringList row;
+    if (g.rows() < 1)
+        return row;
     for (int c = 0; c < g.cols(); ++c)
         row << g.textMatrix(0, c);
     return row;

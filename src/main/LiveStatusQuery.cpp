@@ -66,6 +66,8 @@ QString amount(double v) { return Format(v, QStringLiteral("#,##0")); }
 
 QString businessDayText(const QDate &d) { return QStringLiteral("營業日:") + d.toString(QStringLiteral("yyyy/MM/dd")); }
 
+QString businessDayUnanswered() { return QStringLiteral("營業日:未回覆"); }
+
 StoreLine askStore(const std::function<Row(const QString &)> &ask, const QDate &today, const QString &dateQuote,
                    bool skipMonth, const std::function<bool()> &cancelled)
 {
@@ -84,7 +86,13 @@ StoreLine askStore(const std::function<Row(const QString &)> &ask, const QDate &
     };
 
     const Row r1 = run(BusinessDate);
-    if (r1 && !r1->isEmpty() && IsDate(r1->at(0)))
+    if (!r1) {
+        // A business day the store did not give is not "today": the figures
+        // would be asked for a day the store may not be on.
+        line.status = businessDayUnanswered();
+        return line;
+    }
+    if (!r1->isEmpty() && IsDate(r1->at(0)))
         line.businessDate = ToDate(r1->at(0)).date();
 
     // A query without an answer leaves its cell empty; the others still run.

@@ -46,15 +46,20 @@ struct StoreLine {
     bool complete = true;         // every query answered
 };
 
-// Asks the seven queries through ask (statement -> first row) and shapes the
-// answers. A query that got nothing leaves its cell empty and the rest go on.
-// today is the business date when the store gives none; skipMonth leaves
-// query 6 out. cancelled is checked before every query.
+// Asks the seven queries through ask (statement -> first row, an empty row
+// when the store has none, nothing when it did not answer) and shapes the
+// answers. A query that got nothing leaves its cell empty and the rest go on;
+// but the business date that got nothing ends the store's queries, as the
+// others are asked for that day. today is the business date when the store
+// has none (or no date); skipMonth leaves query 6 out. cancelled is checked
+// before every query.
 StoreLine askStore(const std::function<Row(const QString &sql)> &ask, const QDate &today, const QString &dateQuote,
                    bool skipMonth, const std::function<bool()> &cancelled = {});
 
 // Status text of a store that answered: "營業日:" and its business date.
 QString businessDayText(const QDate &d);
+// Status text of a store that did not answer the business date.
+QString businessDayUnanswered();
 
 // The totals line from the store lines (each kColCount cells). Sums columns
 // 3, 5, 7 (plain) and 6 ("#,##0", unless skipMonth), net total in column 4.

@@ -59,6 +59,8 @@ double koruBarcodeFontSize(bool found, const QString &value)
 QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
                                  const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintCheckS1"), [this] { ShowPreview(); });
     run.keepSettings();
     try {
@@ -67,15 +69,11 @@ QVariant frmTM88II::PrintCheckS1(const QVariant &pvCPrinter, const QVariant &pvC
         const QString checkNo = pvCheckNo.toString();
         const BillVariants &v = billVariants;
         if (gShop.gvCustVariant == QLatin1String("KORU")) {
-            QString code, size, mode;
-            if (!getParamValue(QStringLiteral("KoruBarCode"), code))
-                code.clear();
-            code = code.toUpper();
-            const double fontSize =
-                koruBarcodeFontSize(getParamValue(QStringLiteral("KoruBarCodeFontSize"), size), size);
-            if (!getParamValue(QStringLiteral("KoruPrintS"), mode))
-                mode.clear();
-            mode = mode.toUpper();
+            // A setting that cannot be read throws: the bill ends on it.
+            const QString code = paramValue(QStringLiteral("KoruBarCode")).value_or(QString()).toUpper();
+            const std::optional<QString> size = paramValue(QStringLiteral("KoruBarCodeFontSize"));
+            const double fontSize = koruBarcodeFontSize(size.has_value(), size.value_or(QString()));
+            const QString mode = paramValue(QStringLiteral("KoruPrintS")).value_or(QString()).toUpper();
             if (!code.isEmpty()) {
                 const QList<DbRow> rows = readRows(billsql::billAmount(checkNo));
                 const double amount = rows.isEmpty() ? 0 : billNumber(rows.first(), "CheckAmt");
@@ -173,6 +171,8 @@ void frmTM88II::Check_Tail()
 
 QVariant frmTM88II::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview)
 {
+    if (!settingsReady())
+        return false;
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintCheck"), [this] { ShowPreview(); });
     run.keepSettings();
     try {

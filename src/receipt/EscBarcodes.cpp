@@ -119,10 +119,7 @@ void mallBillBarcodes(EscOut &o, const QString &setting, const QString &ntAmt, d
     if (!setting.isEmpty())
         BarcodeComposer::splitSetting(setting, kind, code);
     if (ntAmt == QLatin1String("Y")) {
-        QString ntCode;
-        if (!getParamValue(QStringLiteral("StoreCodeNT"), ntCode))
-            ntCode.clear();
-        ntCode = ntCode.toUpper(); // CODE39 and CODE128 set A carry no lower case, as the bill's own setting
+        const QString ntCode = paramValue(QStringLiteral("StoreCodeNT")).value_or(QString()).toUpper(); // CODE39 and CODE128 set A carry no lower case, as the bill's own setting
         o.line({});
         if (ntCode.isEmpty()) {
             EscBarCode(o, kind, code, amount, checkNo, quantity);

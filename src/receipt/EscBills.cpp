@@ -86,6 +86,8 @@ RawPrinter &rawJob(int handle)
 QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                 const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     const QString proc = kPortBillLPT.procName;
     EscBillGuard guard(m_escBillBusy, proc);
     if (!guard.taken())
@@ -105,12 +107,16 @@ QVariant frmTM88II::TM_LPTCheck(const QVariant &pvLPTport, const QVariant &pvChe
 QVariant frmTM88II::TM_LPTCheckINV(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                    const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     return guardedPortBill(kPortBillINV, pvLPTport, pvCheckNo, pvChangeMsg, pvRePrintFlag);
 }
 
 QVariant frmTM88II::TM_LPTCheckENG(const QVariant &pvLPTport, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                    const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     return guardedPortBill(kPortBillENG, pvLPTport, pvCheckNo, pvChangeMsg, pvRePrintFlag);
 }
 
@@ -167,13 +173,16 @@ bool frmTM88II::writePortBill(PortRun &run, const PortBillProfile &p, const QStr
 
 QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
 {
+    if (!settingsReady())
+        return false;
     const QString proc = QStringLiteral("frmTM88II_PrintCheckKoruS");
     EscBillGuard guard(m_escBillBusy, proc);
     if (!guard.taken())
         return false;
+    // A barcode setting that cannot be read (said once) prints no bill without it.
     QString setting;
-    if (!getParamValue(QStringLiteral("KoruBarCode"), setting))
-        setting.clear();
+    if (readParam(QStringLiteral("KoruBarCode"), setting) == ParamRead::Failed)
+        return false;
     setting = setting.toUpper();
     const QString kind = setting.left(3), code = setting.mid(4);
 
@@ -224,6 +233,8 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
 QVariant frmTM88II::PrintCheckVSPDC(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                     const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     Q_UNUSED(pvChangeMsg) // the driver bills print no change message
     return driverBill(kDriverBillVSPDC, pvCPrinter.toString(), pvCheckNo.toString(), reprintText(pvRePrintFlag));
 }
@@ -231,6 +242,8 @@ QVariant frmTM88II::PrintCheckVSPDC(const QVariant &pvCPrinter, const QVariant &
 QVariant frmTM88II::PrintCheckBarCode(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                       const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     Q_UNUSED(pvChangeMsg)
     return driverBill(kDriverBillBarCode, pvCPrinter.toString(), pvCheckNo.toString(), reprintText(pvRePrintFlag));
 }
@@ -248,8 +261,8 @@ bool frmTM88II::driverBill(const DriverBillProfile &p, const QString &printer, c
     }
     QString setting;
     if (p.barcodes == DriverBillProfile::Barcodes::Koru) {
-        if (!getParamValue(QStringLiteral("KoruBarCode"), setting))
-            setting.clear();
+        if (readParam(QStringLiteral("KoruBarCode"), setting) == ParamRead::Failed)
+            return false;
         setting = setting.toUpper();
     } else {
         setting = fvPrintCheckBarCode;

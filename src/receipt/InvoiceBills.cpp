@@ -22,6 +22,8 @@ void frmTM88II::fillInvoiceBillSlots(BillVariants &v)
 QVariant frmTM88II::PrintCheckS1INV(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview,
                                     const QVariant &pvChangeMsg, const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     return invoiceBill(invoiceBillINV(), pvCPrinter, pvCheckNo, pvPreview, pvChangeMsg, pvRePrintFlag);
 }
 
@@ -29,12 +31,16 @@ QVariant frmTM88II::PrintCheckS1INV_S(const QVariant &pvCPrinter, const QVariant
                                       const QVariant &pvPreview, const QVariant &pvChangeMsg,
                                       const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     return invoiceBill(invoiceBillINV_S(), pvCPrinter, pvCheckNo, pvPreview, pvChangeMsg, pvRePrintFlag);
 }
 
 QVariant frmTM88II::PrintCheckS1_NF(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvChangeMsg,
                                     const QVariant &pvRePrintFlag)
 {
+    if (!settingsReady())
+        return false;
     return invoiceBill(invoiceBillNF(), pvCPrinter, pvCheckNo, false, pvChangeMsg, pvRePrintFlag);
 }
 

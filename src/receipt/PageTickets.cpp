@@ -866,6 +866,8 @@ static void finishTicket(frmTM88II &w, PageRun &run, const QVariant &orderTime, 
 QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
                                const QVariant &pvCopy)
 {
+    if (!settingsReady())
+        return false;
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintOrder"), [this] { ShowPreview(); });
     try {
         const std::optional<OrderHeadRec> head =
@@ -894,6 +896,8 @@ QVariant frmTM88II::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrd
 QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
                             const QVariant &pvPreview)
 {
+    if (!settingsReady())
+        return false;
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintKB"), [this] { ShowPreview(); });
     try {
         const QString kport = pvKPort.toString();
@@ -904,9 +908,7 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
                         pvOrderPID);
         if (!head)
             return false;
-        QString sortBy;
-        if (getParamValue(QStringLiteral("KPSortByType"), sortBy))
-            sortBy = sortBy.toUpper();
+        const QString sortBy = paramValue(QStringLiteral("KPSortByType")).value_or(QString()).toUpper();
         const QList<DbRow> items = readRows(
             QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OPDate Is Null")
             + QStringLiteral("   AND OrderPID = ") + QuotStr(pvOrderPID) + QStringLiteral("   AND OrderTime = ")
@@ -934,6 +936,8 @@ QVariant frmTM88II::PrintKB(const QVariant &pvOrderPID, const QVariant &pvOrderT
 QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrderDate, const QVariant &pvItemSum,
                                  const QVariant &pvSplitRemark)
 {
+    if (!settingsReady())
+        return false;
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_RePrintOrder"), [this] { ShowPreview(); });
     try {
         const bool detail = pvItemSum.isValid() && !pvItemSum.isNull() && pvItemSum.toString() == QLatin1String("N");
@@ -1017,6 +1021,8 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
 
 QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvItemDscp, const QVariant &pvTblList)
 {
+    if (!settingsReady())
+        return false;
     PageRun run(*this, vsp, QStringLiteral("frmTM88II_PrintTblList"), [this] { ShowPreview(); });
     try {
         const QString printer = pvCPrinter.toString();
@@ -1041,12 +1047,16 @@ QVariant frmTM88II::PrintTblList(const QVariant &pvCPrinter, const QVariant &pvI
 QVariant frmTM88II::PrintOrderS1(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
                                  const QVariant &pvCopy, const QVariant &pvOrderDate, const QVariant &pvPrinter)
 {
+    if (!settingsReady())
+        return false;
     return orderSheet(orderSheetS1(), pvOrderPID, pvOrderTime, pvPreview, pvCopy, pvOrderDate, pvPrinter);
 }
 
 QVariant frmTM88II::PrintOrder_MO(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvPreview,
                                   const QVariant &pvCopy, const QVariant &pvOrderDate, const QVariant &pvPrinter)
 {
+    if (!settingsReady())
+        return false;
     return orderSheet(orderSheetMO(), pvOrderPID, pvOrderTime, pvPreview, pvCopy, pvOrderDate, pvPrinter);
 }
 

@@ -583,9 +583,7 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
     return openOrderTicket(kind, pvLPTport.toString(), pvOrderPID, [&](PortRun &run, const DbRow &head) {
         const QString servID = head.value("servid");
         PortSink k = startTicket(run);
-        QString sortBy;
-        if (getParamValue(QStringLiteral("KPSortByType"), sortBy))
-            sortBy = sortBy.toUpper();
+        const QString sortBy = paramValue(QStringLiteral("KPSortByType")).value_or(QString()).toUpper();
         const QList<DbRow> rows = readRows(
             QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OrderPID = ")
             + QuotStr(pvOrderPID) + QStringLiteral("   AND OPDate Is Null") + QStringLiteral("   AND OrderTime = ")

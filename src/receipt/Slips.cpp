@@ -438,6 +438,8 @@ void toGoSlipBytes(PortSink &k, const QString &tblName, const QString &tblSeq, c
 QVariant frmTM88II::PrintSeatNote(const QVariant &pvTblName, const QVariant &, const QVariant &,
                                   const QVariant &pvVIPNo, const QVariant &pvVIPName, const QVariant &pvCustMark)
 {
+    if (!settingsReady())
+        return false;
     PageSlip slip(*this, QStringLiteral("frmTM88II_PrintSeatNote"));
     try {
         const QString printer = regKP(QStringLiteral("OPrinter"));
@@ -484,6 +486,8 @@ QVariant frmTM88II::PrintSeatNote(const QVariant &pvTblName, const QVariant &, c
 QVariant frmTM88II::TM_LPTtogo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
                                const QVariant &pvLPTport)
 {
+    if (!settingsReady())
+        return false;
     return slipToPort(QStringLiteral("frmTM88II_TM_LPTtogo"), pvLPTport.toString(), [&](PortSink &k) {
         toGoSlipBytes(k, pvTblName.toString(), pvTblSeq.toString(), pvOrderTime.toString(),
                       slipTableInsteadOfSeq(*this));
@@ -494,6 +498,8 @@ QVariant frmTM88II::TM_LPTtogo(const QVariant &pvTblName, const QVariant &pvTblS
 QVariant frmTM88II::PrintToGo(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
                               const QVariant &)
 {
+    if (!settingsReady())
+        return false;
     PageSlip slip(*this, QStringLiteral("frmTM88II_PrintToGo"));
     try {
         slip.start(regKP(QStringLiteral("ToGoPrinter")));
@@ -533,13 +539,13 @@ QVariant frmTM88II::PrintToGo(const QVariant &pvTblName, const QVariant &pvTblSe
 QVariant frmTM88II::PrintPack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
                               const QVariant &pvPreview)
 {
+    if (!settingsReady())
+        return false;
     PageSlip slip(*this, QStringLiteral("frmTM88II_PrintPack"));
     try {
         const QString tblName = pvTblName.toString(), tblSeq = pvTblSeq.toString();
         const QString orderTime = pvOrderTime.toString();
-        QString addr;
-        if (!getParamValue(QStringLiteral("PrintPackAddr"), addr))
-            addr = QStringLiteral("N");
+        const QString addr = paramValue(QStringLiteral("PrintPackAddr")).value_or(QStringLiteral("N"));
         PackSlipProfile p;
         p.grouped = isY(fvKPSortByType);
         p.deptSums = isY(fvPackSumKPTYPE);
@@ -561,6 +567,8 @@ QVariant frmTM88II::PrintPack(const QVariant &pvTblName, const QVariant &pvTblSe
 QVariant frmTM88II::TM_LPTpack(const QVariant &pvTblName, const QVariant &pvTblSeq, const QVariant &pvOrderTime,
                                const QVariant &pvLPTport)
 {
+    if (!settingsReady())
+        return false;
     return slipToPort(QStringLiteral("frmTM88II_TM_LPTpack"), pvLPTport.toString(), [&](PortSink &k) {
         const QString tblName = pvTblName.toString(), tblSeq = pvTblSeq.toString();
         const QString orderTime = pvOrderTime.toString();

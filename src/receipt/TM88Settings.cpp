@@ -2,6 +2,7 @@
 
 #include "core/Formats.h"
 #include "core/basADODB.h"
+#include "platform/EventTurn.h"
 #include "platform/UserSettings.h"
 
 namespace qv {
@@ -103,7 +104,7 @@ QString tm88Transform(const TM88SettingRow &row, const QString &stored, bool fou
     return stored;
 }
 
-void TM88Settings::load()
+bool TM88Settings::load()
 {
     fvTopY = 100;
     fvLineWidth = 3680;
@@ -111,18 +112,36 @@ void TM88Settings::load()
     for (const TM88SettingRow &row : tm88SettingRows()) {
         QString stored;
         bool found = true;
-        if (row.source == TM88SettingRow::Param)
-            found = getParamValue(QString::fromLatin1(row.key), stored);
-        else
+        if (row.source == TM88SettingRow::Param) {
+            const ParamRead read = readParam(QString::fromLatin1(row.key), stored);
+            if (read == ParamRead::Failed)
+                return false; // not the default: a value unknown
+            found = read == ParamRead::Found;
+        } else {
             stored = GetSetting(QStringLiteral("QV3"),
                                 row.source == TM88SettingRow::RegistryTM ? QStringLiteral("TM") : QStringLiteral("KP"),
                                 QString::fromLatin1(row.key));
+        }
         const QString v = tm88Transform(row, stored, found);
         if (row.text)
             this->*row.text = v;
         else
             this->*row.number = Val(v);
     }
+    return true;
+}
+
+bool SettingsRead::load(const std::function<bool()> &read)
+{
+    m_read = read();
+    if (!m_read)
+        raiseForThisTurn(m_failedThisTurn);
+    return m_read;
+}
+
+bool SettingsRead::ready(const std::function<bool()> &read)
+{
+    return m_read || (!*m_failedThisTurn && load(read));
 }
 
 } // namespace qv

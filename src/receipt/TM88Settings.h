@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace qv {
 
 struct TM88Settings {
@@ -30,9 +33,26 @@ struct TM88Settings {
     int fvTopY = 0, fvLineWidth = 0, fvTailY = 0;
 
     // Reads every setting in the table's order (parameters through
-    // getParamValue on the shared connection, registry values through
-    // GetSetting) and sets the layout values.
-    void load();
+    // readParam on the shared connection, registry values through
+    // GetSetting) and sets the layout values. False when a parameter cannot
+    // be read (said once): the settings are then not to be printed with.
+    bool load();
+};
+
+// Whether a window's print settings were read. A window whose read failed
+// prints nothing with settings it does not hold: each later call reads them
+// again first; the calls of the action that failed (its event-loop turn)
+// print nothing and say nothing more.
+class SettingsRead {
+public:
+    // Reads now; false when the read failed.
+    bool load(const std::function<bool()> &read);
+    // True when the settings are held, read again here when they were not.
+    bool ready(const std::function<bool()> &read);
+
+private:
+    bool m_read = true;
+    std::shared_ptr<bool> m_failedThisTurn = std::make_shared<bool>(false);
 };
 
 // One row of the settings table.

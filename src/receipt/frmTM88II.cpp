@@ -69,7 +69,7 @@ void frmTM88II::Form_Load()
             imgLogo->setPixmap(QPixmap::fromImage(img));
     }
     try {
-        load();
+        m_settings.load([this] { return load(); });
         vsp.setOrientation(PageOrientation::Portrait);
         vsp.setTableBorder(10);
         vsp.setMarginLeft(int(fvTMXLT));
@@ -81,6 +81,11 @@ void frmTM88II::Form_Load()
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("Form_Load"), e);
     }
+}
+
+bool frmTM88II::settingsReady()
+{
+    return m_settings.ready([this] { return load(); });
 }
 
 void frmTM88II::vsp_Error(const QString &description)
@@ -142,6 +147,8 @@ QVariant frmTM88II::CalcOrderService(const QVariant &pvOPDate, const QVariant &p
                                      const QVariant &pvTblNo, const QVariant &pvTblName, QVariant &pvService,
                                      QVariant &pvOrderAmt, QVariant &pvDeductAmt)
 {
+    if (!settingsReady())
+        return false;
     OrderServiceResult r;
     if (!qv::CalcOrderService(*this, pvOPDate, pvOrderPID, pvAreaNo, pvTblNo, pvTblName, r))
         return false;
@@ -154,6 +161,8 @@ QVariant frmTM88II::CalcOrderService(const QVariant &pvOPDate, const QVariant &p
 QVariant frmTM88II::TM_LPTorder(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport,
                                 const QVariant &pvCopy, const QVariant &pvOrderDate)
 {
+    if (!settingsReady())
+        return false;
     TicketContext c {*this, fvTicketNo, fvOrderTimeHM, KPortSlipNo, fgTmp, elaMsg};
     return qv::TM_LPTorder(c, pvOrderPID, pvOrderTime, pvLPTport, pvCopy, pvOrderDate);
 }
@@ -161,12 +170,16 @@ QVariant frmTM88II::TM_LPTorder(const QVariant &pvOrderPID, const QVariant &pvOr
 QVariant frmTM88II::TM_LPTKPort(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvKPort,
                                 const QVariant &pvLPTport, const QVariant &pvPrintList, const QVariant &pvPrintItem)
 {
+    if (!settingsReady())
+        return false;
     TicketContext c {*this, fvTicketNo, fvOrderTimeHM, KPortSlipNo, fgTmp, elaMsg};
     return qv::TM_LPTKPort(c, pvOrderPID, pvOrderTime, pvKPort, pvLPTport, pvPrintList, pvPrintItem);
 }
 
 QVariant frmTM88II::TM_LptKLIST(const QVariant &pvOrderPID, const QVariant &pvOrderTime, const QVariant &pvLPTport)
 {
+    if (!settingsReady())
+        return false;
     TicketContext c {*this, fvTicketNo, fvOrderTimeHM, KPortSlipNo, fgTmp, elaMsg};
     return qv::TM_LptKLIST(c, pvOrderPID, pvOrderTime, pvLPTport);
 }

@@ -174,6 +174,11 @@ public:
     // Shows the window modally over its previewed document; closing it unloads the window.
     void ShowPreview();
 
+    // Whether the print settings are held (read again when the load could
+    // not read them). Every print call starts with it: false prints nothing,
+    // the failure said once.
+    bool settingsReady();
+
     // The print control's error event.
     void vsp_Error(const QString &description);
 
@@ -197,6 +202,7 @@ private:
 
     PrintView *m_view = nullptr;
     QEventLoop *m_closeLoop = nullptr;
+    SettingsRead m_settings;
     RawPrinter m_raw;
     bool portBill(const PortBillProfile &p, const QString &port, const QString &checkNo, const QVariant &changeMsg,
                   const QString &rePrint);

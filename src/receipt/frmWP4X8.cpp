@@ -77,8 +77,7 @@ void frmWP4X8::Form_Load()
         vsp.setMarginBottom(fvTopY);
         vsp.setTableBorder(10);
         vsp.setFontName(QStringLiteral("標楷體"));
-        if (!getParamValue(QStringLiteral("PrintCheckSkip"), fvPrintCheckSkip))
-            fvPrintCheckSkip = QStringLiteral("N");
+        m_settings.load([this] { return readSettings(); });
         elaMsg->setCaption(QString());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("Form_Load"), e);
@@ -97,6 +96,16 @@ Frame4x8 frmWP4X8::frame() const
 }
 
 void frmWP4X8::useForm() { vsp.setPaperSize(paper4x8()); }
+
+bool frmWP4X8::readSettings()
+{
+    QString skip;
+    const ParamRead read = readParam(QStringLiteral("PrintCheckSkip"), skip);
+    if (read == ParamRead::Failed)
+        return false;
+    fvPrintCheckSkip = read == ParamRead::Found ? skip : QStringLiteral("N");
+    return true;
+}
 
 QVariant frmWP4X8::CheckPrn(const QVariant &) { return QVariant(); }
 
@@ -170,6 +179,9 @@ QVariant frmWP4X8::PrintOrder(const QVariant &pvOrderPID, const QVariant &pvOrde
 
 QVariant frmWP4X8::PrintCheck(const QVariant &pvCPrinter, const QVariant &pvCheckNo, const QVariant &pvPreview)
 {
+    // A skip setting that cannot be read is not "N": no bill until it is read.
+    if (!m_settings.ready([this] { return readSettings(); }))
+        return false;
     PageRun run(*this, vsp, QStringLiteral("PrintCheck"), [this] { ShowPreview(); });
     try {
         const QString printer = pvCPrinter.toString();

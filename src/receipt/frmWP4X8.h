@@ -4,6 +4,7 @@
 // previewed document waits for the operator to close it, and its work values
 // stay from one call to the next.
 
+#include "TM88Settings.h"
 #include "platform/PrintDoc.h"
 
 #include <QVariant>
@@ -63,9 +64,13 @@ private:
     Frame4x8 frame() const;
     // The printer by its exact name, on the 4 x 8 form.
     void useForm();
+    // fvPrintCheckSkip from the parameters ("N" when not set); false when it
+    // cannot be read (said once).
+    bool readSettings();
 
     PrintView *m_view = nullptr;
     QEventLoop *m_closeLoop = nullptr;
+    SettingsRead m_settings;
 };
 
 } // namespace qv

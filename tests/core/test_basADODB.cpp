@@ -60,18 +60,20 @@ TEST_P(HQServices, ParameterLookupWritesItsResultOnlyWhenTheRowExists)
 {
     gADO.gcnHQ.execute("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('EmptyOne', '')");
     gADO.gcnHQ.execute("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('NullOne', NULL)");
-    struct Case { const char *id; bool result; const char *value; };
+    // An empty or NULL value is a value not set, as a missing row is.
+    struct Case { const char *id; ParamRead result; const char *value; };
     const Case cases[] = {
-        {"InvHead1", true, "24536806"},
-        {"Missing", false, "<default>"},
-        {"EmptyOne", false, ""},
-        {"NullOne", false, ""},
-        {"  InvHead1  ", true, "24536806"}, // keys travel trimmed
+        {"InvHead1", ParamRead::Found, "24536806"},
+        {"Missing", ParamRead::Absent, "<default>"},
+        {"EmptyOne", ParamRead::Absent, "<default>"},
+        {"NullOne", ParamRead::Absent, "<default>"},
+        {"  InvHead1  ", ParamRead::Found, "24536806"}, // keys travel trimmed
     };
     for (const Case &c : cases) {
         QString v = "<default>";
-        EXPECT_EQ(getParamValue(QString::fromUtf8(c.id), v), c.result) << c.id;
+        EXPECT_EQ(readParam(QString::fromUtf8(c.id), v), c.result) << c.id;
         EXPECT_EQ(v, QString::fromUtf8(c.value)) << c.id;
+        EXPECT_EQ(paramValue(QString::fromUtf8(c.id)).value_or("<default>"), QString::fromUtf8(c.value)) << c.id;
     }
     EXPECT_EQ(errText(), "");
 }
@@ -79,7 +81,7 @@ TEST_P(HQServices, ParameterLookupWritesItsResultOnlyWhenTheRowExists)
 TEST_P(HQServices, ParameterIdsAreCaseInsensitiveOnPostgreSqlOnly)
 {
     QString v = "<default>";
-    const bool found = getParamValue("invtaxno", v);
+    const bool found = readParam("invtaxno", v) == ParamRead::Found;
     if (isPg()) {
         EXPECT_TRUE(found);
         EXPECT_EQ(v, "331245678");
@@ -101,7 +103,7 @@ TEST_P(HQServices, SetParamValueInsertsThenUpdatesTrimmedAndQuoted)
 
     EXPECT_TRUE(SetParamValue("O'Brien", "second"));
     QString v;
-    EXPECT_TRUE(getParamValue(" O'Brien", v));
+    EXPECT_EQ(readParam(" O'Brien", v), ParamRead::Found);
     EXPECT_EQ(v, "second");
     EXPECT_EQ(scalar("SELECT FileDate FROM xxPARAM WHERE ParamID = 'O''Brien'"), fileDate);
     EXPECT_FALSE(gADO.gcnHQ.query("SELECT UpdDate FROM xxPARAM WHERE ParamID = 'O''Brien'").value(0).isNull());
@@ -238,14 +240,16 @@ TEST_P(HQServices, LookupsOnAClosedConnectionFailWithoutTouchingTheirResults)
     qvtest::ScriptedPrompt prompt;
     CloseHQ();
     QString v = "<v>";
-    EXPECT_FALSE(getParamValue("InvHead1", v));
+    // A parameter that cannot be read is no parameter unset: said, as the other lookups' failures are.
+    EXPECT_EQ(readParam("InvHead1", v), ParamRead::Failed);
     EXPECT_EQ(v, "<v>");
     EXPECT_TRUE(errText().contains("處理程序: (getParamValue)"));
-    EXPECT_TRUE(prompt.messages().isEmpty());
+    EXPECT_EQ(prompt.messages().size(), 1);
+    EXPECT_THROW(paramValue("InvHead1"), DbError);
     EXPECT_FALSE(getCodeDscp("PayType", "1", v));
     EXPECT_EQ(v, "<v>");
     EXPECT_TRUE(errText().contains("處理程序: (getCodeDscp)"));
-    EXPECT_EQ(prompt.messages().size(), 1);
+    EXPECT_EQ(prompt.messages().size(), 2);
     WriteAPLog("P", "A", "M");
     EXPECT_TRUE(errText().contains("處理程序: (WriteAPLog)"));
 }
@@ -282,6 +286,28 @@ TEST(ConnectADO, AnUnreachableServerOrUnknownProviderFailsAndIsLogged)
 
 // --- Opening from the settings file --------------------------------------------
 
+// What the start-up reads after the opening (the shop options) and could not
+// read is not left unread: the first action that needs the database reads it
+// again before it goes on; once it was read, no later action reads it again.
+TEST(OpenHQ, AReadAfterTheOpeningThatFailedIsDoneAgainByTheFirstAction)
+{
+    qvtest::TestFolder dir;
+    qvtest::ScriptedPrompt prompt;
+    dir.writeIni({"HQDBDemo=N"});
+    int reads = 0;
+    // The first read fails (and would have said so); the second succeeds.
+    ASSERT_EQ(OpenHQAtStart([&reads] { return ++reads > 1; }), HQOpen::Opened);
+    EXPECT_EQ(reads, 1);
+    QCoreApplication::processEvents(); // the start-up's turn ends
+    EXPECT_EQ(gADO.gcnHQ.query("SELECT count(*) FROM xxPARAM").value(0).toInt() > 0, true);
+    EXPECT_EQ(reads, 2) << "read again before the first action's statement";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gADO.gcnHQ.query("SELECT ParamID FROM xxPARAM").eof());
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    CloseHQ();
+}
+
 TEST(OpenHQ, TheDefaultIsAnSqliteFileBesideTheProgramCreatedOnFirstStart)
 {
     qvtest::TestFolder dir;
@@ -292,13 +318,13 @@ TEST(OpenHQ, TheDefaultIsAnSqliteFileBesideTheProgramCreatedOnFirstStart)
     EXPECT_EQ(gADO.gsDBType, "SQLITE");
     QString v;
     // A database for real use: the key is there, with no sample shop's name in it.
-    EXPECT_FALSE(getParamValue("StoreName", v));
+    EXPECT_EQ(readParam("StoreName", v), ParamRead::Absent);
     EXPECT_EQ(KXMSG("ErrorDate"), QStringLiteral("日期格式錯誤, 請重新輸入!"));
     EXPECT_TRUE(SetParamValue("Mine", "kept"));
     CloseHQ();
     // the second start opens the same file and keeps what was written
     ASSERT_TRUE(OpenHQ());
-    EXPECT_TRUE(getParamValue("Mine", v));
+    EXPECT_EQ(readParam("Mine", v), ParamRead::Found);
     EXPECT_EQ(v, "kept");
     CloseHQ();
 }
@@ -441,9 +467,9 @@ TEST(OpenHQ, PostgreSqlFromTheSettingsFile)
     ASSERT_TRUE(OpenHQ());
     EXPECT_EQ(gADO.gsDBType, "PG_SQL");
     QString v;
-    EXPECT_FALSE(getParamValue("storename", v)) << "a database for real use has no sample shop name";
+    EXPECT_EQ(readParam("storename", v), ParamRead::Absent) << "a database for real use has no sample shop name";
     ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
-    EXPECT_TRUE(getParamValue("storename", v));
+    EXPECT_EQ(readParam("storename", v), ParamRead::Found);
     EXPECT_EQ(v, QStringLiteral("本店"));
     CloseHQ();
 }
@@ -601,7 +627,7 @@ int errorBlocks(const qvtest::TestFolder &dir)
 bool hqAction()
 {
     QString name, pay;
-    const bool found = getParamValue("StoreName", name);
+    const bool found = readParam("StoreName", name) == ParamRead::Found;
     const bool coded = getCodeDscp("PayType", "1", pay);
     const QString text = KXMSG("ErrorDate");
     WriteAPLog("QV71SQ", "Test", "action");
@@ -824,7 +850,7 @@ TEST(SharedDbLink, ADatabaseAwayAtTheStartIsOpenedByTheFirstActionAfterItsReturn
         EXPECT_TRUE(text.contains(QStringLiteral("下一個需要共用資料庫的動作會自動連上"))) << text.toStdString();
         // The rest of the start-up says nothing more, and tries no new link.
         QString name;
-        EXPECT_FALSE(getParamValue("StoreName", name));
+        EXPECT_EQ(readParam("StoreName", name), ParamRead::Failed);
         EXPECT_EQ(prompt.messages().size(), 1);
         EXPECT_EQ(errorBlocks(dir), 1);
         QCoreApplication::processEvents();
@@ -1303,7 +1329,7 @@ namespace {
 bool hqChangeAction()
 {
     QString name;
-    const bool found = getParamValue("StoreName", name) && name == QStringLiteral("本店");
+    const bool found = readParam("StoreName", name) == ParamRead::Found && name == QStringLiteral("本店");
     qint64 no = 0;
     QString noText;
     const bool numbered = getXXNo("T", "A", no, noText);
@@ -1597,7 +1623,7 @@ TEST(SharedDbEnd, AStatementCutShortByTheEndIsNoFailure)
             ::raise(SIGTERM);
         });
         QString name;
-        EXPECT_FALSE(getParamValue("StoreName", name));
+        EXPECT_EQ(readParam("StoreName", name), ParamRead::Failed);
         EXPECT_FALSE(SetParamValue("StoreName", QStringLiteral("x")));
         signaller.join();
         holder.close();

@@ -42,6 +42,50 @@ TEST_P(ShopLookups, ShopOptionsComeFromTheParameterTable)
     EXPECT_EQ(ShopOptions::keys().size(), 27);
 }
 
+// Options that cannot be read are not options unset: the ones held stay as
+// they were, whichever option's read fails (the table gone under another
+// name, or its row made unreadable), and the failure is said once.
+TEST_P(ShopLookups, ShopOptionsThatCannotBeReadKeepTheOnesHeld)
+{
+    LoadShopOptions();
+    const ShopOptions held = gShop;
+    ASSERT_EQ(held.gsStoreName, QStringLiteral("鼎味小館台北信義店"));
+    qvtest::ScriptedPrompt prompt;
+    gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away");
+    QCoreApplication::processEvents(); // an action of its own
+    LoadShopOptions();
+    gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM");
+    EXPECT_EQ(gShop.gsStoreName, held.gsStoreName);
+    EXPECT_EQ(gShop.gsPOSID, held.gsPOSID);
+    EXPECT_EQ(gShop.gvCardTypeSum, held.gvCardTypeSum);
+    EXPECT_EQ(gShop.gsTailText, held.gsTailText);
+    EXPECT_EQ(prompt.messages().size(), 1);
+    QCoreApplication::processEvents();
+    // Each option in its turn the one whose read fails (a value the text
+    // column cannot give as text on SQLite, a type the server refuses to
+    // compare on PostgreSQL cannot be made per row: the table goes instead,
+    // after the options before it were read).
+    const QStringList keys = ShopOptions::keys();
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        gShop = held;
+        int reads = 0;
+        gADO.gcnHQ.setRecorder([&](const QString &sql, const QVariantList &) {
+            if (sql.contains(QLatin1String("xxPARAM")) && ++reads == i + 1)
+                gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away");
+        });
+        prompt.clear();
+        LoadShopOptions();
+        gADO.gcnHQ.setRecorder(nullptr);
+        gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gShop.gsStoreName, held.gsStoreName);
+        EXPECT_EQ(gShop.gvCardTypeSum, held.gvCardTypeSum);
+        EXPECT_EQ(gShop.gvInvEPage, held.gvInvEPage);
+        EXPECT_EQ(prompt.messages().size(), 1);
+    }
+}
+
 TEST_P(ShopLookups, TicketOptionsOfTheReceiptWindow)
 {
     SetParamValue("TicketTblMode", "Y");

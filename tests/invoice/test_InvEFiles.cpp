@@ -162,7 +162,7 @@ protected:
     QString param(const QString &id)
     {
         QString v = "<none>";
-        getParamValue(id, v);
+        readParam(id, v);
         return v;
     }
     void addLog(const QString &logDate, const QVariant &checkNo, const QVariant &invNo, const QVariant &bNo,

@@ -2,15 +2,20 @@
 // the atomic file, and the four files from small INVOICE fixtures on SQLite
 // and PostgreSQL compared with the same checked-in files.
 #include "core/DbFixture.h"
+#include "support/HeldElsewhere.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
 #include "core/Globals.h"
 #include "core/basADODB.h"
+#include "core/basBase.h"
 #include "core/basBaseSql.h"
 #include "core/fdQV3.h"
 #include "invoice/AtomicTextFile.h"
 #include "invoice/FixedRecord.h"
+#include "invoice/InvELog.h"
+#include "invoice/InvELogUpload.h"
+#include "invoice/InvoiceKit.h"
 #include "invoice/SalesDeclaration.h"
 #include "platform/Prompt.h"
 #include "platform/UserSettings.h"
@@ -662,6 +667,170 @@ TEST_P(SalesFiles, ANumberTheReadOnlyDatabaseDoesNotTakeIsSaidAsNotStoredAndTheF
         EXPECT_GT(QFileInfo(ask.savePath).size(), 0);
         EXPECT_EQ(param(QString::fromUtf8(c.key)), "<none>") << "nothing stored";
         EXPECT_EQ(errText().mid(errBefore.size()).count(QStringLiteral("處理程序:")), 1) << "one block in the error log";
+    }
+}
+
+// Another session holds the parameters: the whole table, or the rows of the
+// two seller numbers (on SQLite another program's write lock, under which
+// they read but are not written back). The declaration file is not made from
+// values it could not read: one box says the lock, nothing is asked, no file
+// is written and no parameter changes. Once the lock is gone the file is made
+// with the stored type 3 as 35.
+TEST_P(SalesFiles, MonthFileUnderALockedParameterTableWritesNothingAndAsksNothing)
+{
+    // A short lock wait, for every link the program opens.
+    DbParams p = db->params();
+    p.busyTimeoutMs = 300;
+    ASSERT_TRUE(OpenHQWith(p, false, false));
+    setParam("INVTYPE", "3");
+    const struct {
+        const char *name;
+        QStringList statements;
+    } cases[] = {
+        {"the table", isPg() ? QStringList{"BEGIN", "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"} : QStringList{"BEGIN EXCLUSIVE"}},
+        {"the seller numbers' rows",
+         isPg() ? QStringList{"BEGIN", "SELECT * FROM xxPARAM WHERE ParamID IN ('InvTaxNo', 'TaxNo') FOR UPDATE"}
+                : QStringList{"BEGIN IMMEDIATE", "UPDATE xxPARAM SET ParamValue = ParamValue WHERE ParamID = 'TaxNo'"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QCoreApplication::processEvents(); // a new action
+        QFile::remove(out);
+        prompt->clear();
+        ask = FakeAsker();
+        ask.savePath = out;
+        {
+            HeldElsewhere hold(p, c.statements);
+            ASSERT_TRUE(hold.held());
+            EXPECT_FALSE(MonthDeclarationFile(ask).run(Nov4, Nov4, {}));
+        }
+        QCoreApplication::processEvents(); // the action ends
+        EXPECT_TRUE(ask.log.isEmpty()) << "asked: " << ask.log.join("\n").toStdString();
+        ASSERT_EQ(prompt->messages().size(), 1) << prompt->messages().last().text.toStdString();
+        const QString said = prompt->messages().first().text;
+        EXPECT_TRUE(said.contains(QStringLiteral("鎖住"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("資料庫沒有任何變更"))) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(param("INVTYPE"), "3");
+        EXPECT_EQ(param("InvTaxNo"), "331245678");
+        EXPECT_EQ(param("TaxNo"), "12345678");
+
+        QCoreApplication::processEvents(); // the lock is gone: the next action
+        prompt->clear();
+        ask = FakeAsker();
+        ask.savePath = out;
+        ASSERT_TRUE(MonthDeclarationFile(ask).run(Nov4, Nov4, {})) << ask.log.join("\n").toStdString();
+        EXPECT_TRUE(prompt->messages().isEmpty());
+        EXPECT_TRUE(ask.log.filter(QRegularExpression("^input:")).isEmpty());
+        const QByteArray file = dir->readBytes("out.txt");
+        EXPECT_EQ(file.left(2), QByteArray("35"));
+        EXPECT_TRUE(ask.sureText.contains(QStringLiteral("轉出發票記錄:")));
+    }
+}
+
+// Every reader of a parameter in the invoice window's work, with the table of
+// parameters made unreadable (gone under another name, or locked by another
+// session): a failure is not a value unset. Each ends at once with the one
+// failure box: nothing asked (no number, no file name, no upload), no file
+// and no parameter written.
+TEST_P(SalesFiles, AParameterThatCannotBeReadIsNeverTakenAsNotSet)
+{
+    DbParams p = db->params();
+    p.busyTimeoutMs = 300;
+    ASSERT_TRUE(OpenHQWith(p, false, false));
+    setParam("InvELogFTP", "127.0.0.1,u,p");
+    const auto pick = [](const QDate &proposal, QDate &picked) {
+        picked = proposal;
+        return true;
+    };
+    int keypadAsked = 0;
+    const KeypadAsk keypad = [&keypadAsked](QString &typed) {
+        ++keypadAsked;
+        typed = QStringLiteral("123");
+        return true;
+    };
+    dir->writeBytes("elog.txt", "LOG\r\n");
+    // What each caller gives back when it ends without its work done.
+    const struct {
+        const char *name;
+        std::function<bool(FakeAsker &)> run; // true: done
+    } callers[] = {
+        {"月發票銷項 (the declaration file)", [](FakeAsker &a) { return MonthDeclarationFile(a).run(Nov4, Nov4, {}); }},
+        {"月發票轉檔 TUVA (the company code)", [&](FakeAsker &a) { return RunMonthFile(a, "TUVA", Nov1, Nov30, pick); }},
+        {"月發票轉檔 MERO (company code, branch tax number)", [&](FakeAsker &a) { return RunMonthFile(a, "MERO", Nov1, Nov30, pick); }},
+        {"電子發票檔 (store and counter numbers)",
+         [&](FakeAsker &) { return !InvELog::PrintInvElogTXT(Nov1, Nov30, QString(), QStringLiteral("WS01"), keypad).isEmpty(); }},
+        {"the reports' seller heading",
+         [](FakeAsker &) {
+             try {
+                 SellerHead::read();
+                 return true;
+             } catch (const DbError &e) {
+                 ShowError(QStringLiteral("report"), e);
+                 return false;
+             }
+         }},
+        {"the e-invoice file's upload", [&](FakeAsker &) {
+             sendInvELog(dir->file("elog.txt"));
+             return false;
+         }},
+    };
+    const QString allParams = QStringLiteral("SELECT ParamID, ParamValue FROM xxPARAM ORDER BY ParamID");
+    const auto rows = [&] {
+        QStringList r;
+        for (Recordset rs = gADO.gcnHQ.query(allParams); !rs.eof(); rs.moveNext())
+            r << rs.text(0) + u'=' + rs.text(1);
+        return r;
+    };
+    // Asked for on a fresh database, so that a value taken as unset would be asked for.
+    for (const char *key : {"WriteCompNo", "InvELogStoreNo", "InvELogPosNo"})
+        gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ") + QuotStr(QLatin1String(key)));
+    const QStringList before = rows();
+    std::unique_ptr<HeldElsewhere> hold;
+    const struct {
+        const char *name;
+        std::function<void()> breakIt, mend;
+    } troubles[] = {
+        {"the table renamed", [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away"); },
+         [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM"); }},
+        {"the table locked",
+         [&] {
+             hold = std::make_unique<HeldElsewhere>(
+                 p, isPg() ? QStringList{"BEGIN", "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"} : QStringList{"BEGIN EXCLUSIVE"});
+             ASSERT_TRUE(hold->held());
+         },
+         [&] { hold.reset(); }},
+    };
+    for (const auto &t : troubles) {
+        for (const auto &c : callers) {
+            SCOPED_TRACE(std::string(t.name) + ", " + c.name);
+            QCoreApplication::processEvents(); // each caller an action of its own
+            prompt->clear();
+            keypadAsked = 0;
+            ask = FakeAsker();
+            ask.savePath = dir->file("made.txt");
+            QFile::remove(ask.savePath);
+            t.breakIt();
+            EXPECT_FALSE(c.run(ask));
+            QCoreApplication::processEvents(); // the action ends
+            t.mend();
+            // A failed month file says so on the status line; nothing is asked.
+            EXPECT_TRUE(ask.log.filter(QRegularExpression("^(input|save|pick|keypad|msg|sure):")).isEmpty())
+                << "asked: " << ask.log.join("\n").toStdString();
+            EXPECT_EQ(keypadAsked, 0);
+            QStringList asked;
+            for (const PromptRequest &r : prompt->asked)
+                if (r.kind != PromptRequest::Beep)
+                    asked << r.text;
+            EXPECT_EQ(asked.size(), 1) << asked.join("\n---\n").toStdString();
+            EXPECT_TRUE(asked.value(0).contains(t.name == std::string("the table locked") ? QStringLiteral("鎖住")
+                                                                                         : QStringLiteral("xxPARAM"),
+                                               Qt::CaseInsensitive))
+                << asked.value(0).toStdString();
+            EXPECT_FALSE(QFile::exists(ask.savePath));
+            EXPECT_TRUE(QDir(DatFolder()).entryList(QDir::Files).isEmpty()) << "no e-invoice file";
+            EXPECT_EQ(rows(), before) << "no parameter written";
+        }
     }
 }
 

@@ -156,6 +156,40 @@ TEST_P(InvoiceWindow, ShopOptionsDecideTheEInvoiceAndCardTypeControls)
     EXPECT_EQ(t.row(), 0);
 }
 
+// Settings the window cannot read as it opens are not taken as unset: the
+// failure is said once, the station box stays in sight rather than being
+// hidden as for "N", and the month file reads its format when pressed (here
+// one it does not know, said as such) instead of taking the TUVA default.
+TEST_P(InvoiceWindow, SettingsThatCannotBeReadAsTheWindowOpensAreNotTakenAsUnset)
+{
+    SetParamValue("WriteInvoice", "XYZ");
+    SetParamValue("ShiftReportByPOSID", "N");
+    gShop.gsPOSID = "WS07";
+    QCoreApplication::processEvents();
+    gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away");
+    fmQV0214 &f = fmQV0214::instance();
+    QCoreApplication::processEvents();
+    gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM");
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().text.contains("xxPARAM", Qt::CaseInsensitive));
+    EXPECT_EQ(f.cmdMonthFile->text(), "月發票轉檔");
+    EXPECT_FALSE(f.txtPOSID->isHidden());
+    EXPECT_EQ(f.txtPOSID->text(), "WS07");
+
+    f.txtDateB->setText("2026/09/01");
+    f.txtDateE->setText("2026/09/30");
+    DialogDriver drv;
+    drv.next().check([](QWidget *d) {
+        const QLabel *said = DialogDriver::find<QLabel>(d, "elaMsg");
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->text(), "作業參數(WriteInvoice)設定錯誤\r\n目前只支援TUVA(青嶺)檔案格式");
+    }).click("cmdOK");
+    f.cmdMonthFile->click();
+    EXPECT_EQ(drv.done(), 1);
+    EXPECT_EQ(f.fvWriteInvoice, "XYZ");
+    EXPECT_EQ(prompts.messages().size(), 1);
+}
+
 TEST_P(InvoiceWindow, ExitAsksAndYesEndsThroughTheExitHandler)
 {
     int ended = 0;
@@ -374,7 +408,7 @@ TEST_P(InvoiceWindow, EInvoiceSendWritesTheLogFileAndUploadsIt)
     EXPECT_EQ(drv.done(), 1);
     EXPECT_TRUE(f.cmdInvELog->isEnabled());
     QString pos;
-    getParamValue("InvELogPosNo", pos);
+    readParam("InvELogPosNo", pos);
     EXPECT_EQ(pos, "00012");
     QString proposed;
     for (const PromptRequest &r : prompts.asked)

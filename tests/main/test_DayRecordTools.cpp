@@ -11,6 +11,7 @@
 #include "platform/Big5.h"
 #include "platform/ProgramInfo.h"
 #include "support/DialogDriver.h"
+#include "support/HeldElsewhere.h"
 #include "support/QStringPrinter.h"
 
 #include <QDeadlineTimer>
@@ -594,49 +595,6 @@ TEST_P(EditMode, AStoredEditWhoseRowCannotBeReadAgainIsSaidAsSaved)
     }
 }
 
-namespace {
-
-// From a connection of its own, on a thread of its own, holds what its
-// statements take until it is let go; at most for 20 s, so that a wait that
-// does not end by itself still lets the test end.
-class HeldElsewhere {
-public:
-    HeldElsewhere(const DbParams &p, const QStringList &statements)
-        : m_thread([this, p, statements] {
-              Database cn;
-              if (cn.open(p)) {
-                  try {
-                      for (const QString &sql : statements)
-                          cn.execute(sql);
-                      m_held = true;
-                  } catch (const DbError &) {
-                  }
-              }
-              m_ready = true;
-              const QDeadlineTimer deadline(20000);
-              while (!m_release && !deadline.hasExpired())
-                  QThread::msleep(10);
-              cn.close(); // what it held is given up with the connection
-          })
-    {
-        const QDeadlineTimer deadline(10000);
-        while (!m_ready && !deadline.hasExpired())
-            QThread::msleep(5);
-    }
-    ~HeldElsewhere()
-    {
-        m_release = true;
-        m_thread.join();
-    }
-    bool held() const { return m_held; }
-
-private:
-    std::atomic<bool> m_ready{false}, m_held{false}, m_release{false};
-    std::thread m_thread;
-};
-
-} // namespace
-
 // An edit the database cannot take now: another session holds the records'
 // table (on SQLite another program the whole file), or the database was made
 // read-only. The edit waits no longer than a lock is waited on, then one box
@@ -654,7 +612,7 @@ TEST_P(EditMode, AnEditTheDatabaseCannotTakeNowIsSaidOnceAndStoredWhenTriedAgain
         ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres")))) << admin.lastError().toStdString();
         admin.execute(sql);
     };
-    std::unique_ptr<HeldElsewhere> hold;
+    std::unique_ptr<qvtest::HeldElsewhere> hold;
     const struct {
         const char *name;
         Backend backend;
@@ -663,9 +621,9 @@ TEST_P(EditMode, AnEditTheDatabaseCannotTakeNowIsSaidOnceAndStoredWhenTriedAgain
         bool readable = true; // the checks can be read while the cause stays
     } cases[] = {
         {"another program holds the file", Backend::SQLite,
-         [&] { hold = std::make_unique<HeldElsewhere>(p, QStringList{"BEGIN EXCLUSIVE"}); }, [&] { hold.reset(); }, "鎖住", false},
+         [&] { hold = std::make_unique<qvtest::HeldElsewhere>(p, QStringList{"BEGIN EXCLUSIVE"}); }, [&] { hold.reset(); }, "鎖住", false},
         {"another session holds the records' table", Backend::PG,
-         [&] { hold = std::make_unique<HeldElsewhere>(p, QStringList{"BEGIN", "LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE"}); },
+         [&] { hold = std::make_unique<qvtest::HeldElsewhere>(p, QStringList{"BEGIN", "LOCK TABLE xxAPLOG IN ACCESS EXCLUSIVE MODE"}); },
          [&] { hold.reset(); }, "鎖住"},
         {"the database made read-only", Backend::PG,
          [&] {

@@ -249,7 +249,8 @@ TEST_F(LiveStatusTest, TimedOutQueriesShowNothing)
     EXPECT_FALSE(cell(1, ColNet).isEmpty());
     for (int c : {ColGuests, ColNet, ColUnpaid, ColMonth, ColExpense})
         EXPECT_EQ(cell(2, c), "") << c;
-    EXPECT_EQ(cell(2, ColStatus), businessDayText(QDate(2026, 12, 12)) + " (部分資料未回覆)");
+    // Its business day unanswered is not today's: said as unanswered.
+    EXPECT_EQ(cell(2, ColStatus), businessDayUnanswered() + " (部分資料未回覆)");
     EXPECT_EQ(cell(3, ColName), "總計");
     EXPECT_EQ(cell(3, ColNet), cell(1, ColNet));
 }

@@ -12,8 +12,8 @@ using namespace qv::LiveStatus;
 
 namespace {
 
-// A store that answers each statement by its number; a missing number means
-// no answer (error reply, no rows or time-out).
+// A store that answers each statement by its number (an empty row: it has
+// none); a missing number means no answer (error reply or time-out).
 struct FakeStore {
     QMap<int, QStringList> rows;
     QStringList asked;
@@ -99,6 +99,30 @@ TEST(LiveStatusQuery, BusinessDateThatIsNoDateMeansToday)
     const StoreLine l = askStore(std::ref(s), QDate(2026, 12, 12), "'", false);
     EXPECT_EQ(l.businessDate, QDate(2026, 12, 12));
     EXPECT_EQ(l.net, "100");
+}
+
+// A business date the store has none of is today; one the store did not
+// answer is not: no figure is asked for this store, for the day is unknown.
+TEST(LiveStatusQuery, AnUnansweredBusinessDateIsNotToday)
+{
+    FakeStore s;
+    s.date = QDate(2026, 12, 12);
+    s.rows = {{1, {}}, {2, {"35", "12"}}, {3, {"0"}}, {4, {"100"}}, {5, {"0"}}, {6, {"1"}}, {7, {"0"}}};
+    StoreLine l = askStore(std::ref(s), QDate(2026, 12, 12), "'", false);
+    EXPECT_EQ(l.businessDate, QDate(2026, 12, 12)) << "no row: today";
+    EXPECT_EQ(l.net, "100");
+    EXPECT_TRUE(l.complete);
+    EXPECT_EQ(l.status, "營業日:2026/12/12");
+
+    s.rows.remove(1);
+    s.asked.clear();
+    l = askStore(std::ref(s), QDate(2026, 12, 12), "'", false);
+    EXPECT_EQ(s.asked.size(), 1) << "nothing asked for a day not known";
+    EXPECT_FALSE(l.complete);
+    for (const QString &cell : {l.guests, l.net, l.unpaid, l.month, l.expense})
+        EXPECT_EQ(cell, "");
+    EXPECT_EQ(l.netValue, 0);
+    EXPECT_EQ(l.status, businessDayUnanswered());
 }
 
 // A query without an answer leaves its cell empty and the others still run;

@@ -122,7 +122,7 @@ TEST(Main, ASharedFileLockedAtTheStartIsSaidAsALockAndTheWindowComesUp)
     holder.close();
     QCoreApplication::processEvents(); // the next action
     QString name;
-    EXPECT_TRUE(getParamValue("StoreName", name));
+    EXPECT_EQ(readParam("StoreName", name), ParamRead::Found);
     EXPECT_EQ(gShop.gsStoreName, QStringLiteral("本店")) << "the shop options are read on the first opening";
     EXPECT_EQ(prompt.messages().size(), 1);
     delete gfmMain;

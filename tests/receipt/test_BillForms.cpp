@@ -4,6 +4,7 @@
 // block add up to the printed total; a name Big5 cannot carry whole prints
 // each of its characters once.
 #include "ReceiptFixture.h"
+#include "support/HeldElsewhere.h"
 
 #include "platform/Big5.h"
 #include "platform/PrinterCatalog.h"
@@ -257,6 +258,99 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
                     EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
                 }
             }
+        }
+    }
+}
+
+// The window's print settings come from the parameters. When they cannot be
+// read as the window loads (the table gone under another name, or locked by
+// another session) they are not taken as unset: no form prints anything with
+// them, the failure is said once. The next call after the cause is gone
+// reads them and prints, without the window being loaded again.
+TEST_P(BillForms, NoFormPrintsWithSettingsItCouldNotRead)
+{
+    DbParams p = db->params();
+    p.busyTimeoutMs = 300;
+    ASSERT_TRUE(OpenHQWith(p, false, false));
+    std::unique_ptr<qvtest::HeldElsewhere> hold;
+    const struct {
+        const char *name;
+        std::function<void()> breakIt, mend;
+    } troubles[] = {
+        {"the table renamed", [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away"); },
+         [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM"); }},
+        {"the table locked",
+         [&] {
+             hold = std::make_unique<qvtest::HeldElsewhere>(
+                 p, isPg() ? QStringList{"BEGIN", "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"} : QStringList{"BEGIN EXCLUSIVE"});
+             ASSERT_TRUE(hold->held());
+         },
+         [&] { hold.reset(); }},
+    };
+    for (const auto &t : troubles) {
+        for (const Form &f : allForms()) {
+            SCOPED_TRACE(std::string(t.name) + ", " + f.name);
+            unloadWindow(); // the settings are read when the window loads
+            QCoreApplication::processEvents(); // an action of its own
+            port.clear();
+            raw.clear();
+            printed.clear();
+            prompt.clear();
+            t.breakIt();
+            EXPECT_FALSE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+            t.mend();
+            EXPECT_TRUE(port.bytes().isEmpty());
+            EXPECT_TRUE(raw.sentBytes().isEmpty());
+            EXPECT_TRUE(printed.isEmpty());
+            EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().value(0).text.toStdString();
+
+            QCoreApplication::processEvents(); // the next call, in a later action
+            prompt.clear();
+            EXPECT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+            EXPECT_FALSE(printedLines(f.out).isEmpty());
+            EXPECT_TRUE(prompt.messages().isEmpty()) << prompt.messages().value(0).text.toStdString();
+        }
+    }
+}
+
+// Settings read, then the parameters a bill reads as it prints (its heading
+// lines) cannot be read: a form either prints nothing, the failure said once,
+// or prints the very bill it prints when they can be read. Never a bill with
+// a value left out as though it were not set.
+TEST_P(BillForms, NoFormPrintsAValueItCouldNotReadAsNotSet)
+{
+    param("PrintCheckInvHead", "Y");
+    param("InvHead0", QStringLiteral("統一編號 12345678"));
+    param("InvHead1", QStringLiteral("鼎味小館"));
+    for (const Form &f : allForms()) {
+        SCOPED_TRACE(f.name);
+        unloadWindow();
+        QCoreApplication::processEvents();
+        port.clear();
+        raw.clear();
+        printed.clear();
+        prompt.clear();
+        ASSERT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+        const QStringList whole = printedLines(f.out);
+        ASSERT_FALSE(whole.isEmpty());
+
+        QCoreApplication::processEvents(); // the next bill, the window loaded
+        port.clear();
+        raw.clear();
+        printed.clear();
+        gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away");
+        const bool done = f.print(win(), QStringLiteral("261130-9001")).toBool();
+        QCoreApplication::processEvents();
+        gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM");
+        if (done) {
+            EXPECT_EQ(printedLines(f.out), whole);
+            EXPECT_TRUE(prompt.messages().isEmpty());
+        } else {
+            // At most the printer's opening reset went out: no line of the bill.
+            EXPECT_TRUE(printedLines(f.out).join(QString()).trimmed().isEmpty())
+                << printedLines(f.out).join(u'\n').toStdString();
+            EXPECT_TRUE(printed.isEmpty());
+            EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().value(0).text.toStdString();
         }
     }
 }

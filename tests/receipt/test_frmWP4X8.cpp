@@ -289,6 +289,23 @@ TEST_P(Slip4x8, BillOverTwoOrdersEachOnItsOwnPage)
     EXPECT_EQ(nextNo("O", "A"), "<none>");
 }
 
+// The skip setting that cannot be read as the window loads is not "N": no
+// bill is printed with it, the failure said once; the next bill reads it.
+TEST_P(Slip4x8, ABillIsNotPrintedWithASkipSettingThatCouldNotBeRead)
+{
+    gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM");
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(prompt.messages().size(), 1);
+    QCoreApplication::processEvents();
+    prompt.clear();
+    ASSERT_TRUE(win().PrintCheck("Slip4x8", "W0001", false).toBool());
+    EXPECT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(prompt.messages().isEmpty());
+}
+
 TEST_P(Slip4x8, BillTotalsPushedToANewPage)
 {
     // One unpaid order whose rows end between the totals' threshold and the rows' own.

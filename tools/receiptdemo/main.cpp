@@ -216,8 +216,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot open the demo database %s\n", p.file.toUtf8().constData());
         return 1;
     }
+    // A month end that cannot be read is not a month never made: the demo
+    // stops rather than make the month again over the records.
     QString madeFor;
-    getParamValue(QStringLiteral("DemoMonthEnd"), madeFor);
+    if (readParam(QStringLiteral("DemoMonthEnd"), madeFor) == ParamRead::Failed) {
+        std::fprintf(stderr, "cannot read the demo database %s\n", p.file.toUtf8().constData());
+        return 1;
+    }
     if (madeFor != monthEnd) {
         if (!fresh && !makeMonth())
             return 1;

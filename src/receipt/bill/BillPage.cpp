@@ -269,9 +269,8 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
     if (isY(s.fvPrintCheckInvHead)) {
         QString h[4];
         for (int i = 0; i < 4; ++i) {
-            QString v;
-            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
-                h[i] = v.toUpper();
+            if (const std::optional<QString> v = paramValue(QStringLiteral("InvHead%1").arg(i)))
+                h[i] = v->toUpper();
         }
         vsp.text(indent + h[0] + kCrLf);
         if (!h[1].isEmpty())

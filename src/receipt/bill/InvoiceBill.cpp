@@ -186,9 +186,8 @@ void drawHead(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
         const bool upper = v.invHead == InvoiceBillVariant::InvHead::BySetting;
         QString h[4];
         for (int i = 0; i < 4; ++i) {
-            QString value;
-            if (getParamValue(QStringLiteral("InvHead%1").arg(i), value))
-                h[i] = upper ? value.toUpper() : value;
+            if (const std::optional<QString> value = paramValue(QStringLiteral("InvHead%1").arg(i)))
+                h[i] = upper ? value->toUpper() : *value;
         }
         if (h[1].isEmpty() && h[2].isEmpty())
             h[3].clear();
@@ -366,8 +365,7 @@ void drawTail(PrintDoc &vsp, const InvoiceBillVariant &v, PageBillRun &r)
     for (int i = 1; i <= 4; ++i) {
         QString remark;
         if (v.remarksAtPrintTime) {
-            if (!getParamValue(QStringLiteral("SlipRemark%1").arg(i), remark))
-                continue;
+            remark = paramValue(QStringLiteral("SlipRemark%1").arg(i)).value_or(QString());
         } else {
             const QString *held[] = {&s.fvSlipRemark1, &s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4};
             remark = *held[i - 1];

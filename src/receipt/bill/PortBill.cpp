@@ -286,9 +286,8 @@ void portHead(EscOut &o, PortBillRun &b)
     if (!p.invHeadSwitch || isY(s.fvPrintCheckInvHead)) {
         QString h[4];
         for (int i = 0; i < 4; ++i) {
-            QString v;
-            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v))
-                h[i] = UpperLatin(v);
+            if (const std::optional<QString> v = paramValue(QStringLiteral("InvHead%1").arg(i)))
+                h[i] = UpperLatin(*v);
         }
         if (h[1].isEmpty() && h[2].isEmpty())
             h[3].clear();
