@@ -5,9 +5,11 @@
 // each of its characters once.
 #include "ReceiptFixture.h"
 
+#include "core/basBaseSql.h"
 #include "platform/Big5.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/UserSettings.h"
+#include "support/CardCases.h"
 
 #include <QRegularExpression>
 
@@ -257,6 +259,42 @@ TEST_P(BillForms, EveryFormMasksTheCardAndAddsUpItsTotals)
                     EXPECT_EQ(c.sum, c.total) << c.addends.join(u'\n').toStdString();
                 }
             }
+        }
+    }
+}
+
+// Cards typed every way into the bill's own remark (the discount note) and an
+// item's remark: no form prints more of a card than its last four digits.
+TEST_P(BillForms, CardsInTheBillsOwnRemarkAndItemRemarksNeverPrintWhole)
+{
+    const QList<qvtest::WrittenCard> all = qvtest::writtenCards();
+    QList<qvtest::WrittenCard> cards; // a sample over every grouping, mark and surrounding
+    for (qsizetype i = 0; i < all.size(); i += 97)
+        cards << all[i];
+    ASSERT_GE(cards.size(), 25);
+    const std::vector<Form> forms = allForms();
+    for (qsizetype k = 0; k < cards.size(); ++k) {
+        const qvtest::WrittenCard &c = cards[k];
+        const qvtest::WrittenCard &item = cards[cards.size() - 1 - k];
+        SCOPED_TRACE(c.text.toStdString());
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE OCHECK SET Remark = %1, Discount = 100 WHERE CheckNo = '261130-9001'")
+                               .arg(QuotStr(c.text)));
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET Remark = %1 WHERE RefCheckNo = '261130-9001' AND ItemName = "
+                                          "'牛肉麵'").arg(QuotStr(item.text)));
+        for (const Form &f : forms) {
+            SCOPED_TRACE(f.name);
+            unloadWindow();
+            resetShopOptions();
+            reg("chkCheckPrintRemark", "Y");
+            port.clear();
+            raw.clear();
+            printed.clear();
+            ASSERT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+            const QString out = printedLines(f.out).join(u'\n');
+            EXPECT_FALSE(qvtest::showsCardDigits(out, c.digits)) << out.toStdString();
+            EXPECT_FALSE(qvtest::showsCardDigits(out, item.digits)) << out.toStdString();
+            // the discount note is there, its card masked
+            EXPECT_TRUE(qvtest::digitsOnly(out).contains(c.lastFour())) << out.toStdString();
         }
     }
 }
