@@ -4,6 +4,7 @@
 #include "basADODB.h"
 #include "basBase.h"
 #include "basBaseSql.h"
+#include "basBaseText.h"
 #include "platform/Big5.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Prompt.h"
@@ -36,9 +37,26 @@ QString fileExistText(const QString &fileName)
 
 } // namespace
 
+bool HoldsTypedText(const QString &psHeading)
+{
+    static const QStringList typed = {QStringLiteral("備註"), QStringLiteral("備註說明"), QStringLiteral("客戶編號"),
+                                      QStringLiteral("Remark"), QStringLiteral("CustNo")};
+    return typed.contains(psHeading.trimmed(), Qt::CaseInsensitive);
+}
+
+FlexGrid::CellText TypedTextShown(const FlexGrid &pFG)
+{
+    QList<int> typed;
+    for (int c = 0; pFG.rows() > 0 && c < pFG.cols(); ++c)
+        if (HoldsTypedText(pFG.textMatrix(0, c)))
+            typed << c;
+    return [typed](int, int col, const QString &text) { return typed.contains(col) ? MaskCardText(text) : text; };
+}
+
 QByteArray gridCsvBytes(const FlexGrid &pFG)
 {
     QByteArray out;
+    const FlexGrid::CellText shown = TypedTextShown(pFG);
     const int first = pFG.textView(0, 0) == u"RNo" ? 1 : 0;
     const int cols = pFG.cols();
     QString line;
@@ -48,7 +66,8 @@ QByteArray gridCsvBytes(const FlexGrid &pFG)
         for (int c = first; c < cols; ++c) {
             if (c > first)
                 line += u',';
-            QStringView cell = pFG.textView(r, c);
+            const QString kept = r > 0 ? shown(r, c, pFG.textView(r, c).toString()) : QString();
+            QStringView cell = r > 0 ? QStringView(kept) : pFG.textView(r, c);
             if (r > 0 && isTextType(pFG.colDataType(c)))
                 line += QuotStr(cell.toString());
             else

@@ -13,9 +13,18 @@ namespace qv {
 // Writes the grid to a new comma-separated Big5 file (CR LF lines). Row 0 is the
 // heading line as it stands; column 0 is left out when row 0, column 0 reads "RNo";
 // cells of columns typed 8, 30 or 31 go out as SQL text literals (trimmed, quotes
-// doubled, in apostrophes), all others as they stand. An existing file is never
+// doubled, in apostrophes), all others as they stand; a card in a column of
+// typed text is masked (TypedTextShown). An existing file is never
 // touched: the "FileExist" message is shown and the result is false.
 bool SaveFG2CSV(const FlexGrid &pFG, const QString &psFileName);
+
+// Whether a column of that heading holds what a user typed at a till (a
+// remark, a customer number): every file written from a grid shows its cells
+// through MaskCardText (TypedTextShown), whatever the grid shows on screen.
+bool HoldsTypedText(const QString &psHeading);
+// The cell text for FlexGrid::saveGrid and delimitedText: the cells of the
+// columns that row 0 heads as typed text masked, every other cell as it is.
+FlexGrid::CellText TypedTextShown(const FlexGrid &pFG);
 
 // Shows the message on the panel with a full progress bar, beeps pnBeep times,
 // holds 0.2 seconds (events run, user input waits), then empties the bar.

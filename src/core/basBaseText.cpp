@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,67 +74,130 @@ struct CardNumber {
     QString lastFour;
 };
 
-// What may stand between the groups of a card number: a blank or a dash, of
-// either width, as an input method types them.
+// What may stand between the groups of a card number, in a run of any length
+// and mix: blanks of any width (tabs too) and dashes, as an input method types them.
 bool isGroupMark(QChar c)
 {
-    return c == u' ' || c == QChar(0x3000) || c == QChar(0x00A0) || c.category() == QChar::Punctuation_Dash;
+    return c.isSpace() || c.category() == QChar::Punctuation_Dash || c == QChar(0x2212);
 }
 
-// How many of the digit groups (their lengths, in order) make a card number as
-// cards are written: one run of 13-19, 4-4-4 and a last group of 1-7, 4-6-5 or
-// 4-6-4; 0 when they make none. A grouping ends where it is complete, so the
-// figures after it are text of their own.
-int cardGroups(const QList<int> &groups)
-{
-    if (groups[0] >= 13 && groups[0] <= 19)
-        return 1;
-    if (groups.size() >= 3 && groups[0] == 4 && groups[1] == 6 && (groups[2] == 5 || groups[2] == 4))
-        return 3;
-    if (groups.size() >= 4 && groups[0] == 4 && groups[1] == 4 && groups[2] == 4 && groups[3] >= 1 && groups[3] <= 7)
-        return 4;
-    return 0;
-}
+// A run of digits, its neighbours not digits.
+struct DigitRun {
+    qsizetype start, end;
+    bool afterLetter; // glued to a letter on its left, as an invoice number's track is
+    int size() const { return int(end - start); }
+};
 
-// The first card number in text from `from` on. A digit run is read with the
-// groups that follow it, each after one mark, the same mark throughout; a run
-// that touches another digit is part of a longer number, never a card.
-CardNumber cardNumberIn(const QString &text, qsizetype from = 0)
+// Whether the digits pass the card check digit (Luhn).
+bool passesCheckDigit(const QString &digits)
 {
-    const auto runEnd = [&text](qsizetype i) {
-        while (i < text.size() && text[i].isDigit())
-            ++i;
-        return i;
-    };
-    for (qsizetype i = from; i < text.size(); ++i) {
-        if (!text[i].isDigit() || (i > 0 && text[i - 1].isDigit()))
-            continue;
-        QList<int> groups;
-        QList<qsizetype> ends;
-        QChar mark;
-        for (qsizetype at = i;;) {
-            const qsizetype e = runEnd(at);
-            groups << int(e - at);
-            ends << e;
-            const bool more = groups.size() < 4 && e + 1 < text.size() && isGroupMark(text[e])
-                              && (mark.isNull() || text[e] == mark) && text[e + 1].isDigit();
-            if (!more)
-                break;
-            mark = text[e];
-            at = e + 1;
-        }
-        if (const int n = cardGroups(groups)) {
-            CardNumber card;
-            card.start = i;
-            card.end = ends[n - 1];
-            for (qsizetype k = card.end - 1; k >= i && card.lastFour.size() < 4; --k)
-                if (text[k].isDigit())
-                    card.lastFour.prepend(text[k]);
-            return card;
-        }
-        i = ends[0]; // the next run starts after this one's end
+    int sum = 0;
+    for (qsizetype k = 0; k < digits.size(); ++k) {
+        int d = digits[digits.size() - 1 - k].digitValue();
+        if (k % 2 == 1 && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
     }
-    return {};
+    return sum % 10 == 0;
+}
+
+// The numbers of runs from run `at` on that make a card as cards are written:
+// one run of 13-19, 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4 or 8-8.
+// 4-4-4-4-3 is one 19-digit card, unless only its first sixteen digits pass
+// the check digit: then they are the card and the three a figure of their own.
+QList<int> cardReadings(const QList<DigitRun> &runs, qsizetype at, const std::function<QString(qsizetype, int)> &digits)
+{
+    const auto is = [&](std::initializer_list<int> sizes) {
+        if (at + qsizetype(sizes.size()) > runs.size())
+            return false;
+        qsizetype k = at;
+        for (const int n : sizes)
+            if (runs[k++].size() != n)
+                return false;
+        return true;
+    };
+    QList<int> out;
+    const int first = runs[at].size();
+    if (first >= 13 && first <= 19)
+        out << 1;
+    // An invoice number's eight digits behind its track letters start no card.
+    if (is({8, 8}) && !runs[at].afterLetter)
+        out << 2;
+    if (is({4, 6, 5}) || is({4, 6, 4}))
+        out << 3;
+    if (is({4, 4, 4}) && at + 3 < runs.size() && runs[at + 3].size() <= 7)
+        out << 4;
+    if (is({4, 4, 4, 4, 3}) && (passesCheckDigit(digits(at, 5)) || !passesCheckDigit(digits(at, 4))))
+        out << 5;
+    return out;
+}
+
+// The card numbers in the text, in order. Digit runs parted by any run of
+// group marks form a chain; the chain is read as the cards that cover most of
+// its digits, then as the most that pass the check digit, a card taken as
+// early as it can be. A figure next to a card may so be hidden with it: a
+// figure hidden is the safe side, a card shown is not.
+QList<CardNumber> cardNumbersIn(const QString &text)
+{
+    QList<CardNumber> cards;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isDigit())
+            continue;
+        // The chain from this run on.
+        QList<DigitRun> runs;
+        for (qsizetype at = i;;) {
+            qsizetype e = at;
+            while (e < text.size() && text[e].isDigit())
+                ++e;
+            runs.append({at, e, at > 0 && text[at - 1].isLetter() && text[at - 1].script() == QChar::Script_Latin});
+            qsizetype next = e;
+            while (next < text.size() && isGroupMark(text[next]))
+                ++next;
+            if (next == e || next == text.size() || !text[next].isDigit())
+                break;
+            at = next;
+        }
+        i = runs.last().end;
+
+        const auto digits = [&](qsizetype at, int n) {
+            QString d;
+            for (qsizetype k = at; k < at + n; ++k)
+                d += text.mid(runs[k].start, runs[k].size());
+            return d;
+        };
+        // best[k]: digits covered and cards passing the check digit from run k on; take[k]: runs of the card at k (0: none).
+        const qsizetype n = runs.size();
+        QList<std::pair<int, int>> best(n + 1, {0, 0});
+        QList<int> take(n + 1, 0);
+        for (qsizetype k = n - 1; k >= 0; --k) {
+            best[k] = best[k + 1];
+            for (const int m : cardReadings(runs, k, digits)) {
+                const QString d = digits(k, m);
+                const std::pair<int, int> score {int(d.size()) + best[k + m].first,
+                                                 int(passesCheckDigit(d)) + best[k + m].second};
+                if (score >= best[k]) {
+                    best[k] = score;
+                    take[k] = m;
+                }
+            }
+        }
+        for (qsizetype k = 0; k < n;) {
+            if (!take[k]) {
+                ++k;
+                continue;
+            }
+            const QString d = digits(k, take[k]);
+            cards.append({runs[k].start, runs[k + take[k] - 1].end, d.right(4)});
+            k += take[k];
+        }
+    }
+    return cards;
+}
+
+CardNumber cardNumberIn(const QString &text)
+{
+    const QList<CardNumber> cards = cardNumbersIn(text);
+    return cards.isEmpty() ? CardNumber {} : cards.first();
 }
 
 } // namespace
@@ -142,7 +206,7 @@ QString MaskCardText(const QString &psText)
 {
     QString out;
     qsizetype kept = 0;
-    for (CardNumber card = cardNumberIn(psText); card.start >= 0; card = cardNumberIn(psText, card.end)) {
+    for (const CardNumber &card : cardNumbersIn(psText)) {
         out += psText.mid(kept, card.start - kept) + QStringLiteral("XXXX-XXXX-XXXX-") + card.lastFour;
         kept = card.end;
     }

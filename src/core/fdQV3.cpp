@@ -2,6 +2,7 @@
 
 #include "basADODB.h"
 #include "basBase.h"
+#include "basBaseText.h"
 #include "basBaseSql.h"
 #include "Formats.h"
 
@@ -113,8 +114,9 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
             item = parts.size() > 1 ? parts[1] : QString();
         }
         pvTxnType = type;
-        pvRemark = remark;
-        pvRemarkItem = item;
+        // The bills print both: what the till typed there may hold a card.
+        pvRemark = MaskCardText(remark);
+        pvRemarkItem = MaskCardText(item);
         static const QStringList amountTypes = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
                                                 QStringLiteral("加值沖正")};
         static const QStringList pointTypes = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),

@@ -5,6 +5,7 @@
 #include "frmSure.h"
 #include "core/basBaseForms.h"
 #include "core/basADODB.h"
+#include "core/basADOFG.h"
 #include "core/basADOFGLoad.h"
 #include "core/basBase.h"
 #include "platform/FlexGridView.h"
@@ -299,7 +300,7 @@ void frmSelect::cmdSave_Click()
         if (file.isEmpty())
             return;
         QString error;
-        if (!m_fgCode->grid().saveGrid(file, QLatin1Char(','), true, &error))
+        if (!m_fgCode->grid().saveGrid(file, QLatin1Char(','), true, &error, TypedTextShown(m_fgCode->grid())))
             throw AppError(errFileIO, error);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("frmSelect_cmdSave_Click"), e);

@@ -183,7 +183,7 @@ void buildMonthReport(PreviewWindow &w, const FlexGrid &fg3, const QString &stor
         QStringList cells{date.mid(5) + u'(' + CWeekDay(date) + u')'};
         for (int c : kSummed)
             cells << fg3.textMatrix(r, c);
-        cells << fg3.textMatrix(r, 14);
+        cells << MaskCardText(fg3.textMatrix(r, 14)); // the day's remark, as typed at the store
         for (int k = 0; k < 8; ++k)
             sums[k] += Val(fg3.textMatrix(r, kSummed[k]));
         const QString line = row(cells, u'|');

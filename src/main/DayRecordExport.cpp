@@ -36,16 +36,8 @@ QString cardLogName(const QDate &day) { return QStringLiteral("ICLog_") + day.to
 
 void saveGridFile(const FlexGrid &grid, const QString &file)
 {
-    // The columns that may hold a card number: a check's customer number, a remark.
-    QList<int> cards;
-    for (int c = 0; c < grid.cols(); ++c) {
-        const QString heading = grid.rows() > 0 ? grid.textMatrix(0, c) : QString();
-        if (heading == QStringLiteral("客戶編號") || heading == QStringLiteral("備註說明"))
-            cards << c;
-    }
     QString error;
-    const auto shown = [&cards](int, int c, const QString &text) { return cards.contains(c) ? MaskCardText(text) : text; };
-    if (!grid.saveGrid(file, QLatin1Char(','), true, &error, shown))
+    if (!grid.saveGrid(file, QLatin1Char(','), true, &error, TypedTextShown(grid)))
         throw AppError(errFileIO, error + QStringLiteral(": ") + file);
 }
 
@@ -60,7 +52,19 @@ void writeCardLog(const FlexGrid &grid, const QString &file, bool append)
         bytes = old.readAll();
         first = 1; // the heading line is in the file already
     }
-    const Big5Result enc = Big5::encodeChecked(grid.delimitedText(first, QLatin1Char(',')));
+    // As delimitedText writes the rows, the typed-text cells shown as a file shows them.
+    const FlexGrid::CellText shown = TypedTextShown(grid);
+    QString text;
+    for (int r = first; r < grid.rows(); ++r) {
+        for (int c = 0; c < grid.cols(); ++c) {
+            if (c)
+                text += u',';
+            FlexGrid::appendDelimitedCell(text, r >= grid.fixedRows() ? shown(r, c, grid.textMatrix(r, c)) : grid.textMatrix(r, c),
+                                          QLatin1Char(','));
+        }
+        text += QLatin1String("\r\n");
+    }
+    const Big5Result enc = Big5::encodeChecked(text);
     if (!enc.ok())
         throw AppError(errFileIO, QStringLiteral("Big5 has no form for: ") + enc.unmappable);
     writeFileAtomic(file, bytes + enc.bytes);

@@ -20,12 +20,14 @@ QString slipFile(const QDate &day);
 QString cardLogName(const QDate &day);
 
 // The whole grid, heading row first, as the grid saves itself, but a card
-// number in a "客戶編號" or "備註說明" column masked (MaskCardText); the grid is
-// not changed. Throws AppError when the file cannot be written.
+// number in a column of typed text ("客戶編號", "備註", "備註說明") masked
+// (TypedTextShown); the grid is not changed. Throws AppError when the file
+// cannot be written.
 void saveGridFile(const FlexGrid &grid, const QString &file);
 
 // The card log: with append and an existing file, the old content and the
-// data rows; otherwise the heading line and the data rows. Written through a
+// data rows; otherwise the heading line and the data rows, a card in its
+// "備註" column masked (TypedTextShown). Written through a
 // temporary file, so a failure leaves the old file. Throws AppError.
 void writeCardLog(const FlexGrid &grid, const QString &file, bool append);
 

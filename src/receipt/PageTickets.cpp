@@ -226,7 +226,7 @@ QStringList orderTicketBody(const DbRow &r)
 
 QStringList kitchenTicketBody(const DbRow &r)
 {
-    return {num(r.value("listno")), pageItemName(r), num(r.value("qty")), r.value("remark")};
+    return {num(r.value("listno")), pageItemName(r), num(r.value("qty")), MaskCardText(r.value("remark"))};
 }
 
 PrintFont rowFont(const PrintDoc &vsp, double size)
@@ -273,7 +273,7 @@ void drawOrderTicket(PrintDoc &vsp, const PageTicketLayout &form, const OrderHea
         for (qsizetype i = 0; i < items.size(); ++i) {
             plainRowStyle(vsp, 10);
             rows.row(l.rowFormat, bodies[i]);
-            const QString remark = items[i].value("remark");
+            const QString remark = MaskCardText(items[i].value("remark"));
             if (!remark.isEmpty())
                 rows.row(QStringLiteral("<~3800;"), {QStringLiteral(" >> ") + remark});
         }
@@ -320,7 +320,7 @@ ItemText pageItemText(const DbRow &item, const ItemTextRule &rule, const QString
 {
     QString name = item.value("itemname");
     const QString type = item.value("itemtype");
-    QString remark = item.value("remark");
+    QString remark = MaskCardText(item.value("remark"));
     QString cap = item.value("pricecap");
     if (rule.dropCaptions) {
         if (name.endsWith(u')')) {
@@ -579,7 +579,7 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
     if (!d.remark.isEmpty()) {
         vsp.setFontSize(13);
         down(30);
-        vsp.paragraph(QStringLiteral("  ") + d.remark);
+        vsp.paragraph(QStringLiteral("  ") + MaskCardText(d.remark));
     }
     vsp.setFontSize(12);
     down(90);
@@ -783,7 +783,7 @@ double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &
             continue;
         const double amt = Val(r.value("amt"));
         addRow(vsp, fmt, rowText(r));
-        const QString remark = r.value("remark");
+        const QString remark = MaskCardText(r.value("remark"));
         if (info.detail && !remark.isEmpty())
             addRow(vsp, QStringLiteral("<~3680;"), {QStringLiteral(" >> ") + remark}); // text, whatever it holds
         sum += amt;

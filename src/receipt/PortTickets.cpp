@@ -10,6 +10,7 @@
 #include "core/basADODB.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
+#include "core/basBaseText.h"
 #include "core/fdQV3.h"
 #include "platform/Big5.h"
 #include "platform/Clock.h"
@@ -241,7 +242,7 @@ void GetA1T1Remark(TicketContext &c, const QVariant &orderPID, const QVariant &o
             gName = r.value("itemname");
             gQty = Val(r.value("qty"));
             gAmt = Val(r.value("amt"));
-            gRemark = r.value("remark");
+            gRemark = MaskCardText(r.value("remark"));
             gKey = orderGroupKey(r, zob);
             addText.clear();
             addSum = 0;
@@ -382,7 +383,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         k.cmd({27, 51, 85});
         if (!remark.isEmpty())
-            k.line(QStringLiteral("    ") + remark);
+            k.line(QStringLiteral("    ") + MaskCardText(remark));
         QString headLine = QStringLiteral("員: ") + PadRightB(staff, 10) + QStringLiteral("  客數: ")
                            + padRightWhole(head.value("custtotal"), 2);
         if (!isY(s.fvPrintOrderNoTime))
@@ -453,7 +454,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
                 continue; // the add-on lines took the whole summed line
             orderItemLines(k, lineText + QStringLiteral("  x ") + plainNumber(qty), amt, hideAmt);
             if (!rowRemark.isEmpty())
-                k.line(QStringLiteral("  -> ") + rowRemark);
+                k.line(QStringLiteral("  -> ") + MaskCardText(rowRemark));
             subtotal += toHundredths(amt);
         }
 
@@ -564,7 +565,7 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
         k.line(cut.head);
     }
     if (!r.value("remark").isEmpty())
-        k.line(QStringLiteral(" <") + r.value("remark") + QStringLiteral(">"));
+        k.line(QStringLiteral(" <") + MaskCardText(r.value("remark")) + QStringLiteral(">"));
     k.cmd({27, 33, 0});
     k.cmd({28, 33, 0});
     rule(k, 42);
@@ -636,7 +637,7 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             for (const DbRow &r : rows) {
                 k.line(kitchenItemText(r, style) + QStringLiteral(" x") + plainNumber(Val(r.value("qty"))));
                 if (!r.value("remark").isEmpty())
-                    k.line(QStringLiteral("  ->") + r.value("remark"));
+                    k.line(QStringLiteral("  ->") + MaskCardText(r.value("remark")));
             }
             k.cmd({27, 33, 0});
             k.cmd({28, 33, 0});
@@ -725,7 +726,7 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             QString t = kitchenItemText(r, style) + QStringLiteral(" X ") + plainNumber(Val(r.value("qty")));
             k.line(t);
             if (!r.value("remark").isEmpty())
-                k.line(QStringLiteral(" >") + r.value("remark"));
+                k.line(QStringLiteral(" >") + MaskCardText(r.value("remark")));
             total += toHundredths(Val(r.value("amt")));
         }
         k.cmd({27, 33, 0});

@@ -193,7 +193,7 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     for (const DbRow &r : slip.items)
         bodies << QStringList{plainNumber(Val(r.value("listno"))),
                               item4x8Name(r.value("itemname"), r.value("itemtype"), r.value("pricecap")),
-                              plainNumber(Val(r.value("qty"))), r.value("remark")};
+                              plainNumber(Val(r.value("qty"))), MaskCardText(r.value("remark"))};
     const PrintFont rowFont = itemRowFont(vsp);
     slip.rowFormat = gridFormat(vsp, rowFont, kOrderRowFmt, bodies, 1);
     const QString &rowFmt = slip.rowFormat;

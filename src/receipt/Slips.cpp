@@ -146,7 +146,7 @@ PackSlip loadPackSlip(const PackSlipProfile &p, const QString &tblName, const QS
         line.text = decorateName(r.value("itemname"), type, style);
         if (!r.value("pricecap").isEmpty())
             line.text += QStringLiteral("-") + r.value("pricecap");
-        line.remark = QString(r.value("remark")).remove(QStringLiteral("外帶"));
+        line.remark = MaskCardText(QString(r.value("remark")).remove(QStringLiteral("外帶")));
         if (!addOns.contains(type))
             d.portions += line.qty;
         amount += toHundredths(Val(r.value("amt")));
@@ -184,7 +184,7 @@ PackSlip loadPackSlip(const PackSlipProfile &p, const QString &tblName, const QS
                 d.tel = c.first().value("tel1").isEmpty() ? c.first().value("mobile") : c.first().value("tel1");
                 d.addr1 = c.first().value("billaddr1");
                 d.addr2 = c.first().value("billaddr2");
-                d.custRemark = c.first().value("remark1");
+                d.custRemark = MaskCardText(c.first().value("remark1"));
             }
         } else {
             const QList<DbRow> c =
@@ -195,7 +195,7 @@ PackSlip loadPackSlip(const PackSlipProfile &p, const QString &tblName, const QS
                 d.tel = c.first().value("custno");
                 d.addr1 = c.first().value("billaddr1");
                 d.addr2 = c.first().value("billaddr2");
-                d.custRemark = c.first().value("remark1");
+                d.custRemark = MaskCardText(c.first().value("remark1"));
             }
         }
     }
@@ -234,7 +234,7 @@ void drawPackSlip(PrintDoc &vsp, const TM88Settings &s, const PackSlip &d, const
                                  : QStringLiteral("點單:") + orderTime.left(5) + staff);
     vsp.text(d.custTotal > 0 ? QStringLiteral("  客數:") + plainNumber(d.custTotal) + kCrLf : kCrLf);
 
-    const QString bracket = !d.billTime.isEmpty() ? d.billTime : d.remark;
+    const QString bracket = !d.billTime.isEmpty() ? d.billTime : MaskCardText(d.remark);
     if (!bracket.isEmpty()) {
         down(30);
         vsp.setFontSize(14);
@@ -321,7 +321,7 @@ void packSlipBytes(PortSink &k, const TM88Settings &s, const PackSlip &d, const 
     k.crlf();
     k.line(seqRule ? tblName : tblName + QStringLiteral(" - ") + tblSeq);
     k.crlf();
-    const QString bracket = !d.billTime.isEmpty() ? d.billTime : d.remark;
+    const QString bracket = !d.billTime.isEmpty() ? d.billTime : MaskCardText(d.remark);
     if (!bracket.isEmpty())
         k.line(QStringLiteral("  [") + bracket + QStringLiteral("]"));
     size(0, 0);

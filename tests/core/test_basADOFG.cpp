@@ -1,5 +1,6 @@
 #include "core/basADOFG.h"
 #include "platform/Big5.h"
+#include "support/CardCases.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
@@ -63,6 +64,35 @@ TEST_F(SaveFG2CSVTest, TextColumnsGoOutAsSqlLiteralsAndOthersUnchanged)
         ASSERT_TRUE(SaveFG2CSV(h, dir.file("c.csv")));
         EXPECT_EQ(dir.readBytes("c.csv"), QByteArray("\r\n'x'\r\n"));
     }
+}
+
+// What a user typed (a remark, a customer number) goes to a file through the
+// card mask, by its column's heading; every other column as it stands.
+TEST_F(SaveFG2CSVTest, CardsInColumnsOfTypedTextAreMasked)
+{
+    for (const QString &heading : {QStringLiteral("備註"), QStringLiteral("備註說明"), QStringLiteral("客戶編號"),
+                                   QStringLiteral("Remark"), QStringLiteral("CustNo")})
+        EXPECT_TRUE(HoldsTypedText(heading)) << heading.toStdString();
+    for (const QString &heading : {QStringLiteral("發票號碼"), QStringLiteral("客戶統編"), QString()})
+        EXPECT_FALSE(HoldsTypedText(heading)) << heading.toStdString();
+
+    const QList<qvtest::WrittenCard> cards = qvtest::writtenCards(false);
+    g.setFormatString("序號|備註|發票號碼|客戶編號");
+    g.setColDataType(3, 8);
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        g.appendRows({{QString::number(i), cards[i].text, QStringLiteral("4311222233334444"),
+                       cards[cards.size() - 1 - i].text}});
+    ASSERT_TRUE(SaveFG2CSV(g, dir.file("d.csv")));
+    const QStringList lines = Big5::decode(dir.readBytes("d.csv")).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), cards.size() + 2);
+    EXPECT_EQ(lines[0], QStringLiteral("序號,備註,發票號碼,客戶編號"));
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const QString &line = lines[i + 1];
+        EXPECT_FALSE(qvtest::showsCardDigits(line, cards[i].digits)) << line.toStdString();
+        EXPECT_FALSE(qvtest::showsCardDigits(line, cards[cards.size() - 1 - i].digits)) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral(",4311222233334444,"))) << line.toStdString(); // no column of typed text
+    }
+    EXPECT_EQ(g.textMatrix(1, 1), cards[0].text); // the grid keeps what it holds
 }
 
 TEST_F(SaveFG2CSVTest, RNoInTheFirstHeadingCellLeavesColumnZeroOut)

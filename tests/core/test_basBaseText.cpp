@@ -1,5 +1,6 @@
 #include "core/basBase.h"
 #include "platform/Big5.h"
+#include "support/CardCases.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
@@ -101,7 +102,7 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         // what follows a complete grouping is text of its own
         {"C/N:4311-2222-3333-4444 12/28", "C/N:XXXX-XXXX-XXXX-4444 12/28", "4444"},
         {"C/N:4563 1800 2468 1357 6期零利率", "C/N:XXXX-XXXX-XXXX-1357 6期零利率", "1357"},
-        {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4444 500元", "4444"},
+        {"4311 1111 2222 3333 500元", "XXXX-XXXX-XXXX-3333 500元", "3333"},
         {"4311222233334444 12/28", "XXXX-XXXX-XXXX-4444 12/28", "4444"},
         // two cards, each masked on its own
         {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555", "3333"},
@@ -126,8 +127,26 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"123456789012", "123456789012", ""},
         {"12345678901234567890", "12345678901234567890", ""},       // 20 digits
         {"4311 2222 3333 44445555", "4311 2222 3333 44445555", ""}, // the last group runs on
-        {"4311-2222 3333-4444", "4311-2222 3333-4444", ""},         // marks that change
-        {"4311--2222--3333--4444", "4311--2222--3333--4444", ""},   // two marks are no group mark
+        // any run of blanks and dashes, mixed, parts the groups
+        {"4311-2222 3333-4444", "XXXX-XXXX-XXXX-4444", "4444"},
+        {"4311--2222--3333--4444", "XXXX-XXXX-XXXX-4444", "4444"},
+        {"C/N:4311　2222 3333 4444", "C/N:XXXX-XXXX-XXXX-4444", "4444"},
+        {"C/N:4311  2222  3333  4444", "C/N:XXXX-XXXX-XXXX-4444", "4444"},
+        {"卡號：4311 - 2222 - 3333 - 4444", "卡號：XXXX-XXXX-XXXX-4444", "4444"},
+        {"4311\t2222\t3333\t4444 12/28", "XXXX-XXXX-XXXX-4444 12/28", "4444"},
+        {"43112222 33334444", "XXXX-XXXX-XXXX-4444", "4444"},
+        {"AMEX 3782 822463 10005 已付", "AMEX XXXX-XXXX-XXXX-0005 已付", "0005"},
+        // 4-4-4-4-3 is one card of 19, its own last four shown...
+        {"6212 3456 7890 1234 567", "XXXX-XXXX-XXXX-4567", "4567"},
+        {"C/N:6212 3456 7890 1234 007 王", "C/N:XXXX-XXXX-XXXX-4007 王", "4007"},
+        // ...unless only its first sixteen pass the check digit: then three figures follow a card
+        {"4311 1111 2222 3333 567", "XXXX-XXXX-XXXX-3333 567", "3333"},
+        // where the check digit cannot tell, the figure is hidden with the card
+        {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4500元", "4500"},
+        // a figure in front of a card: the reading that passes the check digit is the card
+        {"1200 4311 1111 2222 3333", "1200 XXXX-XXXX-XXXX-3333", "3333"},
+        // the eight figures of an invoice number start no 8-8 card
+        {"AB12345678-12345680", "AB12345678-12345680", ""},
         {"C/N:4444", "C/N:4444", ""},
         {"", "", ""},
     };
@@ -135,6 +154,46 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text;
         EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+}
+
+// Cards as people type them: every grouping, every blank and dash, runs and
+// mixes of them, with text before and after. Each shows only "XXXX-XXXX-XXXX-"
+// and its own last four; what stands around it stays as written.
+TEST(CardMask, GeneratedCardsInEveryGroupingAndMarkAreMasked)
+{
+    const QList<qvtest::WrittenCard> cards = qvtest::writtenCards();
+    ASSERT_GT(cards.size(), 1000);
+    for (const qvtest::WrittenCard &c : cards) {
+        const QString shown = MaskCardText(c.text);
+        EXPECT_EQ(shown, c.before + QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour() + c.after) << c.text.toStdString();
+        EXPECT_FALSE(qvtest::showsCardDigits(shown, c.digits)) << c.text.toStdString();
+        EXPECT_EQ(CardLastFour(c.text), c.lastFour()) << c.text.toStdString();
+        // masking is done once: the masked text reads as no card
+        EXPECT_EQ(MaskCardText(shown), shown);
+    }
+}
+
+// Two cards in one remark, parted by the same marks as their groups: each is a card of its own.
+TEST(CardMask, TwoGeneratedCardsEachMaskedOnTheirOwn)
+{
+    const QList<qvtest::WrittenCard> cards = qvtest::writtenCards(false);
+    for (qsizetype i = 0; i + 1 < cards.size(); i += 2) {
+        const qvtest::WrittenCard &a = cards[i], &b = cards[i + 1];
+        const QString text = a.text + QStringLiteral(" / ") + b.text;
+        const QString shown = MaskCardText(text);
+        EXPECT_FALSE(qvtest::showsCardDigits(shown, a.digits)) << text.toStdString();
+        EXPECT_FALSE(qvtest::showsCardDigits(shown, b.digits)) << text.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("XXXX-XXXX-XXXX-")), 2) << text.toStdString();
+    }
+}
+
+// Phone numbers, dates, invoice ranges, tax IDs and amounts, with every mark between their parts.
+TEST(CardMask, FiguresThatAreNoCardPrintAsWritten)
+{
+    for (const QString &text : qvtest::noCardTexts()) {
+        EXPECT_EQ(MaskCardText(text), text) << text.toStdString();
+        EXPECT_EQ(CardLastFour(text), QString()) << text.toStdString();
     }
 }
 

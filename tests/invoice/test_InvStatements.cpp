@@ -18,6 +18,7 @@
 #include "platform/StatusPanel.h"
 #include "preview/frmPrint.h"
 #include "preview/frmVSPBlank.h"
+#include "support/CardCases.h"
 #include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
 #include "support/QStringPrinter.h"
@@ -240,6 +241,25 @@ TEST_P(Statements, DayReportLongestDemoFiguresStayReadable)
         EXPECT_EQ(dump.contains(QStringLiteral("\"261105010038\"")), withCheckNo);
         EXPECT_EQ(qvtest::layoutFaults(w->vsp(), {}), QStringList()) << withCheckNo;
         w->close();
+    }
+}
+
+// Cards typed every way in invoice remarks: the day list prints no more of
+// any of them than its last four digits.
+TEST_P(Statements, DayReportMasksGeneratedCardsInRemarks)
+{
+    const QList<qvtest::WrittenCard> all = qvtest::writtenCards();
+    QList<qvtest::WrittenCard> cards;
+    for (qsizetype i = 0; i < all.size(); i += 61)
+        cards << all[i];
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        inv(QStringLiteral("AB2%1").arg(i, 7, 10, QLatin1Char('0')), 100, {}, QStringLiteral("C%1").arg(i), cards[i].text);
+    window();
+    const QString dump = dumpOf(fmQV0214::instance().PrintINVDetail2(QStringLiteral("2026/11/05")));
+    for (const qvtest::WrittenCard &c : cards) {
+        EXPECT_FALSE(qvtest::showsCardDigits(dump, c.digits)) << c.text.toStdString();
+        if (c.before.size() <= 4) // a longer text before it may take the card past the column's cut
+            EXPECT_TRUE(dump.contains(QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour())) << c.text.toStdString();
     }
 }
 

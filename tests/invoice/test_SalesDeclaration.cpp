@@ -3,6 +3,7 @@
 // and PostgreSQL compared with the same checked-in files.
 #include "core/DbFixture.h"
 #include "support/HeldElsewhere.h"
+#include "support/CardCases.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
@@ -890,6 +891,31 @@ TEST_P(SalesFiles, FeeDayListMasksCardNumbers)
     }
     for (const char *digits : {"4311222233334444", "3568 8900", "1800-2468"})
         EXPECT_FALSE(lines.join(u'\n').contains(QString::fromLatin1(digits))) << digits;
+}
+
+// Cards typed every way in card remarks: the fee day file holds no more of
+// any of them than its last four digits, and those follow "C/N:".
+TEST_P(SalesFiles, FeeDayListMasksGeneratedCards)
+{
+    const QList<qvtest::WrittenCard> all = qvtest::writtenCards();
+    QList<qvtest::WrittenCard> cards;
+    for (qsizetype i = 0; i < all.size(); i += 41)
+        cards << all[i];
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        inv("2026/11/05", "11", QStringLiteral("FG%1").arg(i + 1, 8, 10, QLatin1Char('0')), "", "K1", 1050, {}, {}, 0,
+            QStringLiteral("C/N:") + cards[i].text);
+    ask.savePath = dir->file("fee.xls");
+    FeeDayList f(ask);
+    ASSERT_TRUE(f.run("2026/11/05"));
+    const QStringList lines = Big5::decode(dir->readBytes("fee.xls")).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const QStringList row = lines.filter(QStringLiteral("FG%1").arg(i + 1, 8, 10, QLatin1Char('0')));
+        ASSERT_EQ(row.size(), 1) << cards[i].text.toStdString();
+        const QString field = row.first().split(u'\t').value(8);
+        EXPECT_FALSE(qvtest::showsCardDigits(row.first(), cards[i].digits)) << row.first().toStdString();
+        EXPECT_EQ(field, QStringLiteral("C/N:") + cards[i].before + QStringLiteral("XXXX-XXXX-XXXX-") + cards[i].lastFour()
+                             + cards[i].after);
+    }
 }
 
 // A Tab or line break inside a stored text would shift the later columns or split

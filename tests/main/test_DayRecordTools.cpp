@@ -10,6 +10,7 @@
 #include "main/HQEditMode.h"
 #include "platform/Big5.h"
 #include "platform/ProgramInfo.h"
+#include "support/CardCases.h"
 #include "support/DialogDriver.h"
 #include "support/HeldElsewhere.h"
 #include "support/QStringPrinter.h"
@@ -1097,6 +1098,50 @@ TEST_F(Exports, GridFilesMaskOnlyCardsAndKeepEveryOtherFigure)
     EXPECT_EQ(Big5::decode(bytes(QStringLiteral("bin/QVSQ_20261212發票.CSV"))), expected);
     day->cmdSaveSlip_Click();
     EXPECT_EQ(Big5::decode(bytes(QStringLiteral("DAT/收支檔_20261103.CSV"))), expected);
+}
+
+// Cards typed every way in every column of typed text, in every grid file
+// (帳單, 發票, 收支檔, 日結記錄檔 and the card log): no line of any file holds
+// more of its card than the last four digits, and those are there.
+TEST_F(Exports, GeneratedCardsNeverReachAGridFileWhole)
+{
+    const QList<qvtest::WrittenCard> cards = qvtest::writtenCards();
+    QList<QStringList> checks, invoices, days, log;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const QString &t = cards[i].text, &other = cards[cards.size() - 1 - i].text;
+        checks << QStringList {QString::number(i), t, other};
+        invoices << QStringList {QString::number(i), t};
+        days << QStringList {QString::number(i), t};
+        log << QStringList {"S01", "1", "C001", "2026/11/03", "500", "5", "A01", "01", "B001", t, "10:00"};
+    }
+    fill(day->fg1->grid(), QStringLiteral("帳單號碼|客戶編號|備註說明"), checks);
+    fill(day->fgINV->grid(), QStringLiteral("發票號碼|備註說明"), invoices);
+    fill(day->fg3->grid(), QStringLiteral("營業日期|備註"), days);
+    fill(day->fgVCardLog->grid(), QStringLiteral("店別|交易別|卡號|交易日|交易金額|點數|參考單號|工作站|人員|備註|交易時間"), log);
+    day->cmdSaveOCheck_Click();
+    day->cmdSaveInv_Click();
+    day->cmdSaveSlip_Click();
+    day->cmdSaveMCheck_Click();
+    find<QCheckBox>("chkAppend")->setChecked(false);
+    prompt.answerText(dir->file(QStringLiteral("log.csv")));
+    day->cmdSaveVCardLog_Click();
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    for (const char *file : {"bin/QVSQ_20261212帳單.CSV", "bin/QVSQ_20261212發票.CSV", "DAT/收支檔_20261103.CSV",
+                             "DAT/日結記錄檔_202611.CSV", "log.csv"}) {
+        SCOPED_TRACE(file);
+        const QStringList lines = Big5::decode(bytes(QString::fromUtf8(file))).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), cards.size());
+        const bool log = QLatin1String(file) == QLatin1String("log.csv");
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            // the typed cell on its own: the figures of the other cells are no part of it
+            const QStringList cells = lines[i + 1].split(u',');
+            const QString typed = cells.value(log ? 9 : 1);
+            EXPECT_FALSE(qvtest::showsCardDigits(typed, cards[i].digits)) << lines[i + 1].toStdString();
+            EXPECT_TRUE(typed.contains(QStringLiteral("XXXX-XXXX-XXXX-") + cards[i].lastFour())) << lines[i + 1].toStdString();
+            if (QLatin1String(file).contains(QLatin1String("帳單")))
+                EXPECT_FALSE(qvtest::showsCardDigits(cells.value(2), cards[cards.size() - 1 - i].digits)) << lines[i + 1].toStdString();
+        }
+    }
 }
 
 TEST_F(Exports, AFailedGridExportKeepsTheOldFileAndTheFixedRow)

@@ -6,9 +6,11 @@
 #include "ReceiptFixture.h"
 #include "support/HeldElsewhere.h"
 
+#include "core/basBaseSql.h"
 #include "platform/Big5.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/UserSettings.h"
+#include "support/CardCases.h"
 
 #include <QRegularExpression>
 
@@ -352,6 +354,46 @@ TEST_P(BillForms, NoFormPrintsAValueItCouldNotReadAsNotSet)
             EXPECT_TRUE(printed.isEmpty());
             EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().value(0).text.toStdString();
         }
+    }
+}
+
+// Cards typed every way into the bill's own remark (the discount note) and an
+// item's remark: no form prints more of a card than its last four digits.
+TEST_P(BillForms, CardsInTheBillsOwnRemarkAndItemRemarksNeverPrintWhole)
+{
+    const QList<qvtest::WrittenCard> all = qvtest::writtenCards();
+    QList<qvtest::WrittenCard> cards; // a sample over every grouping, mark and surrounding
+    for (qsizetype i = 0; i < all.size(); i += 53)
+        cards << all[i];
+    ASSERT_GE(cards.size(), 25);
+    const std::vector<Form> forms = allForms();
+    for (qsizetype k = 0; k < cards.size(); ++k) {
+        const qvtest::WrittenCard &c = cards[k];
+        const qvtest::WrittenCard &item = cards[cards.size() - 1 - k];
+        SCOPED_TRACE(c.text.toStdString());
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE OCHECK SET Remark = %1, Discount = 100 WHERE CheckNo = '261130-9001'")
+                               .arg(QuotStr(c.text)));
+        // the card alone: a figure after it would wrap in the item's narrow column
+        const QString itemRemark = item.text.mid(item.before.size(), item.text.size() - item.before.size() - item.after.size());
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERI SET Remark = %1 WHERE RefCheckNo = '261130-9001' AND ItemName = "
+                                          "'牛肉麵'").arg(QuotStr(itemRemark)));
+        int tails = 0;
+        for (const Form &f : forms) {
+            SCOPED_TRACE(f.name);
+            unloadWindow();
+            resetShopOptions();
+            reg("chkCheckPrintRemark", "Y");
+            port.clear();
+            raw.clear();
+            printed.clear();
+            ASSERT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+            const QString out = printedLines(f.out).join(u'\n');
+            EXPECT_FALSE(qvtest::showsCardDigits(out, c.digits)) << out.toStdString();
+            EXPECT_FALSE(qvtest::showsCardDigits(out, item.digits)) << out.toStdString();
+            tails += qvtest::digitsOnly(out).contains(c.lastFour());
+        }
+        // the discount note is printed, its card masked (a page form may cut a long one)
+        EXPECT_GE(tails, 6);
     }
 }
 

@@ -219,6 +219,9 @@ TEST_P(Bill, CardTailAndCardLineReadTheCardAlone)
          {"AB12345680 C/N:4444//", "[XXXX-XXXX-XXXX-4444 12/28]"}},
         {"C/N:4563 1800 2468 1357 6期零利率", "4563 1800 2468 1357 6期",
          {"AB12345680 C/N:1357//", "[XXXX-XXXX-XXXX-1357 6期]"}},
+        // a 19-digit card written 4-4-4-4-3 and one typed with mixed marks: their own last four
+        {"C/N:6212 3456 7890 1234 567", "4311-2222 3333-4444",
+         {"AB12345680 C/N:4567//", "[XXXX-XXXX-XXXX-4444]"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.remark);

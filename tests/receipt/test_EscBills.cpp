@@ -84,8 +84,8 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
     EXPECT_EQ(escAmount8(1234567, "#,##0"), "1,234,567"); // wider: whole
     EXPECT_EQ(checkNoCForm("123456-7890"), "123456-C890");
     EXPECT_EQ(checkNoCForm("1234567890"), "12345678-C90");
-    // one rule for every bill form: a card number of 13 digits or more on a bill with a pay type;
-    // the company's own account whole
+    // one rule for every bill form: a card number of 13 digits or more, with a pay type or without
+    // (typed at the till, it is a card either way); the company's own account whole
     const struct {
         const char *custNo, *payType;
         bool company;
@@ -94,7 +94,9 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
         {"123456789012", "1", false, "123456789012"},
         {"1234567890123", "1", false, "XXXX-XXXX-XXXX-0123"},
         {"123456789012345", "1", false, "XXXX-XXXX-XXXX-2345"},
-        {"1234567890123456", "", false, "1234567890123456"},
+        {"1234567890123456", "", false, "XXXX-XXXX-XXXX-3456"},
+        {"4311-2222 3333-4444", "", false, "XXXX-XXXX-XXXX-4444"},
+        {"6212 3456 7890 1234 567", "1", false, "XXXX-XXXX-XXXX-4567"},
         {"1234567890123456", "1", false, "XXXX-XXXX-XXXX-3456"},
         {"4311222233334444567", "X", false, "XXXX-XXXX-XXXX-4567"},
         // blanks and dashes between the digits are not digits
@@ -110,7 +112,7 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
         {"C001", "3", true, "C001"},
     };
     for (const auto &c : cards)
-        EXPECT_EQ(printableCard(c.custNo, c.payType, c.company), c.printed) << c.custNo << " " << c.payType;
+        EXPECT_EQ(printableCard(c.custNo, c.company), c.printed) << c.custNo << " " << c.payType;
     BillRecord b;
     b.custNo = QStringLiteral("XXXX-XXXX-XXXX-3456");
     EXPECT_EQ(cardLine(b), "[XXXX-XXXX-XXXX-3456]");

@@ -8,6 +8,7 @@
 // its own cell and leaves the row's other cells whole.
 #include "ReceiptFixture.h"
 
+#include "core/basBaseText.h"
 #include "platform/Clock.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/TextMetrics.h"
@@ -290,7 +291,8 @@ TEST_P(PageFormsLongData, LongRunsOfDigitsInNamesAndRemarksWrapInsideTheirFrames
             forms.append({"page bill", [&tm, checkNo] { return tm->PrintCheckS1(kPrinter, QString::fromLatin1(checkNo), false); },
                           paper, false, withinRules});
         // The ticket's remark column does not take the name column's room.
-        const QString run = QString::fromLatin1(remark);
+        // A run of a card's length is a card: it prints masked, and its masked form must wrap alike.
+        const QString run = MaskCardText(QString::fromLatin1(remark));
         const auto nameKeepsItsRoom = [run](const PrintDoc &doc) {
             QStringList faults;
             int rows = 0;

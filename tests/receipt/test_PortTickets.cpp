@@ -5,6 +5,7 @@
 #include "platform/Big5.h"
 #include "receipt/EscListing.h"
 #include "receipt/PortTickets.h"
+#include "support/CardCases.h"
 
 using namespace qv;
 using qvtest::Backend;
@@ -234,6 +235,30 @@ TEST_P(PortTicket, KitchenItemTicketsReturnsAndLongTexts)
                        {QString(19, u'麵') + QStringLiteral("🔥麵麵")});
     ASSERT_TRUE(w().TM_LPTKPort(kPid, kBatch, "K2", "LPT1", "N", "Y").toBool());
     EXPECT_TRUE(listing().contains(QString(19, u'麵') + "? \u21b5\n麵麵 x1\u21b5")) << listing().toStdString();
+}
+
+// Cards typed every way into the order's and its items' remarks: neither the
+// order ticket nor a kitchen ticket prints more of one than its last four digits.
+TEST_P(PortTicket, CardsInOrderAndItemRemarksNeverPrintWhole)
+{
+    const QList<qvtest::WrittenCard> all = qvtest::writtenCards();
+    for (qsizetype i = 0; i < all.size(); i += 211) {
+        const qvtest::WrittenCard &c = all[i];
+        SCOPED_TRACE(c.text.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = '1130011'", {c.text});
+        gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = ? WHERE OrderPID = '1130011'", {c.text});
+        for (int form = 0; form < 3; ++form) {
+            port.clear();
+            const QVariant ok = form == 0 ? w().TM_LPTorder(kPid, kBatch, "LPT1")
+                                : form == 1 ? w().TM_LPTKPort(kPid, kBatch, "K1", "LPT1", "Y", "N")
+                                            : w().TM_LPTKPort(kPid, kBatch, "K2", "LPT1", "N", "Y");
+            ASSERT_TRUE(ok.toBool()) << form;
+            const QString text = Big5::decode(port.bytes());
+            EXPECT_FALSE(qvtest::showsCardDigits(text, c.digits)) << form << " " << listing().toStdString();
+            if (c.before.size() <= 4) // a longer text before it may wrap the mask to the next line
+                EXPECT_TRUE(text.contains(QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour())) << form << " " << listing().toStdString();
+        }
+    }
 }
 
 TEST_P(PortTicket, KitchenReprintNothingForTheStationAndAFailedDraw)

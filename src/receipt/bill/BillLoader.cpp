@@ -12,11 +12,10 @@ QString billText(const DbRow &row, const char *field) { return row.value(QString
 
 double billNumber(const DbRow &row, const char *field) { return Val(billText(row, field)); }
 
-QString printableCard(const QString &custNo, const QString &payType, bool companyAccount)
+QString printableCard(const QString &custNo, bool companyAccount)
 {
-    if (!companyAccount && !payType.isEmpty())
-        return MaskCardText(custNo);
-    return custNo;
+    // Typed at the till: a card there is a card whatever the bill was paid with.
+    return companyAccount ? custNo : MaskCardText(custNo);
 }
 
 BillRecord BillRecord::fromRow(const DbRow &r)
@@ -27,7 +26,7 @@ BillRecord BillRecord::fromRow(const DbRow &r)
     b.checkAmt = billNumber(r, "CheckAmt");
     b.billTime = billText(r, "BillTime");
     b.payType = billText(r, "PayType");
-    b.custNo = printableCard(billText(r, "CustNO"), b.payType, false);
+    b.custNo = printableCard(billText(r, "CustNO"), false);
     b.service = billNumber(r, "Service");
     b.orderAmt = billNumber(r, "OrderAmt");
     b.tax = billNumber(r, "Tax");
@@ -36,7 +35,8 @@ BillRecord BillRecord::fromRow(const DbRow &r)
     b.custTotal = billNumber(r, "CustTotal");
     b.servId = billText(r, "ServID");
     b.userId = billText(r, "UserID");
-    b.remark = billText(r, "Remark");
+    // Typed at the till, so it may hold a card: every form prints it from here.
+    b.remark = MaskCardText(billText(r, "Remark"));
     b.vipNo = billText(r, "VIPNo");
     b.cashAmt = billNumber(r, "CashAmt");
     b.payAmt[0] = billNumber(r, "PayAmt1");
@@ -138,7 +138,7 @@ bool loadBill(const BillLoadProfile &p, const QString &checkNo, BillData &d, Bil
         });
         // The company's own account signs whole; only a card number is masked.
         if (payName == QStringLiteral("公司招待"))
-            b.custNo = printableCard(billText(rows.first(), "CustNO"), b.payType, true);
+            b.custNo = printableCard(billText(rows.first(), "CustNO"), true);
     }
     if (p.invoices && !b.billTime.isEmpty()) {
         for (const DbRow &r : readRows(billsql::invoices(checkNo)))

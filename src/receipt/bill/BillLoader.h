@@ -24,7 +24,8 @@ struct BillWork {
 };
 
 // The OCHECK row. custNo is the customer account in its printable form
-// (printableCard): no form ever sees a card number whole.
+// (printableCard) and remark the bill's remark with each card in it masked
+// (MaskCardText): no form ever sees a card number whole.
 struct BillRecord {
     QString checkDate, checkNo, billTime, custNo, remark, vipNo, payType, servId, userId;
     double checkAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, deductAmt = 0, custTotal = 0,
@@ -35,10 +36,10 @@ struct BillRecord {
 };
 
 // The customer account as every bill form prints it, in its head and on its
-// signature line: on a bill with a pay type each card number in it shows only
-// its last four digits, "XXXX-XXXX-XXXX-nnnn", the rest as written
-// (MaskCardText); the company's own account and any account without a card whole.
-QString printableCard(const QString &custNo, const QString &payType, bool companyAccount);
+// signature line: each card number in it shows only its last four digits,
+// "XXXX-XXXX-XXXX-nnnn", the rest as written (MaskCardText), whether or not the
+// bill has a pay type; the company's own account and any account without a card whole.
+QString printableCard(const QString &custNo, bool companyAccount);
 // The customer-account line of the bill heads: the printable account in brackets.
 inline QString cardLine(const BillRecord &b) { return u'[' + b.custNo + u']'; }
 // The signature line of a bill on several payments or on the company's account.

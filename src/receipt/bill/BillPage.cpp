@@ -297,7 +297,7 @@ void drawPageBillHead(PrintDoc &vsp, PageBillRun &r)
         if (!heads.isEmpty()) {
             const QString remark = billText(heads.first(), "Remark");
             if (hRemark || remark.left(2) == QLatin1String("PO"))
-                vsp.text(remark + kCrLf);
+                vsp.text(MaskCardText(remark) + kCrLf);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "BillSql.h"
 
 #include "core/Formats.h"
+#include "core/basBaseText.h"
 #include "platform/Big5.h"
 
 #include <QHash>
@@ -237,7 +238,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 remark = billText(r, "Remark");
             }
             if (!remark.isEmpty())
-                name += u'[' + remark + u']';
+                name += u'[' + MaskCardText(remark) + u']';
         } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
                 if (p.summed) {
@@ -248,7 +249,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     out.sums.deduct += amt;
                     remark = billText(r, "Remark");
                 }
-                name += u'[' + remark + u']';
+                name += u'[' + MaskCardText(remark) + u']';
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
                 const bool expense = itemName == QStringLiteral("支出");
@@ -272,7 +273,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                             out.sums.deduct += row.second;
                     }
                     if (p.remarkCut > 0)
-                        remark = Big5::splitChars(remark, p.remarkCut).head;
+                        remark = Big5::splitChars(MaskCardText(remark), p.remarkCut).head; // a cut card would read as none
                     if (p.dropSummedDeductRows) {
                         out.lines.append(skipped);
                         continue;
@@ -281,7 +282,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     remark = billText(r, "Remark");
                 }
                 if (!remark.isEmpty())
-                    name += u'[' + remark + u']';
+                    name += u'[' + MaskCardText(remark) + u']';
             }
         } else {
             if (p.couponSum
@@ -296,7 +297,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     remark = billText(r, "Remark");
                 }
                 if (!remark.isEmpty())
-                    name += u'[' + remark + u']';
+                    name += u'[' + MaskCardText(remark) + u']';
             }
         }
         if (!cap.isEmpty()) {
@@ -343,7 +344,7 @@ QList<FreeLine> freeLines(const QList<DbRow> &rows, const FreePolicy &p)
         if (value > 0)
             l.text += u'(' + plainNumber(value) + u')';
         l.qtyText = plainNumber(qty);
-        l.cell = remark.isEmpty() ? QStringLiteral("招待") : remark;
+        l.cell = remark.isEmpty() ? QStringLiteral("招待") : MaskCardText(remark);
         out.append(l);
     }
     return out;
