@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -45,6 +46,12 @@ double FontMeasure::clusterAdvance(QStringView cluster) const
 double FontMeasure::width(QStringView text) const
 {
     double w = 0;
+    // Below U+0300 every character stands alone (the common case: figures, Latin).
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; })) {
+        for (QChar c : text)
+            w += advance(c.unicode());
+        return w;
+    }
     const QList<qsizetype> b = graphemeBounds(text);
     for (qsizetype k = 0; k + 1 < b.size(); ++k) {
         const qsizetype len = b[k + 1] - b[k];

@@ -697,7 +697,9 @@ TEST_P(PortBill, HeadingAndTotalsSwitches)
         {"cashier whole (English)", true, [] {}, QStringLiteral("Cashier: U0102030\r\n"), QString()},
         {"member name", false, kp("chkPrintVIPName"), QStringLiteral("會員: 王大明(V9001)\n"), QStringLiteral("會員編號: ")},
         {"member number", false, [] {}, QStringLiteral("會員編號: V9001\n"), QString()},
-        {"invoice line", false, kp("chkCheckInvNo"), QStringLiteral("發票號碼: AB12345678/AB12345679/AB12345680\r\n"), QString()},
+        // three invoices pass the 39 columns: the third goes on under the first
+        {"invoice line", false, kp("chkCheckInvNo"),
+         QStringLiteral("發票號碼: AB12345678/AB12345679/\r\n          AB12345680\r\n"), QString()},
         {"count line", false, [] { reg("chkCountItem", "Y", "WS"); }, QStringLiteral("                  <共計: 18個>\r\n"), QString()},
         {"count line (English)", true, [] { reg("chkCountItem", "Y", "WS"); }, QStringLiteral("                  <Items: 18>\r\n"),
          QString()},
@@ -1283,7 +1285,8 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
 namespace {
 
 // The text lines a printer makes of ESC/POS bytes: commands (with their
-// arguments, bar-code data and stored symbols) left out, a line per LF.
+// arguments, bar-code data and stored symbols) left out, a line per LF or
+// print-and-feed.
 QStringList printedLines(const QByteArray &b)
 {
     QStringList lines;
@@ -1296,6 +1299,10 @@ QStringList printedLines(const QByteArray &b)
             text.clear();
         } else if (c == 27 || c == 28) {
             const uchar op = at(i + 1);
+            if (c == 27 && (op == 'd' || op == 'J')) { // print and feed: the line ends
+                lines << Big5::decode(text);
+                text.clear();
+            }
             int args = 1;
             if (c == 27 && (op == '@' || op == 'i'))
                 args = 0;
