@@ -296,7 +296,9 @@ void wrapParagraph(QStringView s, int width, const QString &first, const QString
         const qsizetype i = bounds[k];
         const qsizetype len = bounds[k + 1] - i;
         const QChar c = s[i];
-        if (i > start && i >= keep) {
+        // A break needs text before it on the line: leading blanks stay with what follows.
+        const bool textBefore = std::any_of(s.begin() + start, s.begin() + i, [](QChar x) { return !isBlank(x); });
+        if (i > start && i >= keep && textBefore) {
             if (isBlank(c))
                 strong = {i, i + 1, used};
             else if (!isBlank(s[i - 1]) && canBreakBefore(s, i))
@@ -382,7 +384,8 @@ QStringList Big5::wrap(const QString &text, int width, int indent, qsizetype kee
         for (QChar &c : part)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 c = u' ';
-        wrapParagraph(part, width, out.isEmpty() ? QString() : next, next, out.isEmpty() ? keep : 0, out);
+        // A line the text starts itself begins where the writer put it.
+        wrapParagraph(part, width, QString(), next, out.isEmpty() ? keep : 0, out);
         if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;

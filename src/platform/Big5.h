@@ -62,8 +62,8 @@ public:
     // after a blank, a separator (/ , - : ; …) or beside an East-Asian character
     // where it can, else anywhere but inside a number, else between any two
     // characters; blanks at a break are dropped. A line end in the text starts a
-    // new line; another control character prints as a blank. Lines after the
-    // first start with indent blanks. The text's first keep positions are the
+    // new line as the text has it; another control character prints as a blank.
+    // The lines a break makes start with indent blanks. The text's first keep positions are the
     // form's own (a caption and an amount) and stay whole on the first line,
     // however wide. Always at least one line; a text that fits is one line as it is.
     static QStringList wrap(const QString &text, int width, int indent = 0, qsizetype keep = 0);

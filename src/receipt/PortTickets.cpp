@@ -81,6 +81,8 @@ QString orderDateCondition(const QString &orderDate)
 
 // The order ticket's columns (its rule's).
 constexpr int kOrderTicketColumns = 39;
+// A double-size line of the kitchen printer: the item ticket's twenty characters.
+constexpr int kKitchenWideColumns = 40;
 
 // An item text in a 30-byte column with the amount column beside it; a longer
 // text goes on with its remaining bytes on further lines of the ticket's width,
@@ -567,9 +569,9 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
         cut = Big5::splitChars(cut.rest, 20);
         k.line(cut.head);
     }
-    // As wide as the item lines above it (twenty characters).
+    // As wide as the item lines above it.
     if (!r.value("remark").isEmpty())
-        k.typedLine(QStringLiteral(" <") + r.value("remark") + QStringLiteral(">"), 40, 2, 2);
+        k.typedLine(QStringLiteral(" <") + r.value("remark") + QStringLiteral(">"), kKitchenWideColumns, 2, 2);
     k.cmd({27, 33, 0});
     k.cmd({28, 33, 0});
     rule(k, 42);
@@ -642,9 +644,9 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             k.cmd({28, 33, 4});
             for (const DbRow &r : rows) {
                 k.typedLine(kitchenItemText(r, style) + QStringLiteral(" x") + plainNumber(Val(r.value("qty"))),
-                            kTicketWideColumns, 2);
+                            kKitchenWideColumns, 2);
                 if (!r.value("remark").isEmpty())
-                    k.typedLine(QStringLiteral("  ->") + r.value("remark"), kTicketWideColumns, 4, 4);
+                    k.typedLine(QStringLiteral("  ->") + r.value("remark"), kKitchenWideColumns, 4, 4);
             }
             k.cmd({27, 33, 0});
             k.cmd({28, 33, 0});
@@ -731,9 +733,9 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         qint64 total = 0;
         for (const DbRow &r : rows) {
             QString t = kitchenItemText(r, style) + QStringLiteral(" X ") + plainNumber(Val(r.value("qty")));
-            k.typedLine(t, kTicketWideColumns, 2);
+            k.typedLine(t, kKitchenWideColumns, 2);
             if (!r.value("remark").isEmpty())
-                k.typedLine(QStringLiteral(" >") + r.value("remark"), kTicketWideColumns, 2, 2);
+                k.typedLine(QStringLiteral(" >") + r.value("remark"), kKitchenWideColumns, 2, 2);
             total += toHundredths(Val(r.value("amt")));
         }
         k.cmd({27, 33, 0});

@@ -270,7 +270,11 @@ TEST(Big5, WrapsTheFormsLines)
         {"a joined emoji stays whole", QString(36, u'a') + QStringLiteral("👨‍👩‍👧"), 39, 0, 0,
          {QString(36, u'a'), QStringLiteral("👨‍👩‍👧")}},
         {"line ends in the text start lines, a tab prints as a blank", QStringLiteral("<第一行\r\n第二行\t!\r第三行>"), 39, 2, 0,
-         {QStringLiteral("<第一行"), QStringLiteral("  第二行 !"), QStringLiteral("  第三行>")}},
+         {QStringLiteral("<第一行"), QStringLiteral("第二行 !"), QStringLiteral("第三行>")}},
+        {"a line the text starts keeps its own blanks; a break indents",
+         QStringLiteral("地址： _______ 路/街\r\n               號碼碼碼碼碼碼碼碼碼碼碼碼碼碼"), 21, 6, 3,
+         {QStringLiteral("地址： _______ 路/街"), QStringLiteral("               號碼碼"), QStringLiteral("      碼碼碼碼碼碼碼"),
+          QStringLiteral("      碼碼碼碼碼")}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Big5::wrap(c.text, c.width, c.indent, c.keep), c.lines) << c.what;

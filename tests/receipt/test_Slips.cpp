@@ -279,7 +279,9 @@ TEST_P(Slip, PackPortDeliveryFormWithAndWithoutACustomer)
     param("PrintPackRemark1", "請核對品項");
     ASSERT_TRUE(win().TM_LPTpack("外送01", "3", "", "LPT1").toBool());
     golden("pack_port_delivery");
-    EXPECT_TRUE(bytesText().contains(QStringLiteral("客戶：林小姐\r\n電話：C0002\r\n地址：台北市信義區忠孝東路五段8號 \r\n備註：大樓管理室代收\r\n")));
+    // in double width: an address past the line goes on under its caption
+    EXPECT_TRUE(bytesText().contains(QStringLiteral(
+        "客戶：林小姐\r\n電話：C0002\r\n地址：台北市信義區忠\r\n      孝東路五段8號 \r\n備註：大樓管理室代收\r\n")));
     EXPECT_TRUE(bytesText().contains(QStringLiteral("  [C0002]\r\n")));
     EXPECT_TRUE(bytesText().contains(QStringLiteral(" 請核對品項\r\n")));
     EXPECT_TRUE(slipStatements().contains(
