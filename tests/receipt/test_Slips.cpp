@@ -297,6 +297,33 @@ TEST_P(Slip, PackPortDeliveryFormWithAndWithoutACustomer)
     EXPECT_TRUE(bytesText().contains(QStringLiteral("  [2026/11/30 18:35]\r\n")));
 }
 
+// The port pack slip in double width holds 21 columns: generated remarks and
+// a customer's name, address and remark stay inside them, each printed whole.
+TEST_P(Slip, PackPortTypedTextStaysInsideTheDoubleWidthLine)
+{
+    param("PrintPackAddr", "y");
+    std::mt19937 rng(7);
+    for (int n = 0; n < 10; ++n) {
+        const QString typed = qvtest::typedRemark(rng, n * 20);
+        SCOPED_TRACE(typed.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ?", {typed});
+        gADO.gcnHQ.execute("UPDATE Cust SET BillAddr1 = ?, Remark1 = ? WHERE CustNo = 'C0002'", {typed, typed});
+        port.clear();
+        ASSERT_TRUE(win().TM_LPTpack("外送01", "3", "", "LPT1").toBool());
+        const QStringList lines = qvtest::printedLines(port.bytes());
+        const QString all = qvtest::withoutBlanks(lines.join(QString()));
+        const QString printed = qvtest::withoutBlanks(Big5::decode(Big5::encode(typed)));
+        for (const QString &l : lines)
+            if (l.startsWith(QStringLiteral(" >")) || l.startsWith(QStringLiteral("地址："))
+                || l.startsWith(QStringLiteral("備註：")) || (l.startsWith(QStringLiteral("      ")) && l.size() > 6 && l[6] != u' '))
+                EXPECT_LE(Big5::byteLength(l), 21) << l.toStdString();
+        if (!typed.isEmpty()) {
+            EXPECT_TRUE(all.contains(QStringLiteral("地址：") + printed)) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("備註：") + printed)) << all.toStdString();
+        }
+    }
+}
+
 TEST_P(Slip, PackSlipsWithoutAHeadOrItems)
 {
     EXPECT_FALSE(win().TM_LPTpack("Z9", "1", "", "LPT1").toBool());
