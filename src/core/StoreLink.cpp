@@ -233,7 +233,10 @@ bool StoreLink::loginAgain()
         dropConnection();
         return false;
     }
-    WriteLog(QStringLiteral("逾時後重新登入分店失敗: ") + m_hostIP);
+    // The store by its tag and port: its address is kept from the log, as the
+    // administrator lock keeps it from the screen.
+    WriteLog(QStringLiteral("逾時後重新登入分店失敗: 埠 %1").arg(m_port)
+             + (m_storeTag.isEmpty() ? QString() : QStringLiteral(" ") + m_storeTag));
     close();
     return false;
 }

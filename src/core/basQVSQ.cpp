@@ -93,12 +93,14 @@ QString SaveStoreList(const FlexGrid &pFG, const QString &folder)
     for (int r = 0; r < pFG.rows(); ++r)
         for (int c = 0; c < pFG.cols(); ++c) {
             QStringView t = pFG.textView(r, c);
+            // A column the lock hides (address, password) is named, never quoted.
+            const bool hidden = r >= pFG.fixedRows() && pFG.colHidden(c);
+            const QString where = QStringLiteral("第 %1 列第 %2 欄").arg(r).arg(c + 1);
             if (t.contains(u',') || t.contains(u'\r') || t.contains(u'\n'))
-                throw AppError(errInvalidCall,
-                               QStringLiteral("第 %1 列第 %2 欄含有逗號或換行, 分店清單檔無法存放: %3")
-                                   .arg(r)
-                                   .arg(c + 1)
-                                   .arg(t.toString()));
+                throw AppError(errInvalidCall, where + QStringLiteral("含有逗號或換行, 分店清單檔無法存放")
+                                                   + (hidden ? QString() : QStringLiteral(": ") + t.toString()));
+            if (hidden && !Big5::encodeChecked(t.toString()).ok())
+                throw AppError(errInvalidCall, where + QStringLiteral("含有Big5沒有的字, 分店清單檔無法存放"));
         }
     const QString path = storeListPath(folder);
     writeFileAtomic(path, gridCsvBytes(pFG));

@@ -136,11 +136,21 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
                       const QString &pvButtonOKTitle, const QString &pvButtonCancelTitle, bool pbShortSize,
                       const QString &pvButtonOptionTitle)
 {
+    const Answer a = ASK(pvMsg, pvTitle, pvReturn, pRST, pvButtonOKTitle, pvButtonCancelTitle, pbShortSize,
+                         pvButtonOptionTitle);
+    return a == Answer::OK || a == Answer::Option;
+}
+
+frmSure::Answer frmSure::ASK(const QString &pvMsg, const QString &pvTitle, const QString &pvReturn, Recordset *pRST,
+                             const QString &pvButtonOKTitle, const QString &pvButtonCancelTitle, bool pbShortSize,
+                             const QString &pvButtonOptionTitle)
+{
     // Once the program ends nothing is asked: the window would return at once
     // with the answer of its last show. Nor once the end was asked for (a
     // signal): the work still under way finishes without the operator.
+    BUTTONOPTION = false;
     if (ProgramEnd::asksNothing())
-        return false;
+        return Answer::Closed;
     try {
         ensureLoaded();
         QCoreApplication::processEvents();
@@ -185,10 +195,13 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
         dlg::centerOnScreen(this);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("frmSure_ShowMsg"), e);
-        return false;
+        return Answer::Closed;
     }
+    // Only a button answers; however else the window goes (its close box, the
+    // end closing it), it was not answered.
+    m_answer = Answer::Closed;
     exec();
-    return m_result;
+    return m_answer;
 }
 
 void frmSure::SetList(int pvFixedCols, int pvFixedRows, double pvFontSize)
@@ -272,19 +285,19 @@ void frmSure::ClearMsgFrom()
 
 void frmSure::cmdOK_Click()
 {
-    m_result = true;
+    m_answer = Answer::OK;
     hide();
 }
 
 void frmSure::cmdCancel_Click()
 {
-    m_result = false;
+    m_answer = Answer::Cancel;
     hide();
 }
 
 void frmSure::cmdOption_Click()
 {
-    m_result = true;
+    m_answer = Answer::Option;
     BUTTONOPTION = true;
     hide();
 }
@@ -307,9 +320,9 @@ void frmSure::keyPressEvent(QKeyEvent *e)
 void frmSure::closeEvent(QCloseEvent *e)
 {
     if (isVisible()) {
-        // The close box answers as Cancel, never with the previous use's answer,
+        // The close box answers nothing, never with the previous use's answer,
         // and unloads the window: the next use starts from an empty message and list.
-        m_result = false;
+        m_answer = Answer::Closed;
         BUTTONOPTION = false;
         m_loaded = false;
     }

@@ -22,6 +22,11 @@ class frmSure : public QDialog {
 public:
     static frmSure &instance();
 
+    // How the window was left. Closed: by its close box, by the end of the
+    // program (a signal), or not shown at all; no button answered it, so a
+    // caller whose either answer writes something does nothing.
+    enum class Answer { OK, Option, Cancel, Closed };
+
     // Shows the message modally. pvReturn "N" (any case) shows OK alone; pRST, when given,
     // becomes the list (one row per field, one column per record). True when OK or the
     // option button closed the window (BUTTONOPTION tells which); false for Cancel, the
@@ -31,6 +36,12 @@ public:
                  const QString &pvButtonOKTitle = QStringLiteral("確定"),
                  const QString &pvButtonCancelTitle = QStringLiteral("取消"), bool pbShortSize = false,
                  const QString &pvButtonOptionTitle = QString());
+    // SHOWMSG's question with its three outcomes kept apart.
+    Answer ASK(const QString &pvMsg, const QString &pvTitle = QStringLiteral("訊息視窗"),
+               const QString &pvReturn = QStringLiteral("Y"), Recordset *pRST = nullptr,
+               const QString &pvButtonOKTitle = QStringLiteral("確定"),
+               const QString &pvButtonCancelTitle = QStringLiteral("取消"), bool pbShortSize = false,
+               const QString &pvButtonOptionTitle = QString());
     void SetList(int pvFixedCols, int pvFixedRows, double pvFontSize);
     // Appends one tab-separated line to the list; the list takes its number of pieces as columns.
     void AddLine(const QString &pvLine);
@@ -67,7 +78,7 @@ private:
     QPushButton *m_cmdOK, *m_cmdCancel, *m_cmdOption;
     FlexGridView *m_fgList;
     bool m_loaded = false;
-    bool m_result = false;
+    Answer m_answer = Answer::Closed;
     // Layout state in twips; it carries over from one use to the next.
     int m_outerHeight = kFullHeight;
     int m_okX = 0, m_cancelX = 0, m_optionX = 90;

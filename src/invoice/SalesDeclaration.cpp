@@ -197,7 +197,8 @@ bool MonthDeclarationFile::run(const QDate &dateB, const QDate &dateE, const QLi
             const int a = m_ask.msgBox(QStringLiteral("檔案已存在, 是否要複寫?(") + QDir::toNativeSeparators(path)
                                            + QStringLiteral(")") + CRLF + QStringLiteral("選[否]會附加在原檔案後."),
                                        vbYesNoCancel | vbCritical);
-            if (a == vbCancel)
+            // 取消, or the question closed unanswered: the file is left as it is.
+            if (a != vbYes && a != vbNo)
                 return false;
             append = a == vbNo;
         }

@@ -7,6 +7,7 @@
 
 #include "LiveStatusPage.h"
 #include "OperatorSql.h"
+#include "PasswordJournal.h"
 #include "StoreListPage.h"
 #include "StoreRound.h"
 #include "bmQV71SQ.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace qv {
 
@@ -54,7 +56,8 @@ void showList(const QString &msg, const QStringList &lines, const QString &butto
     for (const QString &l : lines)
         sure.AddLine(l);
     sure.SetList(0, 1, 12);
-    const bool yes = sure.SHOWMSG(msg, kTitle, buttons);
+    // Only 確定 goes on; 取消 or a list closed unanswered stops.
+    const bool yes = sure.ASK(msg, kTitle, buttons) == frmSure::Answer::OK;
     if (answer)
         *answer = yes;
 }
@@ -138,9 +141,14 @@ void OperatorPages::cmdSetPWD_Click()
                 return;
             }
             frmSure::instance().SHOWMSG(updated, QString(), QStringLiteral("N"));
-        } else if (!frmSure::instance().SHOWMSG(updated + QStringLiteral("要直接修改各分店的連線密碼嗎?"), kTitle,
-                                                QStringLiteral("Y"), nullptr, QStringLiteral("是"),
-                                                QStringLiteral("不要"))) {
+        } else if (const frmSure::Answer a = frmSure::instance().ASK(
+                       updated + QStringLiteral("要直接修改各分店的連線密碼嗎?"), kTitle, QStringLiteral("Y"), nullptr,
+                       QStringLiteral("是"), QStringLiteral("不要"));
+                   a == frmSure::Answer::Closed) {
+            // Closed unanswered (its close box, or a signal): neither answer
+            // runs, so the settings file and every store keep the old password.
+            return;
+        } else if (a == frmSure::Answer::Cancel) {
             if (!localOnly()) {
                 return;
             }
@@ -217,6 +225,20 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
             return true;
     }
 
+    // The record of the change, written before the first store changes: a
+    // kill between two stores is found and finished at the next start.
+    PasswordJournal journal;
+    journal.oldPassword = oldPwd;
+    journal.newPassword = newPwd;
+    for (const RoundStore &s : plan.stores)
+        journal.stores << PasswordJournal::Store{s.name, s.host, s.port, s.password, PasswordJournal::Holds::Old};
+    if (!journal.save()) {
+        frmSure::instance().SHOWMSG(QStringLiteral("變更記錄無法寫入: ") + PasswordJournal::path()
+                                        + QStringLiteral(", 密碼未變更"),
+                                    kTitle, QStringLiteral("N"));
+        return false;
+    }
+
     // Change pass. What each store logged in with, to set it back if need be.
     enum class Took { No, Yes, Unknown };
     QList<Took> took(plan.stores.size(), Took::No);
@@ -231,6 +253,8 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
             if (reply->code == QLatin1String("00")) {
                 ++ok;
                 took[i] = Took::Yes;
+                journal.stores[i].holds = PasswordJournal::Holds::New;
+                journal.save();
                 status = QStringLiteral("變更密碼成功");
             } else {
                 ++failed;
@@ -239,6 +263,8 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
         } else {
             ++failed;
             took[i] = Took::Unknown;
+            journal.stores[i].holds = PasswordJournal::Holds::Unknown;
+            journal.save();
             status = QStringLiteral("作業逾時");
         }
         lines << s.name + u'\t' + status;
@@ -248,6 +274,7 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
     QString note;
     if (failed == 0) {
         if (storeSetting(newPwd)) {
+            PasswordJournal::remove();
             gADO.gvMsg = QStringLiteral("變更密碼結果：\r\n成功：%1\r\n失敗：%2\r\n").arg(ok).arg(failed);
             showList(gADO.gvMsg, lines, QStringLiteral("N"));
             return true;
@@ -267,6 +294,8 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
         }
     back.sharedPassword = newPwd;
     back.drop = StoreRoundPlan::Drop::AfterEachStore;
+    journal.aim = PasswordJournal::Aim::Old;
+    journal.save();
     QStringList notBack;
     int restored = 0;
     StoreRound(f).run(back, [&](int j, const RoundStore &s, const RoundLogin &login) {
@@ -281,22 +310,154 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
         } else {
             status = QStringLiteral("還原失敗");
         }
-        if (status == QStringLiteral("還原失敗"))
+        if (status == QStringLiteral("還原失敗")) {
             notBack << s.name;
-        else if (status == QStringLiteral("已還原"))
-            ++restored;
+        } else {
+            if (status == QStringLiteral("已還原"))
+                ++restored;
+            journal.stores[i].holds = PasswordJournal::Holds::Old;
+            journal.save();
+        }
         lines[i + 1] = s.name + u'\t' + status;
         return true;
     });
     if (!notBack.isEmpty()) {
-        note += QStringLiteral("下列分店未能設回原密碼：") + notBack.join(QStringLiteral("、")) + QStringLiteral("\r\n");
+        // The record stays: the next start sets them back.
+        note += QStringLiteral("下列分店未能設回原密碼：") + notBack.join(QStringLiteral("、"))
+                + QStringLiteral("\r\n下次啟動時再設回.\r\n");
         WriteLog(QStringLiteral("變更連線密碼: 下列分店未能設回原密碼: ") + notBack.join(QStringLiteral(", ")));
+    } else {
+        PasswordJournal::remove();
     }
     // The stores that took the new password were set back: no store changed,
     // so no success count is reported.
     gADO.gvMsg = QStringLiteral("變更密碼結果：未變更\r\n已設回原密碼：%1\r\n失敗：%2\r\n").arg(restored).arg(failed) + note;
     showList(gADO.gvMsg, lines, QStringLiteral("N"));
     return true;
+}
+
+void OperatorPages::finishCutChange()
+{
+    QString unreadable;
+    std::optional<PasswordJournal> found = PasswordJournal::load(&unreadable);
+    if (!found) {
+        if (!unreadable.isEmpty()) {
+            const QString msg = QStringLiteral("上次變更連線密碼的記錄無法讀取, 各分店的密碼可能不一致: ") + unreadable;
+            WriteLog(QStringLiteral("變更連線密碼: ") + msg);
+            frmSure::instance().SHOWMSG(msg, kTitle, QStringLiteral("N"));
+        }
+        return;
+    }
+    fmQV71SQ &f = form();
+    if (f.storeWorkBusy() || ProgramEnd::asksNothing())
+        return;
+    const fmQV71SQ::StoreWorkGuard guard(f);
+    // A store's refusal is part of the result (it may hold the other
+    // password), said in the list at the end, never in a box of its own.
+    f.setQryRunning(true);
+    const auto quiet = qScopeGuard([&f] { f.setQryRunning(false); });
+    PasswordJournal &j = *found;
+    const bool toNew = j.aim == PasswordJournal::Aim::New;
+    const auto to = [&](int i) { return toNew ? j.newPassword : j.oldOf(i); };
+    const auto from = [&](int i) { return toNew ? j.oldOf(i) : j.newPassword; };
+
+    // Each store not yet done logs in with the password it is to leave and
+    // takes the other; one that refuses it is tried with the other, which it
+    // may hold already (its answer was lost, or the record was not yet written).
+    QList<int> refused, unreached, changedNow;
+    const auto roundOf = [&](const QList<int> &which, bool withTarget, const StoreRound::Visit &visit) {
+        StoreRoundPlan plan;
+        for (int i : which) {
+            const PasswordJournal::Store &s = j.stores.at(i);
+            plan.stores << RoundStore{s.name, s.host, s.port, withTarget ? to(i) : from(i)};
+        }
+        plan.loginWaitTenths = kWaitTenths;
+        plan.drop = StoreRoundPlan::Drop::AfterEachStore;
+        if (!plan.stores.isEmpty())
+            StoreRound(f).run(plan, [&](int k, const RoundStore &s, const RoundLogin &l) { return visit(which.at(k), s, l); });
+    };
+    QList<int> pending;
+    for (int i = 0; i < j.stores.size(); ++i)
+        if (!j.done(i))
+            pending << i;
+    roundOf(pending, false, [&](int i, const RoundStore &, const RoundLogin &login) {
+        if (login.outcome == RoundLogin::Refused) {
+            refused << i;
+        } else if (!login.accepted()) {
+            unreached << i;
+        } else if (const auto reply = sendUpdPwd(f.link(), to(i))) {
+            if (reply->code == QLatin1String("00")) {
+                j.stores[i].holds = j.target();
+                changedNow << i;
+            } else {
+                unreached << i; // it would not take it: tried again next time
+            }
+            j.save();
+        } else {
+            j.stores[i].holds = PasswordJournal::Holds::Unknown;
+            j.save();
+            unreached << i;
+        }
+        return true;
+    });
+    roundOf(refused, true, [&](int i, const RoundStore &, const RoundLogin &login) {
+        if (login.accepted()) {
+            j.stores[i].holds = j.target();
+            j.save();
+        } else {
+            unreached << i;
+        }
+        return true;
+    });
+    // Cut by the end: the record holds what is known; the next start goes on.
+    if (ProgramEnd::asksNothing())
+        return;
+
+    // The settings file follows the stores: once a store holds the new
+    // password, so does the settings file (a store not reached keeps the
+    // record and is tried again at the next start).
+    bool holdsNew = false;
+    for (const PasswordJournal::Store &s : j.stores)
+        holdsNew = holdsNew || s.holds == PasswordJournal::Holds::New;
+    bool settingNew = false, settingFailed = false;
+    if (toNew && holdsNew) {
+        settingNew = storeSetting(j.newPassword);
+        settingFailed = !settingNew;
+        if (settingNew)
+            f.readCommonPassword();
+    }
+    const bool over = j.allDone() && !settingFailed;
+    if (over)
+        PasswordJournal::remove();
+
+    QStringList lines{QStringLiteral("分店\t連線密碼")}, logged;
+    int onNew = 0, onOld = 0, unsure = 0;
+    for (int i = 0; i < j.stores.size(); ++i) {
+        const PasswordJournal::Store &s = j.stores.at(i);
+        QString status = s.holds == PasswordJournal::Holds::New   ? QStringLiteral("新密碼")
+                         : s.holds == PasswordJournal::Holds::Old ? QStringLiteral("原密碼")
+                                                                  : QStringLiteral("未確認");
+        (s.holds == PasswordJournal::Holds::New ? onNew : s.holds == PasswordJournal::Holds::Old ? onOld : unsure)++;
+        if (changedNow.contains(i))
+            status += toNew ? QStringLiteral("(本次變更)") : QStringLiteral("(本次設回)");
+        else if (unreached.contains(i))
+            status += QStringLiteral("(無法連線)");
+        lines << s.name + u'\t' + status;
+        logged << s.name + u'=' + status;
+    }
+    gADO.gvMsg = QStringLiteral("上次變更密碼未完成, 續行結果：\r\n新密碼：%1\r\n原密碼：%2\r\n未確認：%3\r\n")
+                     .arg(onNew)
+                     .arg(onOld)
+                     .arg(unsure);
+    const QString setting = settingNew ? QStringLiteral("新密碼")
+                            : settingFailed ? QStringLiteral("無法寫入, 仍為原密碼")
+                                            : QStringLiteral("原密碼");
+    gADO.gvMsg += QStringLiteral("本機設定檔：") + setting + QStringLiteral("\r\n");
+    if (!over)
+        gADO.gvMsg += QStringLiteral("未完成的分店下次啟動時再處理.\r\n");
+    WriteLog(QStringLiteral("變更連線密碼: 上次變更未完成, 續行結果: ") + logged.join(QStringLiteral(", "))
+             + QStringLiteral("; 本機設定檔: ") + setting + (over ? QString() : QStringLiteral("; 下次啟動時再處理")));
+    showList(gADO.gvMsg, lines, QStringLiteral("N"));
 }
 
 } // namespace qv

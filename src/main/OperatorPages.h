@@ -32,6 +32,12 @@ public:
     void cmdSetPassword_Click();
     // Page 0: a new connection password, here and at every store.
     void cmdSetPWD_Click();
+    // At start: a change of the connection password that a kill cut off
+    // (its record is found beside the settings file) is finished, or its
+    // stores and the settings file set to agree, and the user is told which
+    // store holds which password. A store that cannot be reached keeps the
+    // record for the next start.
+    void finishCutChange();
     // Adds the operator of the edit boxes to the stores marked in a picker.
     void cmdAddUserToStore_Click();
 

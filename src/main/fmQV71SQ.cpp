@@ -439,10 +439,17 @@ void fmQV71SQ::runInitForm()
     if (fvAutoQuery != QLatin1String("Y"))
         fvAutoQuery = QStringLiteral("N");
     // From the event loop, once the window is shown: stores that do not
-    // answer must not keep the window away (nor the ways out with it).
-    if (fvAutoQuery == QLatin1String("Y"))
-        QTimer::singleShot(0, this, [this] {
-            if (!ProgramEnd::ending())
+    // answer must not keep the window away (nor the ways out with it). A
+    // password change a kill cut off is finished first, once a start: every
+    // store is reached with the password it holds only after it.
+    const bool autoQuery = fvAutoQuery == QLatin1String("Y");
+    const bool checkCutChange = !m_cutChangeChecked;
+    m_cutChangeChecked = true;
+    if (autoQuery || checkCutChange)
+        QTimer::singleShot(0, this, [this, autoQuery, checkCutChange] {
+            if (checkCutChange && !ProgramEnd::asksNothing())
+                m_operators->finishCutChange();
+            if (autoQuery && !ProgramEnd::ending())
                 selectPage(PageLiveStatus);
         });
 

@@ -183,6 +183,7 @@ private:
     int m_storeWork = 0;
     bool m_switchOvertaken = false; // page 0 was chosen while a switch still ran
     quint16 m_connectedPort = 0; // port of the open connection, beside fvHostIP
+    bool m_cutChangeChecked = false; // the record of a cut password change is looked for once a start
 };
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -282,17 +284,21 @@ private:
     bool m_listed = false;
 };
 
-// Runs work on a thread of its own and waits until it is done (true) or the
-// program ends (false: the work finishes unwatched, so it must own all it
-// uses). For a wait inside a library that no end can reach.
-bool doneBeforeTheEnd(const std::function<void()> &work)
+// How a wait on work of a thread of its own ended.
+enum class Waited { Done, Ended, OutOfTime };
+
+// Runs work on a thread of its own and waits until it is done, the program
+// ends, or (when given) the deadline has passed; in the last two the work
+// finishes unwatched, so it must own all it uses. For a wait inside a library
+// that no end can reach, or whose own time-out is too coarse to be the bound.
+Waited waitBeforeTheEnd(const std::function<void()> &work, QDeadlineTimer deadline = QDeadlineTimer::Forever)
 {
     if (ProgramEnd::cutWaits())
-        return false;
+        return Waited::Ended;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         work();
-        return true;
+        return Waited::Done;
     }
     // The worker closes its end when done; the wait sees that as the pipe's end.
     try {
@@ -304,18 +310,20 @@ bool doneBeforeTheEnd(const std::function<void()> &work)
         ::close(fds[0]);
         ::close(fds[1]);
         work();
-        return true;
+        return Waited::Done;
     }
     pollfd pfd[2] = {{fds[0], POLLIN, 0}, {ProgramEnd::cutFd(), POLLIN, 0}};
     int n;
-    do
-        n = ::poll(pfd, 2, -1);
-    while (n < 0 && errno == EINTR);
-    const bool done = pfd[0].revents != 0;
+    do {
+        const qint64 left = deadline.remainingTime(); // -1: for ever
+        n = ::poll(pfd, 2, left < 0 ? -1 : int(qMin<qint64>(left, std::numeric_limits<int>::max())));
+    } while ((n < 0 && errno == EINTR) || (n == 0 && !deadline.hasExpired()));
+    const Waited waited = pfd[0].revents != 0 ? Waited::Done : pfd[1].revents != 0 ? Waited::Ended : Waited::OutOfTime;
     ::close(fds[0]);
-    return done;
+    return waited;
 }
 
+bool doneBeforeTheEnd(const std::function<void()> &work) { return waitBeforeTheEnd(work) == Waited::Done; }
 
 DbError endingError()
 {
@@ -714,6 +722,16 @@ QString driverName(DbKind kind)
     return {};
 }
 
+// The program's own bound on one login, in milliseconds.
+int loginDeadlineMs(const DbParams &p) { return qMax(1, p.connectTimeout) * 1000; }
+
+// The drivers' own login time-outs are no bound on a login: libpq counts its
+// connect_timeout in whole seconds of the clock (a "9" ends anywhere from 8 to
+// 9 s after the start) and afresh for each address it tries, FreeTDS afresh
+// for each read. They are given more than the program's own deadline, which
+// openServer keeps.
+constexpr int kDriverLoginSlackSeconds = 2;
+
 // What the driver is told of the database, before it opens the link.
 void configure(QSqlDatabase &db, const DbParams &p)
 {
@@ -727,13 +745,15 @@ void configure(QSqlDatabase &db, const DbParams &p)
         db.setDatabaseName(p.name);
         db.setUserName(p.user);
         db.setPassword(p.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout + kDriverLoginSlackSeconds));
     } else {
         QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;ClientCharset=UTF-8")
                          .arg(p.odbcDriver, odbcValue(p.host), QString::number(p.port > 0 ? p.port : 1433),
                               odbcValue(p.name), odbcValue(p.user), odbcValue(p.password));
         db.setDatabaseName(cs);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                 .arg(timeout + kDriverLoginSlackSeconds)
+                                 .arg(timeout));
     }
 }
 
@@ -778,9 +798,11 @@ int pingServer(const DbParams &p)
 }
 
 // The driver's word for a link it could not open, as it says it itself.
-QString unableToConnect()
+QString unableToConnect(DbKind kind)
 {
-    return QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLDriver", "Unable to connect");
+    const QString driver = driverName(kind);
+    return driver + QStringLiteral(": ")
+         + QCoreApplication::translate(QStringLiteral("%1Driver").arg(driver).toLatin1().constData(), "Unable to connect");
 }
 
 // A link of its own, outside Qt's list of named connections: the opening on
@@ -809,76 +831,98 @@ void keepLoaded(const QSqlDriver *driver)
     });
 }
 
-// The driver's own login to a PostgreSQL server, with the whole connection
-// time-out, on a thread of its own so that the end cuts the wait (a server
-// that takes the connection and never answers holds the login that long).
-// The link it opened is handed to the calling thread.
-struct PgOpening {
+bool serverOutOfReach(const DbParams &p, const QSqlError &e);
+
+// The driver's words for a login that ran out of time: libpq's, with the
+// server as it names it; ODBC's state for a login time-out.
+QSqlError loginOutOfTime(const DbParams &p)
+{
+    if (p.kind != DbKind::PostgreSQL)
+        return QSqlError(unableToConnect(p.kind), QStringLiteral("Login timeout expired"), QSqlError::ConnectionError,
+                         QStringLiteral("HYT00"));
+    const int port = p.port > 0 ? p.port : 5432;
+    const QString server = p.host.startsWith(u'/')
+                               ? QStringLiteral("on socket \"%1/.s.PGSQL.%2\"").arg(p.host).arg(port)
+                               : QStringLiteral("at \"%1\", port %2").arg(p.host.isEmpty() ? QStringLiteral("localhost") : p.host).arg(port);
+    return QSqlError(unableToConnect(p.kind), QStringLiteral("connection to server %1 failed: timeout expired").arg(server),
+                     QSqlError::ConnectionError);
+}
+
+// The driver's own login to a server, on a thread of its own: the program's
+// deadline (the connection time-out) and the end cut the wait, as a server
+// that takes the connection and never answers (or answers a little at a time)
+// holds the login as long as the driver lets it. The link it opened is handed
+// to the calling thread.
+struct ServerOpening {
     bool opened = false;
     QSqlDatabase link;       // opened: belongs to the calling thread
     QSqlError failure;       // else: as the driver gives it
-    bool outOfReach = false; // else: no server answered (ping), or the end cut it
+    bool outOfReach = false; // else: no server answered (ping, or not in time), or the end cut it
 };
 
-PgOpening openPg(const DbParams &p, bool ping)
+ServerOpening openServer(const DbParams &p, bool checkReach)
 {
     struct Try {
         DbParams params;
-        bool ping = false;
         std::mutex handOver;
         QThread *home = nullptr; // nullptr once the caller stopped waiting
         bool finished = false;
+        bool driverFound = false;
         bool opened = false;
         QSqlDatabase link;
         QSqlError failure;
-        int pinged = PQPING_OK;
     };
+    const QDeadlineTimer deadline(loginDeadlineMs(p));
     auto t = std::make_shared<Try>();
     t->params = p;
-    t->ping = ping;
     t->home = QThread::currentThread();
-    const bool done = doneBeforeTheEnd([t] {
-        QSqlDatabase db = OwnLink(driverName(DbKind::PostgreSQL));
-        bool opened = false;
-        QSqlError failure;
-        if (!db.isValid()) {
-            failure = driverMissing(driverName(DbKind::PostgreSQL));
-        } else {
-            keepLoaded(db.driver());
-            configure(db, t->params);
-            opened = db.open();
-            if (!opened)
-                failure = db.lastError();
-        }
-        int pinged = PQPING_OK;
-        if (!opened && t->ping && db.isValid())
-            pinged = pingServer(t->params);
+    const Waited waited = waitBeforeTheEnd(
+        [t] {
+            QSqlDatabase db = OwnLink(driverName(t->params.kind));
+            bool opened = false;
+            QSqlError failure;
+            if (!db.isValid()) {
+                failure = driverMissing(driverName(t->params.kind));
+            } else {
+                keepLoaded(db.driver());
+                configure(db, t->params);
+                opened = db.open();
+                if (!opened)
+                    failure = db.lastError();
+            }
+            const std::lock_guard<std::mutex> lock(t->handOver);
+            if (!t->home)
+                return; // nobody waits: the link is closed here, after the lock
+            if (opened) {
+                db.driver()->moveToThread(t->home);
+                t->link = db;
+                db = QSqlDatabase(); // the caller's alone from now on
+            }
+            t->driverFound = db.isValid() || opened;
+            t->opened = opened;
+            t->failure = failure;
+            t->finished = true;
+        },
+        deadline);
+    ServerOpening out;
+    {
         const std::lock_guard<std::mutex> lock(t->handOver);
-        if (!t->home)
-            return; // nobody waits: the link is closed here, after the lock
-        if (opened) {
-            db.driver()->moveToThread(t->home);
-            t->link = db;
-            db = QSqlDatabase(); // the caller's alone from now on
+        // A login done just as the deadline passed counts.
+        if (waited == Waited::Ended || !t->finished) {
+            t->home = nullptr;
+            out.failure = waited == Waited::OutOfTime
+                              ? loginOutOfTime(p)
+                              : QSqlError(unableToConnect(p.kind), QStringLiteral("The program is ending: the connection was cut short."),
+                                          QSqlError::ConnectionError);
+            out.outOfReach = true;
+            return out;
         }
-        t->opened = opened;
-        t->failure = failure;
-        t->pinged = pinged;
-        t->finished = true;
-    });
-    PgOpening out;
-    const std::lock_guard<std::mutex> lock(t->handOver);
-    if (!done || !t->finished) {
-        t->home = nullptr;
-        out.failure = QSqlError(unableToConnect(), QStringLiteral("The program is ending: the connection was cut short."),
-                                QSqlError::ConnectionError);
-        out.outOfReach = true;
-        return out;
+        out.opened = t->opened;
+        out.link = std::exchange(t->link, QSqlDatabase());
+        out.failure = t->failure;
     }
-    out.opened = t->opened;
-    out.link = std::exchange(t->link, QSqlDatabase());
-    out.failure = t->failure;
-    out.outOfReach = !t->opened && (t->pinged == PQPING_NO_RESPONSE || t->pinged == PQPING_REJECT);
+    if (!out.opened && checkReach && t->driverFound)
+        out.outOfReach = serverOutOfReach(p, out.failure);
     return out;
 }
 
@@ -905,13 +949,13 @@ bool serverOutOfReach(const DbParams &p, const QSqlError &e)
     return false;
 }
 
-// Opens a link to the database into db (on PostgreSQL a new one, made by
-// openPg). failed: why not; outOfReach (when given): whether no server
+// Opens a link to the database into db (on a server a new one, made by
+// openServer). failed: why not; outOfReach (when given): whether no server
 // answered.
 bool openLink(QSqlDatabase &db, const DbParams &p, QSqlError *failed, bool *outOfReach)
 {
-    if (p.kind == DbKind::PostgreSQL) {
-        PgOpening opening = openPg(p, outOfReach != nullptr);
+    if (p.kind != DbKind::SQLite) {
+        ServerOpening opening = openServer(p, outOfReach != nullptr);
         if (!opening.opened) {
             *failed = opening.failure;
             if (outOfReach)

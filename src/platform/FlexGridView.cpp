@@ -75,11 +75,18 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
     if (!m_grid || !index.isValid() || r >= m_grid->rows() || c >= m_grid->cols())
         return {};
     const bool fixed = r < m_grid->fixedRows() || c < m_grid->fixedCols();
+    // A hidden column keeps its text from every reader of the view, not only the
+    // eye: screen readers, copy, type-ahead and editors all ask here.
+    const bool concealed = m_grid->colHidden(c);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        if (concealed)
+            return {};
         return m_grid->textMatrix(r, c);
     case Qt::TextAlignmentRole:
+        if (concealed)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return QVariant::fromValue(alignmentOf(fixed ? m_grid->fixedAlignment(c) : m_grid->colAlignment(c), r, c));
     case Qt::BackgroundRole: {
         QColor own = m_grid->cellBackColor(r, c);
@@ -108,7 +115,7 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
 
 bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_grid || role != Qt::EditRole || !index.isValid())
+    if (!m_grid || role != Qt::EditRole || !index.isValid() || m_grid->colHidden(index.column()))
         return false;
     return m_grid->editCell(gridRow(index.row()), index.column(), value.toString());
 }
@@ -133,7 +140,8 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const int r = gridRow(index.row());
-    if (m_grid && m_grid->canEditCell(r, index.column()))
+    // A hidden cell is never typed over unseen.
+    if (m_grid && !m_grid->colHidden(index.column()) && m_grid->canEditCell(r, index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -522,7 +530,8 @@ void FlexGridView::keyPressEvent(QKeyEvent *e)
         m_lastKey.start();
         m_search += t;
         const int col = std::max(0, m_grid->col());
-        const int r = m_grid->findRow(m_search, m_grid->fixedRows(), col);
+        // Searching a hidden column would tell its text by where the row moves.
+        const int r = m_grid->colHidden(col) ? -1 : m_grid->findRow(m_search, m_grid->fixedRows(), col);
         if (r >= 0) {
             m_grid->setCurrent(r, col);
             scrollTo(m_model->index(m_model->modelRow(r), col));

@@ -1355,9 +1355,9 @@ void PrintDoc::addTable(const QString &format, const QList<QStringList> &headerR
                 row->cells << cellText(raw, 0);
                 continue;
             }
-            // A drawn cell keeps its lines: a wrapping column may not narrow below them.
-            const bool keep = i < block->wraps.size() && block->wraps[i] && !raw.isEmpty()
-                              && f->columns.size() == block->room.size();
+            // A drawn cell keeps its lines: no column may narrow below them later, also
+            // one that only turns out to wrap with rows that come after (a heading first).
+            const bool keep = !raw.isEmpty() && f->columns.size() == block->room.size();
             double widest = 0;
             const bool text = col.text || (i < block->text.size() && block->text[i]);
             const QString t = cellText(raw, col.width, keep ? &widest : nullptr, text);

@@ -64,7 +64,9 @@
 // - Rows of one block keep one column grid: rows appended to a table, and a table
 //   that follows below rows of the same column widths (as the report wrote them)
 //   in the same text column. When a row needs a wider column, every row of the
-//   block drawn before takes the new grid too (rows keep their heights and text).
+//   block drawn before takes the new grid too (rows keep their heights and text);
+//   no column narrows below a line already drawn in it (a heading drawn before
+//   the rows that turn its column into a wrapping one keeps its width).
 // - Table border codes: 0 none, 1 rule below the table, 2 rule above it, 3 both,
 //   4 a box around it, 5 column lines, 6 column lines with rules above and below,
 //   7 every cell ruled, 8 box with column lines, 9 box with row lines; other

@@ -2,6 +2,7 @@
 
 #include "ProgramEnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -12,6 +13,13 @@ namespace qv {
 namespace {
 
 PromptHandler *g_handler = nullptr;
+
+// What a box closed without a pressed button gives: a question (two or three
+// buttons) no answer, a message its one button.
+int unanswered(int style)
+{
+    return (style & 0x0F) == vbOKOnly || (style & 0x0F) > vbRetryCancel ? vbOK : vbClosed;
+}
 QPointer<QWidget> g_parent;
 
 // The real dialogs, used when no answerer is installed.
@@ -73,29 +81,18 @@ private:
         int def = (r.style >> 8) & 0x3;
         if (def < buttons.size())
             box.setDefaultButton(buttons[def].sb);
-        int pressed = box.exec();
+        // Only a pressed button answers (Esc presses the cancelling one); the
+        // close box, or the end closing the box, leaves the question unanswered.
+        // The buttons' own signal: the box's closing may name its escape
+        // button as clicked without any button having been pressed.
+        int pressed = unanswered(r.style);
         for (const B &b : buttons)
-            if (b.sb == pressed)
-                return b.answer;
-        // Closed by the window's close box: the cancelling answer of the set.
-        for (const B &b : buttons)
-            if (b.answer == vbCancel || b.answer == vbNo)
-                return b.answer;
-        return buttons.first().answer;
+            QObject::connect(box.button(b.sb), &QAbstractButton::clicked, &box, [&pressed, a = b.answer] { pressed = a; });
+        box.exec();
+        return pressed;
     }
 };
 
-// The answer of a question closed without a choice: Cancel or No where the
-// set has one, else its only or first button.
-int cancellingAnswer(int style)
-{
-    switch (style & 0x0F) {
-    case vbOKCancel: case vbYesNoCancel: case vbRetryCancel: return vbCancel;
-    case vbYesNo: return vbNo;
-    case vbAbortRetryIgnore: return vbAbort;
-    default: return vbOK;
-    }
-}
 
 PromptAnswer ask(const PromptRequest &r)
 {
@@ -104,7 +101,7 @@ PromptAnswer ask(const PromptRequest &r)
     // the end was asked for: no one may be there to answer.
     if (ProgramEnd::asksNothing()) {
         PromptAnswer none;
-        none.button = cancellingAnswer(r.style);
+        none.button = unanswered(r.style);
         return none;
     }
     if (g_handler)

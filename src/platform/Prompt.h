@@ -18,6 +18,10 @@ inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYes
 inline constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
 inline constexpr int vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512;
 inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7;
+// A question (two or three buttons) closed without a button pressed: by its
+// close box or by the end of the program (a signal). It is no one's answer,
+// so a caller runs neither branch. A box with one button answers vbOK.
+inline constexpr int vbClosed = 0;
 
 // What was asked, as the answerer sees it.
 struct PromptRequest {
@@ -44,7 +48,8 @@ class Prompt {
 public:
     static const QString &appTitle(); // "QV71分店線上查詢作業"
 
-    // A message box. An empty title means the application title.
+    // A message box. An empty title means the application title. A question
+    // closed without an answer gives vbClosed.
     static int msgBox(const QString &text, int style = vbOKOnly, const QString &title = {});
     // An input box: the typed text, or "" when cancelled.
     static QString inputBox(const QString &prompt, const QString &title = {}, const QString &def = {});

@@ -136,8 +136,9 @@ FittedText fitLines(const PrintDoc &v, const QString &text, PrintFont font, int 
 
 } // namespace
 
-// The head: the company name above the title, the title, and the print time at
-// the right above the body. A name that needs more lines than one moves the
+// The head: the company name above the title, the title (centred, or moved left
+// clear of the print time on narrow paper), and the print time at the right
+// above the body. A name that needs more lines than one moves the
 // title down, as far as the body and the print time leave room; beyond that the
 // name takes a smaller size. The foot: the program id at the left, the page at
 // the right and the company name centred between them, kept clear of both.
@@ -153,8 +154,13 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     const int timeTop = v.marginTop() - 300;
     const int titleWidth = qRound(titleM.width(header));
     const int timeLeft = right - qRound(timeM.width(printed));
-    // The title ends above the body, and above the print time where they share columns.
-    int titleLimit = left + (width - titleWidth) / 2 + titleWidth > timeLeft ? timeTop : v.marginTop();
+    // Centred, or on narrow paper as far left as keeps it clear of the print time.
+    const int centredX = left + (width - titleWidth) / 2;
+    const int titleX = centredX + titleWidth <= timeLeft - timeM.height
+                           ? centredX
+                           : qMax(left, qMin(centredX, timeLeft - timeM.height - titleWidth));
+    // The title ends above the body, and above the print time where they still share columns.
+    int titleLimit = titleX + titleWidth > timeLeft ? timeTop : v.marginTop();
     titleLimit = qMax(titleLimit, kTitleTop + titleM.height);
     const int oneLineBottom = kNameTop + metrics.measure(frameFont(12, false)).height;
     // The title moves down by what the name's lines take beyond one line.
@@ -177,8 +183,8 @@ void stampReportFrame(PrintDoc &v, int n, int m, const QString &header, const QS
     }
 
     v.setFont(frameFont(15, true));
-    v.setTextAlign(7);
-    v.setCurrentX(v.marginLeft());
+    v.setTextAlign(titleX == centredX ? 7 : 6);
+    v.setCurrentX(titleX == centredX ? v.marginLeft() : titleX);
     v.setCurrentY(titleTop);
     v.text(header);
 

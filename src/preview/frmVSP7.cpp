@@ -2,6 +2,7 @@
 
 #include "core/basBase.h"
 #include "platform/Clock.h"
+#include "platform/PrintDoc.h"
 
 namespace qv {
 
@@ -25,12 +26,30 @@ void frmVSP7::stampPage(int n, int m)
     v.setFontName(QStringLiteral("標楷體"));
     v.setFontSize(12);
     v.setFontBold(false);
-    v.setTextAlign(1);
+    const QString printed = QStringLiteral("列印時間: ") + Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    // The company name shares its line with the print time: centred, or on
+    // narrow paper as far left as keeps it clear of the time, at a smaller
+    // size (down to 6 pt) where it is still too long for that.
+    PrintFont timeFont = v.font();
+    timeFont.size = 8;
+    const FontMeasure &timeM = v.metrics().measure(timeFont);
+    const int left = v.marginLeft(), right = v.pageWidth() - v.marginRight();
+    const int timeLeft = right - qRound(timeM.width(printed)) - timeM.height;
+    while (v.font().size - 0.5 >= 6 && left + v.metrics().measure(v.font()).width(gBase.gsCustName) > timeLeft)
+        v.setFontSize(v.font().size - 0.5);
+    const int nameWidth = qRound(v.metrics().measure(v.font()).width(gBase.gsCustName));
+    const int centred = left + (right - left - nameWidth) / 2;
     v.setCurrentY(400);
+    if (centred + nameWidth <= timeLeft) {
+        v.setTextAlign(1);
+    } else {
+        v.setTextAlign(0);
+        v.setCurrentX(qMax(left, qMin(centred, timeLeft - nameWidth)));
+    }
     v.text(gBase.gsCustName);
     v.setFontSize(8);
     v.setTextAlign(2);
-    v.text(QStringLiteral("列印時間: ") + Clock::now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    v.text(printed);
     v.setFontSize(15);
     v.setFontBold(true);
     v.setTextAlign(7);

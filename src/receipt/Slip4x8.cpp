@@ -209,12 +209,15 @@ void drawOrderSlip4x8(PrintDoc &vsp, const Frame4x8 &f, const OrderSlip4x8 &form
     Order_Head(vsp, f, slip);
     // Every page the rows reach, the slip's own or one a long row goes on to,
     // gets the slip's head and closing text (the last one too, as the slip
-    // ends); the rows stay above that text and leave room for the mark.
+    // ends); the rows stay above that text and leave room for the mark, which
+    // every page but the last carries.
     rowSettings();
     vsp.setPageFrame({[&] { Order_Head(vsp, f, slip); },
                       [&](PageBreak why) {
-                          if (why == PageBreak::Flow)
+                          if (why != PageBreak::End) {
+                              rowSettings();
                               frame4x8Continued(vsp, f, rowFmt, continued);
+                          }
                           Order_Tail(vsp, f);
                       },
                       frame4x8FlowBottom(vsp, f, rowFmt, continued)});
@@ -326,11 +329,18 @@ void drawBill4x8(PrintDoc &vsp, const Frame4x8 &f, const BillData &bill, const W
     // Every page, the bill's own or one a long row goes on to, gets the head of
     // the order being printed and the closing text (the last one too, as the
     // bill ends); the rows stay above that text and leave room for the mark.
+    // Whatever goes on to the next page (rows, an item's lines, a further
+    // order, the totals), the page it leaves carries the mark; the last none.
     vsp.setFontBold(false);
     vsp.setPageFrame({[&] { Check_Head(vsp, f, head); },
                       [&](PageBreak why) {
-                          if (why == PageBreak::Flow)
+                          if (why != PageBreak::End) {
+                              // In the rows' font, which the frame's bottom left room for
+                              // (the totals' larger one may stand when they move on).
+                              vsp.setFontSize(11);
+                              vsp.setFontBold(false);
                               frame4x8Continued(vsp, f, rowFmt, continued);
+                          }
                           Check_Tail(vsp, f);
                       },
                       frame4x8FlowBottom(vsp, f, rowFmt, continued)});

@@ -361,6 +361,7 @@ TEST_F(StoreLinkE2E, AStoreGoneAfterATimeOutClosesTheLink)
     ReplyTable fg(1);
     EXPECT_FALSE(SelectData("QV71", "SELECT 1", fg, link, 0));
     EXPECT_TRUE(link.isConnected()); // to be opened again by the next request
+    const quint16 port = sim.port();
     sim.stop();
     fg.addRow({"kept"});
     EXPECT_FALSE(SelectData("QV71", "SELECT 2", fg, link, 0));
@@ -369,6 +370,10 @@ TEST_F(StoreLinkE2E, AStoreGoneAfterATimeOutClosesTheLink)
     EXPECT_FALSE(link.isLoggedIn());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(link.mode(), QStringLiteral("DisConnect."));
+    // The log names the store by its port; the address stays out of it.
+    const QString log = Big5::decode(folder.readBytes("QV71SQ.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("逾時後重新登入分店失敗: 埠 %1").arg(port))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("127.0.0.1"))) << log.toStdString();
 }
 
 TEST_F(StoreLinkE2E, OneUnansweredRequestCostsOneWaitAndEveryLaterAnswerIsTaken)

@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/SignalEnd.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -895,6 +897,8 @@ public:
     }
     quint16 port() const { return m_port; }
     int connections() const { return m_connections; }
+    // For the connections made from now on.
+    void setHoldMs(int holdMs) { m_holdMs = holdMs; }
 
 private:
     struct Pair {
@@ -975,7 +979,7 @@ private:
     }
 
     QByteArray m_socketPath;
-    int m_holdMs;
+    std::atomic<int> m_holdMs;
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     quint16 m_port = 0;
@@ -985,13 +989,29 @@ private:
 
 } // namespace
 
-// A server that takes 5 s to answer a login, within the 9 s a connection may
-// take: the start-up opens the shared database, and so does the first action
-// after the link was lost, each with one login and without a word to the user.
-TEST(SharedDbLink, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
+// A server that answers a login within the 9 s a connection may take (5 s,
+// and just under the time-out, which the driver's whole-second count cut
+// short; the hold leaves the rest of the login, the session's start on the
+// server, a little time): the start-up opens the shared database, and so does
+// the first action after the link was lost, each with one login and without a
+// word to the user. One entry per wait and place, so that they run side by side.
+class SlowLogin : public ::testing::TestWithParam<std::tuple<int, bool>> {
+protected:
+    // Late in a second of the clock, where a count of whole seconds from now
+    // cuts a wait shortest.
+    static void lateInASecond()
+    {
+        const qint64 into = QDateTime::currentMSecsSinceEpoch() % 1000;
+        if (into < 900)
+            QThread::msleep(unsigned(900 - into));
+    }
+};
+
+TEST_P(SlowLogin, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
 {
     if (!qvtest::pgAvailable())
         GTEST_SKIP() << "no PostgreSQL test cluster";
+    const auto [holdMs, onAction] = GetParam();
     qvtest::TestFolder dir;
     qvtest::ScriptedPrompt prompt;
     const qvtest::ScratchDb scratch(Backend::PG, dir);
@@ -999,24 +1019,40 @@ TEST(SharedDbLink, AServerSlowToAnswerALoginIsReachedAtTheStartAndOnAnAction)
     ASSERT_TRUE(OpenHQWith(direct, true, HQSeed::Program));
     ASSERT_TRUE(SetParamValue("StoreName", QStringLiteral("本店")));
     CloseHQ();
-    SlowLoginProxy proxy(QStringLiteral("%1/.s.PGSQL.%2").arg(direct.host).arg(direct.port), 5000);
+    SlowLoginProxy proxy(QStringLiteral("%1/.s.PGSQL.%2").arg(direct.host).arg(direct.port), onAction ? 0 : holdMs);
     ASSERT_NE(proxy.port(), 0);
     dir.writeIni({"HQDBType=PGSQL", "HQDBHost=127.0.0.1", "HQDBPort=" + QString::number(proxy.port()), "HQDBName=" + direct.name,
                   "HQDBUser=" + direct.user});
 
+    lateInASecond();
     EXPECT_EQ(OpenHQAtStart(), HQOpen::Opened);
     EXPECT_EQ(proxy.connections(), 1) << "one login for the opening";
     ASSERT_TRUE(hqAction());
+    if (!onAction) {
+        EXPECT_EQ(proxy.connections(), 1);
+        for (const auto &m : prompt.messages())
+            ADD_FAILURE() << m.text.toStdString();
+        CloseHQ();
+        return;
+    }
     // The server ends the session (a restart, a dropped link): the next action opens a new one.
+    proxy.setHoldMs(holdMs);
     asAdmin(direct, QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1'"
                                    " AND pid <> pg_backend_pid()")
                         .arg(direct.name));
+    lateInASecond();
     EXPECT_TRUE(hqAction()) << Big5::decode(dir.readBytes("QV71SQ.ERR")).toStdString();
     EXPECT_EQ(proxy.connections(), 2) << "one login for the new link";
     for (const auto &m : prompt.messages())
         ADD_FAILURE() << m.text.toStdString();
     CloseHQ();
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedDbLink, SlowLogin, ::testing::Combine(::testing::Values(5000, 8500, 8800), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
+                             return std::to_string(std::get<0>(info.param)) + "ms"
+                                  + (std::get<1>(info.param) ? "_OnAnAction" : "_AtTheStart");
+                         });
 
 // A first start whose build of the tables fails: the login may not create
 // tables in the database (it does not own it), or the database already holds

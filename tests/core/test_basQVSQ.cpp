@@ -151,6 +151,35 @@ TEST_F(StoreListFile, ACellTheFileCannotHoldRefusesTheSaveAndKeepsTheOldFile)
     }
 }
 
+// A refused cell of a hidden column (the address and password under the
+// administrator lock) is named by its place; its text is not in the message.
+TEST_F(StoreListFile, ARefusedHiddenCellIsNamedNotQuoted)
+{
+    const QByteArray old = "h,h,h,h,h,h\r\nA,1.1.1.1,8527,,,\r\n";
+    dir.writeBytes("ip.txt", old);
+    ASSERT_TRUE(LoadStoreList(g, dir.path()));
+    for (int col : {1, 2})
+        for (const QString &cell : {QStringLiteral("Qz,71"), QStringLiteral("Qz\n71"), QStringLiteral("Qz\r71"),
+                                    QStringLiteral("Qz😀71")}) {
+            SCOPED_TRACE(testing::Message() << col << " " << cell.toStdString());
+            FlexGrid grid{1, 6, 1};
+            ASSERT_TRUE(LoadStoreList(grid, dir.path()));
+            grid.setColHidden(1, true);
+            grid.setColHidden(2, true);
+            grid.setTextMatrix(1, col, cell);
+            try {
+                SaveStoreList(grid, dir.path());
+                ADD_FAILURE() << "saved";
+            } catch (const AppError &e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("第 1 列第 %1 欄").arg(col + 1)));
+                EXPECT_FALSE(e.description().contains(QStringLiteral("Qz"))) << e.description().toStdString();
+                EXPECT_FALSE(e.description().contains(QStringLiteral("😀")));
+                EXPECT_FALSE(e.description().contains(QStringLiteral("71")));
+            }
+            EXPECT_EQ(dir.readBytes("ip.txt"), old);
+        }
+}
+
 TEST_F(StoreListFile, TheWriterStillRefusesToReplaceAFileOfItsOwn)
 {
     // SaveFG2CSV keeps its rule; only the store list save replaces.

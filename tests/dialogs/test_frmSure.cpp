@@ -3,6 +3,7 @@
 #include "dialogs/frmSure.h"
 #include "platform/Database.h"
 #include "platform/FlexGridView.h"
+#include "platform/ProgramEnd.h"
 #include "support/DialogDriver.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
@@ -13,6 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace qv;
 using qvtest::DialogDriver;
@@ -271,6 +275,52 @@ TEST_F(SureBox, CloseBoxAnswersCancelAndUnloads)
     EXPECT_FALSE(f.BUTTONOPTION);
     EXPECT_EQ(f.fvFormSize.toString(), "");
     EXPECT_TRUE(f.SHOWMSG("again"));
+}
+
+// Only a button answers: the close box, or a signal while the question
+// stands (or before it is put), leaves it unanswered, told apart from 取消,
+// so a caller whose either answer writes does nothing. SHOWMSG still reads
+// both as false.
+TEST_F(SureBox, AQuestionClosedUnansweredIsToldApartFromCancel)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    using A = frmSure::Answer;
+    struct Way {
+        const char *name;
+        std::function<void(qvtest::DialogScript &)> step;
+        bool askedBefore;
+        A answer;
+    };
+    const std::vector<Way> ways{
+        {"OK", [](qvtest::DialogScript &s) { s.click("cmdOK"); }, false, A::OK},
+        {"option", [](qvtest::DialogScript &s) { s.click("cmdOption"); }, false, A::Option},
+        {"cancel", [](qvtest::DialogScript &s) { s.click("cmdCancel"); }, false, A::Cancel},
+        {"close box", [](qvtest::DialogScript &s) { s.closeBox(); }, false, A::Closed},
+        {"signal while it stands", [](qvtest::DialogScript &s) { s.check([](QWidget *) { ProgramEnd::request(); }); },
+         false, A::Closed},
+        {"signal before it is put", nullptr, true, A::Closed},
+    };
+    frmSure &f = frmSure::instance();
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.name);
+        ProgramEnd::resetForTests();
+        DialogDriver drv;
+        if (w.askedBefore)
+            ProgramEnd::request();
+        else
+            w.step(drv.next());
+        EXPECT_EQ(f.ASK("要直接修改嗎?", "t", "Y", nullptr, "是", "不要", false, "選項"), w.answer);
+        EXPECT_EQ(f.BUTTONOPTION, w.answer == A::Option);
+        EXPECT_EQ(drv.done(), w.askedBefore ? 0 : 1);
+        EXPECT_FALSE(f.isVisible());
+    }
+    // The bool form: OK and the option true, everything else false.
+    ProgramEnd::resetForTests();
+    DialogDriver drv;
+    drv.next().closeBox();
+    EXPECT_FALSE(f.SHOWMSG("closed"));
 }
 
 TEST_F(SureBox, ClearMsgFromEmptiesMessageAndList)

@@ -28,6 +28,14 @@
 // With QV71SQ_EXIT_BOXES_STAND=1 a message box that comes up once the work
 // has started is left standing, as by an operator who has walked away
 // ("STANDS <text>" once for each).
+// With QV71SQ_EXIT_QUESTION the first question of the password change
+// ("要直接修改各分店的連線密碼嗎?") is not answered: "stands" leaves it
+// standing, "close" closes it by its close box; either way the work counts as
+// started then ("QUESTION <stands|close>").
+// The way "sigkill" kills the process (SIGKILL), as a power cut ends it. With
+// QV71SQ_EXIT_AFTER_SURE the way out waits until a confirmation box holding
+// that text was answered; each confirmation box's first line is said
+// ("SURE <line>").
 //
 // The way "sigterm-later" sends SIGTERM from a thread of its own
 // QV71SQ_EXIT_SIGNAL_AFTER_MS (1000 by default) after the work was started,
@@ -132,6 +140,8 @@ bool g_fileWritten = false;
 bool g_changeStarted = false;
 // Set once the work was started.
 bool g_workStarted = false;
+// Set once the confirmation box QV71SQ_EXIT_AFTER_SURE names was answered.
+bool g_sureSeen = false;
 
 // Whether the test said go (always, without QV71SQ_EXIT_GO_FILE); says once that it waits.
 bool goGiven()
@@ -295,6 +305,9 @@ bool startWork(QWidget *main)
 bool workRuns(QWidget *main)
 {
     static const QByteArray during = qgetenv("QV71SQ_EXIT_DURING");
+    // The change's first question left unanswered is the work under way.
+    if (during == "password" && qEnvironmentVariableIsSet("QV71SQ_EXIT_QUESTION"))
+        return g_changeStarted;
     if (during == "round" || during == "password")
         return !main->isEnabled();
     if (during == "hq-report" || during == "start")
@@ -331,6 +344,8 @@ void takeWayOut(QWidget *main)
         // SIGHUP, which the program was started with ignored; then 結束.
         ::kill(::getpid(), SIGHUP);
         QTimer::singleShot(1000, main, [main] { clickLater(main, "cmdExit"); });
+    } else if (way() == "sigkill") {
+        ::kill(::getpid(), SIGKILL);
     } else if (way() == "sigterm" || way() == "sigint" || way() == "sighup") {
         std::printf("WAY-OUT %lld\n", static_cast<long long>(steadyMs()));
         std::fflush(stdout);
@@ -440,9 +455,29 @@ void step()
         clickLater(pad, "cmdEnter");
         return;
     }
-    if (QWidget *sure = shown("frmSure")) {
-        if (auto *text = child<QLabel>(sure, "elaMsg"); text && text->text().contains(QStringLiteral("要直接修改各分店的連線密碼嗎")))
+    static const QByteArray question = qgetenv("QV71SQ_EXIT_QUESTION");
+    QWidget *sure = shown("frmSure");
+    const auto *sureText = sure ? child<QLabel>(sure, "elaMsg") : nullptr;
+    const bool firstQuestion = sureText && sureText->text().contains(QStringLiteral("要直接修改各分店的連線密碼嗎"));
+    if (sure && firstQuestion && !question.isEmpty()) {
+        if (!g_changeStarted) {
+            std::printf("QUESTION %s\n", question.constData());
+            std::fflush(stdout);
+            if (question == "close")
+                QMetaObject::invokeMethod(sure, [sure] { sure->close(); }, Qt::QueuedConnection);
+        }
+        g_changeStarted = true; // left unanswered; the way out is taken meanwhile
+    } else if (sure) {
+        if (firstQuestion)
             g_changeStarted = true;
+        if (sureText && !sure->property("qvSaid").toBool()) {
+            sure->setProperty("qvSaid", true);
+            std::printf("SURE %s\n", sureText->text().section(QLatin1Char('\r'), 0, 0).toUtf8().constData());
+            std::fflush(stdout);
+            static const QString afterSure = qEnvironmentVariable("QV71SQ_EXIT_AFTER_SURE");
+            if (!afterSure.isEmpty() && sureText->text().contains(afterSure))
+                g_sureSeen = true;
+        }
         clickLater(sure, "cmdOK");
         return;
     }
@@ -480,6 +515,8 @@ void step()
             return;
     }
     if (qEnvironmentVariableIsSet("QV71SQ_EXIT_WHEN_FILE") && watchedText() == watchedAtStart)
+        return;
+    if (qEnvironmentVariableIsSet("QV71SQ_EXIT_AFTER_SURE") && !g_sureSeen)
         return;
     wayTaken = true;
     takeWayOut(main);

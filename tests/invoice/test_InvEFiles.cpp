@@ -421,14 +421,17 @@ TEST_P(InvEDb, TestFileButton)
     EXPECT_EQ(messageTexts(prompt), QStringList({"發票電子檔轉檔完成!!"}));
     EXPECT_EQ(readFile(dat("T3.txt")), "A012024/03/0500012 C1                  AB00000001        01x\r\n");
 
-    // Cancel at the question: the registry is left alone.
+    // Cancel at the question, or the question closed unanswered (its close
+    // box, a signal): the registry is left alone.
     setParam("InvELogFTP", "127.0.0.1,invuser," + kPassword);
-    prompt.clear();
-    prompt.answerButton(vbOK);
-    prompt.answerButton(vbCancel);
-    EXPECT_EQ(InvETestFile::run(fg, "1", keypad({})), dat("T3.txt"));
-    EXPECT_EQ(messageTexts(prompt), QStringList({"發票電子檔轉檔完成!!", "是否要傳送FTP?"}));
-    EXPECT_EQ(GetSetting("QVSendVHQ", "FTP", "FtpHostIP", "<none>"), "<none>");
+    for (const int answer : {vbCancel, vbClosed}) {
+        prompt.clear();
+        prompt.answerButton(vbOK);
+        prompt.answerButton(answer);
+        EXPECT_EQ(InvETestFile::run(fg, "1", keypad({})), dat("T3.txt"));
+        EXPECT_EQ(messageTexts(prompt), QStringList({"發票電子檔轉檔完成!!", "是否要傳送FTP?"}));
+        EXPECT_EQ(GetSetting("QVSendVHQ", "FTP", "FtpHostIP", "<none>"), "<none>");
+    }
 
     // Confirmed: the settings hold the items, the file arrives.
     qvtest::FtpTestServer server("invuser", kPassword);

@@ -435,6 +435,9 @@ TEST_P(SalesFiles, MonthFileRefusalsLeaveTheOldFile)
          {"AB00000001", QStringLiteral("資料所屬月份")}},
         {"cancel overwrite", [](SalesFiles &t, FakeAsker &a) { t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10); a.buttons = {vbCancel}; },
          {}},
+        // Closed unanswered (its close box, a signal): neither 是 (overwrite) nor 否 (append).
+        {"overwrite question closed", [](SalesFiles &t, FakeAsker &a) { t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10); a.buttons = {vbClosed}; },
+         {}},
         {"no track chosen", [](SalesFiles &t, FakeAsker &) {
              t.inv("2026/10/01", "10", "AB00000001", "", "K1", 10);
              t.inv("2026/10/01", "10", "CD00000001", "", "K2", 10); },

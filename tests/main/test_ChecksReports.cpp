@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -384,6 +386,143 @@ TEST_F(ChecksReports, MonthlyReportHeadsOfLongPayTypeNamesStayApart)
                             }
                     }
                     EXPECT_GE(heads, 1) << at;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// What a reader of the month report's pages would find wrong with its
+// headings and figures: a heading line out of its cell or over another
+// heading, a heading out of its table, a figure out of its column or broken,
+// a table past the page's least margins (360 twips) where margins is set.
+QStringList monthReportFaults(const PrintDoc &doc, bool margins)
+{
+    QStringList out;
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        const auto &items = doc.pages()[size_t(p - 1)].items;
+        int left = INT_MAX, right = INT_MIN;
+        for (const PrintItem &it : items)
+            if (it.kind == PrintItem::Kind::Row && !(it.flags & PrintItem::Header)) {
+                left = qMin(left, it.x);
+                right = qMax(right, it.x + it.w);
+            }
+        struct Head {
+            QRect cell;
+            int lo, hi;
+            QString text;
+        };
+        QList<Head> heads;
+        for (const PlacedText &t : doc.placedText(p)) {
+            const PrintItem &it = items[size_t(t.item)];
+            if (it.kind != PrintItem::Kind::Row || t.text.trimmed().isEmpty())
+                continue;
+            const QString at = QStringLiteral("page %1: \"%2\" at x %3-%4").arg(p).arg(t.text).arg(t.box.left()).arg(t.box.right() + 1);
+            if (t.box.left() < t.cell.left() || t.box.right() > t.cell.right())
+                out << at + QStringLiteral(" passes its cell %1-%2").arg(t.cell.left()).arg(t.cell.right() + 1);
+            if (margins && (it.x < 360 || it.x + it.w > doc.pageWidth() - 360))
+                out << at + QStringLiteral(" in a table past the margins");
+            if (!(it.flags & PrintItem::Header))
+                continue;
+            if (left <= right && (t.box.left() < left || t.box.right() >= right))
+                out << at + QStringLiteral(" outside the table %1-%2").arg(left).arg(right);
+            bool merged = false;
+            for (Head &h : heads)
+                if (h.cell == t.cell) {
+                    h.lo = qMin(h.lo, t.box.left());
+                    h.hi = qMax(h.hi, t.box.right() + 1);
+                    h.text += t.text;
+                    merged = true;
+                }
+            if (!merged)
+                heads.append({t.cell, t.box.left(), t.box.right() + 1, t.text});
+        }
+        for (qsizetype i = 0; i < heads.size(); ++i)
+            for (qsizetype j = i + 1; j < heads.size(); ++j)
+                if (heads[i].cell.y() == heads[j].cell.y() && heads[i].lo < heads[j].hi && heads[j].lo < heads[i].hi)
+                    out << QStringLiteral("page %1: heading \"%2\" (%3-%4) over \"%5\" (%6-%7)")
+                               .arg(p).arg(heads[i].text).arg(heads[i].lo).arg(heads[i].hi)
+                               .arg(heads[j].text).arg(heads[j].lo).arg(heads[j].hi);
+        // A figure is printed whole, on one line of its column.
+        for (const PrintItem &it : items)
+            if (it.kind == PrintItem::Kind::Row && !(it.flags & PrintItem::Header))
+                for (const QString &cell : it.row->cells)
+                    if (cell.contains(u'\n') && isFigureText(QString(cell).remove(u'\n')))
+                        out << QStringLiteral("page %1: figure \"%2\" broken").arg(p).arg(cell);
+    }
+    return out;
+}
+
+} // namespace
+
+// Pay-type names the store may give, of every kind a name comes in: digits
+// only (a name that reads as a figure, and never wraps), Latin without a
+// blank, CJK, full-width, mixed, and far longer than a column; in one of the
+// three columns or in all of them, over months of few and many days and of
+// short and long figures, on wide and narrow paper, at the fixed measure and
+// with the installed fonts. Whatever the names, no heading stands over
+// another or outside its cell and its table, no table passes the page's
+// margins, and every figure stands whole in its column.
+TEST_F(ChecksReports, MonthlyReportHeadingsStayApartWhateverThePayTypeNames)
+{
+    const QString digits = QStringLiteral("4311222233334444555566667777888899990000");
+    const QString latin = QStringLiteral("MASTERCARDWORLDELITEPLATINUMBUSINESS");
+    const QString cjk = QStringLiteral("聯合信用卡中心國際信用卡收單業務部門電子支付");
+    QList<QStringList> nameSets; // the names of columns 10 to 12 (empty: the grid's own)
+    for (int n : {4, 10, 16, 19, 24, 40})
+        nameSets << QStringList{digits.left(n), QString(), QString()};
+    for (int n : {8, 16, 36})
+        nameSets << QStringList{latin.left(n), QString(), QString()};
+    for (int n : {4, 8, 16, 24})
+        nameSets << QStringList{QString(), cjk.left(n), QString()};
+    nameSets << QStringList{QStringLiteral("４３１１２２２２３３３３４４４４"), QString(), QString()}
+             << QStringList{QStringLiteral("悠遊卡1234567890123"), QStringLiteral("VISA卡4311222233334444"),
+                            QStringLiteral("信用卡VISA/MASTER")}
+             << QStringList{digits.left(16), digits.left(19), latin.left(16)}
+             << QStringList{cjk.left(16), QStringLiteral("ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰ"), digits.left(24)}
+             << QStringList{digits, digits, digits};
+    struct Month {
+        int days;
+        int figureDigits;
+    } const months[] = {{0, 0}, {1, 3}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {31, 5}, {31, 9}};
+    const QPageSize papers[] = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter), QPageSize(QPageSize::A5),
+                                QPageSize(QPageSize::B5)};
+    for (const QStringList &names : nameSets) {
+        const bool farTooLong = std::any_of(names.begin(), names.end(), [](const QString &n) { return n.size() > 24; });
+        for (const Month &mo : months) {
+            QList<QStringList> days;
+            const QString big = QString(qMax(1, mo.figureDigits), u'8');
+            for (int d = 1; d <= mo.days; ++d)
+                days << QStringList{QString::number(d), QStringLiteral("2026/10/%1").arg(d, 2, 10, QLatin1Char('0')), "U1",
+                                    big.left(4), big, big, big, big, big, big, big, big, big, big, ""};
+            FlexGrid g;
+            fillMonth(g, days);
+            for (int k = 0; k < 3; ++k)
+                if (!names[k].isEmpty())
+                    g.setTextMatrix(0, 10 + k, names[k]);
+            for (const QPageSize &paper : papers) {
+                for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+                    const std::string at = names.join(u',').toStdString() + ", " + std::to_string(mo.days) + " days of "
+                                           + std::to_string(mo.figureDigits) + "-digit figures, "
+                                           + paper.name().toStdString() + ", " + metrics->name().toStdString();
+                    frmPrint w;
+                    w.vsp().setMetrics(metrics);
+                    w.vsp().setPaperSize(paper);
+                    buildMonthReport(w, g, QStringLiteral("台北信義店"));
+                    // Names far longer than a column (40 digits) may leave the table too wide
+                    // for the paper at the least font; they still stand apart.
+                    qvtest::LayoutOptions o;
+                    o.margins = o.paper = !farTooLong;
+                    EXPECT_EQ(monthReportFaults(w.vsp(), !farTooLong), QStringList()) << at;
+                    EXPECT_EQ(qvtest::layoutFaults(w.vsp(), o), QStringList()) << at;
+                    // Each name is printed whole in its own heading.
+                    for (const PrintPage &page : w.vsp().pages())
+                        for (const PrintItem &it : page.items)
+                            if (it.kind == PrintItem::Kind::Row && (it.flags & PrintItem::Header))
+                                for (int k = 0; k < 3; ++k)
+                                    EXPECT_EQ(QString(it.row->cells.value(5 + k)).remove(u'\n'), g.textMatrix(0, 10 + k)) << at;
                 }
             }
         }

@@ -11,8 +11,10 @@
 #include "main/OperatorPages.h"
 #include "main/PageLoaderSql.h"
 #include "main/OperatorSql.h"
+#include "main/PasswordJournal.h"
 #include "main/StoreRound.h"
 #include "invoice/fmQV0214.h"
+#include "platform/Big5.h"
 #include "platform/FlexGrid.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramEnd.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -534,8 +537,8 @@ TEST_F(PasswordChange, NoAutomaticQueryStartsWhileTheChangeRuns)
 }
 
 // A box of the change's own that stands when SIGTERM comes is closed at
-// once, as its close box would close it, and the change ends as that answer
-// says: the question after a store failed the test is answered No (no store
+// once, as its close box would close it, and the change ends as that says:
+// the question after a store failed the test is left unanswered (no store
 // changed), the result list at the end is put away (every store changed).
 // Either way the program ends once, and the stores and the settings file hold
 // the same password.
@@ -593,6 +596,218 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StandingBox{"TheQuestionAfterAFailedTest", {"--fault", "refuse-login"}, "8527"},
                       StandingBox{"TheResultList", {}, "1357"}),
     [](const ::testing::TestParamInfo<StandingBox> &info) { return std::string(info.param.name); });
+
+// Every question of the change whose answer writes (the first: 是 changes
+// every store, 不要 the settings file; the one after a failed test: 確定
+// changes the stores), closed unanswered by its close box or by SIGTERM,
+// writes nothing: the settings file and every store keep the old password and
+// no store is asked to change. A signal then ends the program once.
+namespace {
+struct ClosedQuestion {
+    const char *name;
+    QStringList faultB;
+    bool afterTest;  // the question after a failed test, not the first
+    bool bySignal;
+};
+void PrintTo(const ClosedQuestion &q, std::ostream *os) { *os << q.name; }
+class PasswordQuestionClosed : public PasswordChange, public ::testing::WithParamInterface<ClosedQuestion> {};
+} // namespace
+
+TEST_P(PasswordQuestionClosed, NeitherAnswerRuns)
+{
+    const ClosedQuestion &q = GetParam();
+    openThree(q.faultB);
+    static int wayOuts = 0;
+    wayOuts = 0;
+    ProgramEnd::endOnSignals([] { ++wayOuts; });
+    const auto reset = qScopeGuard([] {
+        ProgramEnd::endOnSignals(nullptr);
+        ProgramEnd::resetForTests();
+    });
+    QString asked;
+    bool closed = false;
+    DialogDriver drv;
+    enterTwice(drv, "1357", "1357");
+    if (q.afterTest)
+        drv.next().click("cmdOK"); // 是 to the first question
+    auto &box = drv.next().check([&](QWidget *d) { asked = DialogDriver::find<QLabel>(d, "elaMsg")->text(); });
+    if (q.bySignal) {
+        box.check([&](QWidget *d) {
+            std::raise(SIGTERM);
+            closed = QTest::qWaitFor([d] { return !d->isVisible(); }, 3000);
+        });
+    } else {
+        box.closeBox();
+        closed = true;
+    }
+    // The question after the test ends the program either way, as its 取消 does.
+    bool ended = false;
+    try {
+        ops().cmdSetPWD_Click();
+    } catch (const qvtest::ProgramEnded &) {
+        ended = true;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(asked.contains(q.afterTest ? "要進行修改各分店的密碼嗎?" : "要直接修改各分店的連線密碼嗎?"))
+        << asked.toStdString();
+    EXPECT_EQ(ended, q.afterTest);
+    EXPECT_EQ(wayOuts, q.bySignal ? 1 : 0);
+    EXPECT_EQ(setting(), old);
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "8527") << s;
+    for (const qvtest::StoreSimProcess *sim : {&simA, &simB, &simC})
+        EXPECT_TRUE(updpwds(*sim).isEmpty());
+    if (!q.afterTest)
+        EXPECT_TRUE(requestsOf(simA).isEmpty());
+    EXPECT_FALSE(QFile::exists(PasswordJournal::path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, PasswordQuestionClosed,
+    ::testing::Values(ClosedQuestion{"FirstByCloseBox", {}, false, false},
+                      ClosedQuestion{"FirstBySignal", {}, false, true},
+                      ClosedQuestion{"AfterAFailedTestByCloseBox", {"--fault", "refuse-login"}, true, false},
+                      ClosedQuestion{"AfterAFailedTestBySignal", {"--fault", "refuse-login"}, true, true}),
+    [](const ::testing::TestParamInfo<ClosedQuestion> &info) { return std::string(info.param.name); });
+
+// A change cut off by a kill (some stores on the new password, the settings
+// file and the rest on the old, and the change's record beside the settings
+// file) is found at the next start: every store reached takes the new
+// password, the settings file follows, the user is told in one list which
+// store holds which, and the log says it too. A store that cannot be reached
+// keeps the record for the start after, which finishes the change.
+namespace {
+struct CutChange {
+    const char *name;
+    QStringList holds;                            // what A, B and C hold at the start ("" unreachable)
+    QList<PasswordJournal::Holds> recorded;       // what the record says of them
+    QStringList listed;                           // the rows of the list shown at the start
+    bool over;                                    // the record is gone
+};
+void PrintTo(const CutChange &c, std::ostream *os) { *os << c.name; }
+class PasswordChangeCut : public PasswordChange, public ::testing::WithParamInterface<CutChange> {
+protected:
+    // The stores as the kill left them, the record, then the program's start.
+    void startAfterTheKill(const CutChange &c)
+    {
+        const QList<qvtest::StoreSimProcess *> sims{&simA, &simB, &simC};
+        const QStringList names{"A", "B", "C"};
+        PasswordJournal j;
+        j.oldPassword = "8527";
+        j.newPassword = "1357";
+        QStringList rows;
+        for (int i = 0; i < 3; ++i) {
+            quint16 port = closedFourDigitPort();
+            if (!c.holds[i].isEmpty()) {
+                dir->writeBytes(names[i] + ".pwd", c.holds[i].toUtf8() + "\n");
+                port = start(*sims[i], names[i]);
+            }
+            ports << port;
+            rows << QStringLiteral("%1店,127.0.0.1,0000,,,%2").arg(names[i]).arg(port);
+            j.stores << PasswordJournal::Store{names[i] + "店", "127.0.0.1", port, "0000", c.recorded[i]};
+        }
+        dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
+        ASSERT_TRUE(j.save());
+        writeStoreList(rows);
+        old = setting();
+    }
+    // Opens the window and waits, on the clock, for the one list the start shows.
+    void openAndReadTheList(QString &msg, QStringList &lines)
+    {
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) {
+                msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
+                const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+                for (int r = 0; r < g.rows(); ++r)
+                    lines << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
+            })
+            .click("cmdOK");
+        open();
+        prompt.clear();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+        EXPECT_TRUE(w->isEnabled());
+    }
+    QString log() const
+    {
+        QFile f(gBase.gsLogFile);
+        return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
+    }
+    QList<quint16> ports;
+};
+} // namespace
+
+TEST_P(PasswordChangeCut, TheNextStartBringsTheStoresAndTheSettingsToAgreeAndSaysSo)
+{
+    const CutChange &c = GetParam();
+    startAfterTheKill(c);
+    QString msg;
+    QStringList lines;
+    openAndReadTheList(msg, lines);
+    EXPECT_EQ(lines, QStringList{"分店|連線密碼"} + c.listed);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("上次變更密碼未完成, 續行結果："))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("本機設定檔：新密碼"))) << msg.toStdString();
+    EXPECT_EQ(msg.contains(QStringLiteral("下次啟動時再處理")), !c.over) << msg.toStdString();
+    EXPECT_TRUE(prompt.messages().isEmpty()) << prompt.messages().value(0).text.toStdString();
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    EXPECT_EQ(w->fvTCPVNCPwd, "1357");
+    const QStringList names{"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        if (!c.holds[i].isEmpty())
+            EXPECT_EQ(storePassword(names[i]), "1357") << names[i].toStdString();
+    EXPECT_EQ(QFile::exists(PasswordJournal::path()), !c.over);
+    const QString said = log();
+    EXPECT_TRUE(said.contains(QStringLiteral("上次變更未完成")));
+    for (const QString &row : c.listed)
+        EXPECT_TRUE(said.contains(row.section('|', 0, 0) + '=' + row.section('|', 1))) << said.toStdString();
+    if (c.over)
+        return;
+
+    // The store that could not be reached is back at the start after: the
+    // change is finished and its record goes.
+    w.reset();
+    auto j = PasswordJournal::load();
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ(j->stores[1].holds, PasswordJournal::Holds::Old);
+    dir->writeBytes("B.pwd", "8527\n");
+    j->stores[1].port = start(simB, "B");
+    ASSERT_TRUE(j->save());
+    msg.clear();
+    lines.clear();
+    openAndReadTheList(msg, lines);
+    EXPECT_EQ(lines, (QStringList{"分店|連線密碼", "A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼"}));
+    EXPECT_FALSE(msg.contains(QStringLiteral("下次啟動時再處理"))) << msg.toStdString();
+    EXPECT_EQ(storePassword("B"), "1357");
+    EXPECT_FALSE(QFile::exists(PasswordJournal::path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, PasswordChangeCut,
+    ::testing::Values(
+        CutChange{"AfterTheFirstStore",
+                  {"1357", "8527", "8527"},
+                  {PasswordJournal::Holds::New, PasswordJournal::Holds::Old, PasswordJournal::Holds::Old},
+                  {"A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼(本次變更)"},
+                  true},
+        // Killed after the store took it, before its record was written.
+        CutChange{"BeforeTheRecordCaughtUp",
+                  {"1357", "8527", "8527"},
+                  {PasswordJournal::Holds::Old, PasswordJournal::Holds::Old, PasswordJournal::Holds::Old},
+                  {"A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼(本次變更)"},
+                  true},
+        // A store whose answer was lost, one that took it.
+        CutChange{"AnAnswerLost",
+                  {"1357", "1357", "8527"},
+                  {PasswordJournal::Holds::New, PasswordJournal::Holds::Unknown, PasswordJournal::Holds::Old},
+                  {"A店|新密碼", "B店|新密碼", "C店|新密碼(本次變更)"},
+                  true},
+        CutChange{"AStoreUnreachable",
+                  {"1357", "", "8527"},
+                  {PasswordJournal::Holds::New, PasswordJournal::Holds::Old, PasswordJournal::Holds::Old},
+                  {"A店|新密碼", "B店|原密碼(無法連線)", "C店|新密碼(本次變更)"},
+                  false}),
+    [](const ::testing::TestParamInfo<CutChange> &info) { return std::string(info.param.name); });
 
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
 {

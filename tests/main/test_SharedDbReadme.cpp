@@ -74,14 +74,32 @@ void dropReadmeDatabase()
     admin.execute(QStringLiteral("DROP ROLE IF EXISTS \"KXSA\""));
 }
 
-// The README's statements, as the server's administrator.
-void runAsAdministrator(const QStringList &sql)
+// The README's lines for psql, as the server's administrator: its statements,
+// and psql's `\password ROLE`, answered with password (psql sends the server
+// the same statement with the password's hash).
+void runAsAdministrator(const QStringList &lines, const QString &password)
 {
     Database admin;
     ASSERT_TRUE(admin.open(qvtest::pgParams(QStringLiteral("postgres"))));
-    for (const QString &statement : sql.join(u' ').split(u';', Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
-            admin.execute(statement.trimmed());
+    QStringList sql;
+    const auto run = [&] {
+        for (const QString &statement : sql.join(u' ').split(u';', Qt::SkipEmptyParts))
+            if (!statement.trimmed().isEmpty())
+                admin.execute(statement.trimmed());
+        sql.clear();
+    };
+    for (const QString &line : lines) {
+        if (!line.startsWith(u'\\')) {
+            sql << line;
+            continue;
+        }
+        run();
+        const QString role = line.section(u' ', 1).trimmed();
+        ASSERT_TRUE(line.startsWith(QLatin1String("\\password ")) && !role.isEmpty()) << line.toStdString();
+        QString quoted = password;
+        admin.execute(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(role, quoted.replace(u'\'', QLatin1String("''"))));
+    }
+    run();
 }
 
 // A shell command line of the README, run by sh in the project folder.
@@ -136,9 +154,11 @@ TEST(SharedDbReadme, TheServerStepsBringTheProgramUpWithNothingToDismiss)
     ASSERT_FALSE(sql.isEmpty());
     ASSERT_FALSE(ini.isEmpty());
     ASSERT_EQ(sh.size(), 2) << "the store list and the settings file's rights";
-    const QRegularExpressionMatch pw = QRegularExpression(QStringLiteral("PASSWORD '([^']+)'")).match(sql[0].join(u' '));
-    ASSERT_TRUE(pw.hasMatch()) << sql[0].join(u'\n').toStdString();
-    const QString password = pw.captured(1);
+    // The password is typed at psql's \password, never written into a statement.
+    EXPECT_FALSE(sql[0].join(u' ').contains(QRegularExpression(QStringLiteral("PASSWORD\\s*'"), QRegularExpression::CaseInsensitiveOption)))
+        << sql[0].join(u'\n').toStdString();
+    ASSERT_TRUE(sql[0].contains(QStringLiteral("\\password \"KXSA\""))) << sql[0].join(u'\n').toStdString();
+    const QString password = QStringLiteral("Kx-2026-hq");
     // The paths the README gives, as run from the project folder.
     const QString cipherPath = QStringLiteral("build/tools/cipher/qv71-cipher");
     const QString iniPath = QStringLiteral("build/src/app/QV71SQ.INI");
@@ -157,7 +177,7 @@ TEST(SharedDbReadme, TheServerStepsBringTheProgramUpWithNothingToDismiss)
 
     // 1. The login and the database.
     dropReadmeDatabase();
-    runAsAdministrator(sql[0]);
+    runAsAdministrator(sql[0], password);
     {
         Database wrong;
         EXPECT_FALSE(wrong.open(asKxsa(password + QStringLiteral("x"))))
@@ -292,7 +312,7 @@ TEST(SharedDbReadme, TheServerStepsBringTheProgramUpWithNothingToDismiss)
 
     // Without HQDBDemo=N a new database gets the demo's head office and month.
     dropReadmeDatabase();
-    runAsAdministrator(sql[0]);
+    runAsAdministrator(sql[0], password);
     QStringList demo = lines;
     demo.removeAll(QStringLiteral("HQDBDemo=N"));
     writeIni(iniFile, demo);

@@ -3,6 +3,7 @@
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
 #include "core/fdQV3.h"
+#include "main/PasswordJournal.h"
 #include "main/bmQV71SQ.h"
 #include "platform/Big5.h"
 #include "platform/Database.h"
@@ -255,6 +256,9 @@ struct ExitCase {
     std::function<void(const QString &home)> verify = {};
     // Run when the driver waits for the test's go (WAITING-GO), before it is given.
     std::function<void(const QString &home)> beforeGo = {};
+    // The program folder of an earlier run, taken as that run left it (no
+    // settings file or store list is written).
+    QString homeDir = {};
     std::string name() const
     {
         std::string n = way.toStdString();
@@ -312,6 +316,8 @@ public:
             return false;
         if (m_case.prepare && !m_case.prepare(home(), m_config.path()))
             return false;
+        if (!m_case.homeDir.isEmpty())
+            return startProcess();
         QFile ini(home() + "/QV71SQ.INI");
         if (!ini.open(QIODevice::WriteOnly))
             return false;
@@ -327,6 +333,10 @@ public:
             ip.write(Big5::encode(QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n") +
                                   m_case.stores.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         }
+        return startProcess();
+    }
+    bool startProcess()
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV71SQ_HOME", home());
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -369,7 +379,7 @@ public:
     qint64 finishedAt() const { return m_finishedAt; }
     QProcess &second() { return m_second; }
     qint64 secondFinishedAt() const { return m_secondFinishedAt; }
-    QString home() const { return m_root.filePath("QV71SQ"); }
+    QString home() const { return m_case.homeDir.isEmpty() ? m_root.filePath("QV71SQ") : m_case.homeDir; }
     QString goFile() const { return m_root.filePath("go"); }
     bool lockLeft() const { return lockHeld(m_runtime.path()); }
     // How many lines "<key> ..." the driver said.
@@ -734,6 +744,66 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
     passwordUnderBox(QStringLiteral("cmdPrint"), {QStringLiteral("庚店"), QStringLiteral("辛店")}, {"HQDBType=PGSQL", "HQDBHost=127.0.0.1",
                                                   "HQDBPort=" + QString::number(closedPort), "HQDBName=VHQ"});
 
+    // The change's first question answers nothing when SIGTERM closes it
+    // (left standing), or when its close box does (then 結束): neither 是 nor
+    // 不要 runs, so every store and the settings file keep the old password.
+    for (const char *question : {"stands", "close"}) {
+        QStringList rows, files;
+        for (const char *name : {"壬店", "癸店"}) {
+            changeStores.push_back(std::make_unique<qvtest::StoreSimProcess>());
+            files << pwdDir.filePath(QStringLiteral("%1.pwd").arg(changeStores.size()));
+            const quint16 port = startStore(*changeStores.back(), {"--password", "8527", "--password-file", files.last()});
+            EXPECT_NE(port, 0);
+            rows << QStringLiteral("%1,127.0.0.1,8527,,,%2").arg(QString::fromUtf8(name)).arg(port);
+        }
+        ExitCase c{qstrcmp(question, "stands") == 0 ? "sigterm" : "exit-button", "password",
+                   {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))}, rows, {}};
+        c.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=1357", "QV71SQ_EXIT_AFTER_MS=500",
+                            QStringLiteral("QV71SQ_EXIT_QUESTION=%1").arg(QString::fromLatin1(question))};
+        c.verify = [files](const QString &home) {
+            for (const QString &file : files) {
+                QFile f(file);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(QString::fromUtf8(f.readLine()).trimmed(), "8527") << file.toStdString();
+            }
+            EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "8527");
+            EXPECT_FALSE(QFile::exists(home + "/QV71SQ.PWC"));
+        };
+        cases.push_back(c);
+    }
+
+    // SIGTERM while the start finishes a password change a kill cut off, in
+    // the login wait of a store that never answers: the program ends within
+    // 2 s and the change's record stays as it was for the next start.
+    {
+        ExitCase c{"sigterm-later", "start", {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("1234"))}, {silentRow}, {}};
+        c.prepare = [silentPort](const QString &home, const QString &) {
+            const QString ini = gBase.gsIniFile;
+            gBase.gsIniFile = home + "/QV71SQ.INI";
+            PasswordJournal j;
+            j.oldPassword = "1234";
+            j.newPassword = "1357";
+            j.stores << PasswordJournal::Store{QStringLiteral("不回應店"), "127.0.0.1", silentPort, "1234",
+                                               PasswordJournal::Holds::Old};
+            const bool saved = j.save();
+            gBase.gsIniFile = ini;
+            return saved;
+        };
+        c.env = QStringList{"QV71SQ_EXIT_SIGNAL_AFTER_MS=3000"};
+        c.verify = [](const QString &home) {
+            const QString ini = gBase.gsIniFile;
+            gBase.gsIniFile = home + "/QV71SQ.INI";
+            const auto j = PasswordJournal::load();
+            gBase.gsIniFile = ini;
+            ASSERT_TRUE(j.has_value());
+            ASSERT_EQ(j->stores.size(), 1);
+            EXPECT_EQ(j->stores[0].holds, PasswordJournal::Holds::Old);
+            EXPECT_EQ(j->newPassword, "1357");
+            EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "1234");
+        };
+        cases.push_back(c);
+    }
+
     std::vector<std::unique_ptr<ExitRun>> runs;
     for (const ExitCase &c : cases)
         runs.push_back(std::make_unique<ExitRun>(c));
@@ -780,3 +850,74 @@ TEST(AppExit, EveryWayOutEndsNormallyWithStatusZero)
         check(r);
 
 }
+
+// SIGKILL during 變更連線密碼 once the first store took the new password (a
+// power cut does the same): that store holds the new password, the other
+// store and the settings file the old, and the change's record beside the
+// settings file says so, with no password in the clear. The next start finds
+// the record, gives the other store the new password, writes it to the
+// settings file, says in one list which store holds which and writes it to
+// QV71SQ.LOG; the record is gone and the program ends normally.
+TEST(PasswordChangeKilled, TheNextStartFinishesItAndSaysSo)
+{
+    QTemporaryDir pwdDir;
+    qvtest::StoreSimProcess simA, simB;
+    const QString pwdA = pwdDir.filePath("a.pwd"), pwdB = pwdDir.filePath("b.pwd");
+    const quint16 portA = startStore(simA, {"--password", "8527", "--password-file", pwdA, "--delay-ms", "400"});
+    const quint16 portB = startStore(simB, {"--password", "8527", "--password-file", pwdB, "--delay-ms", "400"});
+    ASSERT_NE(portA, 0);
+    ASSERT_NE(portB, 0);
+    const auto firstLine = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+    };
+
+    ExitCase killed{"sigkill", "password", {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))},
+                    {QStringLiteral("甲店,127.0.0.1,8527,,,%1").arg(portA), QStringLiteral("乙店,127.0.0.1,8527,,,%1").arg(portB)},
+                    {}};
+    killed.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=1357", "QV71SQ_EXIT_AFTER_MS=0",
+                             "QV71SQ_EXIT_WHEN_FILE=" + pwdA};
+    std::vector<std::unique_ptr<ExitRun>> first;
+    first.push_back(std::make_unique<ExitRun>(killed));
+    runAll(first, 1, 30000);
+    ExitRun &cut = *first.front();
+    ASSERT_TRUE(cut.started());
+    ASSERT_FALSE(cut.killed()) << cut.errors().toStdString();
+    EXPECT_EQ(cut.process().exitStatus(), QProcess::CrashExit);
+    const QString home = cut.home();
+    EXPECT_EQ(firstLine(pwdA), "1357");
+    EXPECT_EQ(firstLine(pwdB), "8527");
+    EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "8527");
+    {
+        QFile record(home + "/QV71SQ.PWC");
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        const QByteArray text = record.readAll();
+        EXPECT_FALSE(text.contains("1357"));
+        EXPECT_FALSE(text.contains("8527"));
+        EXPECT_EQ(record.permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    }
+
+    ExitCase next{"exit-button", "", {}, {}, {}};
+    next.homeDir = home;
+    next.env = QStringList{QStringLiteral("QV71SQ_EXIT_AFTER_SURE=上次變更密碼未完成")};
+    next.withinMs = 5000;
+    std::vector<std::unique_ptr<ExitRun>> second;
+    second.push_back(std::make_unique<ExitRun>(next));
+    runAll(second, 1, 60000);
+    ExitRun &again = *second.front();
+    ASSERT_TRUE(again.started());
+    ASSERT_FALSE(again.killed()) << again.errors().toStdString();
+    EXPECT_EQ(again.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again.process().exitCode(), 0);
+    EXPECT_EQ(again.count("SURE"), 1);
+    EXPECT_EQ(firstLine(pwdA), "1357");
+    EXPECT_EQ(firstLine(pwdB), "1357");
+    EXPECT_EQ(DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")), "1357");
+    EXPECT_FALSE(QFile::exists(home + "/QV71SQ.PWC"));
+    QFile log(home + "/QV71SQ.LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString said = Big5::decode(log.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("甲店=新密碼")) && said.contains(QStringLiteral("乙店=新密碼(本次變更)")))
+        << said.toStdString();
+}
+

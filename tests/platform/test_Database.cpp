@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,9 +18,14 @@
 #include <functional>
 #include <csignal>
 #include <thread>
+#include <utility>
+#include <vector>
+#include <iostream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -386,22 +392,104 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    DbParams params() const
+    DbParams params(DbKind kind = DbKind::PostgreSQL) const { return loopbackParams(kind, m_port); }
+    quint16 port() const { return m_port; }
+
+    static DbParams loopbackParams(DbKind kind, quint16 port)
     {
         DbParams p;
-        p.kind = DbKind::PostgreSQL;
+        p.kind = kind;
         p.host = QStringLiteral("127.0.0.1");
-        p.port = m_port;
+        p.port = port;
         p.name = QStringLiteral("VHQ");
         p.user = QStringLiteral("KXSA");
         return p;
     }
-    quint16 port() const { return m_port; }
 
 private:
     int m_fd = -1;
     quint16 m_port = 0;
 };
+
+// A loopback port that answers every connection a byte at a time, one each
+// half second, for 10 s, and then closes it: a server (or a link) that barely
+// moves. The bytes start a packet as SQL Server's first answer does.
+class TrickleServer {
+public:
+    TrickleServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 16) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0 || ::pipe2(m_stop, O_CLOEXEC) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~TrickleServer()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 1;
+            [[maybe_unused]] const ssize_t n = ::write(m_stop[1], &stop, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_fd, m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    DbParams params(DbKind kind) const { return MuteServer::loopbackParams(kind, m_port); }
+    quint16 port() const { return m_port; }
+
+private:
+    void run()
+    {
+        static const char answer[20] = {0x04, 0x01, 0x00, 0x40, 0x00, 0x00, 0x01, 0x00};
+        std::vector<std::pair<int, size_t>> clients; // descriptor, bytes sent
+        for (;;) {
+            pollfd fds[2] = {{m_stop[0], POLLIN, 0}, {m_fd, POLLIN, 0}};
+            const int n = ::poll(fds, 2, 500);
+            if (n < 0 && errno != EINTR)
+                break;
+            if (fds[0].revents)
+                break;
+            if (fds[1].revents & POLLIN) {
+                const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                    clients.emplace_back(client, 0);
+                continue;
+            }
+            if (n != 0)
+                continue;
+            std::vector<std::pair<int, size_t>> kept;
+            for (auto [client, sent] : clients) {
+                if (sent < sizeof answer && ::send(client, answer + sent, 1, MSG_NOSIGNAL) == 1) {
+                    kept.emplace_back(client, sent + 1);
+                } else {
+                    ::close(client);
+                }
+            }
+            clients = std::move(kept);
+        }
+        for (const auto &c : clients)
+            ::close(c.first);
+    }
+
+    int m_fd = -1;
+    int m_stop[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
+// Whether SQL Server's driver (ODBC with FreeTDS) is there to log in with.
+bool freeTdsAvailable()
+{
+    QFile registered(QStringLiteral("/etc/odbcinst.ini"));
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) && registered.open(QIODevice::ReadOnly)
+        && registered.readAll().contains("[FreeTDS]");
+}
 
 // The parent of a process (the server's postmaster, for one of its backends).
 pid_t parentOf(pid_t pid)
@@ -450,6 +538,11 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
     }
     cases.push_back({"PostgreSQL that never answers, opening", mute.params(), nullptr, Wait::Open});
     cases.push_back({"PostgreSQL that never answers, a lost link opened again", mute.params(), nullptr, Wait::Reopen});
+    if (freeTdsAvailable()) {
+        cases.push_back({"SQL Server that never answers, opening", mute.params(DbKind::SqlServer), nullptr, Wait::Open});
+        cases.push_back({"SQL Server that never answers, a lost link opened again", mute.params(DbKind::SqlServer), nullptr,
+                         Wait::Reopen});
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Database holder;
@@ -533,6 +626,64 @@ TEST(DatabaseWait, AWaitGivesUpWhenASignalAsksForTheEnd)
         EXPECT_TRUE(refused.load()) << "waited " << waitedMs << " ms";
         if (c.wait == Wait::Insert)
             holder.execute(QStringLiteral("DROP TABLE %1").arg(table));
+    }
+}
+
+// A server that takes the connection and never answers the login, or
+// answers it a byte at a time: the opening gives up at the connection
+// time-out, neither before it (libpq's whole-second count) nor at the
+// driver's own later one (libpq's for each try, FreeTDS's for each read), and
+// says it as a server that did not answer. So does a lost link opened again
+// by the next turn's statement.
+TEST(DatabaseWait, ALoginNotAnsweredInTimeEndsAtTheConnectionTimeOut)
+{
+    MuteServer mute;
+    TrickleServer trickle;
+    ASSERT_NE(mute.port(), 0);
+    ASSERT_NE(trickle.port(), 0);
+    struct Case {
+        const char *name;
+        DbParams params;
+    };
+    std::vector<Case> cases{{"PostgreSQL that never answers", mute.params()}};
+    if (freeTdsAvailable()) {
+        cases.push_back({"SQL Server that never answers", mute.params(DbKind::SqlServer)});
+        cases.push_back({"SQL Server that answers a byte at a time", trickle.params(DbKind::SqlServer)});
+    } else {
+        std::cerr << "no FreeTDS: the SQL Server cases are left out\n";
+    }
+    for (Case &c : cases) {
+        c.params.connectTimeout = 2;
+        for (bool reopen : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reopen ? ", a lost link opened again" : ", opening"));
+            Database db;
+            QElapsedTimer clock;
+            QString said;
+            bool outOfReach = false;
+            if (!reopen) {
+                clock.start();
+                EXPECT_FALSE(db.open(c.params));
+                said = db.lastError();
+                outOfReach = db.lastOpenOutOfReach();
+            } else {
+                db.openLater(c.params);
+                QCoreApplication::processEvents(); // the next turn opens it again
+                clock.start();
+                try {
+                    db.execute(QStringLiteral("SELECT 1"));
+                    ADD_FAILURE() << "opened";
+                } catch (const DbError &e) {
+                    said = e.message() + u'\n' + e.serverText();
+                    outOfReach = e.trouble() == DbTrouble::Unreachable;
+                }
+            }
+            const qint64 tookMs = clock.elapsed();
+            EXPECT_GE(tookMs, 2000) << "gave up before the time-out";
+            // The driver's own time-out is 2 s longer: anything short of it is the program's bound.
+            EXPECT_LT(tookMs, 3900) << "waited for the driver's own time-out";
+            EXPECT_TRUE(said.contains(QLatin1String("timeout expired"), Qt::CaseInsensitive)) << said.toStdString();
+            EXPECT_TRUE(outOfReach);
+        }
     }
 }
 

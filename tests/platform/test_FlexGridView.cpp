@@ -1,7 +1,10 @@
 #include "platform/FlexGridView.h"
+#include "support/AccessibleTexts.h"
 #include "support/LayoutCheck.h"
+#include "support/QStringPrinter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -211,4 +214,137 @@ TEST(FlexGridView, AGridWithoutAFontOfItsOwnMeasuresInTheViewsFont)
     g.setFont(own);
     form.setFont(QFont(QStringLiteral("Noto Sans CJK TC"), 12));
     EXPECT_EQ(g.font(), own);
+}
+
+// --- What a hidden column holds ------------------------------------------------------
+
+namespace {
+
+// A store list: name, address, password and a figure; every address and password
+// its own, so a text that holds one can only have come from that cell.
+struct HiddenColumns : ::testing::Test {
+    FlexGrid grid;
+    std::unique_ptr<FlexGridView> view;
+    static constexpr int kRows = 4, kCols = 4;
+
+    static QString cellText(int row, int col)
+    {
+        switch (col) {
+        case 0: return QStringLiteral("分店%1號").arg(row);
+        case 1: return QStringLiteral("10.7.%1.%2").arg(row).arg(40 + row);
+        case 2: return QStringLiteral("Zq%1x%2").arg(row).arg(90 + row);
+        default: return QStringLiteral("%1").arg(1000 * row + 7);
+        }
+    }
+
+    void SetUp() override
+    {
+        grid.setFormatString("店名|IP|密碼|金額");
+        for (int r = 1; r <= kRows; ++r) {
+            QStringList line;
+            for (int c = 0; c < kCols; ++c)
+                line << cellText(r, c);
+            grid.appendRow(line);
+        }
+        view = std::make_unique<FlexGridView>(&grid);
+        view->resize(500, 300);
+        view->show();
+        QTest::qWait(1);
+    }
+
+    // Every text a reader of the view can get: the accessibility interface, and
+    // each text role of the view's model for every cell.
+    QStringList everyReading() const
+    {
+        QStringList out = qvtest::readAccessible(view.get()).texts;
+        const QAbstractItemModel *m = view->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                for (int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole), int(Qt::StatusTipRole),
+                                 int(Qt::WhatsThisRole), int(Qt::AccessibleTextRole),
+                                 int(Qt::AccessibleDescriptionRole)})
+                    out << m->index(r, c).data(role).toString();
+        return out;
+    }
+    static QStringList holding(const QStringList &texts, const QString &needle)
+    {
+        QStringList out;
+        for (const QString &t : texts)
+            if (!t.isEmpty() && t.contains(needle))
+                out << t;
+        return out;
+    }
+};
+
+} // namespace
+
+// Each column hidden in turn, under every selection mode: no reader gets a
+// hidden cell's text, every shown cell still reads, and the hidden one reads
+// again once shown.
+TEST_F(HiddenColumns, AHiddenColumnGivesNoReaderItsText)
+{
+    for (const FlexGrid::SelectionMode mode : {FlexGrid::SelectionFree, FlexGrid::SelectionByRow,
+                                               FlexGrid::SelectionByColumn, FlexGrid::SelectionListBox}) {
+        grid.setSelectionMode(mode);
+        grid.select(1, 0, kRows, kCols - 1);
+        for (int hidden = 0; hidden < kCols; ++hidden) {
+            SCOPED_TRACE(testing::Message() << "selection mode " << int(mode) << ", column " << hidden << " hidden");
+            grid.setColHidden(hidden, true);
+            const QStringList read = everyReading();
+            EXPECT_GE(qvtest::readAccessible(view.get()).cells, kRows * (kCols - 1));
+            for (int r = 1; r <= kRows; ++r)
+                for (int c = 0; c < kCols; ++c) {
+                    if (c == hidden)
+                        EXPECT_EQ(holding(read, cellText(r, c)), QStringList()) << "row " << r;
+                    else
+                        EXPECT_FALSE(holding(read, cellText(r, c)).isEmpty()) << "row " << r << " column " << c;
+                }
+            grid.setColHidden(hidden, false);
+            const QStringList shown = qvtest::readAccessible(view.get()).texts;
+            for (int r = 1; r <= kRows; ++r)
+                EXPECT_FALSE(holding(shown, cellText(r, hidden)).isEmpty()) << "row " << r << " shown again";
+        }
+    }
+    // The grid itself keeps every text for the program.
+    EXPECT_EQ(grid.textMatrix(2, 2), cellText(2, 2));
+}
+
+// The current cell set by the program on a hidden column: copy gives nothing of
+// it, typing does not search it (the row would move to the match), and it is
+// not edited unseen.
+TEST_F(HiddenColumns, AHiddenCurrentCellIsNotCopiedSearchedOrEdited)
+{
+    grid.setColHidden(1, true);
+    grid.setColHidden(2, true);
+    grid.setAutoSearch(true);
+    grid.setEditable(true);
+    view->setFocus();
+    for (int c : {1, 2}) {
+        SCOPED_TRACE(c);
+        grid.setCurrent(1, c);
+        ASSERT_EQ(view->currentIndex().column(), c);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        for (int r = 1; r <= kRows; ++r)
+            EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(cellText(r, c)));
+
+        // The last row's text typed (after a pause, so the search starts afresh):
+        // the current row stays where it was.
+        view->setSearchTimeout(0);
+        QTest::qWait(2);
+        const QString typed = cellText(kRows, c);
+        QTest::keyClicks(view.get(), typed.left(1));
+        view->setSearchTimeout(60000);
+        QTest::keyClicks(view.get(), typed.mid(1));
+        EXPECT_EQ(grid.row(), 1);
+
+        const QModelIndex i = view->currentIndex();
+        EXPECT_FALSE(view->model()->flags(i) & Qt::ItemIsEditable);
+        EXPECT_FALSE(view->model()->setData(i, QStringLiteral("typed"), Qt::EditRole));
+        EXPECT_EQ(grid.textMatrix(1, c), cellText(1, c));
+    }
+    // A shown column still copies.
+    grid.setCurrent(2, 0);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), cellText(2, 0));
 }

@@ -1325,6 +1325,62 @@ TEST(PrintDoc, OddSettingsAndInputsStillLayOut)
     EXPECT_FALSE(d.dump().isEmpty());
 }
 
+// A heading drawn on its own before the rows (reports draw their heading row
+// first and append the rows): rows that then turn a column into a wrapping one,
+// or need room for their figures, never narrow a column below the heading
+// already drawn in it. Generated tables: 4 to 16 columns, headings of digits
+// only, Latin without blanks and CJK, figures of 3 to 11 digits, wide and
+// narrow paper, fixed and real fonts.
+TEST(PrintDocTables, AHeadingDrawnFirstKeepsItsCell)
+{
+    const QString digits = QStringLiteral("4311222233334444555566667777");
+    const QString latin = QStringLiteral("MASTERCARDWORLDELITEPLATINUM");
+    const QString cjk = QStringLiteral("營業日期客單數營業淨額現金金額其它金額備註說明");
+    int tables = 0;
+    for (const int cols : {4, 8, 10, 12, 16}) {
+        for (const int figure : {3, 5, 7, 9, 11}) {
+            for (const int kind : {0, 1, 2}) {
+                for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::Letter, QPageSize::A5}) {
+                    for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+                        QString headFmt, bodyFmt;
+                        QStringList head, body;
+                        for (int c = 0; c < cols; ++c) {
+                            const int width = c == 0 ? 1050 : 800 + (c * 137) % 500;
+                            headFmt += QStringLiteral("^%1|").arg(width);
+                            bodyFmt += (c == 0 ? QStringLiteral("<%1|") : QStringLiteral(">%1|")).arg(width);
+                            // One heading of the kind under test, long enough to pass its column; the rest CJK.
+                            const int len = 4 + (c * 5) % 13;
+                            head << (c == cols / 2 ? (kind == 0   ? digits.left(len + 4)
+                                                      : kind == 1 ? latin.left(len + 4)
+                                                                  : cjk.left(len))
+                                                   : cjk.mid(c * 4 % 20, 4));
+                            body << (c == 0 ? QStringLiteral("10/01(四)") : QString(figure, QChar(u'0' + (1 + c % 9))));
+                        }
+                        headFmt.chop(1);
+                        bodyFmt.chop(1);
+                        PrintDoc doc;
+                        doc.setMetrics(metrics);
+                        doc.setPaperSize(QPageSize(paper));
+                        doc.startDoc();
+                        doc.setTextAlign(7);
+                        TableOptions opt;
+                        doc.addTable(headFmt + u';', head.join(u'|') + u';', QString(), opt);
+                        opt.append = true;
+                        for (int r = 0; r < 3; ++r)
+                            doc.addTable(bodyFmt + u';', head.join(u'|') + u';', body.join(u'|') + u';', opt);
+                        doc.endDoc();
+                        ++tables;
+                        EXPECT_EQ(qvtest::layoutFaults(doc), QStringList())
+                            << cols << " columns, " << figure << "-digit figures, heading kind " << kind << ", paper "
+                            << int(paper) << ", " << metrics->name().toStdString();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(tables, 5 * 5 * 3 * 3 * 2);
+}
+
 // A line ends only between characters as a reader sees them: an emoji joined by
 // zero-width joiners, a heart with its variation selector, a letter with a
 // combining mark, a flag, a skin tone, each at every place against the width,

@@ -53,8 +53,8 @@ TEST(SaveDialog, AsksBeforeReplacingAnExistingFile)
 }
 
 // Once the program ends no question is put, to the real dialogs or to an
-// answerer: a message box gives its cancelling answer (Cancel, No, or its only
-// button), an input or file box gives nothing, as if cancelled.
+// answerer: a question gives no answer (vbClosed, neither of its branches), a
+// message its only button, an input or file box nothing, as if cancelled.
 TEST(PromptAtTheEnd, NoQuestionIsPutOnceTheProgramEnds)
 {
     struct Reset {
@@ -64,9 +64,9 @@ TEST(PromptAtTheEnd, NoQuestionIsPutOnceTheProgramEnds)
     prompt.answerButton(vbYes);
     prompt.answerText("typed");
     ProgramEnd::begin();
-    EXPECT_EQ(Prompt::msgBox("確定要離開嗎?", vbYesNo | vbInformation), vbNo);
-    EXPECT_EQ(Prompt::msgBox("?", vbYesNoCancel), vbCancel);
-    EXPECT_EQ(Prompt::msgBox("?", vbOKCancel), vbCancel);
+    EXPECT_EQ(Prompt::msgBox("確定要離開嗎?", vbYesNo | vbInformation), vbClosed);
+    EXPECT_EQ(Prompt::msgBox("?", vbYesNoCancel), vbClosed);
+    EXPECT_EQ(Prompt::msgBox("?", vbOKCancel), vbClosed);
     EXPECT_EQ(Prompt::msgBox("!"), vbOK);
     EXPECT_EQ(Prompt::inputBox("?"), QString());
     EXPECT_EQ(Prompt::openFileName("open", "/tmp", "*"), QString());
@@ -97,7 +97,7 @@ TEST(PromptAtTheEnd, ABoxStandingWhenTheEndIsAskedForIsClosedAtOnce)
         bool askedBefore;   // the end is asked for before the window opens
     };
     const std::vector<Case> cases{
-        {"a question while work holds the program", question, vbNo, true, false},
+        {"a question while work holds the program", question, vbClosed, true, false},
         {"a message", message, vbOK, false, false},
         {"a window of the program's own", window, QDialog::Rejected, true, false},
         {"a window opened after the end was asked for", window, QDialog::Rejected, true, true},
@@ -126,6 +126,56 @@ TEST(PromptAtTheEnd, ABoxStandingWhenTheEndIsAskedForIsClosedAtOnce)
         EXPECT_EQ(c.open(), c.answer);
         EXPECT_FALSE(stood);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// A question closed without a button pressed, by its close box or by a
+// signal while it stands, gives no answer (vbClosed) whatever its set of
+// buttons, so its caller runs neither branch; Esc presses the cancelling
+// button, which is an answer. A message of one button answers OK however it
+// goes.
+TEST(PromptQuestions, ClosedUnansweredIsNoAnswerForEverySetOfButtons)
+{
+    struct Reset {
+        ~Reset() { ProgramEnd::resetForTests(); }
+    } reset;
+    struct Set {
+        const char *name;
+        int style;
+        int esc; // the answer Esc gives
+    };
+    const std::vector<Set> sets{
+        {"OK", vbOKOnly, vbOK},
+        {"OK Cancel", vbOKCancel, vbCancel},
+        {"Abort Retry Ignore", vbAbortRetryIgnore, vbAbort},
+        {"Yes No Cancel", vbYesNoCancel, vbCancel},
+        {"Yes No", vbYesNo, vbNo},
+        {"Retry Cancel", vbRetryCancel, vbCancel},
+    };
+    enum Way { CloseBox, Signal, SignalFirst, Esc };
+    for (const Set &set : sets) {
+        for (const int icon : {0, vbQuestion, vbCritical}) {
+            for (const int def : {vbDefaultButton1, vbDefaultButton2}) {
+                for (const Way way : {CloseBox, Signal, SignalFirst, Esc}) {
+                    SCOPED_TRACE(std::string(set.name) + " icon " + std::to_string(icon) + " default "
+                                 + std::to_string(def) + " way " + std::to_string(int(way)));
+                    ProgramEnd::resetForTests();
+                    DialogDriver drv;
+                    if (way == CloseBox)
+                        drv.next().closeBox();
+                    else if (way == Esc)
+                        drv.next().key("", Qt::Key_Escape);
+                    else if (way == Signal)
+                        drv.next().check([](QWidget *) { ProgramEnd::request(); });
+                    else
+                        ProgramEnd::request();
+                    const int closed = set.style == vbOKOnly ? vbOK : vbClosed;
+                    EXPECT_EQ(Prompt::msgBox(QStringLiteral("要寫入嗎?"), set.style | icon | def),
+                              way == Esc ? set.esc : closed);
+                    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                }
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // The report preview windows: mirror grid, page stamping, paging, zoom, printing.
+#include "support/LayoutCheck.h"
 #include "support/PrintGolden.h"
+#include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
@@ -13,6 +15,7 @@
 #include "preview/SampleReport.h"
 
 #include <QPushButton>
+#include <memory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -395,4 +398,52 @@ TEST_F(PreviewTest, SampleReportPagesAndMirrorsItsRows)
     EXPECT_TRUE(last.contains(QStringLiteral("\"合計\"")));
     EXPECT_TRUE(last.contains(QStringLiteral("\"頁次:2/2\"")));
     EXPECT_TRUE(last.contains(QStringLiteral("\"營業日期\""))); // heading repeated
+}
+
+// The page heads the report windows stamp (reports, forms, the text
+// preview), on wide and narrow paper, with short and long company names: the
+// company name, the title and the print time never stand over one another (on
+// narrow paper the title, or the text preview's company name, moves left clear
+// of the print time; a name still too long takes a smaller size).
+TEST_F(PreviewTest, PageHeadsStayApartOnEveryPaper)
+{
+    const QString names[] = {QStringLiteral("範例餐飲股份有限公司"), QStringLiteral("好味"),
+                             QStringLiteral("範例國際餐飲連鎖股份有限公司台北分公司")};
+    const QString titles[] = {QStringLiteral("月營收金額報表"), QStringLiteral("當日營收統計"), QStringLiteral("表單")};
+    const struct {
+        QPageSize paper;
+        PageOrientation o;
+    } papers[] = {{QPageSize(QPageSize::A4), PageOrientation::Portrait}, {QPageSize(QPageSize::A4), PageOrientation::Landscape},
+                  {QPageSize(QPageSize::Letter), PageOrientation::Portrait}, {QPageSize(QPageSize::B5), PageOrientation::Portrait},
+                  {QPageSize(QPageSize::A5), PageOrientation::Portrait}, {QPageSize(QPageSize::A5), PageOrientation::Landscape}};
+    for (const int kind : {0, 1, 2}) {
+        for (const QString &name : names) {
+            for (const QString &title : titles) {
+                for (const auto &p : papers) {
+                    for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+                        gBase.gsCustName = name;
+                        std::unique_ptr<PreviewWindow> w;
+                        if (kind == 0)
+                            w = std::make_unique<frmPrint>();
+                        else if (kind == 1)
+                            w = std::make_unique<fm0301Blank>();
+                        else
+                            w = std::make_unique<frmVSP7>();
+                        w->vsp().setMetrics(metrics);
+                        w->vsp().setPaperSize(p.paper);
+                        w->vsp().setOrientation(p.o);
+                        w->fvHeader = title;
+                        w->fvProgID = QStringLiteral("QV71SQ");
+                        pages(*w, 1);
+                        qvtest::LayoutOptions o = qvtest::LayoutOptions::none();
+                        o.paper = true;
+                        EXPECT_EQ(qvtest::layoutFaults(w->vsp(), o), QStringList())
+                            << kind << " " << name.toStdString() << " " << title.toStdString() << " "
+                            << p.paper.name().toStdString() << (p.o == PageOrientation::Landscape ? " landscape " : " ")
+                            << metrics->name().toStdString();
+                    }
+                }
+            }
+        }
+    }
 }

@@ -263,6 +263,9 @@ TEST_P(Slip4x8, BillOverTwoOrdersEachOnItsOwnPage)
     golden("wp4x8_bill_two_orders", jobs[0].dump);
     const QString d = jobs[0].dump;
     EXPECT_TRUE(d.contains("PAGE 2/2"));
+    // The page the first order fills says the bill goes on.
+    EXPECT_EQ(d.left(d.indexOf("PAGE 2/2")).count("<續次頁>"), 1);
+    EXPECT_EQ(d.count("<續次頁>"), 1);
     EXPECT_TRUE(d.contains("\"W0001(收)\""));
     EXPECT_TRUE(d.contains("\"收款:19:45:10\""));
     EXPECT_TRUE(d.contains("\"1,267元\""));
@@ -302,7 +305,9 @@ TEST_P(Slip4x8, BillTotalsPushedToANewPage)
     EXPECT_FALSE(d.contains("(收)"));
     EXPECT_FALSE(d.contains("收款:"));
     EXPECT_FALSE(d.contains("折扣-它項:"));
-    EXPECT_FALSE(d.contains("<續次頁>"));
+    // The page the totals leave says the bill goes on; the last page does not.
+    EXPECT_EQ(d.count("<續次頁>"), 1);
+    EXPECT_FALSE(page2.contains("<續次頁>"));
     EXPECT_TRUE(d.contains("ROW 650,8300 "));
 }
 
@@ -338,9 +343,9 @@ TEST_P(Slip4x8, TheContinuationMarkStaysInsideTheFrame)
         const char *name;
         bool bill;
         bool tallText; // else many short rows, broken by the form's own threshold
-        int leastMarks; // the bill's second order begins a page of its own, without a mark
+        int leastMarks; // every page but the last carries one (the page the second order leaves too)
     } const cases[] = {
-        {"bill, tall name", true, true, 1},
+        {"bill, tall name", true, true, 2},
         {"bill, many rows", true, false, 2},
         {"order slip, tall remark", false, true, 2},
         {"order slip, many rows", false, false, 2},
@@ -408,6 +413,7 @@ TEST_P(Slip4x8, TheContinuationMarkStaysInsideTheFrame)
                     << where.toStdString();
                 EXPECT_GE(pages, 3) << where.toStdString();
                 EXPECT_GE(marks, c.leastMarks) << where.toStdString();
+                EXPECT_EQ(marks, pages - 1) << where.toStdString();
             }
         }
     }
@@ -512,3 +518,195 @@ TEST_P(Slip4x8, PreviewShowsTheWindowModallyAndPutsThePrinterBack)
 
 INSTANTIATE_TEST_SUITE_P(DB, Slip4x8, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);
+
+// --- page marks on generated bills --------------------------------------------------------
+
+namespace {
+
+// Every page of a 4 x 8 document but the last carries the continuation mark,
+// once; the last carries none; nothing stands past the frame or its foot, and
+// the mark does not cover the closing text.
+QStringList continuationFaults(const PrintDoc &doc, const QRect &frame, const QString &tail)
+{
+    QStringList out;
+    qvtest::LayoutOptions o;
+    o.frame = frame;
+    o.paper = o.margins = false; // the frame is the form's own bound
+    out << qvtest::layoutFaults(doc, o);
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        QRect tailBox;
+        QList<QRect> marks;
+        for (const PrintItem &it : doc.pages()[size_t(p - 1)].items) {
+            if (it.kind == PrintItem::Kind::Text && it.text == tail)
+                tailBox = QRect(it.x, it.y, it.w, it.h);
+            const bool mark = it.kind == PrintItem::Kind::Text ? it.text.contains(QStringLiteral("<續次頁>"))
+                              : it.kind == PrintItem::Kind::Row
+                                  && it.row->cells.join(QString()).contains(QStringLiteral("<續次頁>"));
+            if (mark)
+                marks << QRect(it.x, it.y, it.w, it.h);
+            if (it.kind != PrintItem::Kind::Line && it.kind != PrintItem::Kind::Box && it.y + it.h > frame.bottom() + 1)
+                out << QStringLiteral("page %1: an item at y %2-%3 passes the frame's foot %4")
+                           .arg(p).arg(it.y).arg(it.y + it.h).arg(frame.bottom() + 1);
+        }
+        const bool last = p == doc.pageCount();
+        if (marks.size() != (last ? 0 : 1))
+            out << QStringLiteral("page %1 of %2: %3 marks").arg(p).arg(doc.pageCount()).arg(marks.size());
+        for (const QRect &m : marks)
+            if (m.intersects(tailBox))
+                out << QStringLiteral("page %1: the mark covers the closing text").arg(p);
+    }
+    return out;
+}
+
+// The page as the window sets it: margins worked out for the 4-inch width.
+void set4x8Page(PrintDoc &vsp, const Frame4x8 &f, const QPageSize &paper)
+{
+    vsp.setMarginLeft(f.left);
+    vsp.setMarginRight(kPage4x8Width - f.left - f.boxWidth);
+    vsp.setMarginTop(f.top);
+    vsp.setMarginBottom(f.top);
+    vsp.setPaperSize(paper);
+}
+
+} // namespace
+
+// Bills of one item of 1 to 15 lines among short rows, before or after them,
+// of one order or two, on the 4 x 8 form and on shorter and longer papers,
+// at the fixed measure and with the installed fonts: whatever goes on to the
+// next page (rows, the lines of an item, the totals), the page it leaves says
+// so, inside the frame. The order slip likewise, with a remark of as many lines.
+TEST(Slip4x8Marks, EveryPageButTheLastCarriesTheMark)
+{
+    const QString tail = QStringLiteral("歡迎再度光臨");
+    struct Paper {
+        const char *name;
+        QPageSize size;
+    } const papers[] = {
+        {"4x8", paper4x8()},
+        {"4x11", QPageSize(QSizeF(4, 11), QPageSize::Inch, QStringLiteral("4X11"), QPageSize::ExactMatch)},
+        {"4x6.5", QPageSize(QSizeF(4, 6.5), QPageSize::Inch, QStringLiteral("4X6.5"), QPageSize::ExactMatch)},
+        {"4x5", QPageSize(QSizeF(4, 5), QPageSize::Inch, QStringLiteral("4X5"), QPageSize::ExactMatch)},
+    };
+    const int rowCounts[] = {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 16, 20, 24};
+    QStringList faults;
+    int docs = 0, multiPage = 0;
+    for (const Paper &paper : papers) {
+        for (const bool fonts : {false, true}) {
+            for (int lines = 1; lines <= 15; ++lines) {
+                for (const int rows : rowCounts) {
+                    for (const bool longFirst : {false, true}) {
+                        for (const bool twoOrders : {false, true}) {
+                            WalkResult walk;
+                            const auto item = [](const QString &text) {
+                                BillLine l;
+                                l.kind = BillLine::Item;
+                                l.text = text;
+                                l.qty = 1;
+                                l.amt = 120;
+                                return l;
+                            };
+                            QStringList parts;
+                            for (int k = 1; k <= lines; ++k)
+                                parts << QStringLiteral("套餐第%1行").arg(k);
+                            const BillLine longItem = item(parts.join(QStringLiteral("\r\n")));
+                            if (longFirst)
+                                walk.lines << longItem;
+                            for (int r = 1; r <= rows; ++r) {
+                                if (twoOrders && r == rows / 2 + 1) {
+                                    BillLine m;
+                                    m.kind = BillLine::Marker;
+                                    m.orderPID = QStringLiteral("W9-1");
+                                    m.custTotal = 2;
+                                    walk.lines << m;
+                                }
+                                walk.lines << item(QStringLiteral("品項%1").arg(r));
+                            }
+                            if (!longFirst)
+                                walk.lines << longItem;
+                            BillData bill;
+                            bill.bill.orderAmt = 120 * (rows + 1);
+                            bill.bill.service = 12 * (rows + 1);
+                            bill.bill.discount = 0;
+                            bill.bill.tax = 0;
+                            bill.bill.checkAmt = 132 * (rows + 1);
+                            CheckHead4x8 head;
+                            head.custName = QStringLiteral("好味餐廳");
+                            head.printTime = QStringLiteral("11/30 19:50");
+                            head.checkNo = QStringLiteral("W0001");
+                            head.tblName = QStringLiteral("W8-1");
+                            head.custTotal = 4;
+
+                            PrintDoc vsp;
+                            vsp.setMetrics(fonts ? TextMetrics::fonts() : TextMetrics::fixed());
+                            Frame4x8 f;
+                            f.tailText = tail;
+                            set4x8Page(vsp, f, paper.size);
+                            drawBill4x8(vsp, f, bill, walk, head, QStringLiteral("#,##0"));
+                            ++docs;
+                            multiPage += vsp.pageCount() > 1;
+                            const QRect frame(f.left, f.top, f.boxWidth, vsp.bottomOnPaper(f.top + f.boxHeight) - f.top);
+                            const QString where = QStringLiteral("%1, %2, an item of %3 lines %4 %5 rows%6: ")
+                                                      .arg(QLatin1String(paper.name), fonts ? QStringLiteral("fonts") : QStringLiteral("fixed"))
+                                                      .arg(lines)
+                                                      .arg(longFirst ? QStringLiteral("before") : QStringLiteral("after"))
+                                                      .arg(rows)
+                                                      .arg(twoOrders ? QStringLiteral(", two orders") : QString());
+                            for (const QString &fault : continuationFaults(vsp, frame, tail))
+                                faults << where + fault;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // The order slip: a remark of 1 to 15 lines among short rows.
+    for (const Paper &paper : papers) {
+        for (const bool fonts : {false, true}) {
+            for (int lines = 1; lines <= 15; ++lines) {
+                for (const int rows : rowCounts) {
+                    for (const bool longFirst : {false, true}) {
+                        OrderSlip4x8 slip;
+                        slip.head.OrderPID = QStringLiteral("W8-1");
+                        slip.head.OrderDate = QStringLiteral("2026/11/30");
+                        slip.head.CustTotal = QStringLiteral("4");
+                        slip.head.UserID = QStringLiteral("U1");
+                        slip.ticketNo = QStringLiteral("點菜單號 - 0007");
+                        slip.orderTimeHM = QStringLiteral("19:02");
+                        const auto item = [](int no, const QString &remark) {
+                            return DbRow{{"listno", QString::number(no)}, {"itemname", QStringLiteral("品項%1").arg(no)},
+                                         {"itemtype", "I"}, {"pricecap", ""}, {"qty", "1"}, {"remark", remark}};
+                        };
+                        QStringList parts;
+                        for (int k = 1; k <= lines; ++k)
+                            parts << QStringLiteral("少辣%1").arg(k);
+                        const DbRow longItem = item(0, parts.join(QStringLiteral("\r\n")));
+                        if (longFirst)
+                            slip.items << longItem;
+                        for (int r = 1; r <= rows; ++r)
+                            slip.items << item(r, QString());
+                        if (!longFirst)
+                            slip.items << longItem;
+                        PrintDoc vsp;
+                        vsp.setMetrics(fonts ? TextMetrics::fonts() : TextMetrics::fixed());
+                        Frame4x8 f;
+                        f.tailText = tail;
+                        set4x8Page(vsp, f, paper.size);
+                        drawOrderSlip4x8(vsp, f, slip);
+                        ++docs;
+                        multiPage += vsp.pageCount() > 1;
+                        const QRect frame(f.left, f.top, f.boxWidth, vsp.bottomOnPaper(f.top + f.boxHeight) - f.top);
+                        const QString where = QStringLiteral("order slip, %1, %2, a remark of %3 lines %4 %5 rows: ")
+                                                  .arg(QLatin1String(paper.name), fonts ? QStringLiteral("fonts") : QStringLiteral("fixed"))
+                                                  .arg(lines)
+                                                  .arg(longFirst ? QStringLiteral("before") : QStringLiteral("after"))
+                                                  .arg(rows);
+                        for (const QString &fault : continuationFaults(vsp, frame, tail))
+                            faults << where + fault;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(multiPage, docs / 3);
+    EXPECT_EQ(faults.size(), 0) << faults.mid(0, 40).join(u'\n').toStdString();
+}
