@@ -1,7 +1,10 @@
 #include "Big5.h"
 
+#include "LineBreak.h"
+
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -251,39 +254,143 @@ int Big5::completePrefix(const QByteArray &bytes)
 }
 
 namespace {
-qsizetype charUnits(const QString &text, qsizetype i)
+
+// The bytes one character (a grapheme cluster) prints as.
+int clusterBytes(QStringView cluster)
 {
-    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    if (cluster.size() == 1 && cluster[0].unicode() < 0x80)
+        return 1;
+    return int(Big5::encode(cluster.toString()).size());
 }
+
+bool isBlank(QChar c) { return c == u' '; }
+
+// A break after these reads as the end of a part (a list item, a number of a
+// list); after other places (a dash, beside a Chinese character) the text goes
+// on more closely.
+bool endsPart(QChar c)
+{
+    switch (c.unicode()) {
+    case u',': case u'/': case u';': case u')': case u']': case u'>':
+    case u'，': case u'、': case u'；': case u'。': case u'）': case u'】': case u'」':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One paragraph (no line end) into lines of out; the first starts with first.
+void wrapParagraph(QStringView s, int width, const QString &first, const QString &next, qsizetype keep,
+                   QStringList &out)
+{
+    const QList<qsizetype> bounds = graphemeBounds(s);
+    QString prefix = first;
+    qsizetype start = 0;
+    qsizetype k = 0;
+    int used = Big5::byteLength(prefix);
+    struct Place {
+        qsizetype at = -1, next = -1;
+        int used = 0;
+    } strong, weak, loose;
+    while (k + 1 < bounds.size()) {
+        const qsizetype i = bounds[k];
+        const qsizetype len = bounds[k + 1] - i;
+        const QChar c = s[i];
+        // A break needs text before it on the line: leading blanks stay with what follows.
+        const bool textBefore = std::any_of(s.begin() + start, s.begin() + i, [](QChar x) { return !isBlank(x); });
+        if (i > start && i >= keep && textBefore) {
+            if (isBlank(c))
+                strong = {i, i + 1, used};
+            else if (!isBlank(s[i - 1]) && canBreakBefore(s, i))
+                (endsPart(s[i - 1]) ? strong : weak) = {i, i, used};
+            else if (!cutsNumber(s, i))
+                loose = {i, i, used};
+        }
+        const int cw = clusterBytes(s.mid(i, len));
+        if (used + cw > width && i > start && i >= keep) {
+            // The last end of a part when it leaves the line half full, else the
+            // last place a line may end, else anywhere but in a number.
+            Place at {i, i, used};
+            if (isBlank(c))
+                at = {i, i, used};
+            else if (strong.at > start && (strong.used * 2 >= width || weak.at <= start))
+                at = strong;
+            else if (weak.at > start)
+                at = weak;
+            else if (loose.at > start)
+                at = loose;
+            qsizetype resume = at.next;
+            while (resume < s.size() && isBlank(s[resume]))
+                ++resume;
+            qsizetype trimmed = at.at;
+            while (trimmed > start && isBlank(s[trimmed - 1]))
+                --trimmed;
+            out << prefix + s.mid(start, trimmed - start).toString();
+            if (resume >= s.size())
+                return;
+            start = resume;
+            k = std::lower_bound(bounds.begin(), bounds.end(), start) - bounds.begin();
+            prefix = next;
+            used = Big5::byteLength(prefix);
+            strong = weak = loose = Place {};
+            continue;
+        }
+        used += cw;
+        ++k;
+    }
+    out << prefix + s.mid(start).toString();
+}
+
 } // namespace
 
 Big5::Split Big5::splitBytes(const QString &text, int n)
 {
     Split s;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype units = charUnits(text, i);
-        const int bytes = text[i].unicode() < 0x80 ? 1 : int(encode(text.mid(i, units)).size());
+    const QList<qsizetype> bounds = graphemeBounds(text);
+    qsizetype k = 0;
+    for (; k + 1 < bounds.size(); ++k) {
+        const int bytes = clusterBytes(QStringView(text).mid(bounds[k], bounds[k + 1] - bounds[k]));
         if (s.used + bytes > n)
             break;
         s.used += bytes;
-        i += units;
     }
-    s.head = text.left(i);
-    s.rest = text.mid(i);
+    s.head = text.left(bounds[k]);
+    s.rest = text.mid(bounds[k]);
     return s;
 }
 
 Big5::Split Big5::splitChars(const QString &text, int n)
 {
-    qsizetype i = 0;
-    for (int count = 0; i < text.size() && count < n; ++count)
-        i += charUnits(text, i);
+    const QList<qsizetype> bounds = graphemeBounds(text);
+    const qsizetype i = bounds[qBound(qsizetype(0), qsizetype(n), bounds.size() - 1)];
     Split s;
     s.head = text.left(i);
     s.rest = text.mid(i);
     s.used = byteLength(s.head);
     return s;
+}
+
+QStringList Big5::wrap(const QString &text, int width, int indent, qsizetype keep)
+{
+    width = qMax(1, width);
+    // A continuation keeps at least half the width for the text.
+    const QString next(qBound(0, indent, width / 2), u' ');
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        QString part = text.mid(start, i - start);
+        for (QChar &c : part)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = u' ';
+        // A line the text starts itself begins where the writer put it.
+        wrapParagraph(part, width, QString(), next, out.isEmpty() ? keep : 0, out);
+        if (i < text.size() && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return out;
 }
 
 QByteArray Big5::leftBytes(const QByteArray &bytes, int n)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -40,9 +41,10 @@ public:
     // double-byte character (that half is dropped, so the result may be n-1 bytes).
     static QByteArray leftBytes(const QByteArray &bytes, int n);
 
-    // The text cut where its first n Big5 bytes end, by whole characters: the
-    // head takes every character that still fits (one without a Big5 form counts
-    // as the single '?' it prints as, a surrogate pair is one character), the
+    // The text cut where its first n Big5 bytes end, by whole characters as a
+    // reader sees them (grapheme clusters: a joined emoji, a letter with its
+    // marks): the head takes every character that still fits (each counts as
+    // the bytes it prints as, a code point without a Big5 form as one '?'), the
     // rest all that follows, so head + rest is the text and each character
     // prints once. used: the head's width in bytes.
     struct Split {
@@ -52,8 +54,19 @@ public:
     static Split splitBytes(const QString &text, int n);
     static QString leftBytes(const QString &text, int n) { return splitBytes(text, n).head; }
 
-    // The text cut after n characters, a surrogate pair counting as one.
+    // The text cut after n characters as a reader sees them (grapheme clusters).
     static Split splitChars(const QString &text, int n);
+
+    // What a user typed, in lines of at most width Big5 bytes as a form prints
+    // it. A line ends only between whole characters (as splitBytes counts them),
+    // after a blank, a separator (/ , - : ; …) or beside an East-Asian character
+    // where it can, else anywhere but inside a number, else between any two
+    // characters; blanks at a break are dropped. A line end in the text starts a
+    // new line as the text has it; another control character prints as a blank.
+    // The lines a break makes start with indent blanks. The text's first keep positions are the
+    // form's own (a caption and an amount) and stay whole on the first line,
+    // however wide. Always at least one line; a text that fits is one line as it is.
+    static QStringList wrap(const QString &text, int width, int indent = 0, qsizetype keep = 0);
 
     // Length of the longest prefix of bytes that ends on a character boundary.
     static int completePrefix(const QByteArray &bytes);

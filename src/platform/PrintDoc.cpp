@@ -115,8 +115,8 @@ bool thousandsComma(QStringView s, qsizetype comma)
     return before <= 3 && runAt(s, comma + 1, isDigitChar) == 3;
 }
 
-// A break before i would cut a number: inside a run of digits, between a digit and
-// the , . / : that joins it to the next digit, after a sign, before % or 元.
+} // namespace
+
 bool cutsNumber(QStringView s, qsizetype i)
 {
     const QChar prev = s[i - 1], cur = s[i];
@@ -135,16 +135,21 @@ bool cutsNumber(QStringView s, qsizetype i)
     return false;
 }
 
+namespace {
+
 // The longest start of s that fits into avail twips, broken after a blank, at a
 // separator or next to an East-Asian character where possible, else anywhere but
-// inside a number; at least one character.
+// inside a number; at least one character. Only between whole characters as a
+// reader sees them: a joined emoji or a letter with its marks is never parted.
 Fit fitText(const FontMeasure &m, QStringView s, double avail)
 {
     double w = 0;
     qsizetype breakAt = -1, breakNext = -1, looseAt = -1;
-    for (qsizetype i = 0; i < s.size();) {
+    const QList<qsizetype> bounds = graphemeBounds(s);
+    for (qsizetype k = 0; k + 1 < bounds.size(); ++k) {
+        const qsizetype i = bounds[k];
         const char32_t c = charAt(s, i);
-        const qsizetype len = c > 0xffff ? 2 : 1;
+        const qsizetype len = bounds[k + 1] - i;
         if (c == ' ') {
             breakAt = i;
             breakNext = i + 1;
@@ -154,7 +159,7 @@ Fit fitText(const FontMeasure &m, QStringView s, double avail)
         } else if (i > 0 && !cutsNumber(s, i)) {
             looseAt = i;
         }
-        const double cw = m.advance(c);
+        const double cw = len == 1 ? m.advance(c) : m.clusterAdvance(s.mid(i, len));
         if (w + cw > avail + 0.01) {
             if (c == ' ') {
                 qsizetype n = i;
@@ -174,7 +179,6 @@ Fit fitText(const FontMeasure &m, QStringView s, double avail)
             return {take, take};
         }
         w += cw;
-        i += len;
     }
     return {s.size(), s.size()};
 }

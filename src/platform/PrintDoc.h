@@ -77,6 +77,7 @@
 //   encoded when the item is added and stretched over the frame when drawn.
 
 #include "platform/TextMetrics.h"
+#include "platform/LineBreak.h"
 
 #include <QColor>
 #include <QImage>
@@ -184,12 +185,6 @@ struct PlacedText {
 // or an invoice number ("AB12345678"). Names, codes, remarks and addresses are not,
 // even when they hold digits ("Coca-Cola-330ml", "C/N:4567").
 bool isFigureText(QStringView text);
-
-// Where a line of text may end: the characters of s that go on the line when it
-// is broken before position i (0 < i < size). Blanks, separators after which a
-// line may end (- / , : ; | ~ ) ]), a bracket that opens a part, East-Asian
-// characters; never inside a run of digits, a thousands group, a date or a time.
-bool canBreakBefore(QStringView s, qsizetype i);
 
 // The widest run of digits in text (with its thousands commas, decimals, and the
 // / and : of dates and times), in twips; 0 when text has no digit.

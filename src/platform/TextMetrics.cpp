@@ -1,10 +1,13 @@
 #include "platform/TextMetrics.h"
 
+#include "platform/LineBreak.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -25,20 +28,50 @@ bool isWideChar(char32_t c)
     return c >= 0x2000;
 }
 
-double FontMeasure::width(QStringView text) const
+double FontMeasure::clusterAdvance(QStringView cluster) const
 {
     double w = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar ch = text[i];
+    for (qsizetype i = 0; i < cluster.size(); ++i) {
+        QChar ch = cluster[i];
         char32_t c = ch.unicode();
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(ch, text[i + 1]);
+        if (ch.isHighSurrogate() && i + 1 < cluster.size() && cluster[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(ch, cluster[i + 1]);
             ++i;
         }
         w += advance(c);
     }
     return w;
 }
+
+double FontMeasure::width(QStringView text) const
+{
+    double w = 0;
+    // Below U+0300 every character stands alone (the common case: figures, Latin).
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; })) {
+        for (QChar c : text)
+            w += advance(c.unicode());
+        return w;
+    }
+    const QList<qsizetype> b = graphemeBounds(text);
+    for (qsizetype k = 0; k + 1 < b.size(); ++k) {
+        const qsizetype len = b[k + 1] - b[k];
+        if (text[b[k]] == u'\r')
+            continue; // CR LF takes no room
+        w += len == 1 ? advance(text[b[k]].unicode()) : clusterAdvance(text.mid(b[k], len));
+    }
+    return w;
+}
+
+namespace {
+
+char32_t firstCodePoint(QStringView s)
+{
+    if (s.size() >= 2 && s[0].isHighSurrogate() && s[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(s[0], s[1]);
+    return s.isEmpty() ? 0 : s[0].unicode();
+}
+
+} // namespace
 
 namespace {
 
@@ -55,6 +88,7 @@ public:
             return 0;
         return isWideChar(c) ? m_em : m_em / 2.0;
     }
+    double clusterAdvance(QStringView cluster) const override { return advance(firstCodePoint(cluster)); }
 
 private:
     int m_em;
@@ -103,12 +137,23 @@ public:
         m_other.insert(c, w);
         return w;
     }
+    double clusterAdvance(QStringView cluster) const override
+    {
+        const QString key = cluster.toString();
+        auto it = m_clusters.find(key);
+        if (it != m_clusters.end())
+            return it.value();
+        const double w = m_fm.horizontalAdvance(key);
+        m_clusters.insert(key, w);
+        return w;
+    }
 
 private:
     QFont m_font;
     QFontMetricsF m_fm;
     mutable std::vector<float> m_bmp;
     mutable QHash<char32_t, double> m_other;
+    mutable QHash<QString, double> m_clusters;
 };
 
 class FontMetrics : public TextMetrics {

@@ -6,7 +6,8 @@
 // PDF output lay out with. FixedMetrics ignores the installed fonts: an East-Asian
 // or symbol character (two bytes in Big5) is one em wide, every other character
 // half an em, the line height is one em and the ascent 0.8 em, where one em is the
-// font size in points × 20 twips. Golden page dumps use FixedMetrics, so they do
+// font size in points × 20 twips; a character of several code points (an emoji
+// sequence, a letter with combining marks) is as wide as its first. Golden page dumps use FixedMetrics, so they do
 // not change when a font package does.
 
 #include <QString>
@@ -44,8 +45,12 @@ class FontMeasure {
 public:
     virtual ~FontMeasure() = default;
     virtual double advance(char32_t c) const = 0; // twips
+    // The width of one character as a reader sees it (a grapheme cluster: an
+    // emoji joined by zero-width joiners, a letter with its marks), drawn as one.
+    virtual double clusterAdvance(QStringView cluster) const;
     int ascent = 0;                                // twips above the baseline
     int height = 0;                                // natural line height, twips
+    // The sum of the text's characters (grapheme clusters).
     double width(QStringView text) const;
 };
 

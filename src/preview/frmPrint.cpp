@@ -127,7 +127,7 @@ FittedText fitLines(const PrintDoc &v, const QString &text, PrintFont font, int 
         if (lines.size() < all) {
             QString &last = lines.last();
             while (!last.isEmpty() && m.width(last + u'…') > width)
-                last.chop(1);
+                last = chopGrapheme(last); // a whole character at a time
             last += u'…';
         }
         return {font, lines};

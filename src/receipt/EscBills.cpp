@@ -193,7 +193,7 @@ QVariant frmTM88II::PrintCheckKoruS(const BillCall &call)
         startRawDoc(*this, printer);
         const int h = hDC();
         QCoreApplication::processEvents();
-        EscOut o(EscOut::Channel::Driver);
+        EscOut o(EscOut::Channel::Driver, kCustomerBillWidth);
         o.cmd({27, 64});
         o.cmd({27, 97, isY(fvChkPrintCheck58R) ? 2 : 0});
         const QString checkNo = call.checkNo.toString();

@@ -28,6 +28,12 @@ void PortSink::line(const QString &t)
     m_pieces.append(r.bytes + QByteArrayLiteral("\r\n"));
 }
 
+void PortSink::typedLine(const QString &t, int width, int indent, qsizetype keep)
+{
+    for (const QString &l : Big5::wrap(t, width, indent, keep))
+        line(l);
+}
+
 QByteArray PortSink::bytes() const
 {
     QByteArray all;

@@ -16,6 +16,11 @@
 
 namespace qv {
 
+// The columns of the ticket and slip printers at normal size; a line printed in
+// double width holds half of them.
+inline constexpr int kTicketColumns = 42;
+inline constexpr int kTicketWideColumns = kTicketColumns / 2;
+
 class PortSink {
 public:
     // A command: its bytes as one piece.
@@ -24,6 +29,9 @@ public:
     void line(const QString &text);
     // A text without line end, as one piece.
     void text(const QString &text);
+    // What a user typed (a remark, a name, an address) as lines of at most
+    // width Big5 bytes, each a piece of its own (see Big5::wrap).
+    void typedLine(const QString &text, int width, int indent, qsizetype keep = 0);
     void crlf() { raw(QByteArrayLiteral("\r\n")); }
     void raw(const QByteArray &bytes) { m_pieces.append(bytes); }
 

@@ -80,15 +80,21 @@ QString orderDateCondition(const QString &orderDate)
                                : QStringLiteral("   AND OrderDate = ") + QuotDate(orderDate);
 }
 
+// The order ticket's columns (its rule's).
+constexpr int kOrderTicketColumns = 39;
+// A double-size line of the kitchen printer: the item ticket's twenty characters.
+constexpr int kKitchenWideColumns = 40;
+
 // An item text in a 30-byte column with the amount column beside it; a longer
-// text goes on with its remaining bytes on a second line, never splitting a character.
+// text goes on with its remaining bytes on further lines of the ticket's width,
+// never splitting a character.
 void orderItemLines(PortSink &k, const QString &text, double amount, bool hideAmt)
 {
     const QString amountCol = hideAmt ? QString() : QStringLiteral(" ") + padLeftWhole(plainNumber(amount), 7);
     if (Big5::byteLength(text) > 30) {
         const Big5::Split cut = Big5::splitBytes(text, 30);
         k.line(PadRightB(cut.head, 30) + amountCol);
-        k.line(cut.rest);
+        k.typedLine(cut.rest, kOrderTicketColumns, 0);
     } else {
         k.line(PadRightB(text, 30) + amountCol);
     }
@@ -383,7 +389,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         k.cmd({27, 51, 85});
         if (!remark.isEmpty())
-            k.line(QStringLiteral("    ") + MaskCardText(remark));
+            k.typedLine(QStringLiteral("    ") + MaskCardText(remark), kOrderTicketColumns, 4, 4);
         QString headLine = QStringLiteral("員: ") + PadRightB(staff, 10) + QStringLiteral("  客數: ")
                            + padRightWhole(head.value("custtotal"), 2);
         if (!isY(s.fvPrintOrderNoTime))
@@ -442,7 +448,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
                         continue;
                     const double subAmt = Val(c.fgTmp.textMatrix(g, 4));
                     orderItemLines(k, lineText + QStringLiteral("  x ") + c.fgTmp.textMatrix(g, 1), subAmt, hideAmt);
-                    k.line(QStringLiteral("  -> ") + c.fgTmp.textMatrix(g, 3));
+                    k.typedLine(QStringLiteral("  -> ") + c.fgTmp.textMatrix(g, 3), kOrderTicketColumns, 5, 5);
                     qty -= Val(c.fgTmp.textMatrix(g, 1));
                     amt -= Val(c.fgTmp.textMatrix(g, 2));
                     subtotal += toHundredths(subAmt);
@@ -454,7 +460,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
                 continue; // the add-on lines took the whole summed line
             orderItemLines(k, lineText + QStringLiteral("  x ") + plainNumber(qty), amt, hideAmt);
             if (!rowRemark.isEmpty())
-                k.line(QStringLiteral("  -> ") + MaskCardText(rowRemark));
+                k.typedLine(QStringLiteral("  -> ") + MaskCardText(rowRemark), kOrderTicketColumns, 5, 5);
             subtotal += toHundredths(amt);
         }
 
@@ -501,18 +507,18 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             }
         }
         for (const DbRow &r : readRows(QStringLiteral("Select * From xxCode Where CodeType = 'OrderRemark' Order By Code")))
-            k.line(QStringLiteral("    ") + r.value("dscp"));
+            k.typedLine(QStringLiteral("    ") + r.value("dscp"), kOrderTicketColumns, 4, 4);
         if (isY(s.fvChkLPTRemarkDW)) {
             k.cmd({27, 33, 12});
             k.cmd({28, 33, 4});
             k.crlf();
-            k.line(gShop.gsTailText);
+            k.typedLine(gShop.gsTailText, kOrderTicketColumns / 2, 0); // double width
             k.line(QStringLiteral("[") + gBase.gsToday + QStringLiteral("]"));
         } else {
             const QString od = head.value("orderdate");
             k.crlf();
-            k.line(QStringLiteral("[") + (IsDate(od) ? ToText(ToDate(od)) : od) + QStringLiteral("]")
-                   + gShop.gsTailText);
+            const QString date = QStringLiteral("[") + (IsDate(od) ? ToText(ToDate(od)) : od) + QStringLiteral("]");
+            k.typedLine(date + gShop.gsTailText, kOrderTicketColumns, 2, date.size());
         }
         k.cmd({27, 33, 0});
         k.cmd({28, 33, 0});
@@ -564,8 +570,9 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
         cut = Big5::splitChars(cut.rest, 20);
         k.line(cut.head);
     }
+    // As wide as the item lines above it.
     if (!r.value("remark").isEmpty())
-        k.line(QStringLiteral(" <") + MaskCardText(r.value("remark")) + QStringLiteral(">"));
+        k.typedLine(QStringLiteral(" <") + MaskCardText(r.value("remark")) + QStringLiteral(">"), kKitchenWideColumns, 2, 2);
     k.cmd({27, 33, 0});
     k.cmd({28, 33, 0});
     rule(k, 42);
@@ -635,9 +642,10 @@ bool TM_LPTKPort(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             k.cmd({27, 33, 32});
             k.cmd({28, 33, 4});
             for (const DbRow &r : rows) {
-                k.line(kitchenItemText(r, style) + QStringLiteral(" x") + plainNumber(Val(r.value("qty"))));
+                k.typedLine(kitchenItemText(r, style) + QStringLiteral(" x") + plainNumber(Val(r.value("qty"))),
+                            kKitchenWideColumns, 2);
                 if (!r.value("remark").isEmpty())
-                    k.line(QStringLiteral("  ->") + MaskCardText(r.value("remark")));
+                    k.typedLine(QStringLiteral("  ->") + MaskCardText(r.value("remark")), kKitchenWideColumns, 4, 4);
             }
             k.cmd({27, 33, 0});
             k.cmd({28, 33, 0});
@@ -724,9 +732,9 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         qint64 total = 0;
         for (const DbRow &r : rows) {
             QString t = kitchenItemText(r, style) + QStringLiteral(" X ") + plainNumber(Val(r.value("qty")));
-            k.line(t);
+            k.typedLine(t, kKitchenWideColumns, 2);
             if (!r.value("remark").isEmpty())
-                k.line(QStringLiteral(" >") + MaskCardText(r.value("remark")));
+                k.typedLine(QStringLiteral(" >") + MaskCardText(r.value("remark")), kKitchenWideColumns, 2, 2);
             total += toHundredths(Val(r.value("amt")));
         }
         k.cmd({27, 33, 0});

@@ -338,9 +338,9 @@ void packSlipBytes(PortSink &k, const TM88Settings &s, const PackSlip &d, const 
         const Big5::Split cut = Big5::splitChars(l.text, 8);
         k.line(PadRightB(cut.head, 16) + padLeftWhole(plainNumber(l.qty), 4));
         if (!cut.rest.isEmpty())
-            k.line(cut.rest);
+            k.typedLine(cut.rest, kTicketWideColumns, 0);
         if (!l.remark.isEmpty())
-            k.line(QStringLiteral(" >") + l.remark);
+            k.typedLine(QStringLiteral(" >") + l.remark, kTicketWideColumns, 2, 2);
     }
     size(0, 0);
     k.cmd({27, 51, 20});
@@ -367,16 +367,17 @@ void packSlipBytes(PortSink &k, const TM88Settings &s, const PackSlip &d, const 
     k.cmd({27, 51, 100});
     if (d.delivery) {
         size(32, 4);
-        k.line(QStringLiteral("客戶：") + d.custName);
-        k.line(QStringLiteral("電話：") + d.tel);
-        k.line(QStringLiteral("地址：") + d.addr1 + QStringLiteral(" ") + d.addr2);
-        k.line(QStringLiteral("備註：") + d.custRemark);
+        // Under their captions, in double width.
+        k.typedLine(QStringLiteral("客戶：") + d.custName, kTicketWideColumns, 6, 3);
+        k.typedLine(QStringLiteral("電話：") + d.tel, kTicketWideColumns, 6, 3);
+        k.typedLine(QStringLiteral("地址：") + d.addr1 + QStringLiteral(" ") + d.addr2, kTicketWideColumns, 6, 3);
+        k.typedLine(QStringLiteral("備註：") + d.custRemark, kTicketWideColumns, 6, 3);
         size(0, 0);
     }
     if (!s.fvPrintPackRemark1.isEmpty())
-        k.line(QStringLiteral(" ") + s.fvPrintPackRemark1);
+        k.typedLine(QStringLiteral(" ") + s.fvPrintPackRemark1, kTicketColumns, 1, 1);
     if (!s.fvPrintPackRemark2.isEmpty())
-        k.line(QStringLiteral(" ") + s.fvPrintPackRemark2);
+        k.typedLine(QStringLiteral(" ") + s.fvPrintPackRemark2, kTicketColumns, 1, 1);
     k.cmd({27, 100, 4});
     k.cmd({27, 105, 1});
 }

@@ -1,6 +1,9 @@
 #include "platform/Big5.h"
 
 #include <QSet>
+#include <QStringList>
+
+#include <random>
 #include <gtest/gtest.h>
 
 using qv::Big5;
@@ -128,4 +131,151 @@ TEST(Big5, UserDefinedCharactersRoundTripThroughPrivateUseCodePoints)
     EXPECT_EQ(Big5::decode(Big5::encode(name)), name);
     // A private-use code point outside the blocks has no Big5 form.
     EXPECT_EQ(Big5::encodeChecked(QString(QChar(0xF849))).unmappable, QString(QChar(0xF849)));
+}
+
+namespace {
+
+// Characters as a reader sees them, each one whole: joined emoji, a letter with
+// its combining mark, a flag, a skin tone, a heart with its variation selector,
+// Chinese, Latin, digits, blanks and separators.
+const QStringList kClusters = {
+    QStringLiteral("👨‍👩‍👧"), QStringLiteral("❤️"), QStringLiteral("é"), QStringLiteral("🇹🇼"),
+    QStringLiteral("👍🏽"), QStringLiteral("🔥"), QStringLiteral("訂"), QStringLiteral("位"), QStringLiteral("麵"),
+    QStringLiteral("，"), QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral("7"), QStringLiteral("0"),
+    QStringLiteral(" "), QStringLiteral("/"), QStringLiteral(","), QStringLiteral("-"), QStringLiteral("("),
+    QStringLiteral(":"), QStringLiteral("　"),
+};
+
+QStringList randomClusters(std::mt19937 &rng, int count)
+{
+    std::uniform_int_distribution<int> pick(0, int(kClusters.size()) - 1);
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << kClusters[pick(rng)];
+    return out;
+}
+
+} // namespace
+
+TEST(Big5, CutsOnlyBetweenCharactersAsAReaderSeesThem)
+{
+    std::mt19937 rng(64);
+    for (int round = 0; round < 300; ++round) {
+        const QStringList clusters = randomClusters(rng, 1 + round % 25);
+        const QString text = clusters.join(QString());
+        const int total = Big5::byteLength(text);
+        for (int n = 0; n <= total + 1; ++n) {
+            const Big5::Split s = Big5::splitBytes(text, n);
+            // the head is the first whole characters that fit, and no more
+            QString head;
+            int j = 0;
+            while (j < clusters.size() && Big5::byteLength(head + clusters[j]) <= n)
+                head += clusters[j++];
+            ASSERT_EQ(s.head, head) << n << " " << text.toStdString();
+            ASSERT_EQ(s.head + s.rest, text);
+            ASSERT_EQ(s.used, Big5::byteLength(head));
+        }
+        for (int n = 0; n <= clusters.size(); ++n)
+            ASSERT_EQ(Big5::splitChars(text, n).head, clusters.mid(0, n).join(QString())) << n << " " << text.toStdString();
+    }
+    // a joined emoji counts as the bytes it prints as: a '?' for each code point without a Big5 form
+    EXPECT_EQ(Big5::splitBytes(QStringLiteral("👨‍👩‍👧好"), 4).head, QString());
+    EXPECT_EQ(Big5::splitBytes(QStringLiteral("👨‍👩‍👧好"), 5).head, QStringLiteral("👨‍👩‍👧"));
+    // flags pair from the start of their run, behind an emoji too
+    EXPECT_EQ(Big5::splitChars(QStringLiteral("🔥🇹🇼🇯🇵"), 2).head, QStringLiteral("🔥🇹🇼"));
+    EXPECT_EQ(Big5::splitChars(QStringLiteral("👩🏻‍🍳🇹🇼🇯🇵"), 2).head, QStringLiteral("👩🏻‍🍳🇹🇼"));
+}
+
+namespace {
+
+// Checks one wrapped text: every line within width (a kept head may make the
+// first wider), lines that are whole characters of the text in order, only
+// blanks dropped at the breaks, the continuation indented.
+void expectWrapped(const QStringList &clusters, const QStringList &lines, int width, int indent, qsizetype keepChars,
+                   const std::string &what)
+{
+    ASSERT_FALSE(lines.isEmpty()) << what;
+    qsizetype c = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        QString line = lines[l];
+        if (l > 0) {
+            ASSERT_TRUE(line.startsWith(QString(indent, u' '))) << what << " line " << l;
+            line = line.mid(indent);
+            while (c < clusters.size() && clusters[c] == QLatin1String(" "))
+                ++c; // the blanks at a break
+        }
+        const bool kept = l == 0 && keepChars > 0;
+        if (!kept || Big5::byteLength(clusters.mid(0, keepChars).join(QString())) <= width)
+            EXPECT_LE(Big5::byteLength(lines[l]), width) << what << " line " << l << ": " << lines[l].toStdString();
+        QString rebuilt;
+        while (c < clusters.size() && rebuilt.size() < line.size())
+            rebuilt += clusters[c++];
+        ASSERT_EQ(rebuilt.left(line.size()), line) << what << " line " << l;
+        // a shorter line is its characters and the blanks dropped behind them
+        ASSERT_TRUE(rebuilt.size() == line.size()) << what << " line " << l << " splits a character";
+        if (kept)
+            ASSERT_GE(c, keepChars) << what;
+    }
+    for (; c < clusters.size(); ++c)
+        ASSERT_EQ(clusters[c], QLatin1String(" ")) << what << " lost " << clusters.mid(c).join(QString()).toStdString();
+}
+
+} // namespace
+
+TEST(Big5, WrapsTypedTextInsideTheWidthAtWholeCharacters)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        const int width = 20 + round % 20;
+        const int indent = round % 5;
+        const QStringList clusters = randomClusters(rng, round % 90);
+        const QString text = clusters.join(QString());
+        const std::string what = "width " + std::to_string(width) + ": " + text.toStdString();
+        expectWrapped(clusters, Big5::wrap(text, width, indent), width, indent, 0, what);
+        // the form's own caption in front, kept whole on the first line
+        const QStringList captioned = QStringList {QStringLiteral("折"), QStringLiteral("扣"), QStringLiteral(":"),
+                                                   QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("1"),
+                                                   QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("元")}
+                                      + clusters;
+        expectWrapped(captioned, Big5::wrap(captioned.join(QString()), width, indent, 9), width, indent, 9, what);
+    }
+}
+
+TEST(Big5, WrapsTheFormsLines)
+{
+    const struct {
+        const char *what;
+        QString text;
+        int width, indent;
+        qsizetype keep;
+        QStringList lines;
+    } cases[] = {
+        {"fits: as it is, the trailing blank too", QStringLiteral("折扣額:     -100元 "), 39, 2, 0,
+         {QStringLiteral("折扣額:     -100元 ")}},
+        {"empty: one empty line", QString(), 39, 2, 0, {QString()}},
+        {"the discount note breaks at the blank before the remark", QStringLiteral("折扣額:     -100元  <訂位 02-2345-6789 分機 123>"),
+         39, 2, 16, {QStringLiteral("折扣額:     -100元  <訂位 02-2345-6789"), QStringLiteral("  分機 123>")}},
+        {"cards break behind the comma", QStringLiteral("[C/N:XXXX-XXXX-XXXX-4444,XXXX-XXXX-XXXX-1881]"), 39, 1, 0,
+         {QStringLiteral("[C/N:XXXX-XXXX-XXXX-4444,"), QStringLiteral(" XXXX-XXXX-XXXX-1881]")}},
+        {"invoice numbers break behind the slash, under the first", QStringLiteral("發票號碼: AB12345678/AB12345679/AB12345680"),
+         39, 10, 6, {QStringLiteral("發票號碼: AB12345678/AB12345679/"), QStringLiteral("          AB12345680")}},
+        {"the 32-column bill", QStringLiteral("發票號碼: AB12345678/AB12345679/AB12345680/AB12345681"), 32, 10, 6,
+         {QStringLiteral("發票號碼: AB12345678/AB12345679/"), QStringLiteral("          AB12345680/AB12345681")}},
+        {"a wide kept head stays whole, the text below", QStringLiteral("折扣額: -1,234,567,890,123,456,789,012元 <備註>"), 30,
+         2, 36, {QStringLiteral("折扣額: -1,234,567,890,123,456,789,012元"), QStringLiteral("  <備註>")}},
+        {"a long number is cut only when nothing else can be", QString(45, u'7'), 39, 0, 0,
+         {QString(39, u'7'), QString(6, u'7')}},
+        {"no break inside a number when there is another place", QStringLiteral("ab12345678901234567890123456789012345678"), 39,
+         0, 0, {QStringLiteral("ab"), QStringLiteral("12345678901234567890123456789012345678")}},
+        {"a joined emoji stays whole", QString(36, u'a') + QStringLiteral("👨‍👩‍👧"), 39, 0, 0,
+         {QString(36, u'a'), QStringLiteral("👨‍👩‍👧")}},
+        {"line ends in the text start lines, a tab prints as a blank", QStringLiteral("<第一行\r\n第二行\t!\r第三行>"), 39, 2, 0,
+         {QStringLiteral("<第一行"), QStringLiteral("第二行 !"), QStringLiteral("第三行>")}},
+        {"a line the text starts keeps its own blanks; a break indents",
+         QStringLiteral("地址： _______ 路/街\r\n               號碼碼碼碼碼碼碼碼碼碼碼碼碼碼"), 21, 6, 3,
+         {QStringLiteral("地址： _______ 路/街"), QStringLiteral("               號碼碼"), QStringLiteral("      碼碼碼碼碼碼碼"),
+          QStringLiteral("      碼碼碼碼碼")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Big5::wrap(c.text, c.width, c.indent, c.keep), c.lines) << c.what;
 }

@@ -1380,3 +1380,78 @@ TEST(PrintDocTables, AHeadingDrawnFirstKeepsItsCell)
     }
     EXPECT_EQ(tables, 5 * 5 * 3 * 3 * 2);
 }
+
+// A line ends only between characters as a reader sees them: an emoji joined by
+// zero-width joiners, a heart with its variation selector, a letter with a
+// combining mark, a flag, a skin tone, each at every place against the width,
+// in a cell, in a text line and in the font ladder's wrap, fixed and real fonts.
+TEST(PrintDoc, LinesBreakOnlyBetweenWholeCharacters)
+{
+    const QStringList joined = {QStringLiteral("👨‍👩‍👧"), QStringLiteral("❤️"), QStringLiteral("é"),
+                                QStringLiteral("🇹🇼"), QStringLiteral("👍🏽"), QStringLiteral("👩🏻‍🍳")};
+    const QStringList fillers = {QStringLiteral("中"), QStringLiteral("a"), QStringLiteral(" ")};
+    // The lines must be the characters in order, whole, with only blanks dropped at the ends.
+    const auto expectWhole = [](const QStringList &chars, const QStringList &lines, const std::string &what) {
+        qsizetype c = 0;
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            if (l > 0)
+                while (c < chars.size() && chars[c] == QLatin1String(" "))
+                    ++c;
+            QString rebuilt;
+            while (c < chars.size() && rebuilt.size() < lines[l].size())
+                rebuilt += chars[c++];
+            ASSERT_EQ(rebuilt, lines[l]) << what << " line " << l;
+        }
+        for (; c < chars.size(); ++c)
+            ASSERT_EQ(chars[c], QLatin1String(" ")) << what << " lost a character";
+    };
+    for (const auto &metrics : {TextMetrics::fixed(), TextMetrics::fonts()}) {
+        const FontMeasure &m = metrics->measure(PrintFont {});
+        for (const QString &j : joined) {
+            for (const QString &f : fillers) {
+                for (int before = 0; before <= 12; ++before) {
+                    QStringList chars;
+                    for (int i = 0; i < before; ++i)
+                        chars << (i % 4 == 3 ? QStringLiteral("x") : f);
+                    chars << j << j << QStringLiteral("尾");
+                    const QString text = chars.join(QString());
+                    for (int width : {200, 300, 400, 500, 700, 900, 1100}) {
+                        const std::string what = metrics->name().toStdString() + " " + text.toStdString() + " in "
+                                                 + std::to_string(width);
+                        const QStringList lines = wrapText(m, text, width);
+                        expectWhole(chars, lines, what);
+                        for (const QString &l : lines)
+                            if (graphemeCount(l) > 1)
+                                EXPECT_LE(m.width(l), width + 0.01) << what;
+                    }
+                }
+            }
+        }
+    }
+    // A whole character as a reader sees it is as wide as its first under the fixed rule.
+    const FontMeasure &fixed = TextMetrics::fixed()->measure(PrintFont {});
+    EXPECT_EQ(fixed.width(u"👨‍👩‍👧"), 200);
+    EXPECT_EQ(fixed.width(u"❤️"), 200);
+    EXPECT_EQ(fixed.width(u"é"), 100);
+    EXPECT_EQ(fixed.width(u"🇹🇼🇯🇵"), 400);
+
+    // The same through a text column and a text line of a page.
+    const QString remark = QStringLiteral("生日快樂👨‍👩‍👧❤️🇹🇼少冰👍🏽");
+    const QStringList chars = {QStringLiteral("生"), QStringLiteral("日"), QStringLiteral("快"), QStringLiteral("樂"),
+                               QStringLiteral("👨‍👩‍👧"), QStringLiteral("❤️"), QStringLiteral("🇹🇼"), QStringLiteral("少"),
+                               QStringLiteral("冰"), QStringLiteral("👍🏽")};
+    for (int width = 300; width <= 1500; width += 100) {
+        Doc d;
+        d->startDoc();
+        d->addTable(QStringLiteral("<~%1;").arg(width), {}, remark + u';');
+        d->setMarginRight(11906 - 1440 - width);
+        d->paragraph(remark);
+        d->endDoc();
+        const auto &items = d->pages().front().items;
+        expectWhole(chars, items.front().row->cells.front().split(u'\n'), "cell in " + std::to_string(width));
+        QStringList lines;
+        for (size_t i = 1; i < items.size(); ++i)
+            lines << items[i].text;
+        expectWhole(chars, lines, "text in " + std::to_string(width));
+    }
+}

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/PrintDoc.h"
 #include "platform/PrinterCatalog.h"
+#include "platform/Big5.h"
 #include "platform/PrinterPort.h"
 #include "platform/TextMetrics.h"
 #include "platform/RawPrinter.h"
@@ -25,6 +26,8 @@
 #include <QPageSize>
 #include <QDir>
 #include <QFile>
+
+#include <random>
 
 namespace qvtest {
 
@@ -62,6 +65,84 @@ inline void expectReadable(const qv::PrintDoc &doc)
 {
     const QStringList faults = layoutFaults(doc, LayoutOptions {});
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The text lines a printer makes of ESC/POS bytes: commands (with their
+// arguments, bar-code data and stored symbols) left out, a line per LF or
+// print-and-feed.
+inline QStringList printedLines(const QByteArray &b)
+{
+    QStringList lines;
+    QByteArray text;
+    const auto at = [&b](qsizetype i) { return i < b.size() ? uchar(b[i]) : 0; };
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const uchar c = uchar(b[i]);
+        if (c == '\n') {
+            lines << qv::Big5::decode(text);
+            text.clear();
+        } else if (c == 27 || c == 28) {
+            const uchar op = at(i + 1);
+            if (c == 27 && (op == 'd' || op == 'J')) { // print and feed: the line ends
+                lines << qv::Big5::decode(text);
+                text.clear();
+            }
+            int args = 1;
+            if (c == 27 && (op == '@' || op == 'i'))
+                args = 0;
+            if (c == 28 && (op == 'S' || op == 'p'))
+                args = 2;
+            i += 1 + args;
+        } else if (c == 29) {
+            const uchar op = at(i + 1);
+            if (op == 'k') { // a bar code: its data up to NUL, or a counted run
+                const uchar m = at(i + 2);
+                if (m <= 6) {
+                    i += 3;
+                    while (i < b.size() && b[i] != 0)
+                        ++i;
+                } else {
+                    i += 3 + at(i + 3);
+                }
+            } else if (op == '(') {
+                i += 4 + at(i + 3) + 256 * at(i + 4);
+            } else {
+                i += 2;
+            }
+        } else if (c >= 32) {
+            text.append(char(c));
+        }
+    }
+    if (!text.isEmpty())
+        lines << qv::Big5::decode(text);
+    return lines;
+}
+
+inline QString withoutBlanks(QString t)
+{
+    t.remove(u' ');
+    t.remove(QChar(0x3000));
+    return t;
+}
+
+// A remark as people type them, about bytes long: Chinese, Latin, short
+// figures, joined emoji, flags, blanks and separators.
+inline QString typedRemark(std::mt19937 &rng, int bytes)
+{
+    static const QStringList pieces = {
+        QStringLiteral("訂位"), QStringLiteral("分機"), QStringLiteral("生日快樂"), QStringLiteral("少冰"),
+        QStringLiteral("VIP"), QStringLiteral("party"), QStringLiteral("👨‍👩‍👧"), QStringLiteral("❤️"),
+        QStringLiteral("🇹🇼"), QStringLiteral("👍🏽"), QStringLiteral(" "), QStringLiteral("/"), QStringLiteral(","),
+        QStringLiteral("，"), QStringLiteral("-"), QStringLiteral("é"), QStringLiteral("(樓上)"),
+    };
+    std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1), digits(1, 8);
+    QString t;
+    while (qv::Big5::byteLength(t) < bytes) {
+        const int p = pick(rng);
+        t += pieces[p];
+        if (p % 3 == 0) // a short figure, never a run a card could be read in
+            t += QString::number(std::uniform_int_distribution<int>(1, 99999999)(rng)).left(digits(rng)) + QStringLiteral("號");
+    }
+    return t;
 }
 
 class ReceiptTest : public HQTest {

@@ -13,6 +13,8 @@
 
 #include <QTimer>
 
+#include <random>
+
 using namespace qv;
 using qvtest::ReceiptTest;
 
@@ -697,7 +699,9 @@ TEST_P(PortBill, HeadingAndTotalsSwitches)
         {"cashier whole (English)", true, [] {}, QStringLiteral("Cashier: U0102030\r\n"), QString()},
         {"member name", false, kp("chkPrintVIPName"), QStringLiteral("會員: 王大明(V9001)\n"), QStringLiteral("會員編號: ")},
         {"member number", false, [] {}, QStringLiteral("會員編號: V9001\n"), QString()},
-        {"invoice line", false, kp("chkCheckInvNo"), QStringLiteral("發票號碼: AB12345678/AB12345679/AB12345680\r\n"), QString()},
+        // three invoices pass the 39 columns: the third goes on under the first
+        {"invoice line", false, kp("chkCheckInvNo"),
+         QStringLiteral("發票號碼: AB12345678/AB12345679/\r\n          AB12345680\r\n"), QString()},
         {"count line", false, [] { reg("chkCountItem", "Y", "WS"); }, QStringLiteral("                  <共計: 18個>\r\n"), QString()},
         {"count line (English)", true, [] { reg("chkCountItem", "Y", "WS"); }, QStringLiteral("                  <Items: 18>\r\n"),
          QString()},
@@ -1276,4 +1280,89 @@ TEST_P(DriverBill, HeadingTotalsAndClosingSwitches)
     ASSERT_LT(at + 2, blocks.size());
     EXPECT_EQ(blocks[at + 1], QByteArray("\x00\x00", 2));
     EXPECT_EQ(blocks[at + 2], QByteArray("\x02\x00)\n", 4));
+}
+
+// --- what a user typed stays inside the form's width -----------------------------------------
+
+using qvtest::printedLines;
+using qvtest::typedRemark;
+using qvtest::withoutBlanks;
+
+TEST_P(DriverBill, WhatAUserTypedStaysInsideEveryByteFormsWidth)
+{
+    struct Form {
+        const char *name;
+        int width;
+        std::function<bool()> print;
+        std::function<QByteArray()> bytes;
+    };
+    const std::vector<Form> forms = {
+        {"TM_LPTCheck", 39, [] { return w().TM_LPTCheck("LPT1", "261130-9001").toBool(); }, [this] { return port.bytes(); }},
+        {"TM_LPTCheckINV", 39, [] { return w().TM_LPTCheckINV("LPT1", "261130-9001").toBool(); }, [this] { return port.bytes(); }},
+        {"TM_LPTCheckENG", 39, [] { return w().TM_LPTCheckENG("LPT1", "261130-9001").toBool(); }, [this] { return port.bytes(); }},
+        {"PrintCheckKoruS", 32, [this] { return koru("261130-9001").toBool(); }, [this] { return raw.sentBytes(); }},
+        {"PrintCheckVSPDC", 39, [] { return w().PrintCheckVSPDC(kPrinter, "261130-9001", QVariant(), QVariant()).toBool(); },
+         [this] { return raw.sentBytes(); }},
+        {"PrintCheckBarCode", 39, [] { return w().PrintCheckBarCode(kPrinter, "261130-9001", QVariant(), QVariant()).toBool(); },
+         [this] { return raw.sentBytes(); }},
+    };
+    struct Case {
+        QString remark, custNo;
+        QStringList invoices;
+    };
+    std::vector<Case> cases = {
+        // the lines
+        {QStringLiteral("訂位 02-2345-6789 分機 123"), QStringLiteral("C/N:4311222233334444,5566778899001881"),
+         {"AB12345678", "AB12345679", "AB12345680"}},
+        {QString(), QStringLiteral("4311222233334444"), {"AB12345678"}},
+        {QStringLiteral("一家人👨‍👩‍👧生日❤️快樂"), QStringLiteral("C/N:4311222233334444 ") + QString(60, u'備'),
+         {"AB12345678", "AB12345679", "AB12345680", "AB12345681", "AB12345682"}},
+    };
+    std::mt19937 rng(64);
+    for (int i = 0; i < 24; ++i) {
+        Case c;
+        c.remark = typedRemark(rng, (i * 37) % 201);
+        QStringList cards;
+        for (int k = 0; k <= i % 3; ++k)
+            cards << QStringLiteral("4%1").arg(std::uniform_int_distribution<qint64>(100000000000000, 999999999999999)(rng));
+        c.custNo = QStringLiteral("C/N:") + cards.join(u',') + (i % 2 ? u' ' + typedRemark(rng, i * 5) : QString());
+        for (int k = 0; k <= i % 5; ++k)
+            c.invoices << QStringLiteral("CD%1").arg(12345670 + k * 3);
+        cases.push_back(c);
+    }
+    for (const Form &f : forms) {
+        for (size_t n = 0; n < cases.size(); ++n) {
+            const Case &c = cases[n];
+            SCOPED_TRACE(std::string(f.name) + " case " + std::to_string(n) + ": " + c.remark.toStdString() + " / "
+                         + c.custNo.toStdString());
+            fresh(f.name);
+            gADO.gcnHQ.runScript(billSql());
+            reg("chkCheckInvNo", "Y");
+            gShop.gsTailText = QStringLiteral("歡迎再度光臨");
+            gADO.gcnHQ.execute(QStringLiteral("UPDATE OCHECK SET Remark = ?, CustNO = ? WHERE CheckNo = '261130-9001'"),
+                               {c.remark, c.custNo});
+            gADO.gcnHQ.execute(QStringLiteral("DELETE FROM INVOICE WHERE CheckNo = '261130-9001'"));
+            for (const QString &inv : c.invoices)
+                gADO.gcnHQ.execute(QStringLiteral("INSERT INTO INVOICE (OPDate, InvDate, InvNo, CheckNo, InvAmt, CardType, "
+                                                  "Remark, DelMark, FileDate) VALUES (NULL, '2026/11/30', ?, "
+                                                  "'261130-9001', 100, 'VISA', '', '', '2026/11/30 14:35:20')"),
+                                   {inv});
+            unloadWindow();
+            port.clear();
+            raw.clear();
+            ASSERT_TRUE(f.print());
+            const QStringList lines = printedLines(f.bytes());
+            for (const QString &l : lines)
+                EXPECT_LE(Big5::byteLength(l), f.width) << l.toStdString();
+            // everything typed is there, in order, as it prints
+            const QString all = withoutBlanks(lines.join(QString()));
+            const auto printedAs = [](const QString &t) { return withoutBlanks(Big5::decode(Big5::encode(t))); };
+            if (!c.remark.isEmpty())
+                EXPECT_TRUE(all.contains(printedAs(u'<' + c.remark + u'>'))) << all.toStdString();
+            EXPECT_TRUE(all.contains(printedAs(u'[' + printableCard(c.custNo, "1", false) + u']'))) << all.toStdString();
+            if (std::string(f.name) != "TM_LPTCheckENG")
+                EXPECT_TRUE(all.contains(printedAs(QStringLiteral("發票號碼:") + c.invoices.join(u'/'))))
+                    << all.toStdString();
+        }
+    }
 }

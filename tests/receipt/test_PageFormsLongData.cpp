@@ -600,5 +600,96 @@ TEST_P(PageFormsLongData, ASeparatorInARemarkOrNamePrintsInItsOwnCellAndKeepsThe
     EXPECT_TRUE(prompt.messages().isEmpty());
 }
 
+namespace {
+
+// A line that parts a character as a reader sees it: it starts with what only
+// goes on a character (a joiner, a variation selector, a combining mark, a skin
+// tone), ends with a joiner, or ends or starts inside a flag's pair.
+QString partedCharacter(const QString &line)
+{
+    if (line.isEmpty())
+        return {};
+    const QList<uint> cps = line.toUcs4();
+    const auto goesOn = [](uint c) {
+        return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x0300 && c <= 0x036F) || (c >= 0x1F3FB && c <= 0x1F3FF);
+    };
+    const auto regional = [](uint c) { return c >= 0x1F1E6 && c <= 0x1F1FF; };
+    if (goesOn(cps.first()) || cps.last() == 0x200D)
+        return QStringLiteral("the line \"%1\" parts a character").arg(line);
+    int lead = 0, trail = 0;
+    while (lead < cps.size() && regional(cps[lead]))
+        ++lead;
+    while (trail < cps.size() && regional(cps[cps.size() - 1 - trail]))
+        ++trail;
+    if ((lead < cps.size() && lead % 2) || trail % 2)
+        return QStringLiteral("the line \"%1\" parts a flag").arg(line);
+    return {};
+}
+
+} // namespace
+
+// Joined emoji, a heart with its variation selector, a flag, a skin tone and a
+// letter with a combining mark, at every place against the width of the forms'
+// columns and lines: in the bill's remark (the discount caption) and in every
+// item's remark, on the page bills, the classic bill, the order tickets and
+// sheets, the kitchen ticket and the reprint, fixed rule and installed fonts.
+TEST_P(PageFormsLongData, JoinedCharactersAreNeverPartedAtALineEnd)
+{
+    reg("chkCheckPrintRemark", "Y");
+    gShop.gvSumOrderItems.clear();
+    frmTM88II *tm = nullptr;
+    QList<Form> forms;
+    const auto bill = [&tm](const char *name, auto call, const char *checkNo) {
+        return Form {name, [&tm, call, checkNo] { return call(*tm, QString::fromLatin1(checkNo)); }, std::nullopt};
+    };
+    forms << bill("page bill", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1(kPrinter, n, false); }, "261130-9001")
+          << bill("invoice bill", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV(kPrinter, n, false); },
+                  "261130-9001")
+          << bill("invoice bill S", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1INV_S(kPrinter, n, false); },
+                  "261130-9001")
+          << bill("bar-code bill", [](frmTM88II &w, const QString &n) { return w.PrintCheckS1_NF(kPrinter, n); }, "261130-9001")
+          << Form {"classic bill", [&tm] { return tm->PrintCheck(kPrinter, "261130-9003", false); }, classicBox}
+          << Form {"order ticket", [&tm] { return tm->PrintOrder("1130011", "20:56:21", false); }, orderBox}
+          << Form {"kitchen ticket", [&tm] { return tm->PrintKB("1130011", "20:56:21", "K1", false); }, paper}
+          << Form {"reprint", [&tm] { return tm->RePrintOrder("1130011", "2026/11/30", "N"); }, paper}
+          << Form {"order sheet S1", [&tm] { return tm->PrintOrderS1("1130011", "20:56:21", false); }, paper}
+          << Form {"order sheet MO", [&tm] { return tm->PrintOrder_MO("1130011", "20:56:21", false); }, paper};
+    QStringList faults;
+    int lines = 0;
+    inspect = [&](const PrintDoc &doc) {
+        for (const PrintPage &page : doc.pages())
+            for (const PrintItem &it : page.items) {
+                QStringList texts;
+                if (it.kind == PrintItem::Kind::Text)
+                    texts << it.text;
+                else if (it.kind == PrintItem::Kind::Row && it.row)
+                    for (const QString &cell : it.row->cells)
+                        texts << cell.split(u'\n');
+                for (const QString &t : texts) {
+                    ++lines;
+                    const QString f = partedCharacter(t);
+                    if (!f.isEmpty())
+                        faults << f;
+                }
+            }
+    };
+    const QString joined = QStringLiteral("👨‍👩‍👧❤️🇹🇼🇯🇵👍🏽é👩🏻‍🍳");
+    for (int before = 0; before <= 14; before += 1) {
+        // The joined characters behind ever more Chinese characters and a letter or two.
+        QString remark;
+        for (int i = 0; i < before; ++i)
+            remark += i % 3 == 2 ? QStringLiteral("a") : QStringLiteral("麵");
+        remark += joined + joined;
+        SCOPED_TRACE(remark.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ?", {remark});
+        gADO.gcnHQ.execute("UPDATE OCHECK SET Remark = ?", {remark});
+        faults.clear();
+        printEach(forms, tm);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    EXPECT_GT(lines, 0);
+    inspect = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(DB, PageFormsLongData, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),
                          qvtest::backendParamName);

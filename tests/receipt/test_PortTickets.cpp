@@ -296,6 +296,41 @@ TEST_P(PortTicket, PassListOfABatchWithItsSubtotal)
     EXPECT_TRUE(listing().contains("  <共計13項> "));
 }
 
+// Generated remarks on every item of the batch (Chinese, Latin, figures, joined
+// emoji, 0 to 200 bytes) on every port ticket: each line inside the ticket's
+// width (the order ticket's 39 columns, the kitchen printer's 42, 40 at double
+// size), every remark printed whole and in order.
+TEST_P(PortTicket, RemarksStayInsideEveryTicketsWidth)
+{
+    struct Ticket {
+        const char *name;
+        int width;
+        std::function<QVariant()> print;
+    };
+    const std::vector<Ticket> tickets = {
+        {"order ticket", 39, [] { return w().TM_LPTorder(kPid, kBatch, "LPT1"); }},
+        {"kitchen list K1", 42, [] { return w().TM_LPTKPort(kPid, kBatch, "K1", "LPT1", "Y", "N"); }},
+        {"kitchen items K2", 42, [] { return w().TM_LPTKPort(kPid, kBatch, "K2", "LPT1", "N", "Y"); }},
+        {"pass list", 42, [] { return w().TM_LptKLIST(kPid, kBatch, "LPT1"); }},
+    };
+    std::mt19937 rng(64);
+    for (int n = 0; n < 12; ++n) {
+        const QString remark = qvtest::typedRemark(rng, n * 17);
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = ?", {remark, QString::fromLatin1(kPid)});
+        for (const Ticket &t : tickets) {
+            SCOPED_TRACE(std::string(t.name) + ": " + remark.toStdString());
+            port.clear();
+            ASSERT_TRUE(t.print().toBool());
+            const QStringList lines = qvtest::printedLines(port.bytes());
+            for (const QString &l : lines)
+                EXPECT_LE(Big5::byteLength(l), t.width) << l.toStdString();
+            if (!remark.isEmpty())
+                EXPECT_TRUE(qvtest::withoutBlanks(lines.join(QString()))
+                                .contains(qvtest::withoutBlanks(Big5::decode(Big5::encode(remark)))));
+        }
+    }
+}
+
 TEST_P(PortTicket, PassListOfTheWholeOrderWithATimeMark)
 {
     gShop.gvPrintTimeMark = "Y";

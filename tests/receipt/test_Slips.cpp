@@ -279,7 +279,9 @@ TEST_P(Slip, PackPortDeliveryFormWithAndWithoutACustomer)
     param("PrintPackRemark1", "請核對品項");
     ASSERT_TRUE(win().TM_LPTpack("外送01", "3", "", "LPT1").toBool());
     golden("pack_port_delivery");
-    EXPECT_TRUE(bytesText().contains(QStringLiteral("客戶：林小姐\r\n電話：C0002\r\n地址：台北市信義區忠孝東路五段8號 \r\n備註：大樓管理室代收\r\n")));
+    // in double width: an address past the line goes on under its caption
+    EXPECT_TRUE(bytesText().contains(QStringLiteral(
+        "客戶：林小姐\r\n電話：C0002\r\n地址：台北市信義區忠\r\n      孝東路五段8號 \r\n備註：大樓管理室代收\r\n")));
     EXPECT_TRUE(bytesText().contains(QStringLiteral("  [C0002]\r\n")));
     EXPECT_TRUE(bytesText().contains(QStringLiteral(" 請核對品項\r\n")));
     EXPECT_TRUE(slipStatements().contains(
@@ -293,6 +295,33 @@ TEST_P(Slip, PackPortDeliveryFormWithAndWithoutACustomer)
     ASSERT_TRUE(win().TM_LPTpack("王小明", "1", "", "LPT1").toBool());
     EXPECT_TRUE(bytesText().contains(QStringLiteral("客戶：王小明\r\n電話：0911-000-111\r\n")));
     EXPECT_TRUE(bytesText().contains(QStringLiteral("  [2026/11/30 18:35]\r\n")));
+}
+
+// The port pack slip in double width holds 21 columns: generated remarks and
+// a customer's name, address and remark stay inside them, each printed whole.
+TEST_P(Slip, PackPortTypedTextStaysInsideTheDoubleWidthLine)
+{
+    param("PrintPackAddr", "y");
+    std::mt19937 rng(7);
+    for (int n = 0; n < 10; ++n) {
+        const QString typed = qvtest::typedRemark(rng, n * 20);
+        SCOPED_TRACE(typed.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ?", {typed});
+        gADO.gcnHQ.execute("UPDATE Cust SET BillAddr1 = ?, Remark1 = ? WHERE CustNo = 'C0002'", {typed, typed});
+        port.clear();
+        ASSERT_TRUE(win().TM_LPTpack("外送01", "3", "", "LPT1").toBool());
+        const QStringList lines = qvtest::printedLines(port.bytes());
+        const QString all = qvtest::withoutBlanks(lines.join(QString()));
+        const QString printed = qvtest::withoutBlanks(Big5::decode(Big5::encode(typed)));
+        for (const QString &l : lines)
+            if (l.startsWith(QStringLiteral(" >")) || l.startsWith(QStringLiteral("地址："))
+                || l.startsWith(QStringLiteral("備註：")) || (l.startsWith(QStringLiteral("      ")) && l.size() > 6 && l[6] != u' '))
+                EXPECT_LE(Big5::byteLength(l), 21) << l.toStdString();
+        if (!typed.isEmpty()) {
+            EXPECT_TRUE(all.contains(QStringLiteral("地址：") + printed)) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("備註：") + printed)) << all.toStdString();
+        }
+    }
 }
 
 TEST_P(Slip, PackSlipsWithoutAHeadOrItems)

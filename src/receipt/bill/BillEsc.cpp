@@ -22,6 +22,9 @@ namespace {
 
 QString right8(const QString &t) { return t.size() >= 8 ? t : QString(8 - t.size(), u' ') + t; }
 
+// The block a 58 mm roll right-aligns its head and remarks in.
+constexpr int kR58Columns = 30;
+
 QString bytesText(std::initializer_list<int> bytes)
 {
     QString t;
@@ -59,6 +62,16 @@ void EscOut::line(const QString &t)
     m_pieces.append(r.bytes + (m_channel == Channel::Port ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")));
 }
 
+void EscOut::typedLine(const QString &t, int indent, qsizetype keep, int columns, bool lfOnly)
+{
+    for (const QString &l : Big5::wrap(t, columns > 0 ? columns : m_width, indent, keep)) {
+        if (lfOnly)
+            text(l + u'\n');
+        else
+            line(l);
+    }
+}
+
 QByteArray EscOut::bytes() const
 {
     QByteArray all;
@@ -82,13 +95,17 @@ QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt
     const QString amount = padLeftWhole(plainNumber(amt), l.amtField);
     if (Big5::byteLength(text) <= l.textField)
         return {PadRightB(text, l.textField) + u' ' + amount};
+    const int width = int(l.rule.size());
     if (!l.splitLong)
-        return {text, QString(l.textField + 1, u' ') + amount};
+        return Big5::wrap(text, width, 2) << QString(l.textField + 1, u' ') + amount;
     const Big5::Split cut = Big5::splitBytes(text, l.textField);
-    return {PadRightB(cut.head, l.textField) + u' ' + amount, cut.rest};
+    return QStringList {PadRightB(cut.head, l.textField) + u' ' + amount} + Big5::wrap(cut.rest, width);
 }
 
-QStringList escFreeLines(const QString &text, int field) { return portItemLines(text, field, QStringLiteral("招待"), 5); }
+QStringList escFreeLines(const QString &text, int field, int width)
+{
+    return portItemLines(text, field, QStringLiteral("招待"), 5, width);
+}
 
 QString escAmount8(double v, const QString &fmt) { return right8(Format(v, fmt)); }
 
@@ -103,7 +120,7 @@ void summedFreeLines(EscOut &o, const QString &checkNo, bool noValue, int field,
                     + plainNumber(qty);
         if (!noValue)
             t += u'(' + plainNumber(qty * billNumber(row, "Price")) + u')';
-        for (const QString &x : portItemLines(t, field, cell, 5))
+        for (const QString &x : portItemLines(t, field, cell, 5, o.width()))
             o.line(x);
     }
 }
@@ -162,7 +179,7 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
             if (l.markerFeed)
                 o.line(bytesText({27, 100, 1}));
         } else if (line.kind == BillLine::Item) {
-            const QStringList lines = line.free ? escFreeLines(line.freeText, l.freeLoopField)
+            const QStringList lines = line.free ? escFreeLines(line.freeText, l.freeLoopField, int(l.rule.size()))
                                                 : escItemLines(l, line.text + QStringLiteral(" x") + plainNumber(line.qty), line.amt);
             for (const QString &t : lines)
                 o.line(t);
@@ -181,10 +198,9 @@ void middleLines(EscOut &o, EscBillRun &r)
 {
     const BillRecord &b = r.d.bill;
     if (b.discount > 0) {
-        QString t = QStringLiteral("折扣額: ") + right8(u'-' + Format(b.discount, amtFmt())) + QStringLiteral("元 ");
-        if (regKP("chkNoDiscountNote") != QLatin1String("Y") && !b.remark.isEmpty())
-            t += QStringLiteral(" <") + b.remark + u'>';
-        o.line(t);
+        const QString t = QStringLiteral("折扣額: ") + right8(u'-' + Format(b.discount, amtFmt())) + QStringLiteral("元 ");
+        const bool note = regKP("chkNoDiscountNote") != QLatin1String("Y") && !b.remark.isEmpty();
+        o.typedLine(note ? t + QStringLiteral(" <") + b.remark + u'>' : t, 2, t.size());
     }
     if (b.tax > 0)
         o.line(r.s.fvTaxCap + u':' + escAmount8(b.tax, amtFmt()) + QStringLiteral("元 "));
@@ -221,13 +237,19 @@ void customerBillHead(EscOut &o, EscBillRun &r)
         o.text(QStringLiteral("    ") + gBase.gsCorpName + QStringLiteral("\r\n"));
     }
     if (!b.custNo.isEmpty())
-        o.line(cardLine(b));
+        o.typedLine(cardLine(b), 1, 0, r58 ? kR58Columns : 0);
     const QString station = gShop.gsPOSID + u'-' + r.checkNo.mid(6).remove(u'-') + u'-'
                             + Format(b.fileDate, QStringLiteral("YYYYMMDD-HHMM"));
     o.line(r58 ? PadRightB(station, 30) : station);
     if (isY(s.fvChkCheckInvNo) && !b.billTime.isEmpty()) {
-        const QString inv = QStringLiteral("發票號碼: ") + r.d.inv.invNos;
-        o.line(r58 ? PadRightB(inv, 30) : inv);
+        const QString cap = QStringLiteral("發票號碼: ");
+        if (r58) {
+            // Right-aligned as one block: each line padded to the block's width.
+            for (const QString &l : Big5::wrap(cap + r.d.inv.invNos, kR58Columns, 10, cap.size()))
+                o.line(PadRightB(l, kR58Columns));
+        } else {
+            o.typedLine(cap + r.d.inv.invNos, 10, cap.size());
+        }
     }
     o.cmd({27, 33, 0});
 }
@@ -257,12 +279,19 @@ void customerBillPayments(EscOut &o, EscBillRun &r)
 {
     paymentLine(o, r.d.bill, true, true, false);
     signatureLine(o, r);
-    o.line(gShop.gsTailText);
+    o.typedLine(gShop.gsTailText, 0);
     o.line({});
     const bool r58 = isY(r.s.fvChkPrintCheck58R);
-    for (const QString *rem : {&r.s.fvSlipRemark1, &r.s.fvSlipRemark2, &r.s.fvSlipRemark3, &r.s.fvSlipRemark4})
-        if (!rem->isEmpty())
-            o.line(r58 ? PadRightB(QStringLiteral("  ") + *rem, 30) : QStringLiteral("  ") + *rem);
+    for (const QString *rem : {&r.s.fvSlipRemark1, &r.s.fvSlipRemark2, &r.s.fvSlipRemark3, &r.s.fvSlipRemark4}) {
+        if (rem->isEmpty())
+            continue;
+        if (r58) {
+            for (const QString &l : Big5::wrap(QStringLiteral("  ") + *rem, kR58Columns, 2))
+                o.line(PadRightB(l, kR58Columns));
+        } else {
+            o.typedLine(QStringLiteral("  ") + *rem, 2);
+        }
+    }
 }
 
 // ---- bar codes ----

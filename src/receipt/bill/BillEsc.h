@@ -23,24 +23,35 @@ namespace qv {
 
 struct TM88Settings;
 
+inline constexpr int kEscBillWidth = 39;      // the port and driver bills
+inline constexpr int kCustomerBillWidth = 32; // the customer bill
+
 // Where a bill's pieces go. Port: each piece is its bytes, a line its text
 // and CR LF. Driver: each piece one pass-through block, a line its text and LF
 // (an empty text piece is the block 0 0, an empty line 1 0 10).
+// width: the form's columns in Big5 bytes (39 on the port and driver bills, 32
+// on the customer bill), which every line holding what a user typed keeps to.
 class EscOut {
 public:
     enum class Channel { Port, Driver };
-    explicit EscOut(Channel c) : m_channel(c) {}
+    explicit EscOut(Channel c, int width = kEscBillWidth) : m_channel(c), m_width(width) {}
     Channel channel() const { return m_channel; }
+    int width() const { return m_width; }
     void cmd(std::initializer_list<int> bytes);
     void raw(const QByteArray &bytes);
     void line(const QString &text);
     void text(const QString &text);
+    // A line holding what a user typed (a remark, cards, invoice numbers, a
+    // name), as lines of the form's width (see Big5::wrap); columns: fewer
+    // when the text prints wider than normal. lfOnly: each ends with LF alone.
+    void typedLine(const QString &text, int indent, qsizetype keep = 0, int columns = 0, bool lfOnly = false);
     const QList<QByteArray> &pieces() const { return m_pieces; }
     QByteArray bytes() const;
     const QString &unmappable() const { return m_unmappable; }
 
 private:
     Channel m_channel;
+    int m_width;
     QList<QByteArray> m_pieces;
     QString m_unmappable;
 };
@@ -62,12 +73,13 @@ extern const EscItemLayout kPortBillItems;
 extern const EscItemLayout kCustomerBillItems;
 extern const EscItemLayout kDriverBillItems;
 
-// An item line (or two) in the layout's fields; an amount wider than its
-// field prints whole.
+// An item line (or more) in the layout's fields, each inside the form's width
+// (the rule's); an amount wider than its field prints whole.
 QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt);
-// A complimentary line (or two): the text in field bytes, "招待" in 5; a longer
-// text continues on a second line after two blanks, never inside a character.
-QStringList escFreeLines(const QString &text, int field);
+// A complimentary line (or more): the text in field bytes, "招待" in 5; a longer
+// text continues on further lines of the form's width after two blanks, never
+// inside a character.
+QStringList escFreeLines(const QString &text, int field, int width = kEscBillWidth);
 // The complimentary list after a summed listing: "name-caption xqty(value)"
 // (noValue: without the value) in field bytes, the cell in 5.
 void summedFreeLines(EscOut &o, const QString &checkNo, bool noValue, int field, const QString &cell);

@@ -125,7 +125,7 @@ void driverHead(EscOut &o, DriverBillRun &d)
         l += u' ' + r.rePrintFlag; // a reprint is marked on both bills
     o.line(l);
     if (!bill.custNo.isEmpty())
-        o.line(cardLine(bill));
+        o.typedLine(cardLine(bill), 1);
     o.line(QStringLiteral("收款: ") + PadRightB(r.work.fvUserID, 6));
     QString t = QStringLiteral("印單: ") + gBase.gsToday + QStringLiteral("  ") + r.now.toString(QStringLiteral("HH:mm"));
     if (Val(bill.custTotalText) >= 1)
@@ -140,13 +140,15 @@ void driverHead(EscOut &o, DriverBillRun &d)
                 QString v = QStringLiteral("會員: ") + billText(m, "CustName") + u'(' + bill.vipNo + u')';
                 if (Val(gShop.gvPointRate) > 0)
                     v += QStringLiteral(" 點數:") + billText(m, "TPoint");
-                o.line(v);
+                o.typedLine(v, 2);
                 d.b.bonus = billNumber(m, "TBonusAmt");
             }
         }
     }
-    if (!bill.billTime.isEmpty() && isY(s.fvChkCheckInvNo))
-        o.line(QStringLiteral("發票號碼: ") + r.d.inv.invNos);
+    if (!bill.billTime.isEmpty() && isY(s.fvChkCheckInvNo)) {
+        const QString cap = QStringLiteral("發票號碼: ");
+        o.typedLine(cap + r.d.inv.invNos, 10, cap.size()); // the numbers under the first
+    }
     o.cmd({27, 33, 0});
 }
 

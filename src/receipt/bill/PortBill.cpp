@@ -225,13 +225,13 @@ QString centredHead(const QString &text, int columns)
     return n > 0 ? QString(n, u' ') + text : text;
 }
 
-QStringList portItemLines(const QString &text, int field, const QString &cell, int cellWidth)
+QStringList portItemLines(const QString &text, int field, const QString &cell, int cellWidth, int width)
 {
     const QString c = Big5::byteLength(cell) > cellWidth ? cell : PadLeftB(cell, cellWidth);
     if (Big5::byteLength(text) <= field)
         return {PadRightB(text, field) + u' ' + c};
     const Big5::Split cut = Big5::splitBytes(text, field);
-    return {PadRightB(cut.head, field) + u' ' + c, QStringLiteral("  ") + cut.rest};
+    return QStringList {PadRightB(cut.head, field) + u' ' + c} + Big5::wrap(QStringLiteral("  ") + cut.rest, width, 2, 2);
 }
 
 // ---- heading ----
@@ -330,7 +330,7 @@ void portHead(EscOut &o, PortBillRun &b)
         }
     }
     if (!bill.custNo.isEmpty())
-        o.line(cardLine(bill));
+        o.typedLine(cardLine(bill), 1);
     if (isY(gShop.gvPrintServID))
         o.line(p.servCap + PadRightB(r.work.fvServID, 6) + p.servCashierCap + PadRightB(r.work.fvUserID, 6));
     else
@@ -356,10 +356,12 @@ void portHead(EscOut &o, PortBillRun &b)
                 b.bonus = billNumber(rows.first(), "TBonusAmt");
             }
         }
-        o.text(m + u'\n'); // the member line ends with LF alone
+        o.typedLine(m, 2, 0, 0, true); // the member line ends with LF alone
     }
-    if (p.invoiceLine && settled && isY(s.fvChkCheckInvNo))
-        o.line(QStringLiteral("發票號碼: ") + r.d.inv.invNos);
+    if (p.invoiceLine && settled && isY(s.fvChkCheckInvNo)) {
+        const QString cap = QStringLiteral("發票號碼: ");
+        o.typedLine(cap + r.d.inv.invNos, 10, cap.size()); // the numbers under the first
+    }
     o.cmd({27, 33, 0});
     o.cmd({27, 51, 20});
 }
@@ -385,9 +387,9 @@ void portItems(EscOut &o, PortBillRun &b)
         if (line.kind != BillLine::Item)
             continue;
         const QString text = line.text + QStringLiteral(" x") + plainNumber(line.qty);
-        const QStringList lines = line.free        ? portItemLines(line.freeText, 32, free, 5)
+        const QStringList lines = line.free        ? portItemLines(line.freeText, 32, free, 5, o.width())
                                   : p.longItemWhole ? escItemLines(kPortBillItems, text, line.amt)
-                                                    : portItemLines(text, 30, plainNumber(line.amt), 7);
+                                                    : portItemLines(text, 30, plainNumber(line.amt), 7, o.width());
         for (const QString &t : lines)
             o.line(t);
     }
@@ -472,10 +474,11 @@ void portTotals(EscOut &o, PortBillRun &b)
     if (!deductBehindSubtotal && deduct != 0)
         o.line((peli && !p.peliDeductCap.isEmpty() ? p.peliDeductCap : p.deductCap) + escAmount8(deduct, fmt) + p.yuan);
     if (bill.discount > 0) {
-        QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;
-        if (!isY(reg("KP", "chkNoDiscountNote")) && !(p.noteNeedsRemark && bill.remark.isEmpty()))
-            t += QStringLiteral(" <") + bill.remark + u'>';
-        lfLine(t);
+        // The caption and the amount stay whole; the remark goes on below them.
+        const QString t = p.discountCap + right8(u'-' + Format(bill.discount, fmt)) + yuanBlank;
+        const bool note = !isY(reg("KP", "chkNoDiscountNote")) && !(p.noteNeedsRemark && bill.remark.isEmpty());
+        o.typedLine(note ? t + QStringLiteral(" <") + bill.remark + u'>' : t, 2, t.size(), 0,
+                    o.channel() == EscOut::Channel::Port);
     }
     if (bill.tax > 0)
         lfLine(s.fvTaxCap + u':' + escAmount8(bill.tax, fmt) + yuanBlank);
@@ -540,7 +543,13 @@ void paymentLine(EscOut &o, const BillRecord &bill, bool cashNonZero, bool shopF
     for (int i = 0; i < 4; ++i)
         if (bill.payAmt[i] > 0)
             t += caps[i] + u':' + Format(bill.payAmt[i], f) + (i < 3 ? QStringLiteral(" ") : QString());
-    o.text(QStringLiteral("  ("));
+    const QString open = QStringLiteral("  (");
+    if (Big5::byteLength(open + t + u')') > o.width()) {
+        // Pay-type names are the shop's own words: a longer line goes on below.
+        o.typedLine(open + t + u')', 3, open.size());
+        return;
+    }
+    o.text(open);
     if (!t.isEmpty() || emptyBlock)
         o.text(t);
     o.line(QStringLiteral(")"));
@@ -564,7 +573,7 @@ void signatureLine(EscOut &o, const EscBillRun &r)
 {
     const QString &cap = r.work.fvPayCap;
     if (!r.d.bill.custNo.isEmpty() && (cap == QStringLiteral("(複式)") || cap == QStringLiteral("(公司招待)")))
-        o.line(signatureText(r.d.bill));
+        o.typedLine(signatureText(r.d.bill), 7, 6);
 }
 
 // ---- closing ----
@@ -592,7 +601,8 @@ void memberCardBlock(EscOut &o, const QString &vipNo, const QString &checkNo, co
         o.line(QStringLiteral(" 上期點數: ") + plainNumber(pre)
                + (pointsMoved ? QStringLiteral(", 交易點數: ") + plainNumber(cur - pre) : QString()));
     } else {
-        o.line(QStringLiteral(" 交易備註: ") + remark);
+        const QString cap = QStringLiteral(" 交易備註: ");
+        o.typedLine(cap + remark, 11, cap.size());
     }
 }
 
@@ -609,7 +619,8 @@ void voucherLines(EscOut &o, const EscBillRun &r)
     QString list;
     for (const DbRow &t : readRows(billsql::voucherNumbersOfStore(r.d.bill.checkDate, r.checkNo, gShop.gsStoreName)))
         list += u'/' + billText(t, "TKNo");
-    o.line(QStringLiteral(" 券號: ") + list);
+    const QString cap = QStringLiteral(" 券號: ");
+    o.typedLine(cap + list, 7, cap.size());
 }
 
 } // namespace
@@ -647,23 +658,23 @@ void portClosing(EscOut &o, PortBillRun &b)
                          + u'>';
         }
         if (p.plainTail) {
-            o.line(gShop.gsTailText);
+            o.typedLine(gShop.gsTailText, 0);
         } else if (isY(s.fvChkLPTRemarkDW)) {
             o.line({});
             o.line(seated);
             o.cmd({27, 33, 12});
             o.cmd({28, 33, 4});
-            o.line(gShop.gsTailText);
+            o.typedLine(gShop.gsTailText, 0, 0, o.width() / 2); // double width: half the columns
             o.cmd({27, 33, 0});
             o.cmd({28, 33, 0});
         } else if (!seated.isEmpty() || !gShop.gsTailText.isEmpty()) {
             if (!isY(s.fvChkLPTNoAdjustHS))
                 o.line({});
-            o.line(seated + QStringLiteral("  ") + gShop.gsTailText);
+            o.typedLine(seated + QStringLiteral("  ") + gShop.gsTailText, 2, seated.size());
         }
         for (const QString *rem : {&s.fvSlipRemark1, &s.fvSlipRemark2, &s.fvSlipRemark3, &s.fvSlipRemark4})
             if (!rem->isEmpty())
-                o.line(QStringLiteral("  ") + *rem);
+                o.typedLine(QStringLiteral("  ") + *rem, 2);
         if (p.guxVouchers && gShop.gvCustVariant == QLatin1String("GUX"))
             voucherLines(o, r);
     }

@@ -109,10 +109,11 @@ QString portTimeMark(const QString &billTime, const QString &noText);
 // A head text centred on n columns by characters.
 QString centredHead(const QString &text, int columns);
 // A line text in its field and the cell behind it; a longer text continues
-// on a second line after two blanks. The cut never splits a character: one
-// that straddles it is a blank on the first line and whole on the second. A
-// cell wider than cellWidth prints whole.
-QStringList portItemLines(const QString &text, int field, const QString &cell, int cellWidth);
+// on further lines after two blanks, each inside the form's width. The cut
+// never splits a character: one that straddles it is a blank on the first line
+// and whole on the second. A cell wider than cellWidth prints whole.
+QStringList portItemLines(const QString &text, int field, const QString &cell, int cellWidth,
+                          int width = kEscBillWidth);
 
 // One bill of the family being built. bonusAmt: the member's balance, when read.
 struct PortBillRun {
