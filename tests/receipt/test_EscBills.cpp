@@ -1359,7 +1359,7 @@ TEST_P(DriverBill, WhatAUserTypedStaysInsideEveryByteFormsWidth)
             const auto printedAs = [](const QString &t) { return withoutBlanks(Big5::decode(Big5::encode(t))); };
             if (!c.remark.isEmpty())
                 EXPECT_TRUE(all.contains(printedAs(u'<' + c.remark + u'>'))) << all.toStdString();
-            EXPECT_TRUE(all.contains(printedAs(u'[' + printableCard(c.custNo, "1", false) + u']'))) << all.toStdString();
+            EXPECT_TRUE(all.contains(printedAs(u'[' + printableCard(c.custNo, false) + u']'))) << all.toStdString();
             if (std::string(f.name) != "TM_LPTCheckENG")
                 EXPECT_TRUE(all.contains(printedAs(QStringLiteral("發票號碼:") + c.invoices.join(u'/'))))
                     << all.toStdString();
