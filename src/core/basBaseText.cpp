@@ -102,7 +102,8 @@ bool passesCheckDigit(const QString &digits)
 }
 
 // The numbers of runs from run `at` on that make a card as cards are written:
-// one run of 13-19, 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4 or 8-8.
+// one run of 13-19, 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4 or 8-8; or any
+// other grouping of 13-19 digits that passes the check digit.
 // 4-4-4-4-3 is one 19-digit card, unless only its first sixteen digits pass
 // the check digit: then they are the card and the three a figure of their own.
 QList<int> cardReadings(const QList<DigitRun> &runs, qsizetype at, const std::function<QString(qsizetype, int)> &digits)
@@ -129,6 +130,18 @@ QList<int> cardReadings(const QList<DigitRun> &runs, qsizetype at, const std::fu
         out << 4;
     if (is({4, 4, 4, 4, 3}) && (passesCheckDigit(digits(at, 5)) || !passesCheckDigit(digits(at, 4))))
         out << 5;
+    // Any other grouping (4-4-8, 6-10, 5-5-6 ...) of 13-19 digits in groups of
+    // three or more: the grouping cannot tell, so the check digit does.
+    if (!runs[at].afterLetter) {
+        int total = 0;
+        for (qsizetype m = 1; at + m <= runs.size(); ++m) {
+            const int size = runs[at + m - 1].size();
+            if (size < 3 || (total += size) > 19)
+                break;
+            if (m >= 2 && total >= 13 && !out.contains(int(m)) && passesCheckDigit(digits(at, int(m))))
+                out << int(m);
+        }
+    }
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+
+#include <random>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -172,6 +174,39 @@ TEST(CardMask, GeneratedCardsInEveryGroupingAndMarkAreMasked)
         // masking is done once: the masked text reads as no card
         EXPECT_EQ(MaskCardText(shown), shown);
     }
+}
+
+// A card typed in a grouping of its own (4-4-8, 6-10, 5-5-6, 3-3-3-4 ...):
+// every split of 13-19 digits into groups of three or more, every mark.
+TEST(CardMask, CardsInAnyOtherGroupingAreMasked)
+{
+    std::mt19937 gen(64);
+    const QStringList marks = qvtest::cardMarks();
+    int tried = 0;
+    for (int n = 13; n <= 19; ++n) {
+        for (int round = 0; round < 60; ++round) {
+            QList<int> groups;
+            for (int left = n; left > 0;) {
+                int g = 3 + int(gen() % 8);
+                if (left - g < 3)
+                    g = left; // the rest is the last group
+                groups << g;
+                left -= g;
+            }
+            if (groups.size() < 2)
+                continue;
+            const QString digits = qvtest::cardDigits(n, gen);
+            const QString mark = marks[round % marks.size()];
+            const QString text = QStringLiteral("刷卡 ") + qvtest::groupedCard(digits, groups, [&](qsizetype) { return mark; })
+                                 + QStringLiteral(" 謝謝");
+            const QString shown = MaskCardText(text);
+            EXPECT_EQ(shown, QStringLiteral("刷卡 XXXX-XXXX-XXXX-") + digits.right(4) + QStringLiteral(" 謝謝"))
+                << text.toStdString();
+            EXPECT_FALSE(qvtest::showsCardDigits(shown, digits)) << text.toStdString();
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 300);
 }
 
 // Two cards in one remark, parted by the same marks as their groups: each is a card of its own.
