@@ -29,4 +29,11 @@ bool canBreakBefore(QStringView s, qsizetype i);
 // the , . / : that joins it to the next digit, after a sign, before % or 元.
 bool cutsNumber(QStringView s, qsizetype i);
 
+// A digit for the break rules: the full-width ones (０-９) too.
+bool isDigitChar(QChar c);
+// The character starting at i, a surrogate pair joined.
+char32_t charAt(QStringView s, qsizetype i);
+// True for characters that the fixed rule counts one em wide (double-byte in Big5).
+bool isWideChar(char32_t c);
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "platform/PrintDoc.h"
 
 #include "platform/Big5.h"
+#include "platform/LineBreak.h"
 #include "platform/PrinterCatalog.h"
 
 #include <QFile>
@@ -64,76 +65,18 @@ struct Fit {
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// Digits for the break rules: the full-width ones (０-９) too.
-bool isDigitChar(QChar c) { return isAsciiDigit(c) || (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19); }
 
-// A digit or a letter, half- or full-width: runs of these are words that stay whole.
-bool isWordChar(char32_t c)
-{
-    if (c >= 0xFF10 && c <= 0xFF19)
-        return true;
-    if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
-        return true;
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// How many characters from i on are of the kind is tells.
-qsizetype runAt(QStringView s, qsizetype i, bool (*is)(QChar))
+// How many ASCII digits from i on.
+qsizetype digitsAt(QStringView s, qsizetype i)
 {
     qsizetype n = 0;
-    while (i + n < s.size() && is(s[i + n]))
+    while (i + n < s.size() && isAsciiDigit(s[i + n]))
         ++n;
     return n;
 }
 
-qsizetype digitsAt(QStringView s, qsizetype i) { return runAt(s, i, isAsciiDigit); }
-
-// The character ending just before position i, surrogate pairs joined.
-char32_t charBefore(QStringView s, qsizetype i)
-{
-    if (i >= 2 && s[i - 1].isLowSurrogate() && s[i - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(s[i - 2], s[i - 1]);
-    return s[i - 1].unicode();
-}
-
-char32_t charAt(QStringView s, qsizetype i)
-{
-    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(s[i], s[i + 1]);
-    return s[i].unicode();
-}
-
-// A comma between digits that groups thousands: 1 to 3 digits before it (after a
-// non-digit or another group) and exactly three after it.
-bool thousandsComma(QStringView s, qsizetype comma)
-{
-    if (comma < 1 || comma + 1 >= s.size() || !isDigitChar(s[comma - 1]))
-        return false;
-    qsizetype before = 0;
-    while (comma - 1 - before >= 0 && isDigitChar(s[comma - 1 - before]))
-        ++before;
-    return before <= 3 && runAt(s, comma + 1, isDigitChar) == 3;
-}
-
 } // namespace
 
-bool cutsNumber(QStringView s, qsizetype i)
-{
-    const QChar prev = s[i - 1], cur = s[i];
-    if (isDigitChar(prev) && isDigitChar(cur))
-        return true;
-    const auto joiner = [](QChar c) { return c == u',' || c == u'.' || c == u'/' || c == u':'; };
-    if (isDigitChar(prev) && joiner(cur) && i + 1 < s.size() && isDigitChar(s[i + 1]))
-        return true;
-    if (isDigitChar(cur) && joiner(prev) && i >= 2 && isDigitChar(s[i - 2]))
-        return !(prev == u',' && !thousandsComma(s, i - 1)); // a list comma may end a line
-    if (isDigitChar(prev) && (cur == u'%' || cur == u'元'))
-        return true;
-    if (isDigitChar(cur) && (prev == u'-' || prev == u'+' || prev == u'$')
-        && (i < 2 || s[i - 2] == u' ' || s[i - 2] == u'(' || s[i - 2] == u'[' || s[i - 2] == u'$'))
-        return true; // a sign
-    return false;
-}
 
 namespace {
 
@@ -185,29 +128,6 @@ Fit fitText(const FontMeasure &m, QStringView s, double avail)
 
 } // namespace
 
-bool canBreakBefore(QStringView s, qsizetype i)
-{
-    if (i <= 0 || i >= s.size())
-        return false;
-    const char32_t prev = charBefore(s, i), cur = charAt(s, i);
-    if (prev == ' ')
-        return true;
-    if (cur == ' ')
-        return false; // the blank ends the line instead
-    if (cutsNumber(s, i))
-        return false;
-    if (isWordChar(prev) && isWordChar(cur))
-        return false; // full-width digits and letters are wide, but a word all the same
-    if (isWideChar(cur) || isWideChar(prev))
-        return true;
-    switch (prev) {
-    case '-': case '/': case ',': case ':': case ';': case '|': case '~': case ')': case ']':
-        return true;
-    default:
-        break;
-    }
-    return cur == '(' || cur == '[';
-}
 
 QStringList wrapText(const FontMeasure &m, const QString &text, double width)
 {

@@ -15,19 +15,6 @@
 
 namespace qv {
 
-bool isWideChar(char32_t c)
-{
-    if (c < 0x1100)
-        return false;
-    if (c >= 0xFF61 && c <= 0xFFDC) // half-width forms
-        return false;
-    if (c >= 0x1100 && c <= 0x115F)
-        return true;
-    // General punctuation, symbols, box drawing and everything East-Asian:
-    // double-byte in Big5.
-    return c >= 0x2000;
-}
-
 double FontMeasure::clusterAdvance(QStringView cluster) const
 {
     double w = 0;

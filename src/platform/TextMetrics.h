@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "platform/LineBreak.h"
+
 #include <memory>
 
 class QFont;
@@ -65,7 +67,6 @@ public:
     static std::shared_ptr<const TextMetrics> fonts();
 };
 
-// True for characters that the fixed rule counts one em wide.
-bool isWideChar(char32_t c);
+// isWideChar (characters the fixed rule counts one em wide) is in LineBreak.h.
 
 } // namespace qv
