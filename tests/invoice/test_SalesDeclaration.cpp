@@ -788,20 +788,7 @@ TEST_P(SalesFiles, AParameterThatCannotBeReadIsNeverTakenAsNotSet)
         gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ") + QuotStr(QLatin1String(key)));
     const QStringList before = rows();
     std::unique_ptr<HeldElsewhere> hold;
-    const struct {
-        const char *name;
-        std::function<void()> breakIt, mend;
-    } troubles[] = {
-        {"the table renamed", [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away"); },
-         [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM"); }},
-        {"the table locked",
-         [&] {
-             hold = std::make_unique<HeldElsewhere>(
-                 p, isPg() ? QStringList{"BEGIN", "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"} : QStringList{"BEGIN EXCLUSIVE"});
-             ASSERT_TRUE(hold->held());
-         },
-         [&] { hold.reset(); }},
-    };
+    const auto troubles = paramTableTroubles(gADO.gcnHQ, p, hold);
     for (const auto &t : troubles) {
         for (const auto &c : callers) {
             SCOPED_TRACE(std::string(t.name) + ", " + c.name);

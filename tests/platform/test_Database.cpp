@@ -371,22 +371,26 @@ std::vector<DbParams> sqliteAndPg(const QString &file)
     return out;
 }
 
+// A socket listening on a loopback port the system picks: its port, 0 when
+// none could be had (fd is then closed by its owner as usual).
+quint16 listenOnLoopback(int &fd)
+{
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
 // A loopback port that takes every connection and never says a word, as a
 // server that hangs after its listener took the connection.
 class MuteServer {
 public:
-    MuteServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 16) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-    }
+    MuteServer() { m_port = listenOnLoopback(m_fd); }
     ~MuteServer()
     {
         if (m_fd >= 0)
@@ -418,15 +422,10 @@ class TrickleServer {
 public:
     TrickleServer()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_fd, 16) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0 || ::pipe2(m_stop, O_CLOEXEC) != 0)
+        const quint16 port = listenOnLoopback(m_fd);
+        if (port == 0 || ::pipe2(m_stop, O_CLOEXEC) != 0)
             return;
-        m_port = ntohs(a.sin_port);
+        m_port = port;
         m_thread = std::thread([this] { run(); });
     }
     ~TrickleServer()

@@ -275,20 +275,7 @@ TEST_P(BillForms, NoFormPrintsWithSettingsItCouldNotRead)
     p.busyTimeoutMs = 300;
     ASSERT_TRUE(OpenHQWith(p, false, false));
     std::unique_ptr<qvtest::HeldElsewhere> hold;
-    const struct {
-        const char *name;
-        std::function<void()> breakIt, mend;
-    } troubles[] = {
-        {"the table renamed", [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM RENAME TO xxPARAM_away"); },
-         [] { gADO.gcnHQ.execute("ALTER TABLE xxPARAM_away RENAME TO xxPARAM"); }},
-        {"the table locked",
-         [&] {
-             hold = std::make_unique<qvtest::HeldElsewhere>(
-                 p, isPg() ? QStringList{"BEGIN", "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"} : QStringList{"BEGIN EXCLUSIVE"});
-             ASSERT_TRUE(hold->held());
-         },
-         [&] { hold.reset(); }},
-    };
+    const auto troubles = qvtest::paramTableTroubles(gADO.gcnHQ, p, hold);
     for (const auto &t : troubles) {
         for (const Form &f : allForms()) {
             SCOPED_TRACE(std::string(t.name) + ", " + f.name);

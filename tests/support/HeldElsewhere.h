@@ -6,12 +6,18 @@
 
 #include "platform/Database.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
+#include <QString>
 #include <QStringList>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace qvtest {
 
@@ -50,5 +56,28 @@ private:
     std::atomic<bool> m_ready{false}, m_held{false}, m_release{false};
     std::thread m_thread;
 };
+
+// The ways the parameter table cannot be read for a while: renamed away on db,
+// or locked by another session (held in hold). breakIt makes it so, mend undoes it.
+struct ParamTableTrouble {
+    const char *name;
+    std::function<void()> breakIt, mend;
+};
+inline std::vector<ParamTableTrouble> paramTableTroubles(qv::Database &db, const qv::DbParams &p,
+                                                          std::unique_ptr<HeldElsewhere> &hold)
+{
+    const bool pg = p.kind == qv::DbKind::PostgreSQL;
+    return {
+        {"the table renamed", [&db] { db.execute(QStringLiteral("ALTER TABLE xxPARAM RENAME TO xxPARAM_away")); },
+         [&db] { db.execute(QStringLiteral("ALTER TABLE xxPARAM_away RENAME TO xxPARAM")); }},
+        {"the table locked",
+         [&hold, p, pg] {
+             hold = std::make_unique<HeldElsewhere>(
+                 p, pg ? QStringList{"BEGIN", "LOCK TABLE xxPARAM IN ACCESS EXCLUSIVE MODE"} : QStringList{"BEGIN EXCLUSIVE"});
+             ASSERT_TRUE(hold->held());
+         },
+         [&hold] { hold.reset(); }},
+    };
+}
 
 } // namespace qvtest
