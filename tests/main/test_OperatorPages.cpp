@@ -321,6 +321,13 @@ protected:
         typePwd(drv, first);
         typePwd(drv, second);
     }
+    // Each end a signal asks for counts one in wayOuts.
+    static void countWayOuts()
+    {
+        wayOuts = 0;
+        ProgramEnd::endOnSignals([] { ++wayOuts; });
+    }
+    static inline int wayOuts = 0;
     quint16 a = 0, b = 0, c = 0;
     QString old;
 };
@@ -483,9 +490,7 @@ TEST_F(PasswordChange, TheWaysOutAreRefusedWithoutABoxWhileTheStoresChange)
 TEST_F(PasswordChange, ASignalMeanwhileEndsTheProgramOnceTheChangeIsDone)
 {
     openThree({"--delay-ms", "300"});
-    static int wayOuts = 0;
-    wayOuts = 0;
-    ProgramEnd::endOnSignals([] { ++wayOuts; });
+    countWayOuts();
     bool roundRan = false;
     DialogDriver drv;
     enterTwice(drv, "1357", "1357");
@@ -556,9 +561,7 @@ TEST_P(PasswordChangeUnderABox, ASignalClosesItAndTheStoresAndTheSettingsAgree)
 {
     const StandingBox &c = GetParam();
     openThree(c.faultB);
-    static int wayOuts = 0;
-    wayOuts = 0;
-    ProgramEnd::endOnSignals([] { ++wayOuts; });
+    countWayOuts();
     const auto reset = qScopeGuard([] {
         ProgramEnd::endOnSignals(nullptr);
         ProgramEnd::resetForTests();
@@ -617,9 +620,7 @@ TEST_P(PasswordQuestionClosed, NeitherAnswerRuns)
 {
     const ClosedQuestion &q = GetParam();
     openThree(q.faultB);
-    static int wayOuts = 0;
-    wayOuts = 0;
-    ProgramEnd::endOnSignals([] { ++wayOuts; });
+    countWayOuts();
     const auto reset = qScopeGuard([] {
         ProgramEnd::endOnSignals(nullptr);
         ProgramEnd::resetForTests();
