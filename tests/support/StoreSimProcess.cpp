@@ -31,6 +31,12 @@ QString StoreSimProcess::program()
 
 bool StoreSimProcess::start(const QStringList &args)
 {
+    // A service started again says its port anew: the lines of the one before
+    // must not be taken for it.
+    m_lines.clear();
+    m_partial.clear();
+    m_port = m_udpPort = 0;
+    m_ports.clear();
     QStringList all{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), logFile()};
     if (!m_initSql.isEmpty()) {
         const QString f = m_dir.filePath(QStringLiteral("init.sql"));
