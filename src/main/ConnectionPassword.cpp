@@ -30,6 +30,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <functional>
+
 namespace qv {
 
 namespace {
@@ -58,8 +61,50 @@ void showList(const QString &msg, const QStringList &lines, const QString &butto
     sure.SetList(0, 1, 12);
     // Only 確定 goes on; 取消 or a list closed unanswered stops.
     const bool yes = sure.ASK(msg, kTitle, buttons) == frmSure::Answer::OK;
+    // The rows are this list's alone: the window's next question shows none of them.
+    sure.ClearMsgFrom();
     if (answer)
         *answer = yes;
+}
+
+// The stores of the store list as last read or saved (the live-status grid),
+// each on the port its fgIP row names.
+QList<RoundStore> listedStores(fmQV71SQ &f)
+{
+    const FlexGrid &list = f.liveStatus().fgStore->grid();
+    const FlexGrid &ip = f.storeList().fgIP->grid();
+    QList<RoundStore> stores;
+    for (int r = 1; r < list.rows(); ++r) {
+        RoundStore s;
+        s.name = list.textMatrix(r, 0);
+        s.host = list.textMatrix(r, 1).trimmed();
+        s.password = list.textMatrix(r, 2);
+        QString remark;
+        for (int i = 1; i < ip.rows(); ++i)
+            if (ip.textMatrix(i, 0) == s.name) {
+                remark = ip.textMatrix(i, 5);
+                break;
+            }
+        s.port = StoreLink::portFor(remark, f.fvPortNo);
+        stores << s;
+    }
+    return stores;
+}
+
+// A record that cannot be read whole is said once, with its path, the stores
+// it still names and what to do, and moved out of the way (kept, not deleted).
+void setAsideUnreadable(const QString &why, const QStringList &named)
+{
+    const QString at = PasswordJournal::path();
+    const QString moved = PasswordJournal::setAside();
+    QString msg = QStringLiteral("上次變更連線密碼的記錄無法完整讀取(%1): %2\r\n").arg(why, at);
+    if (!named.isEmpty())
+        msg += QStringLiteral("記錄中讀得到的分店：") + named.join(QStringLiteral("、")) + QStringLiteral("\r\n");
+    msg += moved.isEmpty() ? QStringLiteral("記錄無法移開, 請將它移出此資料夾.\r\n")
+                           : QStringLiteral("記錄已移至 ") + moved + QStringLiteral(", 不再處理.\r\n");
+    msg += QStringLiteral("各分店的連線密碼可能不一致: 請逐店連線確認, 無法登入的分店請在該店把連線密碼設為本機設定檔的密碼.");
+    WriteLog(QStringLiteral("變更連線密碼: ") + QString(msg).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    frmSure::instance().SHOWMSG(msg, kTitle, QStringLiteral("N"));
 }
 
 // UPDPWD on the logged-in store; the reply, or nothing when none came.
@@ -104,6 +149,10 @@ void OperatorPages::cmdSetPWD_Click()
         return;
     const fmQV71SQ::StoreWorkGuard guard(f);
     try {
+        // A change cut before is finished first: a new change must never take
+        // the place of a record whose stores do not yet hold the settings' password.
+        if (PasswordJournal::exists() && !settleCutChange(true))
+            return;
         const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
         const QString oldPwd = stored.isEmpty() ? QString() : DecryptFromIni(stored);
         frmNumKey &pad = frmNumKey::instance();
@@ -175,23 +224,8 @@ void OperatorPages::cmdSetPWD_Click()
 bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
 {
     fmQV71SQ &f = form();
-    const FlexGrid &list = f.liveStatus().fgStore->grid();
-    const FlexGrid &ip = f.storeList().fgIP->grid();
     StoreRoundPlan plan;
-    for (int r = 1; r < list.rows(); ++r) {
-        RoundStore s;
-        s.name = list.textMatrix(r, 0);
-        s.host = list.textMatrix(r, 1).trimmed();
-        s.password = list.textMatrix(r, 2);
-        QString remark;
-        for (int i = 1; i < ip.rows(); ++i)
-            if (ip.textMatrix(i, 0) == s.name) {
-                remark = ip.textMatrix(i, 5);
-                break;
-            }
-        s.port = StoreLink::portFor(remark, f.fvPortNo);
-        plan.stores << s;
-    }
+    plan.stores = listedStores(f);
     // No store: only this computer changes, and the program goes on.
     if (plan.stores.isEmpty()) {
         if (!storeSetting(newPwd))
@@ -227,6 +261,12 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
 
     // The record of the change, written before the first store changes: a
     // kill between two stores is found and finished at the next start.
+    if (PasswordJournal::exists()) {
+        frmSure::instance().SHOWMSG(QStringLiteral("上次變更連線密碼的記錄仍在: ") + PasswordJournal::path()
+                                        + QStringLiteral(", 密碼未變更"),
+                                    kTitle, QStringLiteral("N"));
+        return false;
+    }
     PasswordJournal journal;
     journal.oldPassword = oldPwd;
     journal.newPassword = newPwd;
@@ -338,126 +378,250 @@ bool OperatorPages::changeAtStores(const QString &oldPwd, const QString &newPwd)
 
 void OperatorPages::finishCutChange()
 {
-    QString unreadable;
-    std::optional<PasswordJournal> found = PasswordJournal::load(&unreadable);
-    if (!found) {
-        if (!unreadable.isEmpty()) {
-            const QString msg = QStringLiteral("上次變更連線密碼的記錄無法讀取, 各分店的密碼可能不一致: ") + unreadable;
-            WriteLog(QStringLiteral("變更連線密碼: ") + msg);
-            frmSure::instance().SHOWMSG(msg, kTitle, QStringLiteral("N"));
-        }
+    if (!PasswordJournal::exists())
         return;
-    }
     fmQV71SQ &f = form();
     if (f.storeWorkBusy() || ProgramEnd::asksNothing())
         return;
     const fmQV71SQ::StoreWorkGuard guard(f);
-    // A store's refusal is part of the result (it may hold the other
-    // password), said in the list at the end, never in a box of its own.
-    f.setQryRunning(true);
-    const auto quiet = qScopeGuard([&f] { f.setQryRunning(false); });
-    PasswordJournal &j = *found;
-    const bool toNew = j.aim == PasswordJournal::Aim::New;
-    const auto to = [&](int i) { return toNew ? j.newPassword : j.oldOf(i); };
-    const auto from = [&](int i) { return toNew ? j.oldOf(i) : j.newPassword; };
+    settleCutChange(false);
+}
 
-    // Each store not yet done logs in with the password it is to leave and
-    // takes the other; one that refuses it is tried with the other, which it
-    // may hold already (its answer was lost, or the record was not yet written).
-    QList<int> refused, unreached, changedNow;
-    const auto roundOf = [&](const QList<int> &which, bool withTarget, const StoreRound::Visit &visit) {
+bool OperatorPages::settleCutChange(bool beforeNewChange)
+{
+    if (ProgramEnd::asksNothing())
+        return false;
+    QString unreadable;
+    QStringList named;
+    std::optional<PasswordJournal> found = PasswordJournal::load(&unreadable, &named);
+    if (!found) {
+        if (unreadable.isEmpty())
+            return true;
+        setAsideUnreadable(unreadable, named);
+        return false;
+    }
+    fmQV71SQ &f = form();
+    // A store's refusal is part of the result (it may hold the other
+    // password), said in the list at the end, never in a box of its own. The
+    // window is held meanwhile; the status line says why 結束 waits.
+    f.setQryRunning(true);
+    f.setWaitNote(QStringLiteral("正在完成上次中斷的連線密碼變更, 完成後才能結束程式."));
+    auto quiet = qScopeGuard([&f] {
+        f.setQryRunning(false);
+        f.setWaitNote(QString());
+    });
+    PasswordJournal &j = *found;
+    const auto toNew = [&j] { return j.aim == PasswordJournal::Aim::New; };
+    const auto to = [&](int i) { return toNew() ? j.newPassword : j.oldOf(i); };
+    const auto from = [&](int i) { return toNew() ? j.oldOf(i) : j.newPassword; };
+
+    // Each store is reached where the store list has it now. One taken out of
+    // the list is sent nothing and let go; a list that could not be read
+    // whole takes none out, and the record's addresses stand.
+    const bool listRead = f.storeList().listRead();
+    const QList<RoundStore> listed = listedStores(f);
+    QList<RoundStore> at;
+    QList<int> kept, removed;
+    for (int i = 0; i < j.stores.size(); ++i) {
+        const PasswordJournal::Store &s = j.stores.at(i);
+        RoundStore where{s.name, s.host, s.port, QString()};
+        const auto it = std::find_if(listed.cbegin(), listed.cend(), [&s](const RoundStore &l) { return l.name == s.name; });
+        if (listRead && it != listed.cend())
+            where = *it;
+        (listRead && it == listed.cend() ? removed : kept) << i;
+        at << where;
+    }
+
+    // The settings file as the record left it holds the old or the new
+    // password; any other was set since the cut, by hand: it is told, never
+    // overwritten, and no store is sent a password for it.
+    const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
+    const QString setting = stored.isEmpty() ? QString() : DecryptFromIni(stored);
+    const bool settingKept = setting == j.oldPassword || setting == j.newPassword;
+
+    // What each store did in this run.
+    enum class Did { Nothing, Changed, AlreadyThere, NoAnswer, RefusedBoth, RefusedChange, ChangeUnanswered, Agrees, RefusesSetting };
+    QList<Did> did(j.stores.size(), Did::Nothing);
+    const auto roundOf = [&](const QList<int> &which, const std::function<QString(int)> &password,
+                             const std::function<void(int, const RoundLogin &)> &visit) {
         StoreRoundPlan plan;
-        for (int i : which) {
-            const PasswordJournal::Store &s = j.stores.at(i);
-            plan.stores << RoundStore{s.name, s.host, s.port, withTarget ? to(i) : from(i)};
-        }
+        for (int i : which)
+            plan.stores << RoundStore{at[i].name, at[i].host, at[i].port, password(i)};
         plan.loginWaitTenths = kWaitTenths;
         plan.drop = StoreRoundPlan::Drop::AfterEachStore;
         if (!plan.stores.isEmpty())
-            StoreRound(f).run(plan, [&](int k, const RoundStore &s, const RoundLogin &l) { return visit(which.at(k), s, l); });
+            StoreRound(f).run(plan, [&](int k, const RoundStore &, const RoundLogin &l) {
+                visit(which.at(k), l);
+                return true;
+            });
     };
-    QList<int> pending;
-    for (int i = 0; i < j.stores.size(); ++i)
-        if (!j.done(i))
-            pending << i;
-    roundOf(pending, false, [&](int i, const RoundStore &, const RoundLogin &login) {
-        if (login.outcome == RoundLogin::Refused) {
-            refused << i;
-        } else if (!login.accepted()) {
-            unreached << i;
-        } else if (const auto reply = sendUpdPwd(f.link(), to(i))) {
-            if (reply->code == QLatin1String("00")) {
-                j.stores[i].holds = j.target();
-                changedNow << i;
+    // Each store not yet done logs in with the password it is to leave and
+    // takes the other; one that refuses it is tried with the other, which it
+    // may hold already (its answer was lost, or the record was not yet written).
+    const auto pass = [&](const QList<int> &which) {
+        QList<int> refused;
+        roundOf(which, from, [&](int i, const RoundLogin &login) {
+            if (login.outcome == RoundLogin::Refused) {
+                refused << i;
+                return;
+            }
+            if (!login.accepted()) {
+                did[i] = Did::NoAnswer;
+                return;
+            }
+            // It holds the password it logged in with.
+            j.stores[i].holds = toNew() ? PasswordJournal::Holds::Old : PasswordJournal::Holds::New;
+            if (const auto reply = sendUpdPwd(f.link(), to(i))) {
+                const bool took = reply->code == QLatin1String("00");
+                if (took)
+                    j.stores[i].holds = j.target();
+                did[i] = took ? Did::Changed : Did::RefusedChange;
             } else {
-                unreached << i; // it would not take it: tried again next time
+                j.stores[i].holds = PasswordJournal::Holds::Unknown;
+                did[i] = Did::ChangeUnanswered;
             }
             j.save();
-        } else {
-            j.stores[i].holds = PasswordJournal::Holds::Unknown;
+        });
+        roundOf(refused, to, [&](int i, const RoundLogin &login) {
+            if (login.accepted()) {
+                j.stores[i].holds = j.target();
+                did[i] = Did::AlreadyThere;
+            } else if (login.outcome == RoundLogin::Refused) {
+                // It holds neither: done under no aim until it takes one again.
+                j.stores[i].holds = PasswordJournal::Holds::Unknown;
+                did[i] = Did::RefusedBoth;
+            } else {
+                did[i] = Did::NoAnswer;
+                return;
+            }
             j.save();
-            unreached << i;
-        }
-        return true;
-    });
-    roundOf(refused, true, [&](int i, const RoundStore &, const RoundLogin &login) {
-        if (login.accepted()) {
-            j.stores[i].holds = j.target();
+        });
+    };
+
+    bool turnedBack = false;
+    if (settingKept) {
+        QList<int> pending;
+        for (int i : std::as_const(kept))
+            if (!j.done(i))
+                pending << i;
+        pass(pending);
+        // A store that answered and would not take the new password keeps the
+        // old one: as the change itself does then, every store goes back to
+        // the old password, and the settings file with them.
+        if (toNew() && did.contains(Did::RefusedChange) && !ProgramEnd::asksNothing()) {
+            j.aim = PasswordJournal::Aim::Old;
             j.save();
-        } else {
-            unreached << i;
+            turnedBack = true;
+            QList<int> back;
+            for (int i : std::as_const(kept))
+                if (!j.done(i) && did[i] != Did::NoAnswer && did[i] != Did::RefusedBoth)
+                    back << i;
+            pass(back);
         }
-        return true;
-    });
+    } else {
+        // Only asked whether it takes the settings' password (an empty setting:
+        // its own of the store list).
+        roundOf(kept, [&](int i) { return setting.isEmpty() ? at[i].password : setting; },
+                [&](int i, const RoundLogin &login) {
+            did[i] = login.accepted() ? Did::Agrees : login.outcome == RoundLogin::Refused ? Did::RefusesSetting : Did::NoAnswer;
+        });
+    }
     // Cut by the end: the record holds what is known; the next start goes on.
     if (ProgramEnd::asksNothing())
-        return;
+        return false;
 
     // The settings file follows the stores: once a store holds the new
     // password, so does the settings file (a store not reached keeps the
-    // record and is tried again at the next start).
+    // record and is tried again at the next start); going back, it holds the
+    // old one again.
     bool holdsNew = false;
-    for (const PasswordJournal::Store &s : j.stores)
-        holdsNew = holdsNew || s.holds == PasswordJournal::Holds::New;
-    bool settingNew = false, settingFailed = false;
-    if (toNew && holdsNew) {
-        settingNew = storeSetting(j.newPassword);
-        settingFailed = !settingNew;
-        if (settingNew)
-            f.readCommonPassword();
+    for (int i : std::as_const(kept))
+        holdsNew = holdsNew || j.stores.at(i).holds == PasswordJournal::Holds::New;
+    QString settingNow = setting;
+    bool settingFailed = false;
+    const QString aimed = toNew() ? j.newPassword : j.oldPassword;
+    if (settingKept && !kept.isEmpty() && setting != aimed && (!toNew() || holdsNew)) {
+        settingFailed = !storeSetting(aimed);
+        if (!settingFailed) {
+            settingNow = aimed;
+            f.fvTCPVNCPwd = aimed;
+        }
     }
-    const bool over = j.allDone() && !settingFailed;
-    if (over)
-        PasswordJournal::remove();
+    bool agree = !settingFailed && (kept.isEmpty() || !settingKept || settingNow == aimed);
+    for (int i : std::as_const(kept))
+        agree = agree && (settingKept ? j.done(i) : did[i] == Did::Agrees);
 
-    QStringList lines{QStringLiteral("分店\t連線密碼")}, logged;
+    QStringList lines{QStringLiteral("分店\t連線密碼")}, logged, letGo;
     int onNew = 0, onOld = 0, unsure = 0;
     for (int i = 0; i < j.stores.size(); ++i) {
         const PasswordJournal::Store &s = j.stores.at(i);
         QString status = s.holds == PasswordJournal::Holds::New   ? QStringLiteral("新密碼")
                          : s.holds == PasswordJournal::Holds::Old ? QStringLiteral("原密碼")
                                                                   : QStringLiteral("未確認");
-        (s.holds == PasswordJournal::Holds::New ? onNew : s.holds == PasswordJournal::Holds::Old ? onOld : unsure)++;
-        if (changedNow.contains(i))
-            status += toNew ? QStringLiteral("(本次變更)") : QStringLiteral("(本次設回)");
-        else if (unreached.contains(i))
-            status += QStringLiteral("(無法連線)");
+        if (removed.contains(i)) {
+            letGo << s.name;
+            status += QStringLiteral("(已不在分店清單, 不再處理)");
+        } else {
+            (s.holds == PasswordJournal::Holds::New ? onNew : s.holds == PasswordJournal::Holds::Old ? onOld : unsure)++;
+            switch (did[i]) {
+            case Did::Changed: status += toNew() ? QStringLiteral("(本次變更)") : QStringLiteral("(本次設回)"); break;
+            case Did::NoAnswer: status += QStringLiteral("(無法連線)"); break;
+            case Did::RefusedBoth: status += QStringLiteral("(新舊密碼都被拒絕)"); break;
+            case Did::RefusedChange: status += QStringLiteral("(拒絕變更密碼)"); break;
+            case Did::ChangeUnanswered: status += QStringLiteral("(變更未回覆)"); break;
+            case Did::Agrees: status = QStringLiteral("設定檔的密碼"); break;
+            case Did::RefusesSetting: status += QStringLiteral("(不接受設定檔的密碼)"); break;
+            default: break;
+            }
+        }
         lines << s.name + u'\t' + status;
         logged << s.name + u'=' + status;
     }
+
+    // The record goes once every store it names holds the settings' password;
+    // until then it keeps what it knows, less the stores let go (said once, here).
+    if (agree) {
+        PasswordJournal::remove();
+    } else if (!removed.isEmpty()) {
+        for (int k = int(removed.size()) - 1; k >= 0; --k)
+            j.stores.removeAt(removed.at(k));
+        j.save();
+    }
+
     gADO.gvMsg = QStringLiteral("上次變更密碼未完成, 續行結果：\r\n新密碼：%1\r\n原密碼：%2\r\n未確認：%3\r\n")
                      .arg(onNew)
                      .arg(onOld)
                      .arg(unsure);
-    const QString setting = settingNew ? QStringLiteral("新密碼")
-                            : settingFailed ? QStringLiteral("無法寫入, 仍為原密碼")
-                                            : QStringLiteral("原密碼");
-    gADO.gvMsg += QStringLiteral("本機設定檔：") + setting + QStringLiteral("\r\n");
-    if (!over)
-        gADO.gvMsg += QStringLiteral("未完成的分店下次啟動時再處理.\r\n");
+    const QString settingSaid = !settingKept ? QStringLiteral("上次變更中斷後已修改, 未覆寫")
+                                : settingFailed ? (setting == j.newPassword ? QStringLiteral("無法寫入, 仍為新密碼")
+                                                                            : QStringLiteral("無法寫入, 仍為原密碼"))
+                                : settingNow == j.newPassword ? QStringLiteral("新密碼")
+                                                              : QStringLiteral("原密碼");
+    gADO.gvMsg += QStringLiteral("本機設定檔：") + settingSaid + QStringLiteral("\r\n");
+    QStringList notes;
+    if (turnedBack)
+        notes << QStringLiteral("有分店拒絕變更密碼, 各分店設回原密碼; 要變更請重新執行變更連線密碼.");
+    if (!settingKept)
+        notes << QStringLiteral("本機設定檔的連線密碼與上次變更的記錄不符, 未覆寫, 也未變更任何分店的密碼.")
+              << (agree ? QStringLiteral("各分店都已接受設定檔的密碼.")
+                        : QStringLiteral("請把設定檔的連線密碼改回, 或在不接受的分店把密碼設為設定檔的密碼."));
+    if (!letGo.isEmpty())
+        notes << QStringLiteral("已不在分店清單, 不再處理：") + letGo.join(QStringLiteral("、"));
+    if (!agree)
+        notes << QStringLiteral("未完成的分店下次啟動時再處理.");
+    if (!agree && beforeNewChange)
+        notes << QStringLiteral("上次的變更完成之前, 不能再變更連線密碼.");
+    for (const QString &n : std::as_const(notes))
+        gADO.gvMsg += n + QStringLiteral("\r\n");
     WriteLog(QStringLiteral("變更連線密碼: 上次變更未完成, 續行結果: ") + logged.join(QStringLiteral(", "))
-             + QStringLiteral("; 本機設定檔: ") + setting + (over ? QString() : QStringLiteral("; 下次啟動時再處理")));
+             + QStringLiteral("; 本機設定檔: ") + settingSaid + (notes.isEmpty() ? QString() : QStringLiteral("; "))
+             + notes.join(QStringLiteral(" ")));
+    // The work is done: the note goes before the list, which only reports.
+    quiet.dismiss();
+    f.setQryRunning(false);
+    f.setWaitNote(QString());
     showList(gADO.gvMsg, lines, QStringLiteral("N"));
+    return agree;
 }
 
 } // namespace qv

@@ -35,8 +35,8 @@ public:
     // At start: a change of the connection password that a kill cut off
     // (its record is found beside the settings file) is finished, or its
     // stores and the settings file set to agree, and the user is told which
-    // store holds which password. A store that cannot be reached keeps the
-    // record for the next start.
+    // store holds which password and what each did. A store that cannot be
+    // reached keeps the record for the next start.
     void finishCutChange();
     // Adds the operator of the edit boxes to the stores marked in a picker.
     void cmdAddUserToStore_Click();
@@ -56,6 +56,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // finishCutChange's work, also run before a new change: true once no
+    // record stands. A record that cannot be read whole is said and set aside.
+    bool settleCutChange(bool beforeNewChange);
     // Lists the operators of a group into fgUser (fgGroup_Click steps 8 to 10).
     void listUsers(const QString &grpId);
     void setUserRow(int row, const QString &plain);

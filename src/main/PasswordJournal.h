@@ -5,10 +5,12 @@
 // them apart; the next start finds this record, finishes the change and says
 // which store holds which password. Passwords are kept in the settings
 // file's cipher, never in the clear; the file is replaced whole (temp and
-// rename), so it is always one consistent state.
+// rename), so it is always one consistent state. It ends with the count of
+// its stores and an end mark: a file cut short is told from a whole one.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,10 +48,16 @@ public:
     // Writes the whole record (temp + rename); false when it could not.
     bool save() const;
     // The record left by a change, or nothing when there is none. A record that
-    // cannot be read gives nothing and error says why (the file is kept).
-    static std::optional<PasswordJournal> load(QString *error = nullptr);
+    // cannot be read whole gives nothing and error says why (the file is
+    // kept); named gets the stores it could still read.
+    static std::optional<PasswordJournal> load(QString *error = nullptr, QStringList *named = nullptr);
+    static bool exists();
     // Gone once the change is over; false when the file stays.
     static bool remove();
+    // A record that cannot be read is moved out of the way under a name of its
+    // own (QV71SQ.PWC.BAD, then .BAD2 ...), never deleted; the new path, or
+    // "" when it could not be moved.
+    static QString setAside();
 };
 
 } // namespace qv

@@ -152,6 +152,7 @@ void StoreListPage::LoadData()
 {
     FlexGrid &ip = fgIP->grid();
     FlexGrid &store = form().liveStatus().fgStore->grid();
+    m_listRead = false;
     try {
         resetStoreGrid(ip);
         resetStoreGrid(store);
@@ -169,6 +170,7 @@ void StoreListPage::LoadData()
             store.appendRow(row);
             rs.moveNext();
         }
+        m_listRead = true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQV71SQ_LoadData"), e);
     }
@@ -180,10 +182,15 @@ void StoreListPage::loadFromFile()
     FlexGrid &store = form().liveStatus().fgStore->grid();
     // The file is read once, so a missing file or a bad line is reported once;
     // the live-status grid takes the rows as read (a failed read: no store).
+    m_listRead = false;
     if (!LoadStoreList(fgIP->grid(), ProgramInfo::folder())) {
         resetStoreGrid(store);
         return;
     }
+    // A line that is not Big5 carries a replacement mark in place of its name.
+    m_listRead = true;
+    for (int r = ip.fixedRows(); r < ip.rows(); ++r)
+        m_listRead = m_listRead && !ip.textMatrix(r, 0).contains(QChar::ReplacementCharacter);
     const bool redraw = store.redraw();
     store.setRedraw(false);
     store.setRows(0);
@@ -224,7 +231,7 @@ void StoreListPage::cmdSave_Click()
     try {
         // Written to a new file and renamed: a failed save leaves ip.txt as it was.
         SaveStoreList(fgIP->grid(), ProgramInfo::folder());
-        LoadStoreList(form().liveStatus().fgStore->grid(), ProgramInfo::folder());
+        m_listRead = LoadStoreList(form().liveStatus().fgStore->grid(), ProgramInfo::folder());
         form().liveStatus().showStoreNames();
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQVSQ_cmdSave_Click"), e);

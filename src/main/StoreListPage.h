@@ -21,6 +21,9 @@ public:
     // Store list sources. Both leave fgIP and fgStore with the store rows.
     void LoadData();           // head-office table `store`
     void loadFromFile();       // ip.txt of the program folder
+    // Whether the last load read the whole list (no failure, no line that is
+    // not Big5): only then does a store missing from it count as taken out.
+    bool listRead() const { return m_listRead; }
     // Store-list buttons shown in file mode only.
     void showFileButtons(bool show);
 
@@ -47,6 +50,7 @@ protected:
 
 private:
     void resetStoreGrid(FlexGrid &g);
+    bool m_listRead = false;
     static QFrame *lamp(QWidget *parent, const QString &name, const QColor &color);
 };
 

@@ -224,7 +224,7 @@ void fmQV71SQ::wireLink()
     // While work holds the program its stores' replies leave the status line
     // alone: it says why the window cannot be closed.
     connect(m_link, &StoreLink::statusCleared, this, [this] {
-        if (ProgramEnd::refusal().isEmpty())
+        if (waitReason().isEmpty())
             m_elaMsg->setCaption(QString());
     });
 }
@@ -547,6 +547,18 @@ void fmQV71SQ::cmdSet_Click()
     }
 }
 
+void fmQV71SQ::setWaitNote(const QString &why)
+{
+    m_waitNote = why;
+    m_elaMsg->setCaption(why);
+}
+
+QString fmQV71SQ::waitReason() const
+{
+    const QString held = ProgramEnd::refusal();
+    return held.isEmpty() ? m_waitNote : held;
+}
+
 bool fmQV71SQ::storeWorkBusy() const
 {
     return m_storeWork > 0 || m_switching || StoreRound::running(*this) || m_link->isWaiting();
@@ -588,7 +600,7 @@ void fmQV71SQ::cmdExit_Click()
     m_elaMsg->setCaption(QString());
     // Work that must not be cut refuses every way out until it is done; said on
     // the status line, since a box would stop that work until answered.
-    if (const QString busy = ProgramEnd::refusal(); !busy.isEmpty()) {
+    if (const QString busy = waitReason(); !busy.isEmpty()) {
         DispElaMsg(m_elaMsg, busy);
         return;
     }

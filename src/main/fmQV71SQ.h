@@ -86,6 +86,13 @@ public:
         fmQV71SQ &form;
     };
 
+    // Work that keeps 結束 waiting without holding a signal's end (the start's
+    // recovery of a cut password change): while a note is set it stands on the
+    // status line, and 結束 and the close box are refused with it, no box.
+    void setWaitNote(const QString &why);
+    // ProgramEnd's refusal, else the note; "" when 結束 may ask.
+    QString waitReason() const;
+
     // Makes a page current through the switch (clicks and start-up come here).
     // True when the page changed.
     bool selectPage(int page);
@@ -183,6 +190,7 @@ private:
     int m_storeWork = 0;
     bool m_switchOvertaken = false; // page 0 was chosen while a switch still ran
     quint16 m_connectedPort = 0; // port of the open connection, beside fvHostIP
+    QString m_waitNote;
     bool m_cutChangeChecked = false; // the record of a cut password change is looked for once a start
 };
 

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -676,42 +677,111 @@ INSTANTIATE_TEST_SUITE_P(
 // file and the rest on the old, and the change's record beside the settings
 // file) is found at the next start: every store reached takes the new
 // password, the settings file follows, the user is told in one list which
-// store holds which, and the log says it too. A store that cannot be reached
-// keeps the record for the start after, which finishes the change.
+// store holds which and what each did, and the log says it too. A store that
+// cannot be reached keeps the record for the start after, which finishes the
+// change; one that answered and refused the change sends every store back to
+// the old password; one taken out of the store list is sent nothing and let go.
 namespace {
+// How a store stands at the start after the kill.
+enum class Stands { Answers, Down, RefusesBoth, RefusesChange, Removed };
 struct CutChange {
-    const char *name;
-    QStringList holds;                            // what A, B and C hold at the start ("" unreachable)
-    QList<PasswordJournal::Holds> recorded;       // what the record says of them
-    QStringList listed;                           // the rows of the list shown at the start
-    bool over;                                    // the record is gone
+    std::string name;
+    QStringList holds;                      // what A, B and C hold at the start
+    QList<PasswordJournal::Holds> recorded; // what the record says of them
+    QList<Stands> stands;                   // how each stands at the start
+    QStringList listed;                     // the rows of the list shown at the start
+    QString setting;                        // the settings' password afterwards
+    QStringList holdsAfter;                 // what A, B and C hold afterwards
+    bool over;                              // the record is gone
+    QStringList listedNext;                 // the list of the start after, once the stores down are up ({}: none)
 };
 void PrintTo(const CutChange &c, std::ostream *os) { *os << c.name; }
+
+// Three cut states, each with its third store in every way a store can stand.
+std::vector<CutChange> cutChanges()
+{
+    using H = PasswordJournal::Holds;
+    const auto all = [](Stands c) { return QList<Stands>{Stands::Answers, Stands::Answers, c}; };
+    struct State {
+        const char *name;
+        QStringList holds;
+        QList<H> recorded;
+        QString rowA, rowB; // A and B when every store answers
+    };
+    const State states[] = {
+        {"AfterTheFirstStore", {"1357", "8527", "8527"}, {H::New, H::Old, H::Old}, "A店|新密碼", "B店|新密碼(本次變更)"},
+        // Killed after the store took it, before its record was written.
+        {"BeforeTheRecordCaughtUp", {"1357", "8527", "8527"}, {H::Old, H::Old, H::Old}, "A店|新密碼", "B店|新密碼(本次變更)"},
+        // A store whose answer was lost, one that took it.
+        {"AnAnswerLost", {"1357", "1357", "8527"}, {H::New, H::Unknown, H::Old}, "A店|新密碼", "B店|新密碼"},
+    };
+    const QStringList onNew{"1357", "1357", "1357"};
+    std::vector<CutChange> out;
+    for (const State &s : states) {
+        const std::string n = s.name;
+        out.push_back({n, s.holds, s.recorded, all(Stands::Answers), {s.rowA, s.rowB, "C店|新密碼(本次變更)"}, "1357",
+                       onNew, true, {}});
+        out.push_back({n + "_ThirdDown", s.holds, s.recorded, all(Stands::Down), {s.rowA, s.rowB, "C店|原密碼(無法連線)"},
+                       "1357", {"1357", "1357", ""}, false, {"A店|新密碼", "B店|新密碼", "C店|新密碼(本次變更)"}});
+        out.push_back({n + "_ThirdRefusesBothPasswords", s.holds, s.recorded, all(Stands::RefusesBoth),
+                       {s.rowA, s.rowB, "C店|未確認(新舊密碼都被拒絕)"}, "1357", {"1357", "1357", "8527"}, false, {}});
+        // Back to the old password, as the change itself goes when a store refuses.
+        out.push_back({n + "_ThirdRefusesTheChange", s.holds, s.recorded, all(Stands::RefusesChange),
+                       {"A店|原密碼(本次設回)", "B店|原密碼(本次設回)", "C店|原密碼(拒絕變更密碼)"}, "8527",
+                       {"8527", "8527", "8527"}, true, {}});
+        out.push_back({n + "_ThirdTakenOutOfTheList", s.holds, s.recorded, all(Stands::Removed),
+                       {s.rowA, s.rowB, "C店|原密碼(已不在分店清單, 不再處理)"}, "1357", {"1357", "1357", "8527"}, true, {}});
+    }
+    out.push_back({"AStoreUnreachable", {"1357", "8527", "8527"}, {H::New, H::Old, H::Old},
+                   {Stands::Answers, Stands::Down, Stands::Answers},
+                   {"A店|新密碼", "B店|原密碼(無法連線)", "C店|新密碼(本次變更)"}, "1357", {"1357", "", "1357"}, false,
+                   {"A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼"}});
+    // A store that holds neither password is not taken for one that went back.
+    out.push_back({"OneRefusesBothAnotherTheChange", {"1357", "8527", "8527"}, {H::New, H::Old, H::Old},
+                   {Stands::Answers, Stands::RefusesChange, Stands::RefusesBoth},
+                   {"A店|原密碼(本次設回)", "B店|原密碼(拒絕變更密碼)", "C店|未確認(新舊密碼都被拒絕)"}, "8527",
+                   {"8527", "8527", "8527"}, false, {}});
+    // The store let go is not named at the start after.
+    out.push_back({"OneTakenOutAnotherDown", {"1357", "8527", "8527"}, {H::New, H::Old, H::Old},
+                   {Stands::Answers, Stands::Down, Stands::Removed},
+                   {"A店|新密碼", "B店|原密碼(無法連線)", "C店|原密碼(已不在分店清單, 不再處理)"}, "1357",
+                   {"1357", "", "8527"}, false, {"A店|新密碼", "B店|新密碼(本次變更)"}});
+    return out;
+}
+
 class PasswordChangeCut : public PasswordChange, public ::testing::WithParamInterface<CutChange> {
 protected:
     // The stores as the kill left them, the record, then the program's start.
     void startAfterTheKill(const CutChange &c)
     {
-        const QList<qvtest::StoreSimProcess *> sims{&simA, &simB, &simC};
-        const QStringList names{"A", "B", "C"};
         PasswordJournal j;
         j.oldPassword = "8527";
         j.newPassword = "1357";
-        QStringList rows;
         for (int i = 0; i < 3; ++i) {
             quint16 port = closedFourDigitPort();
-            if (!c.holds[i].isEmpty()) {
+            if (c.stands[i] != Stands::Down) {
                 dir->writeBytes(names[i] + ".pwd", c.holds[i].toUtf8() + "\n");
-                port = start(*sims[i], names[i]);
+                const QStringList fault = c.stands[i] == Stands::RefusesBoth     ? QStringList{"--fault", "refuse-login"}
+                                          : c.stands[i] == Stands::RefusesChange ? QStringList{"--fault", "refuse-updpwd"}
+                                                                                 : QStringList{};
+                port = start(*sims[i], names[i], fault);
             }
             ports << port;
-            rows << QStringLiteral("%1店,127.0.0.1,0000,,,%2").arg(names[i]).arg(port);
             j.stores << PasswordJournal::Store{names[i] + "店", "127.0.0.1", port, "0000", c.recorded[i]};
         }
         dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
         ASSERT_TRUE(j.save());
-        writeStoreList(rows);
+        writeList(c.stands);
         old = setting();
+    }
+    // The store list: every store but those taken out of it, at its port of now.
+    void writeList(const QList<Stands> &stands)
+    {
+        QStringList rows;
+        for (int i = 0; i < 3; ++i)
+            if (stands[i] != Stands::Removed)
+                rows << QStringLiteral("%1店,127.0.0.1,0000,,,%2").arg(names[i]).arg(ports[i]);
+        writeStoreList(rows);
     }
     // Opens the window and waits, on the clock, for the one list the start shows.
     void openAndReadTheList(QString &msg, QStringList &lines)
@@ -735,6 +805,8 @@ protected:
         QFile f(gBase.gsLogFile);
         return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
     }
+    const QList<qvtest::StoreSimProcess *> sims{&simA, &simB, &simC};
+    const QStringList names{"A", "B", "C"};
     QList<quint16> ports;
 };
 } // namespace
@@ -748,67 +820,447 @@ TEST_P(PasswordChangeCut, TheNextStartBringsTheStoresAndTheSettingsToAgreeAndSay
     openAndReadTheList(msg, lines);
     EXPECT_EQ(lines, QStringList{"分店|連線密碼"} + c.listed);
     EXPECT_TRUE(msg.startsWith(QStringLiteral("上次變更密碼未完成, 續行結果："))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral("本機設定檔：新密碼"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(c.setting == "1357" ? QStringLiteral("本機設定檔：新密碼") : QStringLiteral("本機設定檔：原密碼")))
+        << msg.toStdString();
     EXPECT_EQ(msg.contains(QStringLiteral("下次啟動時再處理")), !c.over) << msg.toStdString();
     EXPECT_TRUE(prompt.messages().isEmpty()) << prompt.messages().value(0).text.toStdString();
-    EXPECT_EQ(DecryptFromIni(setting()), "1357");
-    EXPECT_EQ(w->fvTCPVNCPwd, "1357");
-    const QStringList names{"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        if (!c.holds[i].isEmpty())
-            EXPECT_EQ(storePassword(names[i]), "1357") << names[i].toStdString();
+    EXPECT_EQ(DecryptFromIni(setting()), c.setting);
+    EXPECT_EQ(w->fvTCPVNCPwd, c.setting);
+    for (int i = 0; i < 3; ++i) {
+        if (!c.holdsAfter[i].isEmpty())
+            EXPECT_EQ(storePassword(names[i]), c.holdsAfter[i]) << names[i].toStdString();
+        // A store taken out of the list is sent nothing, not even a login.
+        if (c.stands[i] == Stands::Removed)
+            EXPECT_TRUE(requestsOf(*sims[i]).isEmpty()) << names[i].toStdString();
+    }
     EXPECT_EQ(QFile::exists(PasswordJournal::path()), !c.over);
     const QString said = log();
     EXPECT_TRUE(said.contains(QStringLiteral("上次變更未完成")));
     for (const QString &row : c.listed)
         EXPECT_TRUE(said.contains(row.section('|', 0, 0) + '=' + row.section('|', 1))) << said.toStdString();
-    if (c.over)
+    if (c.listedNext.isEmpty())
         return;
 
-    // The store that could not be reached is back at the start after: the
-    // change is finished and its record goes.
+    // The stores that could not be reached are back at the start after, at a
+    // port of their own in the store list: the change is finished and its
+    // record goes. A store let go is not named again.
     w.reset();
-    auto j = PasswordJournal::load();
-    ASSERT_TRUE(j.has_value());
-    EXPECT_EQ(j->stores[1].holds, PasswordJournal::Holds::Old);
-    dir->writeBytes("B.pwd", "8527\n");
-    j->stores[1].port = start(simB, "B");
-    ASSERT_TRUE(j->save());
+    QList<Stands> next = c.stands;
+    for (int i = 0; i < 3; ++i)
+        if (c.stands[i] == Stands::Down) {
+            dir->writeBytes(names[i] + ".pwd", "8527\n");
+            ports[i] = start(*sims[i], names[i]);
+            next[i] = Stands::Answers;
+        }
+    writeList(next);
     msg.clear();
     lines.clear();
     openAndReadTheList(msg, lines);
-    EXPECT_EQ(lines, (QStringList{"分店|連線密碼", "A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼"}));
+    EXPECT_EQ(lines, QStringList{"分店|連線密碼"} + c.listedNext);
     EXPECT_FALSE(msg.contains(QStringLiteral("下次啟動時再處理"))) << msg.toStdString();
-    EXPECT_EQ(storePassword("B"), "1357");
+    for (int i = 0; i < 3; ++i)
+        if (c.stands[i] != Stands::Removed)
+            EXPECT_EQ(storePassword(names[i]), "1357") << names[i].toStdString();
     EXPECT_FALSE(QFile::exists(PasswordJournal::path()));
 }
 
+INSTANTIATE_TEST_SUITE_P(Kills, PasswordChangeCut, ::testing::ValuesIn(cutChanges()),
+                         [](const ::testing::TestParamInfo<CutChange> &info) { return info.param.name; });
+
+// Every record cut short, at any byte, is told from a whole one: only the
+// whole record (with or without its last line break) is read; a line that is
+// no part of a record, a store line dropped or a line after the end mark is
+// damage too.
+TEST(PasswordRecord, EveryRecordCutShortOrDamagedIsToldFromAWholeOne)
+{
+    QTemporaryDir home;
+    const QString ini = gBase.gsIniFile;
+    gBase.gsIniFile = home.filePath("QV71SQ.INI");
+    const auto back = qScopeGuard([ini] { gBase.gsIniFile = ini; });
+    PasswordJournal j;
+    j.oldPassword = "8527";
+    j.newPassword = "1357";
+    for (const char *name : {"甲店", "乙店", "丙店"})
+        j.stores << PasswordJournal::Store{QString::fromUtf8(name), "127.0.0.1", 3501, "0000", PasswordJournal::Holds::Old};
+    ASSERT_TRUE(j.save());
+    QFile f(PasswordJournal::path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    const auto read = [&](const QByteArray &bytes, QString *why = nullptr) {
+        QFile out(PasswordJournal::path());
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(bytes);
+        out.close();
+        return PasswordJournal::load(why);
+    };
+    const auto loads = [&](const QByteArray &bytes) { return read(bytes).has_value(); };
+    ASSERT_TRUE(whole.endsWith('\n'));
+    for (const QByteArray &w : {whole, whole.chopped(1)}) {
+        const auto got = read(w);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->stores.size(), 3);
+    }
+    QStringList takenWhole;
+    for (qsizetype n = 0; n < whole.size() - 1; ++n) {
+        QString why;
+        if (read(whole.left(n), &why).has_value() || why.isEmpty())
+            takenWhole << QString::number(n);
+    }
+    EXPECT_TRUE(takenWhole.isEmpty()) << "cut at bytes " << takenWhole.join(',').toStdString();
+    QList<QByteArray> lines = whole.split('\n');
+    lines.removeLast();
+    const auto joined = [](const QList<QByteArray> &l) { return l.join('\n') + '\n'; };
+    for (int i = 1; i < lines.size(); ++i) {
+        QList<QByteArray> without = lines;
+        without.removeAt(i);
+        EXPECT_FALSE(loads(joined(without))) << "without line " << i << ": " << lines[i].constData();
+        QList<QByteArray> extra = lines;
+        extra.insert(i, "STOR");
+        EXPECT_FALSE(loads(joined(extra))) << "a stray line before line " << i;
+    }
+    EXPECT_FALSE(loads(joined(lines + QList<QByteArray>{lines[4]})));
+}
+
+// A record that cannot be read whole (cut short, a line garbled, or written
+// without a count and an end mark) is said once at the start: its path, the
+// stores it still names, where it was moved and what to do. It is moved
+// aside, byte for byte, never deleted; no store is sent anything, and the
+// start after says nothing more.
+namespace {
+struct Damage {
+    const char *name;
+    std::function<QByteArray(const QByteArray &)> apply;
+    QStringList named; // the stores the box names
+};
+void PrintTo(const Damage &d, std::ostream *os) { *os << d.name; }
+class DamagedPasswordRecord : public PasswordChange, public ::testing::WithParamInterface<Damage> {};
+QByteArray withoutLinesFrom(const QByteArray &record, const QByteArray &from)
+{
+    return record.left(record.indexOf(from));
+}
+} // namespace
+
+TEST_P(DamagedPasswordRecord, IsSaidOnceWithItsPathAndSetAside)
+{
+    const Damage &d = GetParam();
+    const quint16 a = start(simA, "A"), b = start(simB, "B"), c = start(simC, "C");
+    PasswordJournal j;
+    j.oldPassword = "8527";
+    j.newPassword = "1357";
+    const QList<quint16> ports{a, b, c};
+    QStringList rows;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString(QChar(u'A' + i)) + QStringLiteral("店");
+        j.stores << PasswordJournal::Store{name, "127.0.0.1", ports[i], "0000", PasswordJournal::Holds::Old};
+        rows << QStringLiteral("%1,127.0.0.1,0000,,,%2").arg(name).arg(ports[i]);
+    }
+    dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
+    writeStoreList(rows);
+    ASSERT_TRUE(j.save());
+    const QString record = dir->file("QV71SQ.PWC");
+    QFile whole(record);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray damaged = d.apply(whole.readAll());
+    whole.close();
+    dir->writeBytes("QV71SQ.PWC", damaged);
+
+    QString said;
+    DialogDriver drv;
+    drv.next()
+        .check([&](QWidget *box) {
+            if (auto *l = DialogDriver::find<QLabel>(box, "elaMsg"))
+                said = l->text();
+        })
+        .click("cmdOK");
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 10000));
+    const QString aside = record + ".BAD";
+    EXPECT_TRUE(said.contains(record)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("記錄已移至 ") + aside)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("請逐店連線確認"))) << said.toStdString();
+    for (const QString &name : d.named)
+        EXPECT_TRUE(said.contains(name)) << name.toStdString() << ": " << said.toStdString();
+    EXPECT_FALSE(QFile::exists(record));
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    for (const qvtest::StoreSimProcess *sim : {&simA, &simB, &simC})
+        EXPECT_TRUE(updpwds(*sim).isEmpty());
+    EXPECT_EQ(DecryptFromIni(setting()), "8527");
+
+    // Said once: the start after shows nothing (a box that came would be closed
+    // by the driver after a while and fail the test).
+    w.reset();
+    {
+        DialogDriver none;
+        open();
+        QTest::qWait(1500);
+    }
+    QFile log(gBase.gsLogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Big5::decode(log.readAll()).count(QStringLiteral("無法完整讀取")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Kills, PasswordChangeCut,
+    Records, DamagedPasswordRecord,
     ::testing::Values(
-        CutChange{"AfterTheFirstStore",
-                  {"1357", "8527", "8527"},
-                  {PasswordJournal::Holds::New, PasswordJournal::Holds::Old, PasswordJournal::Holds::Old},
-                  {"A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼(本次變更)"},
-                  true},
-        // Killed after the store took it, before its record was written.
-        CutChange{"BeforeTheRecordCaughtUp",
-                  {"1357", "8527", "8527"},
-                  {PasswordJournal::Holds::Old, PasswordJournal::Holds::Old, PasswordJournal::Holds::Old},
-                  {"A店|新密碼", "B店|新密碼(本次變更)", "C店|新密碼(本次變更)"},
-                  true},
-        // A store whose answer was lost, one that took it.
-        CutChange{"AnAnswerLost",
-                  {"1357", "1357", "8527"},
-                  {PasswordJournal::Holds::New, PasswordJournal::Holds::Unknown, PasswordJournal::Holds::Old},
-                  {"A店|新密碼", "B店|新密碼", "C店|新密碼(本次變更)"},
-                  true},
-        CutChange{"AStoreUnreachable",
-                  {"1357", "", "8527"},
-                  {PasswordJournal::Holds::New, PasswordJournal::Holds::Old, PasswordJournal::Holds::Old},
-                  {"A店|新密碼", "B店|原密碼(無法連線)", "C店|新密碼(本次變更)"},
-                  false}),
-    [](const ::testing::TestParamInfo<CutChange> &info) { return std::string(info.param.name); });
+        Damage{"CutBeforeItsLastStore", [](const QByteArray &r) { return r.left(r.lastIndexOf("STORE=")); }, {"A店", "B店"}},
+        Damage{"CutBeforeItsEndMark", [](const QByteArray &r) { return withoutLinesFrom(r, "END"); }, {"A店", "B店", "C店"}},
+        Damage{"CutInsideAStoreLine", [](const QByteArray &r) { return r.left(r.lastIndexOf("STORE=") + 12); }, {"A店", "B店"}},
+        Damage{"AGarbledLine", [](const QByteArray &r) { return QByteArray(r).replace("AIM=new", "A\xff\xfeM"); }, {}},
+        Damage{"WithoutCountAndEndMark", [](const QByteArray &r) { return withoutLinesFrom(r, "COUNT="); }, {"A店", "B店", "C店"}}),
+    [](const ::testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
+
+// The settings file edited by hand since the cut (its password neither the
+// record's old nor its new one) is told, never overwritten, and no store is
+// sent a password for it. Stores that already take the settings' password
+// agree; once every store does, the record goes.
+TEST_F(PasswordChange, SettingsChangedSinceTheCutAreToldNotOverwritten)
+{
+    struct Case {
+        const char *name;
+        QStringList holds;
+        QStringList listed;
+        bool over;
+    };
+    const Case cases[] = {
+        {"StoresApart", {"1357", "8527", "2468"},
+         {"A店|新密碼(不接受設定檔的密碼)", "B店|原密碼(不接受設定檔的密碼)", "C店|設定檔的密碼"}, false},
+        {"EveryStoreOnTheSettings", {"2468", "2468", "2468"}, {"A店|設定檔的密碼", "B店|設定檔的密碼", "C店|設定檔的密碼"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<qvtest::StoreSimProcess *> sims{&simA, &simB, &simC};
+        PasswordJournal j;
+        j.oldPassword = "8527";
+        j.newPassword = "1357";
+        QStringList rows;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QString(QChar(u'A' + i));
+            sims[i]->stop();
+            dir->writeBytes(name + ".pwd", c.holds[i].toUtf8() + "\n");
+            const quint16 port = start(*sims[i], name);
+            j.stores << PasswordJournal::Store{name + "店", "127.0.0.1", port, "0000",
+                                               i == 0 ? PasswordJournal::Holds::New : PasswordJournal::Holds::Old};
+            rows << QStringLiteral("%1店,127.0.0.1,0000,,,%2").arg(name).arg(port);
+        }
+        const QString byHand = Encrypt("2468");
+        dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(byHand), "CustName=示範"});
+        writeStoreList(rows);
+        ASSERT_TRUE(j.save());
+
+        QString msg;
+        QStringList lines;
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) {
+                if (auto *l = DialogDriver::find<QLabel>(d, "elaMsg"))
+                    msg = l->text();
+                const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+                for (int r = 1; r < g.rows(); ++r)
+                    lines << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
+            })
+            .click("cmdOK");
+        open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+        EXPECT_EQ(lines, c.listed);
+        EXPECT_TRUE(msg.contains(QStringLiteral("本機設定檔：上次變更中斷後已修改, 未覆寫"))) << msg.toStdString();
+        EXPECT_EQ(setting(), byHand);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(updpwds(*sims[i]).isEmpty()) << i;
+            EXPECT_EQ(storePassword(QString(QChar(u'A' + i))), c.holds[i]) << i;
+        }
+        EXPECT_EQ(QFile::exists(dir->file("QV71SQ.PWC")), !c.over);
+        w.reset();
+    }
+}
+
+// While the start finishes a cut change the status line says why 結束
+// waits, and the close box pressed meanwhile is refused there, with no
+// question over the work; the note goes with the work.
+TEST_F(PasswordChange, TheStatusLineSaysWhyTheEndWaitsWhileACutChangeIsFinished)
+{
+    listenSilently();
+    const quint16 a = start(simA, "A");
+    PasswordJournal j;
+    j.oldPassword = "8527";
+    j.newPassword = "1357";
+    j.stores << PasswordJournal::Store{"默店", "127.0.0.1", silent.serverPort(), "0000", PasswordJournal::Holds::Old}
+             << PasswordJournal::Store{"A店", "127.0.0.1", a, "0000", PasswordJournal::Holds::Old};
+    dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
+    writeStoreList({QStringLiteral("默店,127.0.0.1,0000,,,%1").arg(silent.serverPort()),
+                    QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a)});
+    ASSERT_TRUE(j.save());
+
+    const QString why = QStringLiteral("正在完成上次中斷的連線密碼變更, 完成後才能結束程式.");
+    QString during, afterClose, atTheList;
+    bool roundRan = false;
+    DialogDriver drv;
+    drv.next()
+        .check([&](QWidget *) { atTheList = w->elaMsg()->caption(); })
+        .click("cmdOK");
+    // Looked at from a timer: the start's work runs inside the event loop.
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!w || !StoreRound::running(*w) || silent.accepted() == 0)
+            return;
+        look.stop();
+        roundRan = true;
+        // While the silent store's login is waited for.
+        QTimer::singleShot(300, [&] {
+            during = w->elaMsg()->caption();
+            w->close();
+            QTimer::singleShot(300, [&] { afterClose = w->elaMsg()->caption(); });
+        });
+    });
+    look.start();
+    prompt.answerButton(vbNo); // were 結束 asked
+    open();
+    prompt.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+    EXPECT_TRUE(roundRan);
+    EXPECT_EQ(during, why);
+    EXPECT_EQ(afterClose, why);
+    QStringList asked;
+    for (const auto &m : prompt.messages())
+        asked << m.text;
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_NE(atTheList, why);
+    EXPECT_NE(w->elaMsg()->caption(), why);
+    EXPECT_EQ(storePassword("A"), "1357");
+}
+
+// A second 變更連線密碼 while a cut change's record stands (its last store
+// was down at the start) first finishes that record. While the store is
+// still down the new change does not start: nothing is sent, the record
+// stands, and the start after, with every store up, brings every store to
+// the settings' password. Once the store is back the record is finished
+// first and the new change then reaches every store; its question shows
+// none of the rows of the list before it.
+namespace {
+class SecondChange : public PasswordChange {
+protected:
+    // A and B hold the new password, C the old and is down; the settings file
+    // holds the new one after the start's own recovery.
+    void cutAndStart()
+    {
+        for (const QString &n : {"A", "B"})
+            dir->writeBytes(n + ".pwd", "1357\n");
+        dir->writeBytes("C.pwd", "8527\n");
+        a = start(simA, "A");
+        b = start(simB, "B");
+        c = start(simC, "C");
+        simC.stop();
+        PasswordJournal j;
+        j.oldPassword = "8527";
+        j.newPassword = "1357";
+        j.stores << PasswordJournal::Store{"A店", "127.0.0.1", a, "0000", PasswordJournal::Holds::New}
+                 << PasswordJournal::Store{"B店", "127.0.0.1", b, "0000", PasswordJournal::Holds::New}
+                 << PasswordJournal::Store{"C店", "127.0.0.1", c, "0000", PasswordJournal::Holds::Old};
+        dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
+        writeStoreList({QStringLiteral("A店,127.0.0.1,0000,,,%1").arg(a), QStringLiteral("B店,127.0.0.1,0000,,,%1").arg(b),
+                        QStringLiteral("C店,127.0.0.1,0000,,,%1").arg(c)});
+        ASSERT_TRUE(j.save());
+        DialogDriver drv;
+        drv.next().click("cmdOK"); // the start's list: C could not be reached
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+        ASSERT_EQ(DecryptFromIni(setting()), "1357");
+        ASSERT_TRUE(QFile::exists(dir->file("QV71SQ.PWC")));
+        w->MgtSet("OPEN");
+        prompt.clear();
+    }
+    void bringCBack()
+    {
+        ASSERT_TRUE(simC.start({"--password", "8527", "--password-file", dir->file("C.pwd"), "--tag", "S01", "--log-secrets",
+                                "--port", QString::number(c)}));
+        ASSERT_EQ(simC.port(), c);
+    }
+    static QStringList rowsOf(QWidget *d)
+    {
+        QStringList rows;
+        if (auto *v = DialogDriver::find<FlexGridView>(d, "fgList"))
+            for (int r = 0; r < v->grid().rows(); ++r)
+                rows << v->grid().textMatrix(r, 0) + '|' + v->grid().textMatrix(r, 1);
+        return rows;
+    }
+    static QString textOf(QWidget *d)
+    {
+        auto *l = DialogDriver::find<QLabel>(d, "elaMsg");
+        return l ? l->text() : QString();
+    }
+};
+} // namespace
+
+TEST_F(SecondChange, WhileTheCutOnesStoreIsDownItDoesNotStartAndTheNextStartFinishesTheCutOne)
+{
+    cutAndStart();
+    QString msg;
+    QStringList rows;
+    bool ended = false;
+    {
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) {
+                msg = textOf(d);
+                rows = rowsOf(d);
+            })
+            .click("cmdOK");
+        // No keypad follows (one that came would be closed by the driver after a while, and fail the test).
+        try {
+            ops().cmdSetPWD_Click();
+        } catch (const qvtest::ProgramEnded &) {
+            ended = true;
+        }
+        EXPECT_EQ(drv.done(), 1);
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("上次變更密碼未完成, 續行結果："))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("上次的變更完成之前, 不能再變更連線密碼."))) << msg.toStdString();
+    EXPECT_EQ(rows, (QStringList{"分店|連線密碼", "A店|新密碼", "B店|新密碼", "C店|原密碼(無法連線)"}));
+    EXPECT_TRUE(updpwds(simA).isEmpty());
+    EXPECT_TRUE(updpwds(simB).isEmpty());
+    EXPECT_TRUE(QFile::exists(dir->file("QV71SQ.PWC")));
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+
+    // The start after, every store up.
+    w.reset();
+    bringCBack();
+    DialogDriver next;
+    QStringList listed;
+    next.next().check([&](QWidget *d) { listed = rowsOf(d); }).click("cmdOK");
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.done() == 1; }, 30000));
+    EXPECT_EQ(listed, (QStringList{"分店|連線密碼", "A店|新密碼", "B店|新密碼", "C店|新密碼(本次變更)"}));
+    const QString settings = DecryptFromIni(setting());
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), settings) << s;
+    EXPECT_EQ(settings, "1357");
+    EXPECT_FALSE(QFile::exists(dir->file("QV71SQ.PWC")));
+}
+
+TEST_F(SecondChange, OnceTheStoreIsBackTheCutOneIsFinishedFirstAndTheNewOneReachesEveryStore)
+{
+    cutAndStart();
+    bringCBack();
+    QStringList first, asked, result;
+    DialogDriver drv;
+    drv.next().check([&](QWidget *d) { first = rowsOf(d); }).click("cmdOK");
+    enterTwice(drv, "2468", "2468");
+    drv.next().check([&](QWidget *d) { asked = rowsOf(d); }).click("cmdOK"); // 是
+    drv.next().check([&](QWidget *d) { result = rowsOf(d); }).click("cmdOK");
+    EXPECT_THROW(ops().cmdSetPWD_Click(), qvtest::ProgramEnded);
+    EXPECT_EQ(first, (QStringList{"分店|連線密碼", "A店|新密碼", "B店|新密碼", "C店|新密碼(本次變更)"}));
+    // The question shows its own rows only: it has none.
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(result, (QStringList{"分店|連線狀態", "A店|變更密碼成功", "B店|變更密碼成功", "C店|變更密碼成功"}));
+    EXPECT_EQ(DecryptFromIni(setting()), "2468");
+    for (const char *s : {"A", "B", "C"})
+        EXPECT_EQ(storePassword(s), "2468") << s;
+    EXPECT_FALSE(QFile::exists(dir->file("QV71SQ.PWC")));
+}
 
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
 {
