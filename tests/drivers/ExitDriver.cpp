@@ -28,6 +28,10 @@
 // With QV71SQ_EXIT_BOXES_STAND=1 a message box that comes up once the work
 // has started is left standing, as by an operator who has walked away
 // ("STANDS <text>" once for each).
+// With QV71SQ_EXIT_CHANGE_REFUSED the change also counts as started when,
+// after 變更連線密碼 was pressed, a confirmation box holding that text came
+// up (a change refused before its first question); the lock is opened only
+// once the window is free (a start's own work done).
 // With QV71SQ_EXIT_QUESTION the first question of the password change
 // ("要直接修改各分店的連線密碼嗎?") is not answered: "stands" leaves it
 // standing, "close" closes it by its close box; either way the work counts as
@@ -142,6 +146,8 @@ bool g_changeStarted = false;
 bool g_workStarted = false;
 // Set once the confirmation box QV71SQ_EXIT_AFTER_SURE names was answered.
 bool g_sureSeen = false;
+// Set once 變更連線密碼 was pressed.
+bool g_setPwdPressed = false;
 
 // Whether the test said go (always, without QV71SQ_EXIT_GO_FILE); says once that it waits.
 bool goGiven()
@@ -267,12 +273,15 @@ bool startWork(QWidget *main)
                 day->setText(QStringLiteral("2024/03/05"));
         }
         if (stage == 0) {
+            if (!main->isEnabled())
+                return false;
             clickLater(main, "cmdSet"); // the administrator lock, answered on its keypad
             stage = 1;
         } else if (stage == 1) {
             auto *change = child<QAbstractButton>(main, "cmdSetPWD");
             if (change && change->isVisible()) {
                 clickLater(main, "cmdSetPWD");
+                g_setPwdPressed = true;
                 stage = 2;
             }
         } else if (stage == 2 && g_changeStarted && !report.isEmpty()) {
@@ -468,7 +477,8 @@ void step()
         }
         g_changeStarted = true; // left unanswered; the way out is taken meanwhile
     } else if (sure) {
-        if (firstQuestion)
+        static const QString refusedWith = qEnvironmentVariable("QV71SQ_EXIT_CHANGE_REFUSED");
+        if (firstQuestion || (g_setPwdPressed && !refusedWith.isEmpty() && sureText && sureText->text().contains(refusedWith)))
             g_changeStarted = true;
         if (sureText && !sure->property("qvSaid").toBool()) {
             sure->setProperty("qvSaid", true);

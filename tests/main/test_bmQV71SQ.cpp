@@ -921,3 +921,127 @@ TEST(PasswordChangeKilled, TheNextStartFinishesItAndSaysSo)
         << said.toStdString();
 }
 
+
+// Three stores 甲, 乙 and 丙 on 8527, the real program SIGKILLed during
+// 變更連線密碼 to 1357 once 甲 took it: the program folder the kill left.
+namespace {
+struct CutThree {
+    QTemporaryDir pwdDir;
+    qvtest::StoreSimProcess sims[3];
+    QStringList files, args[3];
+    quint16 ports[3] = {};
+    const QStringList names{QStringLiteral("甲店"), QStringLiteral("乙店"), QStringLiteral("丙店")};
+    std::vector<std::unique_ptr<ExitRun>> first; // its folders live as long as this
+    QString home;
+
+    static QString firstLine(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+    }
+    QString setting() const { return DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")); }
+    void cut()
+    {
+        QStringList rows;
+        for (int i = 0; i < 3; ++i) {
+            files << pwdDir.filePath(QStringLiteral("%1.pwd").arg(i));
+            args[i] = {"--password", "8527", "--password-file", files[i], "--delay-ms", "400"};
+            ports[i] = startStore(sims[i], args[i]);
+            ASSERT_NE(ports[i], 0);
+            rows << QStringLiteral("%1,127.0.0.1,8527,,,%2").arg(names[i]).arg(ports[i]);
+        }
+        ExitCase killed{"sigkill", "password", {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))}, rows, {}};
+        killed.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=1357", "QV71SQ_EXIT_AFTER_MS=0",
+                                 "QV71SQ_EXIT_WHEN_FILE=" + files[0]};
+        first.push_back(std::make_unique<ExitRun>(killed));
+        runAll(first, 1, 30000);
+        ASSERT_TRUE(first.front()->started());
+        ASSERT_FALSE(first.front()->killed()) << first.front()->errors().toStdString();
+        home = first.front()->home();
+        ASSERT_EQ(firstLine(files[0]), "1357");
+        ASSERT_EQ(firstLine(files[1]), "8527");
+        ASSERT_EQ(firstLine(files[2]), "8527");
+        ASSERT_TRUE(QFile::exists(home + "/QV71SQ.PWC"));
+    }
+    // A start of the real program in that folder, ended by 結束 as the driver
+    // takes it; its status 0.
+    void startAgain(ExitCase c)
+    {
+        c.homeDir = home;
+        std::vector<std::unique_ptr<ExitRun>> run;
+        run.push_back(std::make_unique<ExitRun>(c));
+        runAll(run, 1, 60000);
+        ExitRun &r = *run.front();
+        ASSERT_TRUE(r.started());
+        ASSERT_FALSE(r.killed()) << r.errors().toStdString();
+        EXPECT_EQ(r.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(r.process().exitCode(), 0);
+    }
+    QString log() const
+    {
+        QFile f(home + "/QV71SQ.LOG");
+        return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
+    }
+};
+} // namespace
+
+// The next start, 丙 down, keeps the cut change's record; 變更連線密碼 to
+// 2468 in that session first tries to finish it, and while 丙 is down the
+// new change does not start (no store is sent 2468, the record stands). The
+// start after, with every store up, leaves every store on the settings'
+// password.
+TEST(PasswordChangeKilled, ASecondChangeOverTheCutOneLeavesEveryStoreOnTheSettingsPassword)
+{
+    CutThree t;
+    ASSERT_NO_FATAL_FAILURE(t.cut());
+    t.sims[2].stop();
+    ExitCase second{"exit-button", "password", {}, {}, {}};
+    second.env = QStringList{"QV71SQ_EXIT_PASSWORD=1357", "QV71SQ_EXIT_NEW_PASSWORD=2468",
+                             QStringLiteral("QV71SQ_EXIT_CHANGE_REFUSED=不能再變更連線密碼")};
+    second.withinMs = 5000;
+    ASSERT_NO_FATAL_FAILURE(t.startAgain(second));
+    EXPECT_EQ(CutThree::firstLine(t.files[0]), "1357");
+    EXPECT_EQ(CutThree::firstLine(t.files[1]), "1357");
+    EXPECT_EQ(t.setting(), "1357");
+    EXPECT_TRUE(QFile::exists(t.home + "/QV71SQ.PWC"));
+
+    ASSERT_TRUE(t.sims[2].start(t.args[2] + QStringList{"--port", QString::number(t.ports[2])}));
+    ExitCase third{"exit-button", "", {}, {}, {}};
+    third.env = QStringList{QStringLiteral("QV71SQ_EXIT_AFTER_SURE=上次變更密碼未完成")};
+    third.withinMs = 5000;
+    ASSERT_NO_FATAL_FAILURE(t.startAgain(third));
+    const QString settings = t.setting();
+    EXPECT_EQ(settings, "1357");
+    for (const QString &file : t.files)
+        EXPECT_EQ(CutThree::firstLine(file), settings) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(t.home + "/QV71SQ.PWC"));
+    EXPECT_TRUE(t.log().contains(QStringLiteral("丙店=新密碼(本次變更)"))) << t.log().toStdString();
+}
+
+// 丙 taken out of the store list before the next start: it is sent nothing
+// (not even a login), said once in the list and the log, and the record lets
+// it go; the other stores and the settings file take the new password.
+TEST(PasswordChangeKilled, AStoreTakenOutOfTheListIsSentNothingAndLetGo)
+{
+    CutThree t;
+    ASSERT_NO_FATAL_FAILURE(t.cut());
+    const QByteArray before = t.sims[2].requestLog();
+    QString list = QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n");
+    for (int i = 0; i < 2; ++i)
+        list += QStringLiteral("%1,127.0.0.1,8527,,,%2\r\n").arg(t.names[i]).arg(t.ports[i]);
+    QFile ip(t.home + "/ip.txt");
+    ASSERT_TRUE(ip.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ip.write(Big5::encode(list));
+    ip.close();
+    ExitCase next{"exit-button", "", {}, {}, {}};
+    next.env = QStringList{QStringLiteral("QV71SQ_EXIT_AFTER_SURE=上次變更密碼未完成")};
+    next.withinMs = 5000;
+    ASSERT_NO_FATAL_FAILURE(t.startAgain(next));
+    EXPECT_EQ(t.sims[2].requestLog(), before);
+    EXPECT_EQ(CutThree::firstLine(t.files[2]), "8527");
+    EXPECT_EQ(CutThree::firstLine(t.files[0]), "1357");
+    EXPECT_EQ(CutThree::firstLine(t.files[1]), "1357");
+    EXPECT_EQ(t.setting(), "1357");
+    EXPECT_FALSE(QFile::exists(t.home + "/QV71SQ.PWC"));
+    EXPECT_EQ(t.log().count(QStringLiteral("丙店=原密碼(已不在分店清單, 不再處理)")), 1) << t.log().toStdString();
+}
