@@ -628,7 +628,12 @@ bool hqAction()
 {
     QString name, pay;
     const bool found = readParam("StoreName", name) == ParamRead::Found;
-    const bool coded = getCodeDscp("PayType", "1", pay);
+    bool coded = false;
+    try {
+        coded = getCodeDscp("PayType", "1", pay);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("hqAction"), e); // as the action's own reporter does
+    }
     const QString text = KXMSG("ErrorDate");
     WriteAPLog("QV71SQ", "Test", "action");
     QCoreApplication::processEvents();
