@@ -212,7 +212,7 @@ bool passesThrough(const DbError &e)
     }
 }
 
-bool refusedForRights(const DbError &e) { return e.code() == QLatin1String("42501"); }
+bool refusedForRights(const DbError &e) { return e.trouble() == DbTrouble::Denied; }
 
 bool alreadyThere(const DbError &e)
 {
@@ -222,6 +222,16 @@ bool alreadyThere(const DbError &e)
 }
 
 QString quotedName(const QString &name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// What to do about a login without rights on the program's tables: the same
+// words at the start and during a run.
+QString rightsAdvice(const DbParams &p)
+{
+    return QStringLiteral("請改用擁有這個資料庫的登入帳號, 或由伺服器管理者授權 (GRANT SELECT, INSERT, UPDATE,"
+                          " DELETE ON ALL TABLES IN SCHEMA public TO ")
+         + quotedName(p.user) + QStringLiteral("; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO ") + quotedName(p.user)
+         + QStringLiteral(";).");
+}
 
 // The table the start-up reads (the shop options): a login without rights on
 // the tables gets in, but every read would fail.
@@ -255,11 +265,7 @@ QString unreadableMessage(const DbParams &p, const DbError &e)
                  + (p.kind == DbKind::SQLite ? QStringLiteral("; 程式將不使用共用資料庫.") : QStringLiteral("."))
                  + crlf + crlf + QStringLiteral("資料庫的訊息: ") + serverWords(e);
     if (p.kind != DbKind::SQLite && refusedForRights(e))
-        text += crlf + crlf + QStringLiteral("登入帳號 ") + p.user
-              + QStringLiteral(" 沒有這些資料表的權限: 請改用擁有這個資料庫的登入帳號, 或由伺服器管理者授權 (GRANT SELECT, INSERT, UPDATE,"
-                               " DELETE ON ALL TABLES IN SCHEMA public TO ")
-              + quotedName(p.user) + QStringLiteral("; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO ") + quotedName(p.user)
-              + QStringLiteral(";).");
+        text += crlf + crlf + QStringLiteral("登入帳號 ") + p.user + QStringLiteral(" 沒有這些資料表的權限: ") + rightsAdvice(p);
     return text;
 }
 
@@ -603,6 +609,19 @@ std::optional<TroubleText> troubleText(const DbError &e)
         }
         break;
     }
+    case DbTrouble::Denied:
+        // Rights taken away while the program runs: said as at the start.
+        t.words = true;
+        if (db.shared) {
+            t.head = QStringLiteral("已連上") + db.name + QStringLiteral(", 但登入帳號 ") + db.params.user
+                   + QStringLiteral(" 沒有本程式資料表的權限");
+            t.fix = rightsAdvice(db.params) + QStringLiteral(" 不必重新啟動程式.");
+        } else {
+            t.head = QStringLiteral("已連上") + db.name + QStringLiteral(", 但登入帳號沒有這些資料表的權限");
+            t.fix = QStringLiteral("請由伺服器管理者授權這個登入帳號使用這些資料表.");
+        }
+        t.again = QStringLiteral("授權後再做一次即可.");
+        break;
     case DbTrouble::ReadOnly:
         t.head = db.name + QStringLiteral(" 現在只能讀取, 不接受任何變更");
         if (db.file)
@@ -1113,7 +1132,7 @@ ParamRead readParam(const QVariant &pvParamID, QString &pvValue)
     } catch (const std::exception &e) {
         // Said here, once for the action (a lock as a lock), so that the
         // caller only has to stop.
-        ShowError(QStringLiteral("getParamValue"), e);
+        ShowError(QStringLiteral("readParam"), e);
         return ParamRead::Failed;
     }
 }
@@ -1180,29 +1199,24 @@ QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const
 
 bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark)
 {
-    try {
-        QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
-        if (isPg())
-            sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(pvCodeType.toString().toUpper());
-        else
-            sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(pvCodeType);
-        sql += QStringLiteral("   AND Code = ") + QuotStr(pvCode);
-        Recordset rs = gADO.gcnHQ.query(sql);
-        bool found = false;
-        if (!rs.eof()) {
-            const QString dscp = rs.text(QStringLiteral("Dscp"));
-            const QString remark = pvRemark ? rs.text(QStringLiteral("Remark")) : QString();
-            pvDscp = dscp;
-            if (pvRemark)
-                *pvRemark = remark;
-            found = true;
-        }
-        rs.close();
-        return found;
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("getCodeDscp"), e);
-        return false;
+    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ");
+    if (isPg())
+        sql += QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(pvCodeType.toString().toUpper());
+    else
+        sql += QStringLiteral(" WHERE CodeType = ") + QuotStr(pvCodeType);
+    sql += QStringLiteral("   AND Code = ") + QuotStr(pvCode);
+    Recordset rs = gADO.gcnHQ.query(sql);
+    bool found = false;
+    if (!rs.eof()) {
+        const QString dscp = rs.text(QStringLiteral("Dscp"));
+        const QString remark = pvRemark ? rs.text(QStringLiteral("Remark")) : QString();
+        pvDscp = dscp;
+        if (pvRemark)
+            *pvRemark = remark;
+        found = true;
     }
+    rs.close();
+    return found;
 }
 
 bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut)

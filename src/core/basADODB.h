@@ -169,6 +169,9 @@ bool SetParamValue(const QVariant &pvParamID, const QVariant &pvValue);
 // failure to write it back is only logged), or the program's end cut the
 // wait. A failure is written to the error log.
 QString keepParamValue(const QVariant &pvParamID, const QVariant &pvValue, const QString &what, bool typed = true);
+// A code's description (and remark) from xxCODE; false when it has no row,
+// the caller's values left as they were. A read that fails throws, for the
+// action's own reporter: it is never taken for a code without a row.
 bool getCodeDscp(const QVariant &pvCodeType, const QVariant &pvCode, QString &pvDscp, QString *pvRemark = nullptr);
 bool ConnectADO(const QString &psConnect, Database &pCN, int pnCommandTimeOut = 0);
 

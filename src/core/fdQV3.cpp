@@ -57,36 +57,27 @@ bool LoadShopOptions()
     return true;
 }
 
-bool getMainPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap)
+void getMainPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap)
 {
     QString cap[4];
-    pvPay1Cap.clear();
-    pvPay2Cap.clear();
-    pvPay3Cap.clear();
-    try {
-        QString sql = QStringLiteral("SELECT Code, Dscp") + QStringLiteral(" From XXCODE");
-        if (gADO.gsDBType == QLatin1String("PG_SQL"))
-            sql += QStringLiteral(" WHERE upper(CodeType) = 'PAYTYPE' ");
-        else
-            sql += QStringLiteral(" WHERE CodeType = 'PayType' ");
-        sql += QStringLiteral("   AND Code in ('1', '2', '3', '4')") + QStringLiteral(" ORDER BY Code");
-        Recordset rs = gADO.gcnHQ.query(sql);
-        while (!rs.eof()) {
-            const QString code = rs.text(QStringLiteral("Code"));
-            if (code == QLatin1String("1") || code == QLatin1String("2") || code == QLatin1String("3") || code == QLatin1String("4"))
-                cap[code.toInt() - 1] = rs.text(QStringLiteral("Dscp"));
-            rs.moveNext();
-        }
-        pvPay1Cap = cap[0];
-        pvPay2Cap = cap[1];
-        pvPay3Cap = cap[2];
-        if (pvPay4Cap)
-            *pvPay4Cap = cap[3];
-        return true;
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fdQV3_getMainPayType"), e);
-        return false;
+    QString sql = QStringLiteral("SELECT Code, Dscp") + QStringLiteral(" From XXCODE");
+    if (gADO.gsDBType == QLatin1String("PG_SQL"))
+        sql += QStringLiteral(" WHERE upper(CodeType) = 'PAYTYPE' ");
+    else
+        sql += QStringLiteral(" WHERE CodeType = 'PayType' ");
+    sql += QStringLiteral("   AND Code in ('1', '2', '3', '4')") + QStringLiteral(" ORDER BY Code");
+    Recordset rs = gADO.gcnHQ.query(sql);
+    while (!rs.eof()) {
+        const QString code = rs.text(QStringLiteral("Code"));
+        if (code == QLatin1String("1") || code == QLatin1String("2") || code == QLatin1String("3") || code == QLatin1String("4"))
+            cap[code.toInt() - 1] = rs.text(QStringLiteral("Dscp"));
+        rs.moveNext();
     }
+    pvPay1Cap = cap[0];
+    pvPay2Cap = cap[1];
+    pvPay3Cap = cap[2];
+    if (pvPay4Cap)
+        *pvPay4Cap = cap[3];
 }
 
 bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString &pvTxnType, double &pvPreBalance,
@@ -95,45 +86,40 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
     pvTxnType.clear();
     pvPreBalance = 0;
     pvBalance = 0;
-    try {
-        const QString sql = QStringLiteral("Select * from vcardlog ") + QStringLiteral(" Where CardNo = ") + QuotStr(pvCardNo)
-                          + QStringLiteral("   and refcheckno = ") + QuotStr(pvCheckNo) + QStringLiteral("   and txndate = ")
-                          + QuotDate(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
-        Recordset rs = gADO.gcnHQ.query(sql);
-        if (rs.eof())
-            return false;
-        const QString type = rs.text(QStringLiteral("TxnType"));
-        const QString remark = rs.text(QStringLiteral("Remark"));
-        const double txnAmt = Val(rs.text(QStringLiteral("TxnAmt")));
-        const double txnPoint = Val(rs.text(QStringLiteral("TxnPoint")));
-        rs.close();
-        QString first, item;
-        if (!remark.isEmpty()) {
-            const QStringList parts = remark.split(',');
-            first = parts.value(0);
-            item = parts.size() > 1 ? parts[1] : QString();
-        }
-        pvTxnType = type;
-        // The bills print both: what the till typed there may hold a card.
-        pvRemark = MaskCardText(remark);
-        pvRemarkItem = MaskCardText(item);
-        static const QStringList amountTypes = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
-                                                QStringLiteral("加值沖正")};
-        static const QStringList pointTypes = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
-                                               QStringLiteral("扣點沖正")};
-        const double balance = Val(first.mid(4));
-        if (amountTypes.contains(type)) {
-            pvBalance = balance;
-            pvPreBalance = balance - txnAmt;
-        } else if (pointTypes.contains(type)) {
-            pvBalance = balance;
-            pvPreBalance = balance - txnPoint;
-        }
-        return true;
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fdQV3_GetTxnLog_VCard"), e);
+    const QString sql = QStringLiteral("Select * from vcardlog ") + QStringLiteral(" Where CardNo = ") + QuotStr(pvCardNo)
+                      + QStringLiteral("   and refcheckno = ") + QuotStr(pvCheckNo) + QStringLiteral("   and txndate = ")
+                      + QuotDate(gBase.gsToday) + QStringLiteral(" Order by filedate desc ");
+    Recordset rs = gADO.gcnHQ.query(sql);
+    if (rs.eof())
         return false;
+    const QString type = rs.text(QStringLiteral("TxnType"));
+    const QString remark = rs.text(QStringLiteral("Remark"));
+    const double txnAmt = Val(rs.text(QStringLiteral("TxnAmt")));
+    const double txnPoint = Val(rs.text(QStringLiteral("TxnPoint")));
+    rs.close();
+    QString first, item;
+    if (!remark.isEmpty()) {
+        const QStringList parts = remark.split(',');
+        first = parts.value(0);
+        item = parts.size() > 1 ? parts[1] : QString();
     }
+    pvTxnType = type;
+    // The bills print both: what the till typed there may hold a card.
+    pvRemark = MaskCardText(remark);
+    pvRemarkItem = MaskCardText(item);
+    static const QStringList amountTypes = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
+                                            QStringLiteral("加值沖正")};
+    static const QStringList pointTypes = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),
+                                           QStringLiteral("扣點沖正")};
+    const double balance = Val(first.mid(4));
+    if (amountTypes.contains(type)) {
+        pvBalance = balance;
+        pvPreBalance = balance - txnAmt;
+    } else if (pointTypes.contains(type)) {
+        pvBalance = balance;
+        pvPreBalance = balance - txnPoint;
+    }
+    return true;
 }
 
 } // namespace qv

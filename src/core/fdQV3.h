@@ -51,10 +51,12 @@ bool LoadShopOptions();
 void resetShopOptions();
 
 // Captions of pay types 1 to 4 from xxCODE (CodeType PayType); a type without
-// a row gets an empty caption.
-bool getMainPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap = nullptr);
+// a row gets an empty caption. A read that fails throws, for the action's own
+// reporter: nothing prints with the captions left out.
+void getMainPayType(QString &pvPay1Cap, QString &pvPay2Cap, QString &pvPay3Cap, QString *pvPay4Cap = nullptr);
 
-// The latest stored-value card transaction of a card on a bill today.
+// The latest stored-value card transaction of a card on a bill today; false
+// when there is none. A read that fails throws: it is never taken for none.
 bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString &pvTxnType, double &pvPreBalance,
                      double &pvBalance, QString &pvRemark, QString &pvRemarkItem);
 

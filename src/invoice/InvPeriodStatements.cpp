@@ -363,42 +363,39 @@ QString InvDetailList3::trackText(Database &db, const QString &dateB, const QStr
 }
 
 void InvDetailList3::head(Database &db, PrintDoc &vsp, const MirrorSink &mirror, const QString &dateB,
-                          const QString &dateE, int page, const QString *tracksRead)
+                          const QString &dateE, int page, const QString *tracksRead, const SellerHead *sellerRead)
 {
-    try {
-        const QString tracks = tracksRead ? *tracksRead : trackText(db, dateB, dateE);
-        vsp.setMarginTop(500);
-        vsp.setFontName(QStringLiteral("標楷體"));
-        vsp.setTableSeparators(QStringLiteral("#;"));
-        vsp.setLineSpacing(100);
-        vsp.setExtraSpacing(60);
-        vsp.setTextAlign(1);
-        vsp.setFontSize(12);
-        const QString title = QStringLiteral("營業人使用三聯式收銀機統一發票明細表");
-        vsp.paragraph(title);
-        mirror(title);
-        vsp.setFontSize(10);
-        const QString roc = rocMonthsText(dateB, dateE);
-        vsp.paragraph(roc);
-        mirror(roc);
+    // Read before anything is drawn: a head that cannot be read draws nothing.
+    const QString tracks = tracksRead ? *tracksRead : trackText(db, dateB, dateE);
+    const SellerHead seller = sellerRead ? *sellerRead : SellerHead::read(SellerCut::CutThenTrim);
+    vsp.setMarginTop(500);
+    vsp.setFontName(QStringLiteral("標楷體"));
+    vsp.setTableSeparators(QStringLiteral("#;"));
+    vsp.setLineSpacing(100);
+    vsp.setExtraSpacing(60);
+    vsp.setTextAlign(1);
+    vsp.setFontSize(12);
+    const QString title = QStringLiteral("營業人使用三聯式收銀機統一發票明細表");
+    vsp.paragraph(title);
+    mirror(title);
+    vsp.setFontSize(10);
+    const QString roc = rocMonthsText(dateB, dateE);
+    vsp.paragraph(roc);
+    mirror(roc);
 
-        const SellerHead seller = SellerHead::read(SellerCut::CutThenTrim);
-        vsp.setMarginLeft(300);
-        vsp.setMarginRight(700);
-        vsp.setTextAlign(6);
-        const QStringList rows = seller.rows() << QStringLiteral("  發票字軌#") + ReportCell(tracks) + u';';
-        for (const QString &row : rows) {
-            vsp.addTable(QStringLiteral("<1500#<2500;"), QString(), row);
-            mirror(u'#' + row);
-        }
-        const QString period = QStringLiteral("資料期間: ") + dateB + QStringLiteral(" ~ ") + dateE
-                               + QStringLiteral("    列印時間: ") + ToText(Clock::now())
-                               + QStringLiteral("           頁次: ") + QString::number(page);
-        vsp.paragraph(period);
-        mirror(period);
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("INVDetailList3_RH"), e);
+    vsp.setMarginLeft(300);
+    vsp.setMarginRight(700);
+    vsp.setTextAlign(6);
+    const QStringList rows = seller.rows() << QStringLiteral("  發票字軌#") + ReportCell(tracks) + u';';
+    for (const QString &row : rows) {
+        vsp.addTable(QStringLiteral("<1500#<2500;"), QString(), row);
+        mirror(u'#' + row);
     }
+    const QString period = QStringLiteral("資料期間: ") + dateB + QStringLiteral(" ~ ") + dateE
+                           + QStringLiteral("    列印時間: ") + ToText(Clock::now())
+                           + QStringLiteral("           頁次: ") + QString::number(page);
+    vsp.paragraph(period);
+    mirror(period);
 }
 
 void InvDetailList3::captions()
@@ -449,18 +446,21 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
     if (rows.empty())
         return false;
 
+    // The tracks and the seller values of the period are the same on every
+    // page: read once per run, before the first page, so a list that cannot
+    // read them shows no page.
+    m_tracks = trackText(m_db, dateB, dateE);
+    m_seller = SellerHead::read(SellerCut::CutThenTrim);
     m_vsp.setMarginTop(500);
     m_vsp.setFontName(QStringLiteral("標楷體"));
     m_vsp.setTableSeparators(QStringLiteral("#;"));
     m_vsp.startDoc();
-    // The tracks of the period are the same on every page: read once per run.
-    m_tracks = trackText(m_db, dateB, dateE);
-    head(m_db, m_vsp, m_mirror, dateB, dateE, 1, &m_tracks);
+    head(m_db, m_vsp, m_mirror, dateB, dateE, 1, &m_tracks, &m_seller);
     // Every page that takes rows has the head, whether the list or a row that goes on begins it;
     // the engine repeats the captions over a row that goes on.
     m_vsp.setPageFrame({[&] {
                             head(m_db, m_vsp, headMirror(m_vsp, m_mirror), dateB, dateE, m_vsp.currentPage(),
-                                 &m_tracks);
+                                 &m_tracks, &m_seller);
                         },
                         {}, 0});
     captions();

@@ -81,10 +81,12 @@ public:
     static const QString &captionRow();
     // "CD/AB/": each track of the period put in front of those read before it.
     static QString trackText(Database &db, const QString &dateB, const QString &dateE);
-    // The head of one page; a failure is reported and ends the head only. A run
-    // hands in the tracks it read once; a head of its own reads them.
+    // The head of one page. A run hands in the tracks and seller values it
+    // read once; a head of its own reads them. What cannot be read throws:
+    // no page goes without its head.
     static void head(Database &db, PrintDoc &vsp, const MirrorSink &mirror, const QString &dateB,
-                     const QString &dateE, int page, const QString *tracks = nullptr);
+                     const QString &dateE, int page, const QString *tracks = nullptr,
+                     const SellerHead *seller = nullptr);
 
 private:
     struct Figures {
@@ -98,6 +100,7 @@ private:
     MirrorSink m_mirror;
     Figures m_page, m_period;
     QString m_tracks;
+    SellerHead m_seller;
 };
 
 // --- Triplicate summary per register ---------------------------------------------------------

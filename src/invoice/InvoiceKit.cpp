@@ -350,48 +350,45 @@ Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA
 void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString &title, const SellerHead &seller,
                          int page, const QVariant &dateB, const QVariant &dateE)
 {
-    try {
-        const QString fmt = QStringLiteral("<1500#<2500;");
-        vsp.setFontSize(14);
-        vsp.setTextAlign(1);
-        vsp.paragraph(title);
-        mirror(title);
+    // Checked before anything is drawn; a failure ends the report, no page goes without its head.
+    const QDateTime start = ToDate(dateB);
+    if (!start.isValid())
+        throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
+    const QString fmt = QStringLiteral("<1500#<2500;");
+    vsp.setFontSize(14);
+    vsp.setTextAlign(1);
+    vsp.paragraph(title);
+    mirror(title);
 
-        const QDateTime start = ToDate(dateB);
-        if (!start.isValid())
-            throw AppError(errTypeMismatch, QStringLiteral("Type mismatch"));
-        vsp.setFontSize(12);
-        const QString ym = QStringLiteral("中華民國") + rocYear(start.date().year()) + QStringLiteral("年")
-                           + Format(start.date().month(), QStringLiteral("00")) + QStringLiteral("月");
-        vsp.paragraph(ym);
-        mirror(ym);
+    vsp.setFontSize(12);
+    const QString ym = QStringLiteral("中華民國") + rocYear(start.date().year()) + QStringLiteral("年")
+                       + Format(start.date().month(), QStringLiteral("00")) + QStringLiteral("月");
+    vsp.paragraph(ym);
+    mirror(ym);
 
-        vsp.setFontSize(10);
-        vsp.setTextAlign(0);
-        const QStringList rows = seller.rows() << QStringLiteral("  發票字軌#;");
-        for (const QString &row : rows) {
-            vsp.addTable(fmt, QString(), row);
-            mirror(row);
-        }
-
-        QString period = QStringLiteral("資料期間: ") + ToText(dateB);
-        if (dateE.isValid() && !dateE.isNull())
-            period += QStringLiteral(" ~ ") + ToText(dateE);
-        period += QStringLiteral("    列印時間: ") + ToText(Clock::now());
-        vsp.text(period);
-        vsp.setTextAlign(2);
-        const QString pageText = QStringLiteral("頁次: ") + QString::number(page);
-        vsp.text(pageText);
-        mirror(pageText);
-        vsp.paragraph(QString());
-        mirror(QString());
-
-        vsp.setTextAlign(0);
-        vsp.setCurrentY(vsp.currentY() + 100);
-        vsp.setFontSize(8);
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("fmQV0214_PrintINVdetail_Head"), e);
+    vsp.setFontSize(10);
+    vsp.setTextAlign(0);
+    const QStringList rows = seller.rows() << QStringLiteral("  發票字軌#;");
+    for (const QString &row : rows) {
+        vsp.addTable(fmt, QString(), row);
+        mirror(row);
     }
+
+    QString period = QStringLiteral("資料期間: ") + ToText(dateB);
+    if (dateE.isValid() && !dateE.isNull())
+        period += QStringLiteral(" ~ ") + ToText(dateE);
+    period += QStringLiteral("    列印時間: ") + ToText(Clock::now());
+    vsp.text(period);
+    vsp.setTextAlign(2);
+    const QString pageText = QStringLiteral("頁次: ") + QString::number(page);
+    vsp.text(pageText);
+    mirror(pageText);
+    vsp.paragraph(QString());
+    mirror(QString());
+
+    vsp.setTextAlign(0);
+    vsp.setCurrentY(vsp.currentY() + 100);
+    vsp.setFontSize(8);
 }
 
 MirrorSink headMirror(const PrintDoc &vsp, const MirrorSink &mirror)

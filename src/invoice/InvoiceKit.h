@@ -168,8 +168,8 @@ Takings splitTakings(int n, bool splitPaid, bool cardRemark, double A, double IA
 
 // The A4 detail lists' page head: title, ROC year and month, the seller values,
 // the period with the print time and the page number. Mirrors every line but
-// the period. Leaves font size 8, left alignment. A failure is reported under
-// "fmQV0214_PrintINVdetail_Head" and ends the head early.
+// the period. Leaves font size 8, left alignment. A start date that is none
+// throws before anything is drawn: the report ends on it.
 void PrintINVdetail_Head(PrintDoc &vsp, const MirrorSink &mirror, const QString &title, const SellerHead &seller,
                          int page, const QVariant &dateB, const QVariant &dateE = QVariant());
 

@@ -76,9 +76,11 @@ constexpr int kBlankRows = 29;
 bool isY(const QString &v) { return v == QLatin1String("Y"); }
 
 // A report window that deletes itself on closing, filled by fill; when filling fails
-// the window goes at once and the failure travels on.
+// the window goes at once and the failure travels on. A report writes nothing:
+// its failure never counts a change stored before it began as its own.
 template <class W, class Fill> W *filledWindow(Fill &&fill)
 {
+    const Database::ActionStart action(inv::hq());
     auto *w = new W;
     w->setAttribute(Qt::WA_DeleteOnClose);
     try {
@@ -1371,6 +1373,7 @@ frmPrint *fmQV0214::PrintCardTypeSum(const QVariant &pvDateB, const QVariant &pv
 
 bool fmQV0214::PrintInvList(const QString &pvOPDate)
 {
+    const Database::ActionStart action(inv::hq());
     try {
         QString head = paramValue(QStringLiteral("InvHead0")).value_or(QString()).trimmed();
         if (head.startsWith(u'.'))
@@ -1466,6 +1469,7 @@ frmPrint *fmQV0214::PrintMonthList(const QVariant &pvDateB, const QVariant &pvDa
 
 void fmQV0214::cmdPrintMonthCheck_Click()
 {
+    const Database::ActionStart action(inv::hq());
     frmPrint &w = frmPrint::instance();
     try {
         w.fvHeader = QStringLiteral("月稅額檢查表");
@@ -1501,6 +1505,7 @@ void fmQV0214::cmdINVDetailRptList3_Click()
 
 frmVSPBlank *fmQV0214::PrintINVDetailList3(const QVariant &pvDateB, const QVariant &pvDateE)
 {
+    const Database::ActionStart action(inv::hq());
     auto *w = new frmVSPBlank;
     w->setAttribute(Qt::WA_DeleteOnClose);
     try {

@@ -69,6 +69,7 @@ void fmQV0214::connectBillReports()
 void fmQV0214::runBill(const QString &proc, const inv::BillFrame &frame,
                        const std::function<void(frmVSPBlank &, const inv::BillStart &)> &draw)
 {
+    const Database::ActionStart action(inv::hq());
     std::optional<BusyPointer> busy;
     try {
         inv::BillInputs in{txtOpDate->text(), txtDateB->text(), txtDateE->text(), txtInvNoB->text(), txtInvNoE->text()};
@@ -189,6 +190,7 @@ void fmQV0214::cmdNextBatch_Click()
 
 void fmQV0214::cmdInvCheck_Click()
 {
+    const Database::ActionStart action(inv::hq());
     bool keepMsg = false;
     const auto clear = qScopeGuard([&] {
         if (!keepMsg)

@@ -97,6 +97,8 @@ DbTrouble troubleOf(DbKind kind, const QString &code, const QString &said)
             return DbTrouble::Refused;
         if (in({"42P01", "42883", "3F000"}))
             return DbTrouble::Missing;
+        if (code == QLatin1String("42501"))
+            return DbTrouble::Denied;
         if (code == QLatin1String("25006"))
             return DbTrouble::ReadOnly;
         if (in({"55P03", "40P01"}))
@@ -1561,6 +1563,19 @@ void Database::rollback()
             return;
         throw failureOf(handle().lastError(), false);
     }
+}
+
+Database::ActionStart::ActionStart(Database &db) : m_turnSaved(db.m_turnSaved), m_before(*db.m_turnSaved)
+{
+    *m_turnSaved = false;
+}
+
+Database::ActionStart::~ActionStart()
+{
+    // Raised again for what is left of the turn (its own lowering may have
+    // come in a box's loop meanwhile).
+    if (m_before && !*m_turnSaved)
+        raiseForThisTurn(m_turnSaved);
 }
 
 // Transaction control of the snapshot is not a statement of the caller's, so

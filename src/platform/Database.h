@@ -28,6 +28,7 @@ enum class DbTrouble {
     Unreachable, // the link was lost, or no server answers a new one
     Refused,     // the server answers but refuses the login or the database
     Missing,     // a table or function the statement names is not there
+    Denied,      // the login lacks the rights on a table the statement names
     ReadOnly,    // the database takes no writes
     Locked,      // another session or program holds a lock past the wait
     Full,        // no room left on the disk the database writes to
@@ -269,6 +270,23 @@ public:
         Stored afterFailedCommit(const QString &xid, const DbError *failed);
         Database &m_db;
         Stored m_stored = Stored::Open;
+    };
+
+    // An action begun inside a turn that may already hold changes stored
+    // before it (its caller's, a set-up's): while it lives, a failure says
+    // the action stored something only for a change made since it began, so
+    // an action that writes nothing never says its changes were stored. The
+    // turn's earlier changes count again once it ends.
+    class ActionStart {
+    public:
+        explicit ActionStart(Database &db);
+        ~ActionStart();
+        ActionStart(const ActionStart &) = delete;
+        ActionStart &operator=(const ActionStart &) = delete;
+
+    private:
+        std::shared_ptr<bool> m_turnSaved;
+        bool m_before;
     };
 
     // A read snapshot for a run of lookups: on SQLite one shared lock is held

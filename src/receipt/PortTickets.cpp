@@ -233,57 +233,53 @@ QString orderGroupKey(const DbRow &r, bool withItemCode)
 void GetA1T1Remark(TicketContext &c, const QVariant &orderPID, const QVariant &orderDate, const QVariant &orderTime)
 {
     c.fgTmp.setRows(1);
-    try {
-        QString sql = QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OrderPID = ")
-                      + QuotStr(orderPID) + orderDateCondition(orderDate.toString())
-                      + QStringLiteral("   AND Right(itemname, 2) <> '..' ");
-        if (isY(c.s.fvChkPrintOrderListAll) || orderTime.toString().isEmpty())
-            sql += QStringLiteral("   ORDER BY FileDate, ListNo ");
-        else
-            sql += QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime) + QStringLiteral("   ORDER BY ListNO");
-        const bool zob = gShop.gvCustVariant == QLatin1String("ZOB");
-        QString gName, gRemark, gKey, addText;
-        double gQty = 0, gAmt = 0, addSum = 0;
-        const auto openGroup = [&](const DbRow &r) {
-            gName = r.value("itemname");
-            gQty = Val(r.value("qty"));
-            gAmt = Val(r.value("amt"));
-            gRemark = MaskCardText(r.value("remark"));
-            gKey = orderGroupKey(r, zob);
-            addText.clear();
-            addSum = 0;
-        };
-        const auto writeGroup = [&]() {
-            c.fgTmp.addItem(QStringList {gName, plainNumber(gQty), plainNumber(gAmt), gRemark + addText,
-                                         plainNumber(gAmt + addSum), gKey}
-                                .join(u'\t'));
-        };
-        const QList<DbRow> rows = readRows(sql);
-        for (const DbRow &r : rows) {
-            if (gName.isEmpty())
-                openGroup(r);
-            const QString type = r.value("itemtype");
-            if (type != QLatin1String("A1") && type != QLatin1String("T1")) {
-                if (!addText.trimmed().isEmpty())
-                    writeGroup();
-                openGroup(r);
-            } else {
-                const double qty = Val(r.value("qty")), amt = Val(r.value("amt"));
-                if (!addText.isEmpty())
-                    addText += u'/';
-                addText += r.value("itemname");
-                if (qty > 1)
-                    addText += QStringLiteral("x") + plainNumber(qty);
-                if (amt > 0)
-                    addText += QStringLiteral("(") + plainNumber(amt) + QStringLiteral(")");
-                addSum += amt;
-            }
+    QString sql = QStringLiteral(" SELECT *") + QStringLiteral(" From ORDERI") + QStringLiteral(" Where OrderPID = ")
+                  + QuotStr(orderPID) + orderDateCondition(orderDate.toString())
+                  + QStringLiteral("   AND Right(itemname, 2) <> '..' ");
+    if (isY(c.s.fvChkPrintOrderListAll) || orderTime.toString().isEmpty())
+        sql += QStringLiteral("   ORDER BY FileDate, ListNo ");
+    else
+        sql += QStringLiteral("   AND OrderTime = ") + QuotStr(orderTime) + QStringLiteral("   ORDER BY ListNO");
+    const bool zob = gShop.gvCustVariant == QLatin1String("ZOB");
+    QString gName, gRemark, gKey, addText;
+    double gQty = 0, gAmt = 0, addSum = 0;
+    const auto openGroup = [&](const DbRow &r) {
+        gName = r.value("itemname");
+        gQty = Val(r.value("qty"));
+        gAmt = Val(r.value("amt"));
+        gRemark = MaskCardText(r.value("remark"));
+        gKey = orderGroupKey(r, zob);
+        addText.clear();
+        addSum = 0;
+    };
+    const auto writeGroup = [&]() {
+        c.fgTmp.addItem(QStringList {gName, plainNumber(gQty), plainNumber(gAmt), gRemark + addText,
+                                     plainNumber(gAmt + addSum), gKey}
+                            .join(u'\t'));
+    };
+    const QList<DbRow> rows = readRows(sql);
+    for (const DbRow &r : rows) {
+        if (gName.isEmpty())
+            openGroup(r);
+        const QString type = r.value("itemtype");
+        if (type != QLatin1String("A1") && type != QLatin1String("T1")) {
+            if (!addText.trimmed().isEmpty())
+                writeGroup();
+            openGroup(r);
+        } else {
+            const double qty = Val(r.value("qty")), amt = Val(r.value("amt"));
+            if (!addText.isEmpty())
+                addText += u'/';
+            addText += r.value("itemname");
+            if (qty > 1)
+                addText += QStringLiteral("x") + plainNumber(qty);
+            if (amt > 0)
+                addText += QStringLiteral("(") + plainNumber(amt) + QStringLiteral(")");
+            addSum += amt;
         }
-        if (!addText.trimmed().isEmpty())
-            writeGroup();
-    } catch (const std::exception &e) {
-        ShowError(QStringLiteral("frmTM88II_GetA1T1Remark"), e);
     }
+    if (!addText.trimmed().isEmpty())
+        writeGroup();
 }
 
 // ---------------------------------------------------------------------------

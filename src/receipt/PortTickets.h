@@ -87,7 +87,8 @@ bool TM_LptKLIST(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
 
 // Folds the add-on lines ("A1", "T1") of an order into the scratch grid: one
 // row per item that has add-ons (cells 0-4 as the sorted order ticket reads
-// them; cell 5 the item's grouping key).
+// them; cell 5 the item's grouping key). A read that fails throws: no ticket
+// prints without its add-ons.
 void GetA1T1Remark(TicketContext &c, const QVariant &orderPID, const QVariant &orderDate, const QVariant &orderTime);
 // The grouping key of an item row: the columns the sorted order ticket sums over.
 QString orderGroupKey(const DbRow &row, bool withItemCode);

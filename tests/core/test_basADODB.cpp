@@ -243,13 +243,13 @@ TEST_P(HQServices, LookupsOnAClosedConnectionFailWithoutTouchingTheirResults)
     // A parameter that cannot be read is no parameter unset: said, as the other lookups' failures are.
     EXPECT_EQ(readParam("InvHead1", v), ParamRead::Failed);
     EXPECT_EQ(v, "<v>");
-    EXPECT_TRUE(errText().contains("處理程序: (getParamValue)"));
+    EXPECT_TRUE(errText().contains("處理程序: (readParam)"));
     EXPECT_EQ(prompt.messages().size(), 1);
     EXPECT_THROW(paramValue("InvHead1"), DbError);
-    EXPECT_FALSE(getCodeDscp("PayType", "1", v));
+    // A code that cannot be read is no code without a row: the action that asked says it.
+    EXPECT_THROW(getCodeDscp("PayType", "1", v), DbError);
     EXPECT_EQ(v, "<v>");
-    EXPECT_TRUE(errText().contains("處理程序: (getCodeDscp)"));
-    EXPECT_EQ(prompt.messages().size(), 2);
+    EXPECT_EQ(prompt.messages().size(), 1);
     WriteAPLog("P", "A", "M");
     EXPECT_TRUE(errText().contains("處理程序: (WriteAPLog)"));
 }
@@ -628,7 +628,12 @@ bool hqAction()
 {
     QString name, pay;
     const bool found = readParam("StoreName", name) == ParamRead::Found;
-    const bool coded = getCodeDscp("PayType", "1", pay);
+    bool coded = false;
+    try {
+        coded = getCodeDscp("PayType", "1", pay);
+    } catch (const std::exception &e) {
+        ShowError(QStringLiteral("hqAction"), e); // as the action's own reporter does
+    }
     const QString text = KXMSG("ErrorDate");
     WriteAPLog("QV71SQ", "Test", "action");
     QCoreApplication::processEvents();

@@ -108,25 +108,31 @@ TEST_P(ShopLookups, PayTypeCaptionsOfTheTypesThatHaveARow)
 {
     gADO.gcnHQ.execute("DELETE FROM xxCODE WHERE CodeType = 'PayType' AND Code IN ('2', '4')");
     QString c1 = "x", c2 = "x", c3 = "x", c4 = "x";
-    ASSERT_TRUE(getMainPayType(c1, c2, c3, &c4));
+    getMainPayType(c1, c2, c3, &c4);
     EXPECT_EQ(c1, QStringLiteral("信用卡"));
     EXPECT_EQ(c2, "");
     EXPECT_EQ(c3, QStringLiteral("公司招待"));
     EXPECT_EQ(c4, "");
     gADO.gcnHQ.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('PayType', '4', '禮券')"));
-    ASSERT_TRUE(getMainPayType(c1, c2, c3, &c4));
+    getMainPayType(c1, c2, c3, &c4);
     EXPECT_EQ(c4, QStringLiteral("禮券"));
-    ASSERT_TRUE(getMainPayType(c1, c2, c3)); // the fourth is optional
+    getMainPayType(c1, c2, c3); // the fourth is optional
 }
 
-TEST_P(ShopLookups, PayTypeLookupOnAClosedConnectionIsReported)
+// A lookup that cannot be read is no caption and no transaction: it throws,
+// for the action that prints them to say once as it ends, and says nothing itself.
+TEST_P(ShopLookups, LookupsOnAClosedConnectionThrowForTheActionToSay)
 {
     qvtest::ScriptedPrompt prompt;
     CloseHQ();
-    QString c1, c2, c3;
-    EXPECT_FALSE(getMainPayType(c1, c2, c3));
-    EXPECT_TRUE(errText().contains("處理程序: (fdQV3_getMainPayType)"));
-    EXPECT_EQ(prompt.messages().size(), 1);
+    QString c1 = "x", c2 = "x", c3 = "x", type, remark = "<r>", item = "<i>";
+    double prev = 5, bal = 5;
+    EXPECT_THROW(getMainPayType(c1, c2, c3), DbError);
+    EXPECT_EQ(c1 + c2 + c3, "xxx");
+    EXPECT_THROW(GetTxnLog_VCard("8888", "C1", type, prev, bal, remark, item), DbError);
+    EXPECT_EQ(remark, "<r>");
+    EXPECT_TRUE(prompt.messages().isEmpty());
+    EXPECT_EQ(errText(), "");
 }
 
 TEST_P(ShopLookups, CardTransactionsGiveBalancesByKind)

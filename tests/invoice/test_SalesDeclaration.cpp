@@ -788,7 +788,8 @@ TEST_P(SalesFiles, AParameterThatCannotBeReadIsNeverTakenAsNotSet)
         gADO.gcnHQ.execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = ") + QuotStr(QLatin1String(key)));
     const QStringList before = rows();
     std::unique_ptr<HeldElsewhere> hold;
-    const auto troubles = paramTableTroubles(gADO.gcnHQ, p, hold);
+    std::unique_ptr<LoginOfItsOwn> login;
+    const auto troubles = paramTableTroubles(gADO.gcnHQ, p, hold, login);
     for (const auto &t : troubles) {
         for (const auto &c : callers) {
             SCOPED_TRACE(std::string(t.name) + ", " + c.name);

@@ -212,6 +212,38 @@ TEST_F(SqliteDb, AReadSnapshotSeesOneStateUnrecordedAndLeavesAnOpenTransactionAl
     EXPECT_EQ(one("SELECT count(*) FROM t"), "2");
 }
 
+// A failure says the action stored something only for a change the action
+// made: one begun inside a turn whose earlier part stored a change (a
+// caller's, a set-up's) counts from its own start; the turn's change counts
+// again once it has ended.
+TEST_F(SqliteDb, AnActionBegunInsideATurnCountsOnlyItsOwnChanges)
+{
+    QCoreApplication::processEvents(); // a turn of its own
+    db.execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    const auto savedByAFailedRead = [this] {
+        try {
+            db.query(QStringLiteral("SELECT * FROM qv_no_such_table"));
+        } catch (const DbError &e) {
+            return e.saved();
+        }
+        return DbSaved::Saved; // no failure
+    };
+    EXPECT_EQ(savedByAFailedRead(), DbSaved::Partly) << "the turn stored a change";
+    {
+        const Database::ActionStart action(db);
+        EXPECT_EQ(savedByAFailedRead(), DbSaved::Unchanged) << "the action itself stored nothing";
+        db.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        EXPECT_EQ(savedByAFailedRead(), DbSaved::Partly) << "the action stored a change";
+    }
+    {
+        const Database::ActionStart action(db);
+        EXPECT_EQ(savedByAFailedRead(), DbSaved::Unchanged);
+    }
+    EXPECT_EQ(savedByAFailedRead(), DbSaved::Partly) << "the rest of the turn";
+    QCoreApplication::processEvents(); // the next action
+    EXPECT_EQ(savedByAFailedRead(), DbSaved::Unchanged);
+}
+
 TEST_F(SqliteDb, AScriptThatFailsLeavesNothingBehind)
 {
     db.execute("CREATE TABLE t (a TEXT)");
@@ -733,6 +765,8 @@ TEST(DatabaseTrouble, AFailureSaysWhatItTellsOfTheDatabaseAndTheNextLinkMendsWha
     QTemporaryDir dir;
     const QString table = QStringLiteral("qv_trouble_%1").arg(QCoreApplication::applicationPid());
     const auto exec = [&table](Database &db, const char *sql) { db.execute(QString::fromLatin1(sql).arg(table)); };
+    // A login of this run's own (logins are the cluster's, not one database's).
+    const QString role = QStringLiteral("qv_noright_%1").arg(QCoreApplication::applicationPid());
     const auto shell = [](const QString &command) {
         QProcess p;
         p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
@@ -818,6 +852,22 @@ TEST(DatabaseTrouble, AFailureSaysWhatItTellsOfTheDatabaseAndTheNextLinkMendsWha
          [&](Database &db) { db.query(QStringLiteral("SELECT * FROM qv_no_such_table")); }, DbTrouble::Missing, "42P01", nullptr},
         {"PostgreSQL: the statement's own error", DbKind::PostgreSQL, nullptr,
          [&](Database &db) { db.query(QStringLiteral("SELEC 1")); }, DbTrouble::None, "42601", nullptr},
+        {"PostgreSQL: a table the login has no rights on", DbKind::PostgreSQL,
+         [&](Database &db, Database &other, const DbParams &p) {
+             other.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+             other.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Nr-2026-pw'").arg(role));
+             DbParams login = p;
+             login.user = role;
+             login.password = QStringLiteral("Nr-2026-pw");
+             db.close();
+             const bool opened = db.open(login);
+             EXPECT_TRUE(opened) << db.lastError().toStdString();
+             return opened;
+         },
+         [&](Database &db) { db.query(QStringLiteral("SELECT * FROM %1").arg(table)); }, DbTrouble::Denied, "42501",
+         [&](Database &, Database &other, const DbParams &) {
+             other.execute(QStringLiteral("GRANT ALL ON %1 TO %2").arg(table, role));
+         }},
         {"PostgreSQL: a read-only session", DbKind::PostgreSQL,
          [&](Database &db, Database &, const DbParams &) {
              db.execute(QStringLiteral("SET default_transaction_read_only = on"));
@@ -907,5 +957,10 @@ TEST(DatabaseTrouble, AFailureSaysWhatItTellsOfTheDatabaseAndTheNextLinkMendsWha
             ASSERT_TRUE(admin.open(p));
             exec(admin, "DROP TABLE %1");
         }
+    }
+    for (const DbParams &p : backends) {
+        Database admin;
+        if (p.kind == DbKind::PostgreSQL && admin.open(p))
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
     }
 }

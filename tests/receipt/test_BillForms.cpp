@@ -275,7 +275,8 @@ TEST_P(BillForms, NoFormPrintsWithSettingsItCouldNotRead)
     p.busyTimeoutMs = 300;
     ASSERT_TRUE(OpenHQWith(p, false, false));
     std::unique_ptr<qvtest::HeldElsewhere> hold;
-    const auto troubles = qvtest::paramTableTroubles(gADO.gcnHQ, p, hold);
+    std::unique_ptr<qvtest::LoginOfItsOwn> login;
+    const auto troubles = qvtest::paramTableTroubles(gADO.gcnHQ, p, hold, login);
     for (const auto &t : troubles) {
         for (const Form &f : allForms()) {
             SCOPED_TRACE(std::string(t.name) + ", " + f.name);
@@ -341,6 +342,60 @@ TEST_P(BillForms, NoFormPrintsAValueItCouldNotReadAsNotSet)
             EXPECT_TRUE(printed.isEmpty());
             EXPECT_EQ(prompt.messages().size(), 1) << prompt.messages().value(0).text.toStdString();
         }
+    }
+}
+
+// The pay-type captions (the codes' table) and the stored-value card's log are
+// read as a bill prints. A table of them that cannot be read (gone under
+// another name) is no caption and no log: a form either prints nothing, the
+// failure said once, or, reading neither for that bill, the very bill it
+// prints when they can be read.
+TEST_P(BillForms, NoFormPrintsACaptionOrCardLogItCouldNotRead)
+{
+    const char *bills[] = {"261130-9001", "2611309002", "261130-9003", "261130-9004"};
+    for (const char *table : {"xxCODE", "vcardlog"}) {
+        int stopped = 0;
+        for (const Form &f : allForms()) {
+            for (const char *no : bills) {
+                SCOPED_TRACE(std::string(table) + ", " + f.name + " " + no);
+                const auto printOnce = [&] {
+                    unloadWindow();
+                    resetShopOptions();
+                    gShop.gsVCardSystem = QStringLiteral("V1"); // the bills print the card's log
+                    QCoreApplication::processEvents(); // an action of its own
+                    port.clear();
+                    raw.clear();
+                    printed.clear();
+                    prompt.clear();
+                    return f.print(win(), QString::fromLatin1(no)).toBool();
+                };
+                ASSERT_TRUE(printOnce());
+                const QStringList whole = printedLines(f.out);
+                gADO.gcnHQ.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(QLatin1String(table)));
+                const bool printedAgain = printOnce();
+                const QStringList lines = printedLines(f.out);
+                const QStringList said = [&] {
+                    QStringList t;
+                    for (const PromptRequest &r : prompt.messages())
+                        t << r.text;
+                    return t;
+                }();
+                QCoreApplication::processEvents();
+                gADO.gcnHQ.execute(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(QLatin1String(table)));
+                if (printedAgain) {
+                    EXPECT_EQ(lines, whole);
+                    EXPECT_TRUE(said.isEmpty()) << said.join(u"\n---\n").toStdString();
+                } else {
+                    ++stopped;
+                    // At most the printer's opening reset went out: no line of the bill.
+                    EXPECT_TRUE(lines.join(QString()).trimmed().isEmpty()) << lines.join(u'\n').toStdString();
+                    EXPECT_TRUE(printed.isEmpty());
+                    ASSERT_EQ(said.size(), 1) << said.join(u"\n---\n").toStdString();
+                    EXPECT_TRUE(said.first().contains(QLatin1String(table), Qt::CaseInsensitive)) << said.first().toStdString();
+                }
+            }
+        }
+        EXPECT_GT(stopped, 0) << table << ": no form read it";
     }
 }
 
