@@ -43,3 +43,24 @@ static void BM_PadRightBCut(benchmark::State &state)
         benchmark::DoNotOptimize(PadRightB(text, 15));
 }
 BENCHMARK(BM_PadRightBCut);
+
+// The card mask on a typical remark, and on a chain of 4-digit groups of
+// growing length: its readings and choices cost a constant per group.
+static void BM_MaskCardTextRemark(benchmark::State &state)
+{
+    const QString text = QStringLiteral("訂位 0912 345 678 C/N:3709-0609-1155-9054 12/28 6期零利率");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MaskCardText(text));
+}
+BENCHMARK(BM_MaskCardTextRemark);
+
+static void BM_MaskCardTextChain(benchmark::State &state)
+{
+    QString text;
+    for (int i = 0; i < state.range(0); ++i)
+        text += QString::number(1000 + (i * 7919) % 9000) + u' ';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MaskCardText(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MaskCardTextChain)->RangeMultiplier(8)->Range(64, 32768)->Complexity(benchmark::oN);

@@ -11,10 +11,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <compare>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -67,18 +69,39 @@ QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWi
 
 namespace {
 
-// A card number in a text: where it starts, where its last digit ends, and its
-// last four digits; start -1 when there is none.
+// A stretch of text the mask hides: a card number from its first digit to its
+// last, shown as "XXXX-XXXX-XXXX-" and its last four digits; or, with no last
+// four, a figure that a card's reading covers too, each of its digits an X.
 struct CardNumber {
     qsizetype start = -1, end = -1;
     QString lastFour;
+    bool passes = false; // the card passes the check digit
 };
 
-// What may stand between the groups of a card number, in a run of any length
-// and mix: blanks of any width (tabs too) and dashes, as an input method types them.
-bool isGroupMark(QChar c)
+// The character at i as a code point; either half of a surrogate pair gives the pair's.
+char32_t codePointAt(const QString &text, qsizetype i)
 {
-    return c.isSpace() || c.category() == QChar::Punctuation_Dash || c == QChar(0x2212);
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[i - 1], c);
+    return c.unicode();
+}
+
+// What may stand between the groups of a card number, in a run of any length
+// and mix: anything that is no letter or digit (blanks, dashes, dots, slashes,
+// commas, line breaks, characters that show nothing), as people type them.
+bool isGroupMark(const QString &text, qsizetype i)
+{
+    const char32_t c = codePointAt(text, i);
+    return !QChar::isLetter(c) && !QChar::isDigit(c);
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
 // A run of digits, its neighbours not digits.
@@ -101,13 +124,48 @@ bool passesCheckDigit(const QString &digits)
     return sum % 10 == 0;
 }
 
-// The numbers of runs from run `at` on that make a card as cards are written:
-// one run of 13-19, 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4 or 8-8; or any
-// other grouping of 13-19 digits that passes the check digit.
-// 4-4-4-4-3 is one 19-digit card, unless only its first sixteen digits pass
-// the check digit: then they are the card and the three a figure of their own.
-QList<int> cardReadings(const QList<DigitRun> &runs, qsizetype at, const std::function<QString(qsizetype, int)> &digits)
+// The digit runs of a chain, each parted from the next by a run of group marks.
+struct Chain {
+    const QString &text;
+    QList<DigitRun> runs;
+
+    QString digits(qsizetype at, int n) const
+    {
+        QString d;
+        for (qsizetype k = at; k < at + n; ++k)
+            d += text.mid(runs[k].start, runs[k].size());
+        return d;
+    }
+    QStringView markBefore(qsizetype k) const
+    {
+        return QStringView(text).sliced(runs[k - 1].end, runs[k].start - runs[k - 1].end);
+    }
+    // Whether the n runs from run `at` on are parted by one and the same mark.
+    bool sameMarks(qsizetype at, int n) const
+    {
+        for (qsizetype k = at + 2; k < at + n; ++k)
+            if (markBefore(k) != markBefore(at + 1))
+                return false;
+        return true;
+    }
+};
+
+// One way to read the runs from a run on as a card: how many runs, whether
+// cards are written in that grouping, and whether its digits pass the check digit.
+struct Reading {
+    int runs;
+    bool listed, passes;
+};
+
+// The readings of the runs from run `at` on as a card: one run of 13-19,
+// 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4, 8-8 or 4-4-4-4-3 as cards are
+// written; 4-4-4-4-1 and 4-4-4-4-2, and any other grouping of 13-19 digits in
+// groups of three or more, only when they pass the check digit. Where only the
+// first sixteen of 4-4-4-4-3 pass, those are the card and the three a figure of
+// their own, as a reading that passes comes first.
+QList<Reading> cardReadings(const Chain &c, qsizetype at)
 {
+    const QList<DigitRun> &runs = c.runs;
     const auto is = [&](std::initializer_list<int> sizes) {
         if (at + qsizetype(sizes.size()) > runs.size())
             return false;
@@ -117,39 +175,67 @@ QList<int> cardReadings(const QList<DigitRun> &runs, qsizetype at, const std::fu
                 return false;
         return true;
     };
-    QList<int> out;
+    QList<Reading> out;
+    const auto add = [&](int m, bool listed) {
+        const bool passes = passesCheckDigit(c.digits(at, m));
+        if (listed || passes)
+            out.append({m, listed, passes});
+    };
+    const auto has = [&](int m) { return std::any_of(out.cbegin(), out.cend(), [m](const Reading &r) { return r.runs == m; }); };
     const int first = runs[at].size();
     if (first >= 13 && first <= 19)
-        out << 1;
-    // An invoice number's eight digits behind its track letters start no card.
+        add(1, true);
+    // An invoice number's eight digits behind its track letters start no 8-8 card.
     if (is({8, 8}) && !runs[at].afterLetter)
-        out << 2;
+        add(2, true);
     if (is({4, 6, 5}) || is({4, 6, 4}))
-        out << 3;
+        add(3, true);
     if (is({4, 4, 4}) && at + 3 < runs.size() && runs[at + 3].size() <= 7)
-        out << 4;
-    if (is({4, 4, 4, 4, 3}) && (passesCheckDigit(digits(at, 5)) || !passesCheckDigit(digits(at, 4))))
-        out << 5;
-    // Any other grouping (4-4-8, 6-10, 5-5-6 ...) of 13-19 digits in groups of
-    // three or more: the grouping cannot tell, so the check digit does.
+        add(4, true);
+    if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() == 3)
+        add(5, true);
+    if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() <= 2 && passesCheckDigit(c.digits(at, 5))) {
+        // When the sixteen pass too and their marks are alike but for the one
+        // before the short group, that group is rather a figure of its own
+        // ("6期", "12/28"): the sixteen are taken first, the group hidden with them.
+        const bool figureAfter = passesCheckDigit(c.digits(at, 4)) && c.sameMarks(at, 4)
+                                 && c.markBefore(at + 4) != c.markBefore(at + 1);
+        out.append({5, !figureAfter, true});
+    }
+    // Any other grouping (4-4-8, 6-10, 5-5-6 ...): the grouping cannot tell, so the check digit does.
     if (!runs[at].afterLetter) {
         int total = 0;
         for (qsizetype m = 1; at + m <= runs.size(); ++m) {
             const int size = runs[at + m - 1].size();
             if (size < 3 || (total += size) > 19)
                 break;
-            if (m >= 2 && total >= 13 && !out.contains(int(m)) && passesCheckDigit(digits(at, int(m))))
-                out << int(m);
+            if (m >= 2 && total >= 13 && !has(int(m)) && passesCheckDigit(c.digits(at, int(m))))
+                out.append({int(m), false, true});
         }
     }
     return out;
 }
 
-// The card numbers in the text, in order. Digit runs parted by any run of
-// group marks form a chain; the chain is read as the cards that cover most of
-// its digits, then as the most that pass the check digit, a card taken as
-// early as it can be. A figure next to a card may so be hidden with it: a
-// figure hidden is the safe side, a card shown is not.
+// How well a choice of readings tells the cards among figures: first what a
+// card is (the groupings cards are written in; a payment card's first digit,
+// 2-6, where a phone number's is 0), then the digits it covers, then one and
+// the same mark between all its groups.
+struct Score {
+    int listed = 0, issuerDigit = 0, digits = 0, sameMarks = 0;
+    auto operator<=>(const Score &) const = default;
+    Score operator+(const Score &o) const
+    {
+        return {listed + o.listed, issuerDigit + o.issuerDigit, digits + o.digits, sameMarks + o.sameMarks};
+    }
+};
+
+// The card numbers in the text, in order, and the figures hidden beside them.
+// Digit runs parted by any run of group marks form a chain. Every card issued
+// passes the check digit, so readings that pass come first: where they
+// overlap, every digit they cover is hidden, each card among them shown by its
+// last four, the figures beside it as X. A reading that does not pass (a card
+// typed with a slip) takes only runs no passing reading covers, as many digits
+// as it can; a figure no reading covers keeps its digits.
 QList<CardNumber> cardNumbersIn(const QString &text)
 {
     QList<CardNumber> cards;
@@ -157,14 +243,15 @@ QList<CardNumber> cardNumbersIn(const QString &text)
         if (!text[i].isDigit())
             continue;
         // The chain from this run on.
-        QList<DigitRun> runs;
+        Chain chain {text, {}};
+        QList<DigitRun> &runs = chain.runs;
         for (qsizetype at = i;;) {
             qsizetype e = at;
             while (e < text.size() && text[e].isDigit())
                 ++e;
             runs.append({at, e, at > 0 && text[at - 1].isLetter() && text[at - 1].script() == QChar::Script_Latin});
             qsizetype next = e;
-            while (next < text.size() && isGroupMark(text[next]))
+            while (next < text.size() && isGroupMark(text, next))
                 ++next;
             if (next == e || next == text.size() || !text[next].isDigit())
                 break;
@@ -172,45 +259,89 @@ QList<CardNumber> cardNumbersIn(const QString &text)
         }
         i = runs.last().end;
 
-        const auto digits = [&](qsizetype at, int n) {
-            QString d;
-            for (qsizetype k = at; k < at + n; ++k)
-                d += text.mid(runs[k].start, runs[k].size());
-            return d;
-        };
-        // best[k]: digits covered and cards passing the check digit from run k on; take[k]: runs of the card at k (0: none).
         const qsizetype n = runs.size();
-        QList<std::pair<int, int>> best(n + 1, {0, 0});
-        QList<int> take(n + 1, 0);
-        for (qsizetype k = n - 1; k >= 0; --k) {
-            best[k] = best[k + 1];
-            for (const int m : cardReadings(runs, k, digits)) {
-                const QString d = digits(k, m);
-                const std::pair<int, int> score {int(d.size()) + best[k + m].first,
-                                                 int(passesCheckDigit(d)) + best[k + m].second};
-                if (score >= best[k]) {
-                    best[k] = score;
-                    take[k] = m;
+        std::vector<QList<Reading>> readings(n);
+        for (qsizetype k = 0; k < n; ++k)
+            readings[k] = cardReadings(chain, k);
+        const auto score = [&](qsizetype k, const Reading &r) {
+            Score s;
+            const int first = text[runs[k].start].digitValue();
+            s.issuerDigit = first >= 2 && first <= 6;
+            s.listed = r.listed;
+            for (qsizetype t = k; t < k + r.runs; ++t)
+                s.digits += runs[t].size();
+            s.sameMarks = chain.sameMarks(k, r.runs);
+            return s;
+        };
+
+        // chosen[k]: the reading taken at run k; hidden[k]: run k is a figure a passing reading covers too.
+        std::vector<const Reading *> chosen(n, nullptr);
+        std::vector<bool> hidden(n, false), inPassing(n, false);
+        // Takes, among runs [a, b), the readings that pass (or those that do not)
+        // scoring most, none overlapping; on a tie the later reading among those
+        // that pass, else the earlier.
+        const auto choose = [&](qsizetype a, qsizetype b, bool passing) {
+            std::vector<Score> best(b - a + 1);
+            std::vector<const Reading *> pick(b - a + 1, nullptr);
+            for (qsizetype j = b - 1; j >= a; --j) {
+                best[j - a] = best[j - a + 1];
+                for (const Reading &r : std::as_const(readings[j])) {
+                    if (r.passes != passing || j + r.runs > b)
+                        continue;
+                    const Score s = (passing ? score(j, r) : Score {0, 0, score(j, r).digits, 0}) + best[j - a + r.runs];
+                    if (passing ? s > best[j - a] : s >= best[j - a]) {
+                        best[j - a] = s;
+                        pick[j - a] = &r;
+                    }
                 }
             }
-        }
+            for (qsizetype j = a; j < b;) {
+                if (pick[j - a]) {
+                    chosen[j] = pick[j - a];
+                    j += pick[j - a]->runs;
+                } else {
+                    hidden[j] = passing;
+                    ++j;
+                }
+            }
+        };
+        // The stretches where passing readings overlap, each read on its own.
         for (qsizetype k = 0; k < n;) {
-            if (!take[k]) {
+            qsizetype b = k;
+            for (qsizetype j = k; j < n && (j == k || j < b); ++j)
+                for (const Reading &r : std::as_const(readings[j]))
+                    if (r.passes)
+                        b = std::max(b, j + r.runs);
+            if (b == k) {
                 ++k;
                 continue;
             }
-            const QString d = digits(k, take[k]);
-            cards.append({runs[k].start, runs[k + take[k] - 1].end, d.right(4)});
-            k += take[k];
+            choose(k, b, true);
+            for (; k < b; ++k)
+                inPassing[k] = true;
+        }
+        // The runs left, read as before.
+        for (qsizetype k = 0; k < n;) {
+            qsizetype b = k;
+            while (b < n && !inPassing[b])
+                ++b;
+            if (b > k)
+                choose(k, b, false);
+            k = b + 1;
+        }
+        for (qsizetype k = 0; k < n;) {
+            if (chosen[k]) {
+                const int m = chosen[k]->runs;
+                cards.append({runs[k].start, runs[k + m - 1].end, chain.digits(k, m).right(4), chosen[k]->passes});
+                k += m;
+                continue;
+            }
+            if (hidden[k])
+                cards.append({runs[k].start, runs[k].end, QString(), false});
+            ++k;
         }
     }
     return cards;
-}
-
-CardNumber cardNumberIn(const QString &text)
-{
-    const QList<CardNumber> cards = cardNumbersIn(text);
-    return cards.isEmpty() ? CardNumber {} : cards.first();
 }
 
 } // namespace
@@ -220,13 +351,33 @@ QString MaskCardText(const QString &psText)
     QString out;
     qsizetype kept = 0;
     for (const CardNumber &card : cardNumbersIn(psText)) {
-        out += psText.mid(kept, card.start - kept) + QStringLiteral("XXXX-XXXX-XXXX-") + card.lastFour;
+        out += psText.mid(kept, card.start - kept);
+        if (card.lastFour.isEmpty()) {
+            out += QString(card.end - card.start, u'X');
+        } else {
+            out += QStringLiteral("XXXX-XXXX-XXXX-") + card.lastFour;
+            // A line break typed inside the card still ends its line.
+            for (qsizetype k = card.start; k < card.end; ++k)
+                if (isLineBreak(psText[k]))
+                    out += psText[k];
+        }
         kept = card.end;
     }
     return out + psText.mid(kept);
 }
 
-QString CardLastFour(const QString &psText) { return cardNumberIn(psText).lastFour; }
+QString CardLastFour(const QString &psText)
+{
+    // A card that passes the check digit before one typed with a slip.
+    QString slipped;
+    for (const CardNumber &card : cardNumbersIn(psText)) {
+        if (card.passes)
+            return card.lastFour;
+        if (slipped.isEmpty())
+            slipped = card.lastFour;
+    }
+    return slipped;
+}
 
 QString UpperLatin(const QString &psText)
 {

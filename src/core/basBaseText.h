@@ -20,14 +20,19 @@ QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 // A text as it may be printed: each card number in it shows as
 // "XXXX-XXXX-XXXX-" and its own last four digits, everything else as written
 // ("C/N:XXXX-XXXX-XXXX-4444 12/28"). A card number is 13-19 digits written as
-// cards are: one run, or groups 4-4-4-(1..7), 4-4-4-4-3, 4-6-5, 4-6-4 or 8-8,
-// parted by any run of blanks (of any width, tabs too) and dashes, mixed; a
-// run that touches another digit is none. Where figures next to each other
-// read as a card more than one way, more is hidden rather than less. A text
-// with no card (a phone number, a date, a tax number and an amount) keeps
-// every figure. Every text a user typed is printed and written through this.
+// cards are: one run, or groups 4-4-4-(1..7), 4-4-4-4-(1..3), 4-6-5, 4-6-4,
+// 8-8 or any other grouping that passes the check digit, parted by any run of
+// marks that are no letter or digit (blanks, dashes, dots, slashes, commas,
+// line breaks, characters that show nothing), mixed; a run that touches
+// another digit is none. A reading that passes the check digit comes first;
+// where two that pass overlap, the digits of both are hidden (a figure's as
+// X). A line break inside a masked card is kept after its mask. A text with no
+// card (a phone number, a date, a tax number and an amount) keeps every
+// figure. Every text a user typed is printed and written through this, each
+// text on its own before texts are joined.
 QString MaskCardText(const QString &psText);
-// The last four digits of the first card number in the text; "" when it holds none.
+// The last four digits of the first card number in the text that passes the
+// check digit, else of the first card; "" when it holds none.
 QString CardLastFour(const QString &psText);
 
 // The text with the Latin letters a-z in capitals; every other character

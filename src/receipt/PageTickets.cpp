@@ -1094,12 +1094,14 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
         d.orderDate = orderDate;
         d.remark = d.head.value("remark");
         if (d.remark.left(3) == QStringLiteral("桌數:")) {
+            // Masked before the joined tables' names are added: a name of figures is never read with a card.
+            d.remark = MaskCardText(d.remark);
             const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt ") + QStringLiteral(" From OrderH ")
                                 + QStringLiteral(" WHERE OPDate is NULL ") + QStringLiteral("   AND Remark = ")
                                 + QuotStr(QStringLiteral("主:") + d.head.value("tblname"))
                                 + QStringLiteral(" order by areano , tblno ");
             for (const DbRow &j : readRows(sql))
-                d.remark += QStringLiteral(" /") + j.value("tblname");
+                d.remark += QStringLiteral(" /") + MaskCardText(j.value("tblname"));
         }
         const bool allBatches = orderTime.isEmpty() || fvChkPrintOrderListAll == QLatin1String("Y");
         d.items = readRows(orderSheetItemsSql(p, fvChkOrderSort == QLatin1String("Y"), d.orderPID, orderTime,

@@ -303,7 +303,8 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         const DbRow head = heads.first();
         const QString tblName = head.value("tblname");
-        QString remark = head.value("remark");
+        // Masked before the joined tables' names are added: a name of figures is never read with a card.
+        QString remark = MaskCardText(head.value("remark"));
         if (remark.left(3) == QStringLiteral("桌數:")) {
             const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt ") + QStringLiteral(" From OrderH ")
                                 + (orderDate.isEmpty() ? QStringLiteral(" WHERE OPDate is NULL ")
@@ -311,7 +312,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
                                 + QStringLiteral("   AND Remark = ") + QuotStr(QStringLiteral("主:") + tblName)
                                 + QStringLiteral(" order by areano , tblno ");
             for (const DbRow &j : readRows(sql))
-                remark += QStringLiteral(" /") + j.value("tblname");
+                remark += QStringLiteral(" /") + MaskCardText(j.value("tblname"));
         }
         const bool sorted = isY(s.fvChkOrderSort);
         const bool listAll = isY(s.fvChkPrintOrderListAll);

@@ -159,16 +159,120 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
     }
 }
 
+// A card beside other figures in one chain of digit groups: a reading that
+// passes the check digit is the card, and where two that pass overlap, the
+// digits of both are hidden (the figure's as X). A line break inside what is
+// hidden is kept. Any mark that is no letter or digit parts the groups.
+TEST(CardMask, ACardBesideOtherFiguresShowsOnlyItsOwnLastFour)
+{
+    const struct {
+        const char *text, *shown, *lastFour;
+    } cases[] = {
+        // a phone, a tax ID, an order number before the card, a reading over both passing the check digit
+        {"訂位 0912 345 678 3709 0609 1155 9054", "訂位 XXXX XXX XXX XXXX-XXXX-XXXX-9054", "9054"},
+        {"訂位 0912 345 678\r\n3709 0609 1155 9054", "訂位 XXXX XXX XXX\r\nXXXX-XXXX-XXXX-9054", "9054"},
+        {"統編 12345678 5172 5477 6669 3668", "統編 XXXXXXXX XXXX-XXXX-XXXX-3668", "3668"},
+        {"訂單 20241225001 5198 9183 5815 8305", "訂單 XXXXXXXXXXX XXXX-XXXX-XXXX-8305", "8305"},
+        // a phone after it: a grouping over both that does not pass is no card
+        {"C/N:3709-0609-1155-9054 0912-345-678", "C/N:XXXX-XXXX-XXXX-9054 0912-345-678", "9054"},
+        // a line break inside the card ends its line still
+        {"卡號 4311 1111\n2222 3333 王", "卡號 XXXX-XXXX-XXXX-3333\n 王", "3333"},
+        // 17 and 18 digits typed 4-4-4-4-1 and 4-4-4-4-2
+        {"4311 2222 3333 4444 3", "XXXX-XXXX-XXXX-4443", "4443"},
+        {"C/N:4311-2222-3333-4444-51 謝", "C/N:XXXX-XXXX-XXXX-4451 謝", "4451"},
+        // dots, slashes, commas and characters that show nothing between the groups
+        {"4311.2222.3333.4444", "XXXX-XXXX-XXXX-4444", "4444"},
+        {"卡號 4002/7974/8562/2915 王", "卡號 XXXX-XXXX-XXXX-2915 王", "2915"},
+        {"4002\u200B7974\u200B8562\u200B2915", "XXXX-XXXX-XXXX-2915", "2915"},
+        {"4002,7974,8562,2915", "XXXX-XXXX-XXXX-2915", "2915"},
+        {"4002\u200B 7974 \u20608562\uFF0E2915", "XXXX-XXXX-XXXX-2915", "2915"},
+        // two cards with a figure between them: each shows its own; the figure
+        // prints unless a reading that passes covers it too (1111 2222 3333 12)
+        {"4311 1111 2222 3333 / 7 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-3333 / 7 / XXXX-XXXX-XXXX-2915", "3333"},
+        {"4311 1111 2222 3333 / 12 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-3333 / XX / XXXX-XXXX-XXXX-2915", "3333"},
+        // a card that passes before one typed with a slip gives the card tail
+        {"訂單 2024122500123 C/N 4311111122223333", "訂單 XXXX-XXXX-XXXX-0123 C/N XXXX-XXXX-XXXX-3333", "3333"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
+        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+}
+
+// Generated cards of every length and grouping beside generated figures
+// (phones, tax IDs, order numbers, amounts, dates, counts), parted from them
+// by every mark, a line break or a word: no output shows five of a card's
+// digits in a row, and every line break stays.
+TEST(CardMask, GeneratedCardsBesideGeneratedFiguresShowNoMoreThanTheirLastFour)
+{
+    int tried = 0, byChance = 0;
+    for (const qvtest::CardBeside &c : qvtest::cardsBesideFigures()) {
+        // a figure that happens to repeat five of the card's digits would show them as written
+        if (qvtest::showsFiveCardDigits(c.shown, c.digits)) {
+            ++byChance;
+            continue;
+        }
+        ++tried;
+        const QString shown = MaskCardText(c.text);
+        EXPECT_FALSE(qvtest::showsFiveCardDigits(shown, c.digits)) << c.text.toStdString() << " -> " << shown.toStdString();
+        EXPECT_EQ(shown.count(u'\n'), c.text.count(u'\n')) << c.text.toStdString();
+        EXPECT_EQ(shown.count(u'\r'), c.text.count(u'\r')) << c.text.toStdString();
+        // parted from its figures by a word, the card is read alone
+        if (c.apart) {
+            EXPECT_EQ(shown, c.shown) << c.text.toStdString();
+            EXPECT_EQ(CardLastFour(c.text), c.digits.right(4)) << c.text.toStdString();
+        }
+    }
+    EXPECT_GT(tried, 10000);
+    EXPECT_LT(byChance, tried / 100);
+}
+
+// Cards alone in every grouping, parted by every mark or a mix of them, each
+// shows "XXXX-XXXX-XXXX-" and its own last four.
+TEST(CardMask, GeneratedCardsAloneShowTheirOwnLastFour)
+{
+    std::mt19937 gen(1215);
+    const QStringList marks = qvtest::cardMarks() + qvtest::otherCardMarks();
+    int tried = 0;
+    for (const QList<int> &groups : qvtest::everyCardGrouping(gen)) {
+        int n = 0;
+        for (int g : groups)
+            n += g;
+        for (qsizetype m = 0; m < marks.size(); ++m) {
+            for (const bool mixed : {false, true}) {
+                const QString digits = qvtest::cardDigits(n, gen);
+                const QString typed = qvtest::groupedCard(digits, groups, [&](qsizetype gap) {
+                    return marks[mixed ? (m + 5 * gap) % marks.size() : m];
+                });
+                const QString breaks = qvtest::lineBreaksIn(typed);
+                const QString text = QStringLiteral("刷卡 ") + typed + QStringLiteral(" 謝謝");
+                EXPECT_EQ(MaskCardText(text), QStringLiteral("刷卡 XXXX-XXXX-XXXX-") + digits.right(4) + breaks + QStringLiteral(" 謝謝"))
+                    << text.toStdString();
+                EXPECT_EQ(CardLastFour(text), digits.right(4)) << text.toStdString();
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GT(tried, 1500);
+}
+
 // Cards as people type them: every grouping, every blank and dash, runs and
 // mixes of them, with text before and after. Each shows only "XXXX-XXXX-XXXX-"
-// and its own last four; what stands around it stays as written.
+// and its own last four; what stands around it stays as written, but for a
+// figure a reading that passes the check digit covers with the card: its
+// digits show as X.
 TEST(CardMask, GeneratedCardsInEveryGroupingAndMarkAreMasked)
 {
     const QList<qvtest::WrittenCard> cards = qvtest::writtenCards();
     ASSERT_GT(cards.size(), 1000);
     for (const qvtest::WrittenCard &c : cards) {
         const QString shown = MaskCardText(c.text);
-        EXPECT_EQ(shown, c.before + QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour() + c.after) << c.text.toStdString();
+        const QString whole = c.before + QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour() + c.after;
+        EXPECT_EQ(shown.size(), whole.size()) << c.text.toStdString();
+        for (qsizetype k = 0; k < std::min(shown.size(), whole.size()); ++k)
+            EXPECT_TRUE(shown[k] == whole[k] || (k >= c.before.size() + 19 && whole[k].isDigit() && shown[k] == u'X'))
+                << c.text.toStdString() << " -> " << shown.toStdString();
         EXPECT_FALSE(qvtest::showsCardDigits(shown, c.digits)) << c.text.toStdString();
         EXPECT_EQ(CardLastFour(c.text), c.lastFour()) << c.text.toStdString();
         // masking is done once: the masked text reads as no card
@@ -185,14 +289,7 @@ TEST(CardMask, CardsInAnyOtherGroupingAreMasked)
     int tried = 0;
     for (int n = 13; n <= 19; ++n) {
         for (int round = 0; round < 60; ++round) {
-            QList<int> groups;
-            for (int left = n; left > 0;) {
-                int g = 3 + int(gen() % 8);
-                if (left - g < 3)
-                    g = left; // the rest is the last group
-                groups << g;
-                left -= g;
-            }
+            const QList<int> groups = qvtest::randomGrouping(n, gen);
             if (groups.size() < 2)
                 continue;
             const QString digits = qvtest::cardDigits(n, gen);
@@ -226,7 +323,7 @@ TEST(CardMask, TwoGeneratedCardsEachMaskedOnTheirOwn)
 // Phone numbers, dates, invoice ranges, tax IDs and amounts, with every mark between their parts.
 TEST(CardMask, FiguresThatAreNoCardPrintAsWritten)
 {
-    for (const QString &text : qvtest::noCardTexts()) {
+    for (const QString &text : qvtest::noCardTexts() + qvtest::noCardTexts(qvtest::otherCardMarks())) {
         EXPECT_EQ(MaskCardText(text), text) << text.toStdString();
         EXPECT_EQ(CardLastFour(text), QString()) << text.toStdString();
     }

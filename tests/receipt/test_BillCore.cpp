@@ -1,6 +1,7 @@
 // The bill core without a document or a database: the item walk on small row
 // tables, the totals rows, the payment line and captions, the invoice lists,
 // the check-number text and the exact text of every statement.
+#include "receipt/bill/BillEsc.h"
 #include "receipt/bill/BillLoader.h"
 #include "receipt/bill/BillPage.h"
 #include "receipt/bill/BillSql.h"
@@ -14,6 +15,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -213,6 +215,33 @@ TEST_F(ShopReset, PageWalkDepositDeductionCouponAndRemarks)
         EXPECT_EQ(w.sums.deposit, 0);
         gShop.gvCustVariant = "Dulsa";
         EXPECT_EQ(walkItems(rows, pageBillPolicy(s, "A"), f.get(), "A").sums.coupon, 0);
+    }
+}
+
+// A summed line's remark rows, each holding a card, are masked one by one
+// before they are joined: run together, two cards read as one run of 32
+// digits, no card. The page, classic and port walks, deduction and priced rows.
+TEST_F(ShopReset, SummedRemarkRowsAreMaskedEachBeforeTheyAreJoined)
+{
+    const QString card = QStringLiteral("4147169610531781");
+    FakeLookups f;
+    f.remarks.insert("會員折抵", {{card, -100}, {card, -100}});
+    f.remarks.insert("禮券500", {{QStringLiteral("卡號 ") + card, 0}, {card, 0}});
+    const QList<DbRow> rows = {item("A", "會員折抵", "IA", "", -100, 2, -200, {"refkptype="}),
+                               item("A", "禮券500", "N", "", 500, 1, 500)};
+    TM88Settings s;
+    s.fvChkCheckPrintRemark = "Y";
+    const struct {
+        const char *name;
+        WalkPolicy p;
+    } walks[] = {{"page", pagePolicy()}, {"classic", classicBillPolicy(s)}, {"port", escBillPolicy(s, "A")}};
+    for (const auto &c : walks) {
+        WalkPolicy p = c.p;
+        p.summed = true;
+        p.printRemark = true;
+        const QString all = lines(walkItems(rows, p, f.get(), "A")).join(u'\n');
+        EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\d{5}")))) << c.name << " " << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("會員折抵[XXXX-XXXX-XXXX-1781X"))) << c.name << " " << all.toStdString();
     }
 }
 

@@ -439,6 +439,40 @@ TEST_P(BillForms, CardsInTheBillsOwnRemarkAndItemRemarksNeverPrintWhole)
     }
 }
 
+// The summed 會員折抵 line joins the remarks of its rows: each is masked before
+// the join, so two cards (the same card twice, or typed with dots and
+// slashes) never run together into one long figure printed whole.
+TEST_P(BillForms, SummedRemarkRowsWithCardsNeverPrintACardWhole)
+{
+    const struct {
+        const char *first, *second, *firstCard, *secondCard;
+    } pairs[] = {
+        {"4147169610531781", "4147169610531781", "4147169610531781", "4147169610531781"},
+        {"4002.7974.8562.2915", "5172/5477/6669/3668", "4002797485622915", "5172547766693668"},
+    };
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.first);
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE RefCheckNo = '261130-9001' AND ItemName = '會員折抵' "
+                           "AND OrderPID = 'A12-03' AND ListNo = 10", {QString::fromUtf8(pair.first)});
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE RefCheckNo = '261130-9001' AND ItemName = '會員折抵' "
+                           "AND OrderPID = 'A12-03' AND ListNo = 11", {QString::fromUtf8(pair.second)});
+        for (const Form &f : allForms()) {
+            SCOPED_TRACE(f.name);
+            unloadWindow();
+            resetShopOptions();
+            gShop.gvSumOrderItems = "Y";
+            port.clear();
+            raw.clear();
+            printed.clear();
+            ASSERT_TRUE(f.print(win(), QStringLiteral("261130-9001")).toBool());
+            const QString out = printedLines(f.out).join(u'\n');
+            EXPECT_FALSE(qvtest::showsFiveCardDigits(out, QString::fromLatin1(pair.firstCard))) << out.toStdString();
+            EXPECT_FALSE(qvtest::showsFiveCardDigits(out, QString::fromLatin1(pair.secondCard))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("會員折抵"))) << out.toStdString();
+        }
+    }
+}
+
 TEST_P(BillForms, NamesBig5CannotCarryPrintEachCharacterOnce)
 {
     // An emoji is one '?' on the printer but two positions in the text; a

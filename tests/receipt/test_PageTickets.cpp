@@ -732,6 +732,19 @@ TEST_P(OrderSheet, S1DeliveryCustomerJoinedTablesAndTableAgain)
                                     "   AND Remark = '主:B1+S' order by areano , tblno "));
 }
 
+// The joined tables' names are added to a "桌數:" remark after it is masked:
+// a table named with figures is never read with a card typed before it.
+TEST_P(OrderSheet, JoinedTablesAreNamedAfterTheRemarkIsMasked)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = '桌數:2 卡號 4147 1696 1053 1781' WHERE OrderPID = '1130013'");
+    gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '18' WHERE OrderPID = '1130016'");
+    ASSERT_TRUE(win().PrintOrderS1("1130013", "19:00:00", false).toBool());
+    ASSERT_TRUE(win().PrintOrder_MO("1130013", "19:00:00", false).toBool());
+    for (const auto &job : jobs) // the line wraps before the table's name
+        EXPECT_TRUE(job.dump.contains("\"  桌數:2 卡號 XXXX-XXXX-XXXX-1781\"") && job.dump.contains("\"/18\""))
+            << job.dump.toStdString();
+}
+
 TEST_P(OrderSheet, OrderServiceRowsOfBothSheets)
 {
     reg("chkPrintOrderTotal", "Y");

@@ -86,6 +86,16 @@ TEST_P(PortTicket, ListAllSeparatorAndTheFixedTenPerCentBlock)
     EXPECT_EQ(listing().count(QString(37, u'~')), 1);
 }
 
+// The joined tables' names are added to a "桌數:" remark after it is masked:
+// a table named with figures is never read with a card typed before it.
+TEST_P(PortTicket, JoinedTablesAreNamedAfterTheRemarkIsMasked)
+{
+    gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = '桌數:2 卡號 4147 1696 1053 1781' WHERE OrderPID = '1130013'");
+    gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '18' WHERE OrderPID = '1130016'");
+    ASSERT_TRUE(w().TM_LPTorder("1130013", "19:00:00", "LPT1").toBool());
+    EXPECT_TRUE(listing().contains("桌數:2 卡號 XXXX-XXXX-XXXX-1781 /18")) << listing().toStdString();
+}
+
 TEST_P(PortTicket, AmountBlocksTotalOnlyAndWithTheServiceCharge)
 {
     reg("chkPrintOrderTotal", "Y");

@@ -9,8 +9,10 @@
 #include "platform/ProgramInfo.h"
 #include "receipt/EscListing.h"
 #include "receipt/Slips.h"
+#include "support/CardCases.h"
 #include "support/PrintGolden.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace qv;
@@ -322,6 +324,26 @@ TEST_P(Slip, PackPortTypedTextStaysInsideTheDoubleWidthLine)
             EXPECT_TRUE(all.contains(QStringLiteral("備註：") + printed)) << all.toStdString();
         }
     }
+}
+
+// 外帶 is taken out of an item's remark on the pack slips: the cards on its
+// two sides are masked first, so they never run together into one long
+// figure printed whole.
+TEST_P(Slip, PackSlipsMaskTheCardsBeforeTheTakeOutMarkIsTakenOut)
+{
+    const QString card = QStringLiteral("4147169610531781");
+    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'A5-2' AND Remark = '少辣外帶'",
+                       {card + QStringLiteral("外帶") + card});
+    ASSERT_TRUE(win().TM_LPTpack("A5", "2", "18:05:30", "LPT1").toBool());
+    const QString slip = qvtest::printedLines(port.bytes()).join(u'\n');
+    EXPECT_FALSE(qvtest::showsFiveCardDigits(slip, card)) << slip.toStdString();
+    EXPECT_TRUE(slip.contains(QStringLiteral("1781"))) << slip.toStdString();
+    ASSERT_TRUE(win().PrintPack("A5", "2", "18:05:30", true).toBool());
+    QStringList texts; // the page's printed texts, without the positions around them
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    for (auto m = quoted.globalMatch(printed.last()); m.hasNext();)
+        texts << m.next().captured(1);
+    EXPECT_FALSE(qvtest::showsFiveCardDigits(texts.join(u'\n'), card)) << printed.last().toStdString();
 }
 
 TEST_P(Slip, PackSlipsWithoutAHeadOrItems)

@@ -28,6 +28,16 @@ inline QStringList cardMarks()
             QStringLiteral("\uFF0D"), QStringLiteral("\u2013"), QStringLiteral(" \u3000"), QStringLiteral("\t-\t")};
 }
 
+// The other marks that part a card's groups as people type them: dots,
+// slashes, commas, characters that show nothing, line breaks, and runs of them.
+inline QStringList otherCardMarks()
+{
+    return {QStringLiteral("."),       QStringLiteral("/"),      QStringLiteral(","),      QStringLiteral("\u200B"),
+            QStringLiteral("\u2060"),  QStringLiteral("\uFEFF"), QStringLiteral("\u00AD"), QStringLiteral("\r\n"),
+            QStringLiteral("\n"),      QStringLiteral("\uFF0E"), QStringLiteral("\uFF0F"), QStringLiteral("_"),
+            QStringLiteral(" / "),     QStringLiteral(".\u200B"), QStringLiteral("\u3001"), QStringLiteral(" \r\n")};
+}
+
 // The groupings of each length: one run, 4-4-4-(1..7), 4-6-4, 4-6-5, 8-8, 4-4-4-4-3.
 inline QList<QList<int>> cardGroupings()
 {
@@ -127,13 +137,13 @@ inline QList<WrittenCard> writtenCards(bool all = true)
 }
 
 // Figures that are no card, with every mark between their parts: each prints as written.
-inline QStringList noCardTexts()
+inline QStringList noCardTexts(const QStringList &marks = cardMarks())
 {
     QStringList out = {QStringLiteral("訂位 0912-345-678 2026/12/24"), QStringLiteral("統編 12345678 10000"),
                        QStringLiteral("發票號碼: AB12345678/AB12345679/AB12345680"), QStringLiteral("2026/11/05"),
                        QStringLiteral("1,200元 共 3 人"), QStringLiteral("123456789012"),
                        QStringLiteral("12345678901234567890"), QStringLiteral("C/N:4444")};
-    for (const QString &m : cardMarks()) {
+    for (const QString &m : marks) {
         out << QStringLiteral("電話 02") + m + QStringLiteral("2345") + m + QStringLiteral("6789 分機 123")
             << QStringLiteral("手機 0912") + m + QStringLiteral("345") + m + QStringLiteral("678")
             << QStringLiteral("2026") + m + QStringLiteral("11") + m + QStringLiteral("05") + m + QStringLiteral("2026") + m
@@ -144,6 +154,142 @@ inline QStringList noCardTexts()
             << QStringLiteral("金額 1200") + m + QStringLiteral("350") + m + QStringLiteral("80");
     }
     return out;
+}
+
+// A split of n digits into groups of 3-10, drawn from the generator.
+inline QList<int> randomGrouping(int n, std::mt19937 &gen)
+{
+    QList<int> groups;
+    for (int left = n; left > 0;) {
+        int g = 3 + int(gen() % 8);
+        if (left - g < 3)
+            g = left; // the rest is the last group
+        groups << g;
+        left -= g;
+    }
+    return groups;
+}
+
+// Every grouping of 13-19 digits: those cards are written in, 4-4-4-4-1 and
+// 4-4-4-4-2, and groupings of their own in groups of three or more.
+inline QList<QList<int>> everyCardGrouping(std::mt19937 &gen)
+{
+    QList<QList<int>> out = cardGroupings();
+    out << QList<int> {4, 4, 4, 4, 1} << QList<int> {4, 4, 4, 4, 2};
+    for (int n = 13; n <= 19; ++n) {
+        for (int round = 0; round < 3; ++round) {
+            const QList<int> groups = randomGrouping(n, gen);
+            if (groups.size() > 1 && !out.contains(groups))
+                out << groups;
+        }
+    }
+    return out;
+}
+
+// A figure that stands beside a card in a remark, its digits drawn anew: a
+// phone number, a tax ID, an order number, an amount, a date, a count, an
+// expiry, a time.
+inline QString besideFigure(int kind, std::mt19937 &gen)
+{
+    const auto d = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + int(gen() % 10));
+        return s;
+    };
+    switch (kind % 13) {
+    case 0: return QStringLiteral("09") + d(2) + u' ' + d(3) + u' ' + d(3);
+    case 1: return QStringLiteral("09") + d(2) + u'-' + d(3) + u'-' + d(3);
+    case 2: return QStringLiteral("0") + QChar(u'2' + int(gen() % 7)) + u'-' + d(4) + u'-' + d(4);
+    case 3: return d(8);                                          // a tax ID
+    case 4: return QStringLiteral("2024") + d(7);                 // an order number: 20241225001
+    case 5: return QChar(u'1' + int(gen() % 9)) + QStringLiteral(",") + d(3); // 1,200
+    case 6: return QChar(u'1' + int(gen() % 9)) + d(2) + QStringLiteral("元");
+    case 7: return QStringLiteral("2026/") + d(2) + u'/' + d(2);
+    case 8: return QStringLiteral("x") + QChar(u'1' + int(gen() % 9));
+    case 9: return d(2) + u'/' + d(2);                            // an expiry
+    case 10: return d(4);                                         // 1200
+    case 11: return d(1 + int(gen() % 3));                        // a count
+    default: return d(2) + u':' + d(2);                           // a time
+    }
+}
+
+// The line breaks in a text, in order: what stays of a masked card's marks.
+inline QString lineBreaksIn(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n')
+            out += c;
+    return out;
+}
+
+// A generated card beside generated figures: as typed, and as it should print.
+struct CardBeside {
+    QString digits, text, shown;
+    bool apart = false; // parted from its figures by a word
+};
+
+// Cards of 13-19 digits that pass the check digit, in every grouping, their
+// groups parted by any mark or mix of marks, with a figure before, after or on
+// both sides, parted from it by any mark, a line break or a word.
+inline QList<CardBeside> cardsBesideFigures()
+{
+    std::mt19937 gen(20261215);
+    const QStringList marks = cardMarks() + otherCardMarks();
+    const QStringList words = {QStringLiteral(" 卡號 "), QStringLiteral("，卡號："), QStringLiteral("\r\n卡號 ")};
+    const QStringList between = marks + words;
+    QList<CardBeside> out;
+    int kind = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const QList<int> &groups : everyCardGrouping(gen)) {
+            int n = 0;
+            for (int g : groups)
+                n += g;
+            for (const QString &sep : between) {
+                for (int side = 0; side < 3; ++side) { // before, after, both
+                    CardBeside c;
+                    c.digits = cardDigits(n, gen);
+                    const bool mixed = gen() % 2;
+                    const qsizetype m = gen() % marks.size();
+                    const QString typed = groupedCard(c.digits, groups, [&](qsizetype gap) {
+                        return marks[mixed ? (m + 7 * gap) % marks.size() : m];
+                    });
+                    const QString before = side != 1 ? besideFigure(kind++, gen) + sep : QString();
+                    const QString after = side != 0 ? sep + besideFigure(kind++, gen) : QString();
+                    c.text = before + typed + after;
+                    c.shown = before + QStringLiteral("XXXX-XXXX-XXXX-") + c.digits.right(4) + lineBreaksIn(typed) + after;
+                    c.apart = words.contains(sep);
+                    out << c;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// True when the output shows five or more of the card's digits in a row:
+// digits parted by nothing but marks (no letter, such as the mask's X),
+// whatever lays out or breaks the text.
+inline bool showsFiveCardDigits(const QString &output, const QString &cardDigits)
+{
+    QString chain;
+    const auto shows = [&] {
+        for (qsizetype k = 0; k + 5 <= cardDigits.size(); ++k)
+            if (chain.contains(cardDigits.mid(k, 5)))
+                return true;
+        return false;
+    };
+    for (const QChar c : output) {
+        if (c.isDigit()) {
+            chain += QChar(u'0' + c.digitValue());
+        } else if (c.isLetter()) {
+            if (shows())
+                return true;
+            chain.clear();
+        }
+    }
+    return shows();
 }
 
 inline QString digitsOnly(const QString &text)

@@ -210,13 +210,15 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             name = QStringLiteral(" (") + name + p.addOnClose;
 
         QString remark;
-        // The summed line's remark rows: their texts, and (when it counts) the
-        // deduction, which is the line's own amount when another line shares its name.
+        // The summed line's remark rows: their texts, each masked before they
+        // are joined (two cards run together read as no card), and (when it
+        // counts) the deduction, which is the line's own amount when another
+        // line shares its name.
         const auto remarkRows = [&](bool counts) {
             for (const auto &[text, a] : look.remarkRows(orderPID, itemName, price)) {
                 if (counts && !nameShared)
                     out.sums.deduct += a;
-                remark += text;
+                remark += MaskCardText(text);
             }
             if (counts && nameShared)
                 out.sums.deduct += amt;
@@ -268,7 +270,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     out.sums.deduct += amt;
                 if (p.summed) {
                     for (const auto &row : look.remarkRows(orderPID, itemName, price)) {
-                        remark += row.first;
+                        remark += MaskCardText(row.first);
                         if (!expense && kind && fromRows)
                             out.sums.deduct += row.second;
                     }
@@ -292,7 +294,7 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 if (p.summed && p.pricedRemarkRows) {
                     const auto &rows = look.pricedRemarkRows ? look.pricedRemarkRows : look.remarkRows;
                     for (const auto &row : rows(orderPID, itemName, price))
-                        remark += row.first;
+                        remark += MaskCardText(row.first);
                 } else {
                     remark = billText(r, "Remark");
                 }
