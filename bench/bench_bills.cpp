@@ -2,8 +2,10 @@
 // orders, 50 of them deductions (each with its remark look-up), from the
 // bill row to the ended document, on SQLite and, when the test cluster is
 // up (QV_TEST_PGHOST), on PostgreSQL; and the invoice bill of 300 summed rows
-// with remarks on, so that every row makes its own look-up, on SQLite. The
-// document goes to a capturing sink.
+// with remarks on, so that every row makes its own look-up, on SQLite; and
+// the page bill of a few rows whose order remark (printed on the bill) holds
+// 4,000 or 32,000 characters, which should take about eight times the time.
+// The document goes to a capturing sink.
 #include "BenchFixtures.h"
 
 #include "core/basADODB.h"
@@ -92,8 +94,22 @@ void fillBill(int items = 400)
     db.commit();
 }
 
+// An order remark of chars characters as people type them.
+QString longRemark(int chars)
+{
+    static const QStringList pieces = {QStringLiteral("生日聚會12位 "), QStringLiteral("靠窗/少冰, "),
+                                       QStringLiteral("👨‍👩‍👧"), QStringLiteral("訂位 02-2345-6789 "),
+                                       QStringLiteral("party-room ")};
+    QString remark;
+    for (int i = 0; remark.size() < chars; ++i)
+        remark += pieces[i % pieces.size()];
+    return remark.left(chars);
+}
+
 // invoice: the invoice bill of 300 summed rows with remarks on (a look-up per row).
-void runBill(benchmark::State &state, bool pg, bool invoice = false)
+// remarkChars: the page bill of 8 summed rows whose order remark, printed on the
+// bill, holds that many characters.
+void runBill(benchmark::State &state, bool pg, bool invoice = false, int remarkChars = 0)
 {
     if (pg && qEnvironmentVariableIsEmpty("QV_TEST_PGHOST")) {
         state.SkipWithError("no PostgreSQL test cluster (QV_TEST_PGHOST)");
@@ -104,11 +120,15 @@ void runBill(benchmark::State &state, bool pg, bool invoice = false)
     SaveSetting("QV3", "WS", "chkCountItem", "Y");
     if (invoice)
         SaveSetting("QV3", "KP", "chkCheckPrintRemark", "Y");
+    if (remarkChars > 0)
+        SaveSetting("QV3", "KP", "chkCheckPrintHRemark", "Y");
     if (!openBenchDb(pg, dir)) {
         state.SkipWithError("no database");
         return;
     }
-    fillBill(invoice ? 300 : 400);
+    fillBill(remarkChars > 0 ? 8 : invoice ? 300 : 400);
+    if (remarkChars > 0)
+        gADO.gcnHQ.execute(QStringLiteral("UPDATE ORDERH SET Remark = ? WHERE CheckNo = 'B-1'"), {longRemark(remarkChars)});
     resetShopOptions();
     gShop.gvSumOrderItems = "Y";
     PrinterCatalog::setOverride(PrinterSet {{"Bench Bill"}, "Bench Bill", {}});
@@ -136,6 +156,8 @@ void runBill(benchmark::State &state, bool pg, bool invoice = false)
 
 } // namespace
 
+static void BM_PageBillLongRemark_SQLite(benchmark::State &state) { runBill(state, false, false, int(state.range(0))); }
+BENCHMARK(BM_PageBillLongRemark_SQLite)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond);
 static void BM_PageBill400SummedRows_SQLite(benchmark::State &state) { runBill(state, false); }
 static void BM_PageBill400SummedRows_PG(benchmark::State &state) { runBill(state, true); }
 BENCHMARK(BM_PageBill400SummedRows_SQLite)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,9 @@
 // appended one row per call as the report builders do, with the heading row
 // repeated on every page. Reports the time until page 1 is complete (what a
 // preview could show first), the whole document, and the peak resident memory.
+// Then the wrap of one long text, in a table cell and as a paragraph, at 4,000
+// and 32,000 characters: eight times the text should take about eight times
+// the time.
 #include "BenchUtil.h"
 #include "platform/PrintDoc.h"
 
@@ -100,8 +103,47 @@ void BM_RenderPage(benchmark::State &state)
     }
 }
 
+// A remark as long as chars characters, as people type them: Chinese, Latin
+// words, figures, blanks, separators and a joined emoji now and then.
+QString longRemark(int chars)
+{
+    static const QStringList pieces = {
+        QStringLiteral("老饕私房紅燒獅子頭"), QStringLiteral(" party of 12, "), QStringLiteral("2026/11/30 "),
+        QStringLiteral("少冰少糖/"), QStringLiteral("👨‍👩‍👧"), QStringLiteral("訂位 02-2345-6789 "),
+        QStringLiteral("❤️"), QStringLiteral("靠窗座位-"), QStringLiteral("1,250元 "),
+    };
+    QString t;
+    for (int i = 0; t.size() < chars; ++i)
+        t += pieces[i % pieces.size()];
+    return t.left(chars);
+}
+
+// The long text in a table cell beside its caption, or as a paragraph.
+void wrapLongText(benchmark::State &state, bool cell)
+{
+    const QString text = longRemark(int(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        PrintDoc d;
+        d.setMetrics(TextMetrics::fixed());
+        d.startDoc();
+        if (cell)
+            d.addTable(QStringLiteral("<1500|<6000;"), QString(), QStringLiteral("備註|") + text + u';');
+        else
+            d.paragraph(text);
+        d.endDoc();
+        pages = d.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_WrapTableCell(benchmark::State &state) { wrapLongText(state, true); }
+void BM_WrapParagraph(benchmark::State &state) { wrapLongText(state, false); }
+
 } // namespace
 
+BENCHMARK(BM_WrapTableCell)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrapParagraph)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout_FontMetrics)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Layout_FixedMetrics)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RenderPage)->Arg(96)->Arg(200)->Unit(benchmark::kMillisecond);

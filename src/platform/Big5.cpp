@@ -359,10 +359,15 @@ Big5::Split Big5::splitBytes(const QString &text, int n)
     return s;
 }
 
-Big5::Split Big5::splitChars(const QString &text, int n)
+Big5::Split Big5::splitChars(const QString &text, int n, int maxBytes)
 {
     const QList<qsizetype> bounds = graphemeBounds(text);
-    const qsizetype i = bounds[qBound(qsizetype(0), qsizetype(n), bounds.size() - 1)];
+    qsizetype i = bounds[qBound(qsizetype(0), qsizetype(n), bounds.size() - 1)];
+    if (byteLength(text.left(i)) > maxBytes) {
+        // Cut by the bytes instead, so no padding to maxBytes cuts a character off.
+        const Split b = splitBytes(text, maxBytes);
+        i = b.head.isEmpty() && n > 0 && bounds.size() > 1 ? bounds[1] : b.head.size();
+    }
     Split s;
     s.head = text.left(i);
     s.rest = text.mid(i);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
+
 namespace qv {
 
 struct Big5Result {
@@ -54,8 +56,10 @@ public:
     static Split splitBytes(const QString &text, int n);
     static QString leftBytes(const QString &text, int n) { return splitBytes(text, n).head; }
 
-    // The text cut after n characters as a reader sees them (grapheme clusters).
-    static Split splitChars(const QString &text, int n);
+    // The text cut after n characters as a reader sees them (grapheme clusters),
+    // or sooner where those would print wider than maxBytes (a joined emoji
+    // prints as several '?'); the head keeps at least the first character.
+    static Split splitChars(const QString &text, int n, int maxBytes = INT_MAX);
 
     // What a user typed, in lines of at most width Big5 bytes as a form prints
     // it. A line ends only between whole characters (as splitBytes counts them),

@@ -89,6 +89,34 @@ QString chopGrapheme(const QString &s)
     return s.left(b[b.size() - 2]);
 }
 
+qsizetype GraphemeWalk::endOf(qsizetype i)
+{
+    while (m_k < m_bounds.size() && m_bounds[m_k] < i)
+        ++m_k;
+    if (m_k + 1 < m_bounds.size() && m_bounds[m_k] == i)
+        return m_bounds[m_k + 1];
+    if (i >= m_s.size())
+        return m_s.size();
+    // Whether a character ends at a place depends only on what stands before it
+    // and the character after, and the text reads alike from any bound on, so a
+    // piece from i gives the text's own bounds up to the piece's last character.
+    for (;;) {
+        qsizetype end = qMin(m_s.size(), i + m_piece);
+        if (end < m_s.size() && m_s[end - 1].isHighSurrogate())
+            ++end;
+        QList<qsizetype> b = graphemeBounds(m_s.mid(i, end - i));
+        if (end < m_s.size())
+            b.removeLast(); // the piece's end, not the text's
+        if (b.size() >= 2) {
+            for (qsizetype &x : b)
+                x += i;
+            m_bounds = std::move(b);
+            m_k = 0;
+            return m_bounds[1];
+        }
+        m_piece *= 2; // one character longer than the piece
+    }
+}
 
 namespace {
 

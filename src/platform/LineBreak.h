@@ -19,6 +19,21 @@ qsizetype graphemeCount(QStringView s);
 // s without its last character (empty stays empty).
 QString chopGrapheme(const QString &s);
 
+// The characters of s from its start, found a piece at a time: a reader that
+// stops after a line's worth of a long text pays for that line only.
+class GraphemeWalk {
+public:
+    explicit GraphemeWalk(QStringView s, qsizetype piece = 64) : m_s(s), m_piece(qMax<qsizetype>(piece, 2)) {}
+    // The end of the character that starts at i: 0 or an end this walk gave, in order.
+    qsizetype endOf(qsizetype i);
+
+private:
+    QStringView m_s;
+    qsizetype m_piece;
+    QList<qsizetype> m_bounds; // the bounds found in the last piece, in positions of s
+    qsizetype m_k = 0;
+};
+
 // Where a line of text may end: the characters of s that go on the line when it
 // is broken before position i (0 < i < size). Blanks, separators after which a
 // line may end (- / , : ; | ~ ) ]), a bracket that opens a part, East-Asian

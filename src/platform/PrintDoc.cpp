@@ -88,11 +88,13 @@ Fit fitText(const FontMeasure &m, QStringView s, double avail)
 {
     double w = 0;
     qsizetype breakAt = -1, breakNext = -1, looseAt = -1;
-    const QList<qsizetype> bounds = graphemeBounds(s);
-    for (qsizetype k = 0; k + 1 < bounds.size(); ++k) {
-        const qsizetype i = bounds[k];
+    // Only the characters up to the line's end are looked at: a long text costs
+    // the same per line however much of it follows.
+    GraphemeWalk walk(s);
+    for (qsizetype i = 0, next = 0; i < s.size(); i = next) {
+        next = walk.endOf(i);
         const char32_t c = charAt(s, i);
-        const qsizetype len = bounds[k + 1] - i;
+        const qsizetype len = next - i;
         if (c == ' ') {
             breakAt = i;
             breakNext = i + 1;

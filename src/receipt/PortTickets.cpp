@@ -560,11 +560,12 @@ void kitchenItemTicket(PortSink &k, const TicketContext &c, const DbRow &r, int 
     const QString item = kitchenItemText(r, style);
     const QString text = Val(qty) < 0 ? QStringLiteral("[退] ") + item + QStringLiteral(" ") + qty + QStringLiteral("份!")
                                       : item + QStringLiteral(" x") + qty;
-    // Twenty characters a line (the first padded to 40 bytes); nothing is dropped.
-    Big5::Split cut = Big5::splitChars(text, 20);
-    k.line(PadRightB(cut.head, 40));
+    // Twenty characters a line (the first padded to 40 bytes), fewer where they
+    // print wider than 40 bytes (a joined emoji prints as several '?'); nothing is dropped.
+    Big5::Split cut = Big5::splitChars(text, 20, kKitchenWideColumns);
+    k.line(padRightWhole(cut.head, kKitchenWideColumns));
     while (!cut.rest.isEmpty()) {
-        cut = Big5::splitChars(cut.rest, 20);
+        cut = Big5::splitChars(cut.rest, 20, kKitchenWideColumns);
         k.line(cut.head);
     }
     // As wide as the item lines above it.

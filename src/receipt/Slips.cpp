@@ -335,9 +335,11 @@ void packSlipBytes(PortSink &k, const TM88Settings &s, const PackSlip &d, const 
     k.cmd({27, 51, 85});
     size(32, 4);
     for (const PackSlipLine &l : d.lines) {
-        // A quantity wider than its field prints whole; the line grows.
-        const Big5::Split cut = Big5::splitChars(l.text, 8);
-        k.line(PadRightB(cut.head, 16) + padLeftWhole(plainNumber(l.qty), 4));
+        // A quantity wider than its field prints whole; the line grows. Eight
+        // characters, fewer where they print wider than the 16 bytes (a joined
+        // emoji prints as several '?'): what is left goes on below.
+        const Big5::Split cut = Big5::splitChars(l.text, 8, 16);
+        k.line(padRightWhole(cut.head, 16) + padLeftWhole(plainNumber(l.qty), 4));
         if (!cut.rest.isEmpty())
             k.typedLine(cut.rest, kTicketWideColumns, 0);
         if (!l.remark.isEmpty())

@@ -77,16 +77,20 @@ TEST(Big5, SplitsATextByItsPrintedWidthAtWholeCharacters)
         EXPECT_EQ(Big5::encode(s.head).size(), c.used) << c.n;
         EXPECT_EQ(Big5::leftBytes(c.text, c.n), c.head) << c.n;
     }
-    // by characters: a surrogate pair is one
+    // by characters: a surrogate pair is one; with a byte bound, fewer where they print wider
+    const QString flags = QStringLiteral("🇹🇼🇯🇵🇹🇼ab");
     const struct {
         QString text;
         int n;
         QString head;
+        int maxBytes = INT_MAX;
     } chars[] = {{fire, 1, QStringLiteral("🔥")}, {fire, 3, QStringLiteral("🔥麻辣")}, {meal, 6, QStringLiteral("阿嬤我们的🍗")},
-                 {QStringLiteral("ab"), 5, QStringLiteral("ab")}};
+                 {QStringLiteral("ab"), 5, QStringLiteral("ab")}, {fire, 3, QStringLiteral("🔥麻辣"), 5},
+                 {fire, 3, QStringLiteral("🔥麻"), 4}, {flags, 3, QStringLiteral("🇹🇼🇯🇵"), 5},
+                 {flags, 1, QStringLiteral("🇹🇼"), 1}, {flags, 0, QString(), 1}};
     for (const auto &c : chars) {
-        const Big5::Split s = Big5::splitChars(c.text, c.n);
-        EXPECT_EQ(s.head, c.head) << c.n;
+        const Big5::Split s = Big5::splitChars(c.text, c.n, c.maxBytes);
+        EXPECT_EQ(s.head, c.head) << c.n << " " << c.maxBytes;
         EXPECT_EQ(s.head + s.rest, c.text) << c.n;
     }
 }

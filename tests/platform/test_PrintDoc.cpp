@@ -1455,3 +1455,30 @@ TEST(PrintDoc, LinesBreakOnlyBetweenWholeCharacters)
         expectWhole(chars, lines, "text in " + std::to_string(width));
     }
 }
+
+// The wrap reads a long text a piece at a time: wherever a piece ends (inside
+// a joined emoji, a run of flags, a surrogate pair or a CR LF), the characters
+// it finds are those of the whole text.
+TEST(PrintDoc, ACharacterWalkFindsTheWholeTextsCharacters)
+{
+    const QStringList pieces = {QStringLiteral("👨‍👩‍👧"), QStringLiteral("❤️"), QStringLiteral("é"),
+                                QStringLiteral("🇹🇼"), QStringLiteral("🇯"), QStringLiteral("👍🏽"),
+                                QStringLiteral("👩🏻‍🍳"), QStringLiteral("1️⃣"), QStringLiteral("\u200d"),
+                                QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("中"),
+                                QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u0301")};
+    QRandomGenerator rng(67);
+    for (int n = 0; n < 300; ++n) {
+        QString text;
+        const int count = int(rng.bounded(1, 120));
+        for (int i = 0; i < count; ++i)
+            text += pieces[rng.bounded(int(pieces.size()))];
+        const QList<qsizetype> whole = graphemeBounds(text);
+        for (const qsizetype piece : {2, 3, 5, 8, 64}) {
+            GraphemeWalk walk(text, piece);
+            QList<qsizetype> walked {0};
+            while (walked.last() < text.size())
+                walked << walk.endOf(walked.last());
+            ASSERT_EQ(walked, whole) << text.toStdString() << " in pieces of " << piece;
+        }
+    }
+}

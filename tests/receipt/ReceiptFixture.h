@@ -145,6 +145,25 @@ inline QString typedRemark(std::mt19937 &rng, int bytes)
     return t;
 }
 
+// An item name of chars characters as a reader counts them, many of them
+// printing as several bytes: joined emoji, flags, keycaps, skin tones and
+// variation selectors among Chinese, Latin letters and figures.
+inline QString joinedName(std::mt19937 &rng, int chars)
+{
+    static const QStringList pieces = {
+        QStringLiteral("👨‍👩‍👧"), QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("👩🏻‍🍳"), QStringLiteral("🇹🇼"),
+        QStringLiteral("🇯🇵"), QStringLiteral("1️⃣"), QStringLiteral("#️⃣"), QStringLiteral("👍🏽"),
+        QStringLiteral("❤️"), QStringLiteral("☕️"), QStringLiteral("e\u0301"), QStringLiteral("招"),
+        QStringLiteral("牌"), QStringLiteral("紅"), QStringLiteral("燒"), QStringLiteral("麵"), QStringLiteral("大"),
+        QStringLiteral("-"), QStringLiteral("A"), QStringLiteral("7"),
+    };
+    std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
+    QString t;
+    for (int i = 0; i < chars; ++i)
+        t += pieces[pick(rng)];
+    return t;
+}
+
 class ReceiptTest : public HQTest {
 protected:
     void SetUp() override

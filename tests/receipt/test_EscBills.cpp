@@ -73,7 +73,8 @@ TEST(EscFields, ComplimentaryLinesCutAtACharacter)
         // the double-byte character at bytes 32-33 starts the continuation whole
         {"a character across the cut", QString(31, 'x') + QStringLiteral("甜點"), 32,
          {QString(31, 'x') + "  " + mark, QStringLiteral("  甜點")}},
-        {"customer bill after the loop", QString(27, 'y'), 27, {QString(27, 'y') + ' ' + mark}},
+        {"customer bill after the loop: 32 columns", QString(26, 'y'), kCustomerBillItems.freeAfterField,
+         {QString(26, 'y') + ' ' + mark}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(escFreeLines(c.text, c.field), c.lines) << c.what;
@@ -434,6 +435,77 @@ TEST_P(EscBill, CustomerBillsMatchTheirGoldenBlocks)
     ASSERT_TRUE(koru("261130-9004").toBool());
     qvtest::expectBytesGolden("escbill_customer_9004_58r", blocksHex(rawBlocks()));
     EXPECT_TRUE(statements.contains(billsql::itemQtySum("261130-9004")));
+}
+
+// Every line the 32-column customer bill prints stays inside its 32 columns
+// with long values of each kind beside each other: the shop's name and station,
+// item and complimentary names with wide amounts, the totals, the tax and
+// stored-value captions, the balance lines, the pay line, the tail and the slip
+// remarks, on the normal and the 58 mm roll. No number is cut: each prints whole.
+TEST_P(EscBill, CustomerBillKeepsEveryLineInside32Columns)
+{
+    std::mt19937 rng(32);
+    const auto amount = [&rng](int most) {
+        const int digits = std::uniform_int_distribution<int>(1, most)(rng);
+        return double(std::uniform_int_distribution<qint64>(1, 9)(rng)) * std::pow(10.0, digits - 1)
+               + double(std::uniform_int_distribution<qint64>(0, 999)(rng));
+    };
+    const auto typed = [&rng](int most) { return qvtest::typedRemark(rng, std::uniform_int_distribution<int>(0, most)(rng)); };
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        gADO.gcnHQ.runScript(billSql());
+        unloadWindow();
+        raw.clear();
+        resetShopOptions();
+        gShop.gvCustVariant = "KORU";
+        gShop.gvVCardType = "4";
+        gShop.gvSumOrderItems = n % 2 ? "Y" : "";
+        gShop.gvDeductCap = n == 0 ? QStringLiteral("儲值扣款") : typed(24);
+        gShop.gsTailText = typed(60);
+        gShop.gsPOSID = QString(std::uniform_int_distribution<int>(1, 16)(rng), u'9');
+        gBase.gsCorpName = typed(48);
+        param("KoruBarCode", "cs7-123");
+        reg("chkCheckInvNo", "Y");
+        reg("chkPrintCheck58R", n % 3 == 0 ? "Y" : "");
+        reg("TaxCap", typed(24));
+        param("SlipRemark1", typed(70));
+        param("SlipRemark2", typed(40));
+        // the bill's figures, each wider than its field now and then
+        const double service = amount(13), tax = amount(13), discount = amount(13), deductAmt = amount(13),
+                     checkAmt = amount(13), cash = amount(13), card = amount(13), balance = amount(13),
+                     itemAmt = amount(13), freePrice = amount(9);
+        if (n == 0) { // the stored-value line as it was printed in 34 columns
+            gADO.gcnHQ.execute("UPDATE OCHECK SET DeductAmt = 300 WHERE CheckNo = '261130-9001'");
+            gADO.gcnHQ.execute("UPDATE Cust SET TBonusAmt = 1200 WHERE CustNo = 'V9001'");
+        } else {
+            gADO.gcnHQ.execute("UPDATE OCHECK SET Service = ?, Tax = ?, Discount = ?, DeductAmt = ?, CheckAmt = ?, "
+                               "CashAmt = ?, PayAmt1 = ?, Remark = ? WHERE CheckNo = '261130-9001'",
+                               {service, tax, discount, deductAmt, checkAmt, cash, card, typed(40)});
+            gADO.gcnHQ.execute("UPDATE Cust SET TBonusAmt = ? WHERE CustNo = 'V9001'", {balance});
+            gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ?, Amt = ? WHERE RefCheckNo = '261130-9001' AND ItemName = '炒飯'",
+                               {typed(50), itemAmt});
+            gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ?, Price = ? WHERE RefCheckNo = '261130-9001' AND ItemName = '招待甜點'",
+                               {typed(40) + QStringLiteral("甜點"), freePrice});
+            const QString pid = QStringLiteral("A12-") + typed(30);
+            gADO.gcnHQ.execute("UPDATE ORDERI SET OrderPID = ? WHERE OrderPID = 'A12-04'", {pid});
+            gADO.gcnHQ.execute("UPDATE ORDERH SET OrderPID = ? WHERE OrderPID = 'A12-04'", {pid});
+            if (n % 4 == 3) // a top-up bill prints the balance after it
+                gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '會員加值'");
+        }
+        ASSERT_TRUE(koru("261130-9001").toBool());
+        const QStringList lines = qvtest::printedLines(raw.sentBytes());
+        for (const QString &l : lines)
+            EXPECT_LE(Big5::byteLength(l), 32) << l.toStdString();
+        const QString all = qvtest::withoutBlanks(lines.join(u'|'));
+        if (n == 0) {
+            EXPECT_TRUE(all.contains(QStringLiteral("儲值扣款:300元,餘額:1,200"))) << all.toStdString();
+            continue;
+        }
+        for (double v : {service, tax, deductAmt, balance, checkAmt})
+            EXPECT_TRUE(all.contains(Format(v, QStringLiteral("#,##0")))) << v << " in " << all.toStdString();
+        EXPECT_TRUE(all.contains(u'-' + Format(discount, QStringLiteral("#,##0")))) << all.toStdString();
+        EXPECT_TRUE(all.contains(plainNumber(itemAmt))) << all.toStdString();
+    }
 }
 
 TEST_P(EscBill, CustomerBillWaysOut)

@@ -247,6 +247,33 @@ TEST_P(PortTicket, KitchenItemTicketsReturnsAndLongTexts)
     EXPECT_TRUE(listing().contains(QString(19, u'麵') + "? \u21b5\n麵麵 x1\u21b5")) << listing().toStdString();
 }
 
+// Names of characters that print as several bytes each (joined emoji, flags,
+// keycaps, skin tones, variation selectors) on the item ticket: every item line
+// inside the 40 double-size columns, the name printed once, whole and in order.
+TEST_P(PortTicket, KitchenItemTicketPrintsEveryCharacterOfAJoinedName)
+{
+    std::mt19937 rng(67);
+    const QString rule(42, u'-');
+    for (int n = 0; n < 16; ++n) {
+        const QString name = qvtest::joinedName(rng, 8 + n * 4);
+        SCOPED_TRACE(name.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERI SET ItemName = ? WHERE OrderPID = '1130011' AND ListNo = 17", {name});
+        port.clear();
+        ASSERT_TRUE(w().TM_LPTKPort(kPid, kBatch, "K2", "LPT1", "N", "Y").toBool());
+        const QStringList lines = qvtest::printedLines(port.bytes());
+        bool items = false; // the item lines of a ticket stand between its two rules
+        for (const QString &l : lines) {
+            if (l == rule)
+                items = !items;
+            else
+                EXPECT_LE(Big5::byteLength(l), items ? 40 : 42) << l.toStdString();
+        }
+        EXPECT_TRUE(qvtest::withoutBlanks(lines.join(QString()))
+                        .contains(qvtest::withoutBlanks(Big5::decode(Big5::encode(name + QStringLiteral(" x1"))))))
+            << listing().toStdString();
+    }
+}
+
 // Cards typed every way into the order's and its items' remarks: neither the
 // order ticket nor a kitchen ticket prints more of one than its last four digits.
 TEST_P(PortTicket, CardsInOrderAndItemRemarksNeverPrintWhole)

@@ -411,4 +411,38 @@ TEST(SlipRules, TableInPlaceOfTheSequence)
     resetShopOptions();
 }
 
+// Names of characters that print as several bytes each (joined emoji, flags,
+// keycaps, skin tones, variation selectors): the item line holds what fits its
+// 16 bytes beside the quantity, the lines below the rest inside the double-width
+// line; each character prints once and in order.
+TEST(SlipRules, PackPortNamesPrintEveryCharacterOnce)
+{
+    std::mt19937 rng(67);
+    QStringList names = {QStringLiteral("招牌紅燒👨‍👩‍👧加麵-大")};
+    for (int n = 0; n < 240; ++n)
+        names << qvtest::joinedName(rng, 1 + n % 30);
+    Clock::setFixed(QDateTime(QDate(2026, 11, 30), QTime(18, 42, 7)));
+    const QString rule(42, u'-');
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        PackSlip d;
+        d.lines.append(PackSlipLine {name, QString(), 3});
+        PortSink k;
+        packSlipBytes(k, TM88Settings {}, d, QStringLiteral("A5"), QStringLiteral("2"), QStringLiteral("18:05:30"),
+                      false, false);
+        const QStringList lines = qvtest::printedLines(k.bytes());
+        const qsizetype first = lines.indexOf(rule), last = lines.lastIndexOf(rule);
+        ASSERT_TRUE(first >= 0 && last > first + 1);
+        QStringList item = lines.mid(first + 1, last - first - 1);
+        const QByteArray head = Big5::encode(item[0]);
+        EXPECT_TRUE(head.endsWith("   3")) << item[0].toStdString();
+        EXPECT_LE(head.size(), 20);
+        item[0] = Big5::decode(head.chopped(4));
+        for (const QString &l : item)
+            EXPECT_LE(Big5::byteLength(l), kTicketWideColumns) << l.toStdString();
+        EXPECT_EQ(qvtest::withoutBlanks(item.join(QString())), Big5::decode(Big5::encode(name)));
+    }
+    Clock::setFixed(QDateTime());
+}
+
 INSTANTIATE_TEST_SUITE_P(DB, Slip, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG), qvtest::backendParamName);

@@ -25,6 +25,27 @@ QString right8(const QString &t) { return t.size() >= 8 ? t : QString(8 - t.size
 // The block a 58 mm roll right-aligns its head and remarks in.
 constexpr int kR58Columns = 30;
 
+// A text in the block a 58 mm roll right-aligns: each line padded to the block.
+void r58Lines(EscOut &o, const QString &text, int indent = 0, qsizetype keep = 0)
+{
+    for (const QString &l : Big5::wrap(text, kR58Columns, indent, keep))
+        o.line(padRightWhole(l, kR58Columns));
+}
+
+// A caption and its amount (right-aligned in its field) then tail, inside width
+// bytes. A number is never cut: the blanks that align it give way first, then
+// the caption takes a line of its own and the amount goes under it, right-aligned.
+QStringList amountLines(const QString &cap, const QString &amount, const QString &tail, int width)
+{
+    QString a = amount;
+    int over = Big5::byteLength(cap + a + tail) - width;
+    for (; over > 0 && a.startsWith(u' '); --over)
+        a.remove(0, 1);
+    if (over <= 0)
+        return {cap + a + tail};
+    return Big5::wrap(cap, width) << padLeftWhole(a + tail, width);
+}
+
 QString bytesText(std::initializer_list<int> bytes)
 {
     QString t;
@@ -85,7 +106,7 @@ QByteArray EscOut::bytes() const
 const EscItemLayout kPortBillItems {QString(39, u'-'), QStringLiteral("     品名 x 數量                 金 額"), 30, 7,
                                     false, 32, 32, false};
 const EscItemLayout kCustomerBillItems {QString(32, u'-'), QStringLiteral(" 品名 x 數量               金 額"), 24, 7,
-                                        true, 26, 27, true};
+                                        true, 26, 26, true, false, true, false, true};
 const EscItemLayout kDriverBillItems {QString(39, u'-'), QStringLiteral(" 品名 x 數量                     金 額"), 30, 7,
                                       false, 32, 32, false, true, false, false};
 
@@ -93,13 +114,16 @@ QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt
 {
     // A cut amount would read as another sum: a wider one prints whole.
     const QString amount = padLeftWhole(plainNumber(amt), l.amtField);
-    if (Big5::byteLength(text) <= l.textField)
-        return {PadRightB(text, l.textField) + u' ' + amount};
     const int width = int(l.rule.size());
+    const int field = l.keepWidth ? qMin(l.textField, width - 1 - Big5::byteLength(amount)) : l.textField;
+    if (field < 1) // an amount as wide as the line: the text above it
+        return Big5::wrap(text, width) << padLeftWhole(amount, width);
+    if (Big5::byteLength(text) <= field)
+        return {PadRightB(text, field) + u' ' + amount};
     if (!l.splitLong)
-        return Big5::wrap(text, width, 2) << QString(l.textField + 1, u' ') + amount;
-    const Big5::Split cut = Big5::splitBytes(text, l.textField);
-    return QStringList {PadRightB(cut.head, l.textField) + u' ' + amount} + Big5::wrap(cut.rest, width);
+        return Big5::wrap(text, width, 2) << QString(field + 1, u' ') + amount;
+    const Big5::Split cut = Big5::splitBytes(text, field);
+    return QStringList {PadRightB(cut.head, field) + u' ' + amount} + Big5::wrap(cut.rest, width);
 }
 
 QStringList escFreeLines(const QString &text, int field, int width)
@@ -175,7 +199,7 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
             o.text(QStringLiteral(" .併單桌:") + line.orderPID + u'.');
             o.cmd({27, 100, 1});
         } else if (line.kind == BillLine::Marker) {
-            o.line(QStringLiteral(" .併單桌:") + line.orderPID + u'.');
+            o.typedLine(QStringLiteral(" .併單桌:") + line.orderPID + u'.', 2);
             if (l.markerFeed)
                 o.line(bytesText({27, 100, 1}));
         } else if (line.kind == BillLine::Item) {
@@ -193,27 +217,45 @@ void escBillItems(EscOut &o, EscBillRun &r, const EscItemLayout &l)
 
 namespace {
 
+void lines(EscOut &o, const QStringList &ls)
+{
+    for (const QString &l : ls)
+        o.line(l);
+}
+
 // Discount, tax, stored-value deduction and top-up lines of the customer bill.
 void middleLines(EscOut &o, EscBillRun &r)
 {
     const BillRecord &b = r.d.bill;
+    const int w = o.width();
     if (b.discount > 0) {
-        const QString t = QStringLiteral("折扣額: ") + right8(u'-' + Format(b.discount, amtFmt())) + QStringLiteral("元 ");
+        // The remark goes on beside the amount's line.
+        QStringList shown = amountLines(QStringLiteral("折扣額: "), right8(u'-' + Format(b.discount, amtFmt())),
+                                        QStringLiteral("元 "), w);
+        const QString t = shown.takeLast();
+        lines(o, shown);
         const bool note = regKP("chkNoDiscountNote") != QLatin1String("Y") && !b.remark.isEmpty();
         o.typedLine(note ? t + QStringLiteral(" <") + b.remark + u'>' : t, 2, t.size());
     }
     if (b.tax > 0)
-        o.line(r.s.fvTaxCap + u':' + escAmount8(b.tax, amtFmt()) + QStringLiteral("元 "));
+        lines(o, amountLines(r.s.fvTaxCap + u':', escAmount8(b.tax, amtFmt()), QStringLiteral("元 "), w));
     const bool balances = gShop.gvVCardType == QLatin1String("4");
+    const QString balance = Format(r.bonusAmt, QStringLiteral("#,##0"));
     if (b.deductAmt != 0) {
-        QString t = gShop.gvDeductCap + QStringLiteral(": ") + right8(Format(b.deductAmt, QStringLiteral("#,##0")))
-                    + QStringLiteral("元 ");
-        if (balances)
-            t += QStringLiteral(", 餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0"));
-        o.line(t);
+        const QString cap = gShop.gvDeductCap + QStringLiteral(": ");
+        const QString amount = right8(Format(b.deductAmt, QStringLiteral("#,##0")));
+        const QString yuan = QStringLiteral("元 ");
+        // The balance beside the amount while both fit, else on a line of its own.
+        const QStringList one = amountLines(cap, amount, balances ? yuan + QStringLiteral(", 餘額: ") + balance : yuan, w);
+        if (one.size() == 1 || !balances) {
+            lines(o, one);
+        } else {
+            lines(o, amountLines(cap, amount, yuan, w));
+            lines(o, amountLines(QStringLiteral("  餘額: "), balance, QString(), w));
+        }
     }
     if (billText(r.firstOrder, "TblName") == QStringLiteral("會員加值") && balances)
-        o.line(QStringLiteral("加值後餘額: ") + Format(r.bonusAmt, QStringLiteral("#,##0")));
+        lines(o, amountLines(QStringLiteral("加值後餘額: "), balance, QString(), w));
 }
 
 } // namespace
@@ -230,26 +272,29 @@ void customerBillHead(EscOut &o, EscBillRun &r)
         o.cmd({27, 32, 1});
     }
     o.cmd({28, 112, 1, 0});
+    // A longer name goes on below, never cut.
     if (r58) {
         o.cmd({27, 97, 2});
-        o.text(PadRightB(gBase.gsCorpName, 30) + QStringLiteral("\r\n"));
+        for (const QString &l : Big5::wrap(gBase.gsCorpName, kR58Columns))
+            o.text(padRightWhole(l, kR58Columns) + QStringLiteral("\r\n"));
     } else {
-        o.text(QStringLiteral("    ") + gBase.gsCorpName + QStringLiteral("\r\n"));
+        for (const QString &l : Big5::wrap(QStringLiteral("    ") + gBase.gsCorpName, o.width(), 4, 4))
+            o.text(l + QStringLiteral("\r\n"));
     }
     if (!b.custNo.isEmpty())
         o.typedLine(cardLine(b), 1, 0, r58 ? kR58Columns : 0);
     const QString station = gShop.gsPOSID + u'-' + r.checkNo.mid(6).remove(u'-') + u'-'
                             + Format(b.fileDate, QStringLiteral("YYYYMMDD-HHMM"));
-    o.line(r58 ? PadRightB(station, 30) : station);
+    if (r58)
+        r58Lines(o, station);
+    else
+        o.typedLine(station, 0);
     if (isY(s.fvChkCheckInvNo) && !b.billTime.isEmpty()) {
         const QString cap = QStringLiteral("發票號碼: ");
-        if (r58) {
-            // Right-aligned as one block: each line padded to the block's width.
-            for (const QString &l : Big5::wrap(cap + r.d.inv.invNos, kR58Columns, 10, cap.size()))
-                o.line(PadRightB(l, kR58Columns));
-        } else {
+        if (r58)
+            r58Lines(o, cap + r.d.inv.invNos, 10, cap.size()); // right-aligned as one block
+        else
             o.typedLine(cap + r.d.inv.invNos, 10, cap.size());
-        }
     }
     o.cmd({27, 33, 0});
 }
@@ -261,11 +306,12 @@ void customerBillTotals(EscOut &o, EscBillRun &r)
     const double deduct = r.sums.deduct;
     r.orderAmt = b.orderAmt;
     // The subtotal always and the deduction once: the lines add up to the total.
-    o.line(QStringLiteral("消費額: ") + escAmount8(b.orderAmt - deduct, fmt) + QStringLiteral("元"));
+    const int w = o.width();
+    lines(o, amountLines(QStringLiteral("消費額: "), escAmount8(b.orderAmt - deduct, fmt), QStringLiteral("元"), w));
     if (deduct != 0)
-        o.line(QStringLiteral("抵扣金額: ") + escAmount8(deduct, fmt) + QStringLiteral("元"));
+        lines(o, amountLines(QStringLiteral("抵扣金額: "), escAmount8(deduct, fmt), QStringLiteral("元"), w));
     if (b.service > 0)
-        o.line(QStringLiteral("服務費: ") + escAmount8(b.service, fmt) + QStringLiteral("元 "));
+        lines(o, amountLines(QStringLiteral("服務費: "), escAmount8(b.service, fmt), QStringLiteral("元 "), w));
     // The balance is the member's as the port bill reads it (0 without one).
     if (gShop.gvVCardType == QLatin1String("4") && !b.vipNo.isEmpty()) {
         const QList<DbRow> rows = readRows(billsql::memberEsc(b.vipNo));
@@ -285,12 +331,10 @@ void customerBillPayments(EscOut &o, EscBillRun &r)
     for (const QString *rem : {&r.s.fvSlipRemark1, &r.s.fvSlipRemark2, &r.s.fvSlipRemark3, &r.s.fvSlipRemark4}) {
         if (rem->isEmpty())
             continue;
-        if (r58) {
-            for (const QString &l : Big5::wrap(QStringLiteral("  ") + *rem, kR58Columns, 2))
-                o.line(PadRightB(l, kR58Columns));
-        } else {
+        if (r58)
+            r58Lines(o, QStringLiteral("  ") + *rem, 2);
+        else
             o.typedLine(QStringLiteral("  ") + *rem, 2);
-        }
     }
 }
 
@@ -300,9 +344,15 @@ void customerBillBarcodes(EscOut &o, EscBillRun &r, const QString &kind, const Q
                           const std::function<double()> &qtyLookup)
 {
     const double amount = r.d.bill.checkAmt;
-    o.line(PadLeftB(QStringLiteral("總共:") + plainNumber(r.sums.itemCount) + QStringLiteral("個,合計:")
-                        + Format(amount, amtFmt()) + QStringLiteral("元"),
-                    32));
+    // Right-aligned; when the figures are too wide for one line, the total goes on a line of its own.
+    const QString count = QStringLiteral("總共:") + plainNumber(r.sums.itemCount) + QStringLiteral("個,");
+    const QString total = QStringLiteral("合計:") + Format(amount, amtFmt()) + QStringLiteral("元");
+    if (Big5::byteLength(count + total) <= kCustomerBillWidth) {
+        o.line(PadLeftB(count + total, kCustomerBillWidth));
+    } else {
+        o.line(padLeftWhole(count, kCustomerBillWidth));
+        o.line(padLeftWhole(total, kCustomerBillWidth));
+    }
     if (gShop.gvCustVariant != QLatin1String("KORU"))
         return;
     const BarcodeValues values {code, amount, r.checkNo, gBase.gsToday, gShop.gsPOSID, {}};

@@ -68,13 +68,15 @@ struct EscItemLayout {
     bool markerFramed = false; // the merged-order text without line end, then ESC d 1 as a command
     bool spacingAfter = true;  // driver: ESC 3 35 behind the closing rule (else the totals send count and spacing)
     bool taxFreeSum = false; // "NT" rows summed apart (the mall barcodes split on them)
+    bool keepWidth = false;  // an amount wider than its field takes the text's room: lines keep to the rule's width
 };
 extern const EscItemLayout kPortBillItems;
 extern const EscItemLayout kCustomerBillItems;
 extern const EscItemLayout kDriverBillItems;
 
 // An item line (or more) in the layout's fields, each inside the form's width
-// (the rule's); an amount wider than its field prints whole.
+// (the rule's); an amount wider than its field prints whole (with keepWidth its
+// room comes from the text's field, the line keeps to the width).
 QStringList escItemLines(const EscItemLayout &l, const QString &text, double amt);
 // A complimentary line (or more): the text in field bytes, "招待" in 5; a longer
 // text continues on further lines of the form's width after two blanks, never
