@@ -506,7 +506,8 @@ TEST_P(InvEDb, CharactersThatDrawNothingLeaveTheEInvoiceFilesAsWithoutThem)
     setParam("InvELogPosNo", "00012");
     const QString base = dir->file("einv") + "/";
     ASSERT_TRUE(QDir().mkpath(base + "Void"));
-    const int n = 6;
+    // Runs short enough for columns of 255 characters.
+    const int n = 8;
     const QList<QList<char32_t>> runs = qvtest::invisibleRuns(3 * n);
     auto fill = [&](bool woven) {
         gADO.gcnHQ.execute("DELETE FROM InvELog");
@@ -531,8 +532,8 @@ TEST_P(InvEDb, CharactersThatDrawNothingLeaveTheEInvoiceFilesAsWithoutThem)
     };
     fill(false);
     const QByteArray plain = files();
-    ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("C5                  AB000000051234567501生日蛋糕 靠窗")));
-    ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("13:45:10,87654325")));
+    ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("C7                  AB000000071234567701生日蛋糕 靠窗")));
+    ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("13:45:10,87654327")));
     fill(true);
     prompt.clear();
     EXPECT_EQ(files(), plain);

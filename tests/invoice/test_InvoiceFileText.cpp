@@ -122,15 +122,16 @@ protected:
 // list's CSV and the fee day file are written, byte for byte as without them.
 TEST_P(InvoiceFileText, CharactersThatDrawNothingInRemarksLeaveEveryFileAsWithoutThem)
 {
-    const int n = 12;
+    // Runs short enough for a remark column of 255 characters.
+    const int n = 30;
     const QList<QList<char32_t>> runs = qvtest::invisibleRuns(n);
     for (const InvoiceFileCase &c : invoiceFileCases()) {
         SCOPED_TRACE(c.name);
         const auto remark = [&](int k) { return c.remarkPrefix + QStringLiteral("生日蛋糕 靠窗 %1").arg(k); };
         addInvoices(n, remark);
         const QByteArray plain = write(c);
-        ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("AB10000012"))) << Big5::decode(plain).toStdString();
-        const QString shown = c.shown ? QStringLiteral(",生日蛋,") : QStringLiteral("生日蛋糕 靠窗 12");
+        ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("AB10000030"))) << Big5::decode(plain).toStdString();
+        const QString shown = c.shown ? QStringLiteral(",生日蛋,") : QStringLiteral("生日蛋糕 靠窗 30");
         EXPECT_TRUE(Big5::decode(plain).contains(shown)) << Big5::decode(plain).toStdString();
         reset(c);
         // The byte-order mark and every other one among them, in each remark.

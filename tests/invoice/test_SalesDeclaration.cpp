@@ -973,11 +973,14 @@ TEST_P(SalesFiles, ABuyersNumberWithCharactersThatDrawNothingOrAnEmojiInEveryDec
         const QByteArray plain = dir->readBytes("out.txt");
         ASSERT_TRUE(plain.contains("87654321"));
 
-        setBno(c.invNo, qvtest::woven(QStringLiteral("87654321"), qvtest::invisibleCharacters()));
-        ask = FakeAsker();
-        ask.savePath = out;
-        EXPECT_TRUE(c.run(ask)) << ask.log.join("\n").toStdString();
-        EXPECT_EQ(dir->readBytes("out.txt"), plain);
+        // In runs short enough for a column of 255 characters.
+        for (const QList<char32_t> &run : qvtest::invisibleRuns(24)) {
+            setBno(c.invNo, qvtest::woven(QStringLiteral("87654321"), run));
+            ask = FakeAsker();
+            ask.savePath = out;
+            ASSERT_TRUE(c.run(ask)) << ask.log.join("\n").toStdString();
+            ASSERT_EQ(dir->readBytes("out.txt"), plain) << std::hex << uint(run.first());
+        }
 
         setBno(c.invNo, QStringLiteral("8765\U0001F382"));
         ask = FakeAsker();
