@@ -20,14 +20,17 @@ enum ErrNo {
 
 class AppError : public std::runtime_error {
 public:
-    AppError(int number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    AppError(int number, const QString &description, bool plain = false)
+        : std::runtime_error(description.toStdString()), m_number(number), m_description(description), m_plain(plain) {}
     int number() const { return m_number; }
     const QString &description() const { return m_description; }
+    // See Failure::plain.
+    bool plain() const { return m_plain; }
 
 private:
     int m_number;
     QString m_description;
+    bool m_plain = false;
 };
 
 // Number and text of any exception caught in a failure path; a refused
@@ -42,6 +45,9 @@ struct Failure {
     bool oncePerAction = false;
     // A wait cut short because the program ends: no failure, said nowhere.
     bool ending = false;
+    // The description says all the user needs (what stopped, where, what to
+    // mend): the box shows it alone, the log keeps the procedure and number.
+    bool plain = false;
     // Defined with the database access (basADODB.cpp), which words a
     // database's failures.
     static Failure from(const std::exception &e);

@@ -410,8 +410,11 @@ QStringList missingTables(Database &db)
 
 Failure Failure::from(const std::exception &e)
 {
-    if (auto *a = dynamic_cast<const AppError *>(&e))
-        return {a->number(), a->description()};
+    if (auto *a = dynamic_cast<const AppError *>(&e)) {
+        Failure f{a->number(), a->description()};
+        f.plain = a->plain();
+        return f;
+    }
     if (auto *d = dynamic_cast<const DbError *>(&e)) {
         if (d->trouble() == DbTrouble::Ending) {
             Failure f{errDatabase, d->message()};

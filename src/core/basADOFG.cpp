@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
@@ -53,14 +54,14 @@ FlexGrid::CellText TypedTextShown(const FlexGrid &pFG)
     return [typed](int, int col, const QString &text) { return typed.contains(col) ? MaskCardText(text) : text; };
 }
 
-QByteArray gridCsvBytes(const FlexGrid &pFG)
+QByteArray gridCsvBytes(const FlexGrid &pFG, const QString &fileName)
 {
     QByteArray out;
     const FlexGrid::CellText shown = TypedTextShown(pFG);
     const int first = pFG.textView(0, 0) == u"RNo" ? 1 : 0;
     const int cols = pFG.cols();
     QString line;
-    QString unmappable;
+    bool unmappable = false;
     for (int r = 0; r < pFG.rows(); ++r) {
         line.clear();
         for (int c = first; c < cols; ++c) {
@@ -74,15 +75,15 @@ QByteArray gridCsvBytes(const FlexGrid &pFG)
                 line += cell;
         }
         line += QLatin1String("\r\n");
-        Big5Result enc = Big5::encodeChecked(line);
+        Big5Result enc = Big5::encodeForFile(line);
         if (!enc.ok()) {
-            unmappable += enc.unmappable;
+            unmappable = true;
             continue;
         }
         out += enc.bytes;
     }
-    if (!unmappable.isEmpty())
-        throw AppError(errInvalidCall, QStringLiteral("Big5 has no form for: %1").arg(unmappable));
+    if (unmappable)
+        throw AppError(errInvalidCall, Big5::missMessage(QDir::toNativeSeparators(fileName), pFG.big5Misses(0, first, shown)), true);
     return out;
 }
 
@@ -111,7 +112,7 @@ bool SaveFG2CSV(const FlexGrid &pFG, const QString &psFileName)
             return false;
         }
         // Built in full first, so a grid that cannot be written leaves no file behind.
-        writeFileAtomic(name, gridCsvBytes(pFG));
+        writeFileAtomic(name, gridCsvBytes(pFG, name));
         return true;
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SaveFG2CSV"), e);

@@ -32,8 +32,10 @@ FlexGrid::CellText TypedTextShown(const FlexGrid &pFG);
 void DispElaMsg(StatusPanel *pEla, const QString &psMsg, int pnBeep = 2);
 
 // The bytes SaveFG2CSV writes for a grid (for writers that replace files
-// themselves). Throws AppError when a cell has no Big5 form.
-QByteArray gridCsvBytes(const FlexGrid &pFG);
+// themselves), characters that draw nothing left out. Throws AppError naming
+// every cell with a character without a Big5 form and the file (fileName) it
+// was meant for (Big5::missMessage, said plainly).
+QByteArray gridCsvBytes(const FlexGrid &pFG, const QString &fileName);
 
 // Writes bytes to the file through a temporary file and a rename, so a failed
 // write leaves the old file as it was. Throws AppError on failure.

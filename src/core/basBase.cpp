@@ -198,7 +198,8 @@ int ShowErrorRet(const QString &pvProcName, const Failure &err)
         return vbOK;
     Prompt::beep();
     LogError(pvProcName, err);
-    int answer = Prompt::msgBox(errorMessageText(pvProcName, err), vbExclamation, Prompt::appTitle());
+    int answer = Prompt::msgBox(err.plain ? err.description : errorMessageText(pvProcName, err), vbExclamation,
+                                Prompt::appTitle());
     // Back to the default pointer, however many wait pointers were stacked.
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

@@ -99,11 +99,11 @@ QString SaveStoreList(const FlexGrid &pFG, const QString &folder)
             if (t.contains(u',') || t.contains(u'\r') || t.contains(u'\n'))
                 throw AppError(errInvalidCall, where + QStringLiteral("含有逗號或換行, 分店清單檔無法存放")
                                                    + (hidden ? QString() : QStringLiteral(": ") + t.toString()));
-            if (hidden && !Big5::encodeChecked(t.toString()).ok())
+            if (hidden && !Big5::encodeForFile(t.toString()).ok())
                 throw AppError(errInvalidCall, where + QStringLiteral("含有Big5沒有的字, 分店清單檔無法存放"));
         }
     const QString path = storeListPath(folder);
-    writeFileAtomic(path, gridCsvBytes(pFG));
+    writeFileAtomic(path, gridCsvBytes(pFG, path));
     return path;
 }
 

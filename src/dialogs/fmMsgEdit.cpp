@@ -11,6 +11,7 @@
 #include "platform/UserSettings.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -174,9 +175,15 @@ bool fmMsgEdit::SaveText(const QString &pvTextFile, const QString &pvText)
     try {
         if (pvTextFile.isEmpty() || pvText.isEmpty())
             return false;
-        const Big5Result enc = Big5::encodeChecked(pvText);
-        if (!enc.ok())
-            throw AppError(errTypeMismatch, QStringLiteral("訊息含有無法存成Big5的字元: ") + enc.unmappable);
+        const Big5Result enc = Big5::encodeForFile(pvText);
+        if (!enc.ok()) {
+            QList<Big5Miss> misses;
+            const QStringList lines = pvText.split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (const Big5Result line = Big5::encodeForFile(lines[i]); !line.ok())
+                    misses.append({QStringLiteral("第 %1 行").arg(i + 1), QStringLiteral("訊息"), line.unmappable});
+            throw AppError(errTypeMismatch, Big5::missMessage(QDir::toNativeSeparators(pvTextFile), misses), true);
+        }
         const QByteArray &bytes = enc.bytes;
         QSaveFile f(pvTextFile);
         if (!f.open(QIODevice::WriteOnly))

@@ -112,8 +112,9 @@ void fmQryProdNow::cmdSaveCSV_Click()
         if (file.isEmpty() || file == proposal)
             return;
         QString error;
-        if (!m_fgList->grid().saveGrid(file, QLatin1Char(','), false, &error))
-            throw AppError(errFileIO, error);
+        QList<Big5Miss> refused;
+        if (!m_fgList->grid().saveGrid(file, QLatin1Char(','), false, &error, {}, &refused))
+            throw AppError(errFileIO, error, !refused.isEmpty());
         DispElaMsg(m_elaMsg, QStringLiteral("存入:") + file + QStringLiteral(" - EXCEL資料檔"));
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmQryProdNow_cmdSaveCSV_Click"), e);

@@ -300,8 +300,9 @@ void frmSelect::cmdSave_Click()
         if (file.isEmpty())
             return;
         QString error;
-        if (!m_fgCode->grid().saveGrid(file, QLatin1Char(','), true, &error, TypedTextShown(m_fgCode->grid())))
-            throw AppError(errFileIO, error);
+        QList<Big5Miss> refused;
+        if (!m_fgCode->grid().saveGrid(file, QLatin1Char(','), true, &error, TypedTextShown(m_fgCode->grid()), &refused))
+            throw AppError(errFileIO, error, !refused.isEmpty());
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("frmSelect_cmdSave_Click"), e);
     }

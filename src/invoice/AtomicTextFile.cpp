@@ -27,6 +27,7 @@ void AtomicTextFile::open(bool append)
 {
     discard();
     m_lines = 0;
+    m_misses.clear();
     m_file = std::make_unique<QSaveFile>(m_target);
     // No fallback to writing the target in place: the old file must survive.
     m_file->setDirectWriteFallback(false);
@@ -64,16 +65,32 @@ void AtomicTextFile::writeLine(const QByteArray &bytes)
 
 void AtomicTextFile::writeTextLine(const QString &text, const QString &what)
 {
-    const Big5Result enc = Big5::encodeChecked(text);
+    const Big5Result enc = Big5::encodeForFile(text);
     if (!enc.ok())
-        throw FileBuildError(QStringLiteral("%1含有無法轉成Big5的字「%2」, 檔案未轉出").arg(what, enc.unmappable));
+        throw FileBuildError(Big5::missMessage(QDir::toNativeSeparators(m_target), {{what.trimmed(), QString(), enc.unmappable}}));
     writeLine(enc.bytes);
+}
+
+void AtomicTextFile::writeCells(const QStringList &cells, QChar sep, const QStringList &heads, const QString &row)
+{
+    const Big5Result enc = Big5::encodeForFile(cells.join(sep));
+    if (enc.ok()) {
+        writeLine(enc.bytes);
+        return;
+    }
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        if (const Big5Result cell = Big5::encodeForFile(cells[i]); !cell.ok())
+            m_misses.append({row, heads.value(i), cell.unmappable});
 }
 
 void AtomicTextFile::commit()
 {
     if (!m_file)
         throw FileBuildError(QStringLiteral("檔案未開啟(%1)").arg(QDir::toNativeSeparators(m_target)));
+    if (!m_misses.isEmpty()) {
+        discard();
+        throw FileBuildError(Big5::missMessage(QDir::toNativeSeparators(m_target), std::exchange(m_misses, {})));
+    }
     const bool ok = m_file->commit();
     const QString err = m_file->errorString();
     m_file.reset();

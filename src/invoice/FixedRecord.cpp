@@ -102,9 +102,10 @@ QByteArray FixedRecordWriter::build(const QHash<QString, QString> &values, const
             rec.append(QByteArray(f.width, f.kind == RecordField::Number ? '0' : ' '));
             continue;
         }
-        const Big5Result enc = Big5::encodeChecked(v);
+        const Big5Result enc = Big5::encodeForFile(v);
         if (!enc.ok())
-            throw FileBuildError(refusal(invNo, f, v, QStringLiteral("含有無法轉成Big5的字")));
+            throw FileBuildError(refusal(invNo, f, v, QStringLiteral("含有 Big5 沒有的字 (") + Big5::codePoints(enc.unmappable)
+                                                      + QStringLiteral(")")));
         if (enc.bytes.size() > f.width)
             throw FileBuildError(refusal(invNo, f, v, QStringLiteral("超過%1位元組").arg(f.width)));
         switch (f.kind) {

@@ -7,6 +7,7 @@
 #include "platform/Big5.h"
 #include "platform/Prompt.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 namespace qv::inv {
@@ -72,10 +73,11 @@ QString line(const InvELogIds &ids, const QVariant &logDate, const QString &chec
     s.reserve(64 + lineText.size());
     s += ids.storeNo;
     s += dateText(logDate);
-    s += PadRightB(ids.posNo, 6);
-    s += PadRightB(checkNo, 20);
+    // The file leaves out what draws nothing: the padding counts without it.
+    s += PadRightB(Big5::withoutInvisible(ids.posNo), 6);
+    s += PadRightB(Big5::withoutInvisible(checkNo), 20);
     s += invNo;
-    s += PadRightB(bNo, 8);
+    s += PadRightB(Big5::withoutInvisible(bNo), 8);
     s += PadLeftZeroB(listNo, 2);
     s += withoutLineBreaks(lineText);
     return s;
@@ -168,12 +170,24 @@ WriteResult writeFile(Database &db, const InvELogIds &ids, const QString &dateB,
                                       QLatin1Char(')'));
     QByteArray buf;
     buf.reserve(1 << 16);
+    QList<Big5Miss> misses;
     for (; !rs.eof(); rs.moveNext()) {
         const QString text = line(ids, rs.value(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4), rs.text(5));
-        const Big5Result enc = Big5::encodeChecked(text);
-        if (!enc.ok())
-            throw AppError(errInvalidCall, QStringLiteral("發票 ") + rs.text(2) + QStringLiteral(" 含無法轉為Big5的字元: ") +
-                                               enc.unmappable);
+        const Big5Result enc = Big5::encodeForFile(text);
+        if (!enc.ok()) {
+            const QString row = QStringLiteral("發票號碼 ") + rs.text(2);
+            const QList<QPair<QString, int>> fields = {{QStringLiteral("帳單號碼"), 1}, {QStringLiteral("發票號碼"), 2},
+                                                       {QStringLiteral("統一編號"), 3}, {QStringLiteral("明細"), 5}};
+            const qsizetype before = misses.size();
+            for (const auto &[heading, col] : fields)
+                if (const Big5Result cell = Big5::encodeForFile(rs.text(col)); !cell.ok())
+                    misses.append({row, heading, cell.unmappable});
+            if (misses.size() == before)
+                misses.append({row, QString(), enc.unmappable});
+            continue;
+        }
+        if (!misses.isEmpty())
+            continue; // the file is not written: only the places are gathered
         buf += enc.bytes;
         buf += "\r\n";
         if (buf.size() >= (1 << 16)) {
@@ -182,6 +196,8 @@ WriteResult writeFile(Database &db, const InvELogIds &ids, const QString &dateB,
             buf.clear();
         }
     }
+    if (!misses.isEmpty())
+        throw AppError(errInvalidCall, Big5::missMessage(QDir::toNativeSeparators(path), misses), true);
     if (out.write(buf) != buf.size() || !out.commit())
         throw AppError(errFileIO, QStringLiteral("無法寫入檔案 ") + path + QStringLiteral(" (") + out.errorString() +
                                       QLatin1Char(')'));

@@ -94,7 +94,10 @@ Result writeFiles(Database &db, const QString &invEDir, const QDate &dateB, cons
         const QString text =
             line(ToDate(rs.value(QStringLiteral("opdate"))), upd, rs.text(QStringLiteral("bno"))) + QStringLiteral("\r\n");
         QString reason;
-        if (writeNew(path, Big5::encode(text), reason)) {
+        const Big5Result enc = Big5::encodeForFile(text);
+        if (!enc.ok())
+            reason = QStringLiteral("買方統編含有 Big5 沒有的字: ") + Big5::codePoints(enc.unmappable);
+        if (enc.ok() && writeNew(path, enc.bytes, reason)) {
             ++r.counted;
             ++r.written;
         } else if (++r.failed == 1) {

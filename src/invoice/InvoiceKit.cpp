@@ -6,6 +6,7 @@
 #include "core/basBase.h"
 #include "core/basBaseSql.h"
 #include "core/basBaseText.h"
+#include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/FlexGrid.h"
@@ -282,14 +283,17 @@ qint64 blankInvoiceCount(const FlexGrid &g)
     return n;
 }
 
-bool isCardRemark(const QString &remark)
+// A remark is read as it shows: a character that draws nothing (a zero-width
+// space pasted in) changes neither its kind nor where it is cut.
+bool isCardRemark(const QString &typed)
 {
+    const QString remark = Big5::withoutInvisible(typed);
     return remark.startsWith(QStringLiteral("C/")) || remark.startsWith(u'卡') || remark.startsWith(u'信');
 }
 
 QString payKind(const QString &remark)
 {
-    QString k = remark;
+    QString k = Big5::withoutInvisible(remark);
     if (k.startsWith(QStringLiteral("C/")))
         k = QStringLiteral("信用卡");
     if (k.size() > 3)
@@ -297,8 +301,9 @@ QString payKind(const QString &remark)
     return k;
 }
 
-QString cardNumber(const QString &remark, int from)
+QString cardNumber(const QString &typed, int from)
 {
+    const QString remark = Big5::withoutInvisible(typed);
     if (!remark.startsWith(QStringLiteral("C/")) || remark.size() <= 4)
         return {};
     // Masked before it is cut: a cut inside a card would leave its other digits
@@ -315,8 +320,9 @@ QString printedRemark(const QString &remark)
     return MaskCardText(remark);
 }
 
-QString cardRemarkCell(const QString &remark)
+QString cardRemarkCell(const QString &typed)
 {
+    const QString remark = Big5::withoutInvisible(typed);
     return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? printedRemark(remark) : QString();
 }
 

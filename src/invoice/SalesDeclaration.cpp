@@ -607,7 +607,7 @@ bool ExportFileMERO::run(const QDate &dateB, const QDate &dateE, QString &path)
                                       plainNumber(total), QString(), QStringLiteral("應稅"), taxNo, voucherDay,
                                       voucherNo, QString::number(counter)};
             refuseSeparators(cols, csvHeads(), first, QStringLiteral(",\r\n"), QStringLiteral("逗號或換行"));
-            file.writeTextLine(cols.join(QLatin1Char(',')), QStringLiteral("發票 ") + first + QStringLiteral(" "));
+            file.writeCells(cols, QLatin1Char(','), csvHeads(), QStringLiteral("發票號碼 ") + first);
         };
         auto amountOf = [&](const Recordset &rs) {
             double a = Val(rs.value(QStringLiteral("InvAmt")));
@@ -708,7 +708,7 @@ bool FeeDayList::run(const QString &opDateText)
             const QStringList &r = m_rows[k];
             if (k > 0)
                 refuseSeparators(r, m_rows.first(), r.first(), QStringLiteral("\t\r\n"), QStringLiteral("Tab或換行"));
-            file.writeTextLine(r.join(QLatin1Char('\t')), QStringLiteral("發票 ") + r.first() + QStringLiteral(" "));
+            file.writeCells(r, QLatin1Char('\t'), m_rows.first(), QStringLiteral("發票號碼 ") + r.first());
         }
         file.commit();
         m_ask.msgBox(QStringLiteral("存入.csv - EXCEL資料檔: ") + QDir::toNativeSeparators(chosen), vbExclamation);

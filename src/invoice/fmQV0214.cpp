@@ -986,14 +986,14 @@ QString fmQV0214::blankInvFilePath(const QString &storeName, QString *refusal)
     return QDir(DatFolder()).filePath(QStringLiteral("fgBlankInv") + storeName + QStringLiteral(".txt"));
 }
 
-QByteArray fmQV0214::blankInvBytes(const FlexGrid &g)
+QByteArray fmQV0214::blankInvBytes(const FlexGrid &g, const QString &path)
 {
     QString text;
     for (int r = 1; r < g.rows(); ++r)
         text += g.textMatrix(r, 0) + u',' + g.textMatrix(r, 1) + QStringLiteral("\r\n");
-    const Big5Result b = Big5::encodeChecked(text);
+    const Big5Result b = Big5::encodeForFile(text);
     if (!b.ok())
-        throw AppError(errInvalidCall, QStringLiteral("No Big5 form: ") + b.unmappable);
+        throw AppError(errInvalidCall, Big5::missMessage(QDir::toNativeSeparators(path), g.big5Misses(1)), true);
     return b.bytes;
 }
 
@@ -1046,7 +1046,7 @@ void fmQV0214::cmdLoadBlankInv_Click()
 void fmQV0214::cmdSaveBlankInv_Click()
 {
     withBlankInvFile(QStringLiteral("fmQV0214_cmdSaveBlankInv_Click"), [this](const QString &path) {
-        writeFileAtomic(path, blankInvBytes(fgBlankInv->grid()));
+        writeFileAtomic(path, blankInvBytes(fgBlankInv->grid(), path));
     });
 }
 

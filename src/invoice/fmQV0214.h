@@ -138,8 +138,9 @@ public:
     // The store's blank-invoice file, or "" (with a message) for a store name
     // that cannot be part of a file name.
     static QString blankInvFilePath(const QString &storeName, QString *refusal = nullptr);
-    // File bytes of the data rows (Big5, "first,last" CR LF each) and the reverse.
-    static QByteArray blankInvBytes(const FlexGrid &g);
+    // File bytes of the data rows (Big5, "first,last" CR LF each; AppError naming
+    // a cell Big5 cannot carry and the file, path, it was meant for) and the reverse.
+    static QByteArray blankInvBytes(const FlexGrid &g, const QString &path);
     static void loadBlankInvBytes(FlexGrid &g, const QByteArray &bytes);
 
     // Controls, named as the system names them.

@@ -7,6 +7,7 @@
 #include "platform/Big5.h"
 #include "platform/ProgramInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,8 +38,9 @@ QString cardLogName(const QDate &day) { return QStringLiteral("ICLog_") + day.to
 void saveGridFile(const FlexGrid &grid, const QString &file)
 {
     QString error;
-    if (!grid.saveGrid(file, QLatin1Char(','), true, &error, TypedTextShown(grid)))
-        throw AppError(errFileIO, error + QStringLiteral(": ") + file);
+    QList<Big5Miss> refused;
+    if (!grid.saveGrid(file, QLatin1Char(','), true, &error, TypedTextShown(grid), &refused))
+        throw refused.isEmpty() ? AppError(errFileIO, error + QStringLiteral(": ") + file) : AppError(errFileIO, error, true);
 }
 
 void writeCardLog(const FlexGrid &grid, const QString &file, bool append)
@@ -64,9 +66,9 @@ void writeCardLog(const FlexGrid &grid, const QString &file, bool append)
         }
         text += QLatin1String("\r\n");
     }
-    const Big5Result enc = Big5::encodeChecked(text);
+    const Big5Result enc = Big5::encodeForFile(text);
     if (!enc.ok())
-        throw AppError(errFileIO, QStringLiteral("Big5 has no form for: ") + enc.unmappable);
+        throw AppError(errFileIO, Big5::missMessage(QDir::toNativeSeparators(file), grid.big5Misses(first, 0, shown)), true);
     writeFileAtomic(file, bytes + enc.bytes);
 }
 

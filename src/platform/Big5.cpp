@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -170,6 +171,85 @@ Big5Result Big5::encodeChecked(const QString &text)
     }
     result.bytes = QByteArray(out.data(), qsizetype(used));
     return result;
+}
+
+namespace {
+
+// Unicode's Default_Ignorable_Code_Point ranges (DerivedCoreProperties.txt).
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr CodeRange kDrawNothing[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+} // namespace
+
+bool Big5::drawsNothing(char32_t u)
+{
+    if (u < 0xAD)
+        return false;
+    const auto *end = std::end(kDrawNothing);
+    const auto *it = std::upper_bound(std::begin(kDrawNothing), end, u,
+                                      [](char32_t v, const CodeRange &r) { return v < r.first; });
+    return it != std::begin(kDrawNothing) && u <= (it - 1)->last;
+}
+
+QString Big5::withoutInvisible(const QString &text)
+{
+    // Most texts hold none: they are kept as they are.
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0xAD && (drawsNothing(c) || QChar::isHighSurrogate(c)))
+            break;
+    }
+    if (i == text.size())
+        return text;
+    QString kept = text.left(i);
+    kept.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        char32_t u = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            u = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (!drawsNothing(u))
+            kept += pair ? text.mid(i, 2) : QString(text[i]);
+        if (pair)
+            ++i;
+    }
+    return kept;
+}
+
+Big5Result Big5::encodeForFile(const QString &text) { return encodeChecked(withoutInvisible(text)); }
+
+QString Big5::codePoints(const QString &chars)
+{
+    QStringList codes;
+    for (const char32_t u : chars.toUcs4()) {
+        const QString code = QStringLiteral("U+%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+        if (!codes.contains(code))
+            codes << code;
+    }
+    return codes.join(u' ');
+}
+
+QString Big5::missMessage(const QString &file, const QList<Big5Miss> &misses)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList lines = {QStringLiteral("檔案沒有寫入: ") + file,
+                         QStringLiteral("下列資料含有 Big5 沒有的字 (以字碼列出), 原有的檔案沒有變更; 請修改這些資料後再存一次.")};
+    for (qsizetype i = 0; i < misses.size() && i < kShown; ++i) {
+        const Big5Miss &m = misses[i];
+        lines << QStringLiteral("  ") + m.row + (m.column.isEmpty() ? QString() : QStringLiteral(", ") + m.column)
+                     + QStringLiteral(": ") + codePoints(m.chars);
+    }
+    if (misses.size() > kShown)
+        lines << QStringLiteral("  另有 %1 處.").arg(misses.size() - kShown);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 Big5Text Big5::decodeChecked(const QByteArray &bytes)

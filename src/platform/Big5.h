@@ -3,6 +3,7 @@
 // (code page 950) of every file, socket and printer the system talks to.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,14 @@ struct Big5Result {
     QByteArray bytes;   // encoded text; an unmappable character becomes '?'
     QString unmappable; // every character that has no Big5 form, in order
     bool ok() const { return unmappable.isEmpty(); }
+};
+
+// A place in a file's text holding characters Big5 has no form for, named as
+// the user finds it again: the row (its bill or invoice number, else its place
+// in the list), the column (its heading; empty when the line has none) and the
+// characters, in order.
+struct Big5Miss {
+    QString row, column, chars;
 };
 
 struct Big5Text {
@@ -29,6 +38,29 @@ public:
     // Encode where the caller has nothing better to do with an unmappable
     // character than a '?' (screens, logs).
     static QByteArray encode(const QString &text) { return encodeChecked(text).bytes; }
+
+    // Characters that draw nothing: Unicode's default-ignorable code points
+    // (the soft hyphen, the combining grapheme joiner, the Arabic letter mark,
+    // the Hangul and Khmer fillers, the Mongolian variation selectors and vowel
+    // separator, zero-width spaces and joiners U+200B-200D, the direction marks
+    // and embeddings, the word joiner U+2060 and invisible operators, the
+    // byte-order mark U+FEFF, variation selectors U+FE00-FE0F and
+    // U+E0100-E01EF, the shorthand format controls, the musical format
+    // controls, tags and the rest of U+E0000-E0FFF). None has a Big5 form, and
+    // no screen shows where one stands.
+    static bool drawsNothing(char32_t u);
+    // The text without them (the text itself when it holds none).
+    static QString withoutInvisible(const QString &text);
+    // Encode for a file: the characters that draw nothing are left out and stop
+    // nothing; every other character without a Big5 form is reported (and is a
+    // '?' in bytes, as encodeChecked gives it). Printers keep encodeChecked.
+    static Big5Result encodeForFile(const QString &text);
+    // The characters by their code points, each once, in order: "U+1F382 U+1F600".
+    static QString codePoints(const QString &chars);
+    // The one message of a file left unwritten because of such characters: the
+    // file, the places (the first ten, then how many more) with the codes, and
+    // that the file as it was is kept.
+    static QString missMessage(const QString &file, const QList<Big5Miss> &misses);
 
     static Big5Text decodeChecked(const QByteArray &bytes);
     static QString decode(const QByteArray &bytes) { return decodeChecked(bytes).text; }

@@ -2,6 +2,7 @@
 
 #include "Big5.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -1019,7 +1020,65 @@ bool FlexGrid::editCell(int row, int col, const QString &text)
     return true;
 }
 
-bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, QString *error, const CellText &shown) const
+namespace {
+
+// Headings of the column that names a row: the bill's or the invoice's number.
+bool isRowKeyHeading(QStringView heading)
+{
+    QString h;
+    for (QChar c : heading)
+        if (!c.isSpace())
+            h += c;
+    static const QStringList keys = {QStringLiteral("發票號碼"), QStringLiteral("發票號"), QStringLiteral("帳單號碼"),
+                                     QStringLiteral("帳單號"), QStringLiteral("單號")};
+    return keys.contains(h);
+}
+
+} // namespace
+
+QList<Big5Miss> FlexGrid::big5Misses(int firstRow, int firstCol, const CellText &shown) const
+{
+    QList<Big5Miss> misses;
+    int headRow = m_fixedRows > 0 ? m_fixedRows - 1 : -1;
+    int keyCol = -1;
+    for (int r = 0; r < rows(); ++r) {
+        const Row &row = m_rows[size_t(r)];
+        // A row that heads a key column heads the rows below it (a report's list
+        // may start under title lines, and start again on a later page).
+        for (int c = 0; c < cols(); ++c)
+            if (isRowKeyHeading(cellOf(row, c))) {
+                headRow = r;
+                keyCol = c;
+                break;
+            }
+        if (r < firstRow)
+            continue;
+        for (int c = std::max(0, firstCol); c < cols(); ++c) {
+            const QStringView cell = cellOf(row, c);
+            const Big5Result enc =
+                Big5::encodeForFile(shown && r >= m_fixedRows ? shown(r, c, cell.toString()) : cell.toString());
+            if (enc.ok())
+                continue;
+            Big5Miss m;
+            m.chars = enc.unmappable;
+            const QString key = keyCol >= 0 && r != headRow ? cellOf(row, keyCol).trimmed().toString() : QString();
+            if (!key.isEmpty())
+                m.row = cellOf(m_rows[size_t(headRow)], keyCol).trimmed().toString() + u' ' + key;
+            else if (r < m_fixedRows)
+                m.row = QStringLiteral("標題列");
+            else
+                m.row = QStringLiteral("第 %1 列").arg(r - m_fixedRows + 1);
+            m.column = headRow >= 0 && headRow != r ? cellOf(m_rows[size_t(headRow)], c).trimmed().toString() : QString();
+            if (m.column.isEmpty())
+                m.column = QStringLiteral("第 %1 欄").arg(c + 1);
+            misses << m;
+        }
+    }
+    return misses;
+}
+
+bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, QString *error, const CellText &shown,
+                        QList<Big5Miss> *refused) const
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -1030,19 +1089,20 @@ bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, Q
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     QString chunk;
-    QString unmappable;
+    bool unmappable = false;
     bool writeFailed = false;
     auto flush = [&]() -> bool {
-        Big5Result enc = Big5::encodeChecked(chunk);
+        Big5Result enc = Big5::encodeForFile(chunk);
         chunk.clear();
         if (!enc.ok()) {
-            unmappable += enc.unmappable;
+            unmappable = true;
             return false;
         }
         writeFailed = file.write(enc.bytes) != enc.bytes.size();
         return !writeFailed;
     };
-    for (int r = includeFixed ? 0 : m_fixedRows; r < rows(); ++r) {
+    const int firstRow = includeFixed ? 0 : m_fixedRows;
+    for (int r = firstRow; r < rows(); ++r) {
         for (int c = 0; c < cols(); ++c) {
             if (c)
                 chunk += sep;
@@ -1056,16 +1116,19 @@ bool FlexGrid::saveGrid(const QString &fileName, QChar sep, bool includeFixed, Q
         if (chunk.size() > 32768 && !flush())
             break;
     }
-    if (unmappable.isEmpty() && !writeFailed && !chunk.isEmpty())
+    if (!unmappable && !writeFailed && !chunk.isEmpty())
         flush();
     if (writeFailed) {
         const QString why = file.errorString();
         file.cancelWriting();
         return fail(why);
     }
-    if (!unmappable.isEmpty()) {
+    if (unmappable) {
         file.cancelWriting();
-        return fail(QStringLiteral("Big5 has no form for: %1").arg(unmappable));
+        const QList<Big5Miss> misses = big5Misses(firstRow, 0, shown);
+        if (refused)
+            *refused = misses;
+        return fail(Big5::missMessage(QDir::toNativeSeparators(fileName), misses));
     }
     if (!file.commit())
         return fail(file.errorString());

@@ -3,6 +3,8 @@
 // marks, data and outline state, per-cell colours and per-column layout. It works
 // without any window (hidden work grids are just this model); FlexGridView shows one.
 
+#include "Big5.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -234,12 +236,20 @@ public:
     // The grid's own text save: one line per row (fixed rows too unless told), every
     // column, cells joined by sep; a cell holding sep, a quote or a line break is
     // enclosed in quotes with its quotes doubled. Big5, CR LF, replacing the file
-    // atomically. A character without a Big5 form fails the save and names it.
+    // atomically. Characters that draw nothing are left out; a character without a
+    // Big5 form fails the save, the old file kept: error then holds the one message
+    // naming every such cell (Big5::missMessage) and refused the cells.
     // shown (when given) gives the text a data cell (row, column, text) is written with:
     // a file may have to show less than the grid on screen.
     using CellText = std::function<QString(int row, int col, const QString &text)>;
     bool saveGrid(const QString &fileName, QChar sep = QLatin1Char(','), bool includeFixed = true,
-                  QString *error = nullptr, const CellText &shown = {}) const;
+                  QString *error = nullptr, const CellText &shown = {}, QList<Big5Miss> *refused = nullptr) const;
+    // The cells from row firstRow and column firstCol on (data cells as shown gives
+    // them) holding characters a Big5 file cannot carry, named as the user finds
+    // them: the row by its bill or invoice number (the leftmost column headed
+    // 發票號碼, 帳單號碼, ... in the nearest heading row above it), else by its place
+    // in the grid; the column by its heading there (or in the last fixed row).
+    QList<Big5Miss> big5Misses(int firstRow = 0, int firstCol = 0, const CellText &shown = {}) const;
     // Rows firstRow.. as saveGrid writes them (same quoting, CR LF after each row).
     QString delimitedText(int firstRow, QChar sep = QLatin1Char(',')) const;
     // One cell as saveGrid writes it.

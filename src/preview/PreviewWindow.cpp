@@ -329,8 +329,9 @@ void PreviewWindow::cmdSaveDoc_Click()
         if (path.isEmpty())
             return; // cancelled
         QString error;
-        if (!ReportExport::saveCsv(m_fgList, path, &error))
-            throw AppError(errFileIO, error);
+        ReportExport::SaveFailure why = ReportExport::SaveFailure::None;
+        if (!ReportExport::saveCsv(m_fgList, path, &error, &why))
+            throw AppError(errFileIO, error, why == ReportExport::SaveFailure::TextRefused);
         if (m_parts.restoreFolder)
             QDir::setCurrent(ProgramInfo::folder());
     } catch (const std::exception &e) {
@@ -415,8 +416,9 @@ QVariant PreviewWindow::SaveCSV(const QVariant &pvPath, const QVariant &pvFileNa
         if (name.isEmpty())
             return QVariant();
         QString error;
-        if (!ReportExport::saveCsv(m_fgList, AddPathSep(folder) + name + QStringLiteral(".CSV"), &error))
-            throw AppError(errFileIO, error);
+        ReportExport::SaveFailure why = ReportExport::SaveFailure::None;
+        if (!ReportExport::saveCsv(m_fgList, AddPathSep(folder) + name + QStringLiteral(".CSV"), &error, &why))
+            throw AppError(errFileIO, error, why == ReportExport::SaveFailure::TextRefused);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("SaveCSV"), e);
     }

@@ -96,9 +96,13 @@ QString columnName(int col)
     return name;
 }
 
-bool saveCsv(const FlexGrid &grid, const QString &path, QString *error)
+bool saveCsv(const FlexGrid &grid, const QString &path, QString *error, SaveFailure *why)
 {
-    return grid.saveGrid(path, QLatin1Char(','), true, error);
+    QList<Big5Miss> refused;
+    const bool saved = grid.saveGrid(path, QLatin1Char(','), true, error, {}, &refused);
+    if (why)
+        *why = saved ? SaveFailure::None : refused.isEmpty() ? SaveFailure::WriteError : SaveFailure::TextRefused;
+    return saved;
 }
 
 bool saveNewWorkbook(const FlexGrid &grid, const QString &path, QString *error, SaveFailure *why)

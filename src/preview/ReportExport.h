@@ -16,12 +16,14 @@ class FlexGrid;
 
 namespace ReportExport {
 
-// Why a workbook save failed: the output could not be opened at all, or writing
-// into it failed (no sheet REPORT, a refused cell, ...). Callers report them differently.
-enum class SaveFailure { None, CannotOpen, WriteError };
+// Why a save failed: the output could not be opened at all, or writing into it
+// failed (no sheet REPORT, a refused cell, ...), or the text holds characters
+// Big5 has no form for (error then names each and says the old file is kept).
+// Callers report them differently.
+enum class SaveFailure { None, CannotOpen, WriteError, TextRefused };
 
 // Every row and column, cells joined by commas (the grid's own text save, Big5).
-bool saveCsv(const FlexGrid &grid, const QString &path, QString *error = nullptr);
+bool saveCsv(const FlexGrid &grid, const QString &path, QString *error = nullptr, SaveFailure *why = nullptr);
 // A new workbook at path, replacing a file that is there; on failure the old file stays.
 bool saveNewWorkbook(const FlexGrid &grid, const QString &path, QString *error = nullptr,
                      SaveFailure *why = nullptr);

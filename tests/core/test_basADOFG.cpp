@@ -1,9 +1,11 @@
 #include "core/basADOFG.h"
 #include "platform/Big5.h"
 #include "support/CardCases.h"
+#include "support/FileText.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -146,8 +148,8 @@ TEST_F(SaveFG2CSVTest, AFailedWriteIsReportedAndLeavesNoPartFile)
     EXPECT_FALSE(SaveFG2CSV(g, dir.file("x.csv")));
     EXPECT_FALSE(QFileInfo::exists(dir.file("x.csv")));
     ASSERT_EQ(prompt.messages().size(), 1);
-    EXPECT_TRUE(prompt.messages()[0].text.contains("SaveFG2CSV"));
-    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("😀")));
+    // Said in the user's words, the character by its code; the log keeps the procedure.
+    EXPECT_TRUE(prompt.messages()[0].text.contains(QStringLiteral("第 2 列, A: U+1F600")));
     EXPECT_TRUE(Big5::decode(dir.readBytes("QV71SQ.ERR")).contains("SaveFG2CSV"));
 
     // A missing folder fails the same way.
@@ -155,6 +157,36 @@ TEST_F(SaveFG2CSVTest, AFailedWriteIsReportedAndLeavesNoPartFile)
     FlexGrid ok(1, 1, 1);
     EXPECT_FALSE(SaveFG2CSV(ok, dir.file("no/such/folder/x.csv")));
     EXPECT_EQ(prompt.messages().size(), 1);
+}
+
+// Every character that draws nothing, in the typed-text cells and the others:
+// the file is the one written without them. An emoji is said once, naming the
+// file, the bill, the column and the code, and no file is left.
+TEST_F(SaveFG2CSVTest, CharactersThatDrawNothingAreLeftOutAndOthersNamed)
+{
+    const QList<QList<char32_t>> runs = qvtest::invisibleRuns(8);
+    auto fill = [&](FlexGrid &grid, bool woven) {
+        grid.setFormatString("帳單號碼|品名|備註");
+        for (int k = 0; k < 4; ++k) {
+            auto t = [&](const QString &s, int run) { return woven ? qvtest::woven(s, runs[run]) : s; };
+            grid.addItem(QStringLiteral("A%1\t").arg(k) + t(QStringLiteral("牛肉麵"), 2 * k) + u'\t'
+                         + t(QStringLiteral("生日蛋糕 靠窗"), 2 * k + 1));
+        }
+    };
+    FlexGrid plain, woven;
+    fill(plain, false);
+    fill(woven, true);
+    ASSERT_TRUE(SaveFG2CSV(plain, dir.file("plain.csv")));
+    ASSERT_TRUE(SaveFG2CSV(woven, dir.file("woven.csv")));
+    EXPECT_EQ(dir.readBytes("woven.csv"), dir.readBytes("plain.csv"));
+    EXPECT_TRUE(prompt.messages().isEmpty());
+
+    woven.setTextMatrix(3, 2, QStringLiteral("生日蛋糕🎂 靠窗😀"));
+    EXPECT_FALSE(SaveFG2CSV(woven, dir.file("emoji.csv")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("emoji.csv")));
+    ASSERT_EQ(prompt.messages().size(), 1);
+    qvtest::expectRefusalNames(prompt.messages()[0].text, QDir::toNativeSeparators(dir.file("emoji.csv")),
+                               {QStringLiteral("帳單號碼 A2, 備註")}, {QStringLiteral("U+1F382 U+1F600")});
 }
 
 TEST(DispElaMsg, ShowsTheMessageWithAFullBarThenEmptiesTheBar)

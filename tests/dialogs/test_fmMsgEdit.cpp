@@ -4,10 +4,12 @@
 #include "platform/Big5.h"
 #include "platform/UserSettings.h"
 #include "support/DialogDriver.h"
+#include "support/FileText.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -110,6 +112,22 @@ TEST_F(MsgEdit, SaveTextWritesBig5AndRefusesEmptyInput)
     // A character Big5 lacks: reported, and the old file stays as it was.
     EXPECT_FALSE(fmMsgEdit::SaveText(dir.file("out.txt"), QStringLiteral("emoji 😀")));
     EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(QStringLiteral("分店訊息\r\n")));
+}
+
+// Every character that draws nothing, woven into a message's lines, is left out
+// of the file; an emoji is said once with the file, the line and its code.
+TEST_F(MsgEdit, CharactersThatDrawNothingAreLeftOutAndOthersNamedByLineAndCode)
+{
+    const QString text = QStringLiteral("今日公休\r\n明日 10:00 開店\r\n");
+    ASSERT_TRUE(fmMsgEdit::SaveText(dir.file("out.txt"), qvtest::woven(text, qvtest::invisibleCharacters())));
+    EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(text));
+    EXPECT_TRUE(prompt.messages().isEmpty());
+
+    EXPECT_FALSE(fmMsgEdit::SaveText(dir.file("out.txt"), QStringLiteral("今日公休\r\n生日蛋糕🎂 靠窗😀\r\n")));
+    EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(text));
+    ASSERT_EQ(prompt.messages().size(), 1);
+    qvtest::expectRefusalNames(prompt.messages()[0].text, QDir::toNativeSeparators(dir.file("out.txt")),
+                               {QStringLiteral("第 2 行, 訊息")}, {QStringLiteral("U+1F382 U+1F600")});
 }
 
 TEST_F(MsgEdit, LoadAndSaveButtons)

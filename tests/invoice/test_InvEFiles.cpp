@@ -16,6 +16,7 @@
 #include "platform/PrinterCatalog.h"
 #include "platform/ProgramInfo.h"
 #include "platform/UserSettings.h"
+#include "support/FileText.h"
 #include "support/FtpTestServer.h"
 #include "support/PrintGolden.h"
 #include "support/ScriptedPrompt.h"
@@ -493,6 +494,85 @@ TEST_P(InvEDb, CheckListOnTheBillPrinter)
     EXPECT_FALSE(empty.dump().contains("AB0000"));
     EXPECT_TRUE(empty.dump().contains("發票號碼"));
     PrinterCatalog::setOverride(std::nullopt);
+}
+
+// Every character that draws nothing, spread over the e-invoice log's texts
+// (the bill number, the buyer's number, the line) and the void files' buyer
+// numbers: each file is written byte for byte as without them, its fixed
+// widths kept, and nothing is said.
+TEST_P(InvEDb, CharactersThatDrawNothingLeaveTheEInvoiceFilesAsWithoutThem)
+{
+    setParam("InvELogStoreNo", "A01");
+    setParam("InvELogPosNo", "00012");
+    const QString base = dir->file("einv") + "/";
+    ASSERT_TRUE(QDir().mkpath(base + "Void"));
+    // Runs short enough for columns of 255 characters.
+    const int n = 8;
+    const QList<QList<char32_t>> runs = qvtest::invisibleRuns(3 * n);
+    auto fill = [&](bool woven) {
+        gADO.gcnHQ.execute("DELETE FROM InvELog");
+        gADO.gcnHQ.execute("DELETE FROM INVOICE");
+        auto text = [&](const QString &t, int run) { return woven ? qvtest::woven(t, runs[run]) : t; };
+        for (int k = 0; k < n; ++k) {
+            const QString invNo = QStringLiteral("AB0000000%1").arg(k);
+            addLog("2024/03/02 00:00:00", text(QStringLiteral("C%1").arg(k), 3 * k), invNo,
+                   text(QStringLiteral("1234567%1").arg(k), 3 * k + 1), 1, text(QStringLiteral("生日蛋糕 靠窗"), 3 * k + 2));
+            addInvoice(invNo, "2024/03/05 00:00:00", "2024/03/06 13:45:10", "X", text(QStringLiteral("8765432%1").arg(k), 3 * k + 1));
+        }
+    };
+    auto files = [&] {
+        QByteArray out = readFile(InvELog::PrintInvElogTXT({2024, 3, 1}, {2024, 3, 31}, "T.txt", "1", keypad({})));
+        QDir(base + "Void").removeRecursively();
+        QDir().mkpath(base + "Void");
+        const InvEVoid::Result r = InvEVoid::writeFiles(gADO.gcnHQ, base, {2024, 3, 1}, {2024, 3, 31});
+        EXPECT_EQ(r.failed, 0) << r.firstFailure.toStdString();
+        for (int k = 0; k < n; ++k)
+            out += readFile(base + QStringLiteral("Void/AB0000000%1.txt").arg(k));
+        return out;
+    };
+    fill(false);
+    const QByteArray plain = files();
+    ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("C7                  AB000000071234567701生日蛋糕 靠窗")));
+    ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("13:45:10,87654327")));
+    fill(true);
+    prompt.clear();
+    EXPECT_EQ(files(), plain);
+    EXPECT_EQ(messageTexts(prompt), QStringList({"發票電子檔轉檔完成!!"}));
+}
+
+// An emoji in the e-invoice log's lines: the file is not written, the old one
+// kept, and one box names the file, the invoices, the field and the codes; a void
+// file whose buyer number holds one is not written and its reason names the code.
+TEST_P(InvEDb, CharactersBig5CannotCarryInTheEInvoiceFilesAreNamedWithTheirCodes)
+{
+    setParam("InvELogStoreNo", "A01");
+    setParam("InvELogPosNo", "00012");
+    const QString path = dat("T.txt");
+    QDir().mkpath(DatFolder());
+    QFile good(path);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("good file\r\n");
+    good.close();
+    addLog("2024/03/02", "C1", "AB00000001", "", 1, "ok line");
+    addLog("2024/03/02", "C2", "AB00000002", "", 1, QStringLiteral("生日蛋糕🎂 靠窗😀"));
+    addLog("2024/03/03", "C3", "AB00000003", "", 1, QStringLiteral("\u2615"));
+    prompt.clear();
+    EXPECT_EQ(InvELog::PrintInvElogTXT({2024, 3, 1}, {2024, 3, 31}, "T.txt", "1", keypad({})), "");
+    EXPECT_EQ(readFile(path), "good file\r\n");
+    ASSERT_EQ(prompt.messages().size(), 1);
+    qvtest::expectRefusalNames(prompt.messages().first().text, QDir::toNativeSeparators(path),
+                               {QStringLiteral("發票號碼 AB00000002, 明細"), QStringLiteral("發票號碼 AB00000003, 明細")},
+                               {QStringLiteral("U+1F382 U+1F600"), QStringLiteral("U+2615")});
+
+    const QString base = dir->file("einv") + "/";
+    ASSERT_TRUE(QDir().mkpath(base + "Void"));
+    addInvoice("AB12345678", "2024/03/05 00:00:00", "2024/03/06 13:45:10", "X", QStringLiteral("1234\U0001F382"));
+    const InvEVoid::Result r = InvEVoid::writeFiles(gADO.gcnHQ, base, {2024, 3, 1}, {2024, 3, 31});
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.written, 0);
+    EXPECT_FALSE(QFile::exists(base + "Void/AB12345678.txt"));
+    EXPECT_TRUE(r.firstFailure.contains(QStringLiteral("AB12345678"))) << r.firstFailure.toStdString();
+    EXPECT_TRUE(r.firstFailure.contains(QStringLiteral("U+1F382"))) << r.firstFailure.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InvEDb, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);

@@ -4,6 +4,7 @@
 #include "core/DbFixture.h"
 #include "support/HeldElsewhere.h"
 #include "support/CardCases.h"
+#include "support/FileText.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
@@ -935,6 +936,106 @@ TEST_P(SalesFiles, FeeDayListRefusesTabsAndLineBreaks)
         EXPECT_EQ(dir->readBytes("fee.xls"), QByteArray("OLD\r\n"));
         EXPECT_EQ(QDir(dir->path()).entryList({"fee.xls*"}, QDir::Files).size(), 1);
     }
+}
+
+// The buyer's number as typed at the till goes into every declaration file and
+// the fee day file. Every character that draws nothing woven into it: each file
+// is written byte for byte as without them. An emoji in it: no file replaces the
+// old one, and the one box names the invoice, the field and the code.
+TEST_P(SalesFiles, ABuyersNumberWithCharactersThatDrawNothingOrAnEmojiInEveryDeclarationFile)
+{
+    setParam("WriteCompNo", "A1");
+    struct Case {
+        const char *name;
+        bool (*run)(FakeAsker &);
+        const char *field;
+        bool fixedWidth; // stops at the first field it refuses, as for any refusal
+        const char *invNo = "AB00000006";
+    } cases[] = {
+        {"month file", [](FakeAsker &a) { return MonthDeclarationFile(a).run(Nov4, Nov4, {}); }, "買受人統一編號", true},
+        {"RINV", [](FakeAsker &a) {
+             return RunMonthFile(a, "", Nov4, Nov4, [](const QDate &p, QDate &d) { d = p; return true; });
+         }, "買方統編", true},
+        {"fee day file", [](FakeAsker &a) { return FeeDayList(a).run("2026/11/04"); }, "客戶統編", false},
+        // A buyer's number shows only outside the day's main track.
+        {"CSV", [](FakeAsker &a) { return RunMonthFile(a, "MERO", Nov4, Nov4, {}); }, "對象統編", false, "CD00000007"},
+    };
+    auto setBno = [](const char *invNo, const QString &bno) {
+        gADO.gcnHQ.execute("UPDATE INVOICE SET BNo = " + QuotStr(bno) + " WHERE InvNo = " + QuotStr(QString::fromLatin1(invNo)));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.invNo) == QLatin1String("CD00000007"))
+            inv("2026/11/04", "11", "CD00000007", "", "C11", 210);
+        setBno(c.invNo, "87654321");
+        ask = FakeAsker();
+        ask.savePath = out;
+        ASSERT_TRUE(c.run(ask)) << ask.log.join("\n").toStdString();
+        const QByteArray plain = dir->readBytes("out.txt");
+        ASSERT_TRUE(plain.contains("87654321"));
+
+        // In runs short enough for a column of 255 characters.
+        for (const QList<char32_t> &run : qvtest::invisibleRuns(24)) {
+            setBno(c.invNo, qvtest::woven(QStringLiteral("87654321"), run));
+            ask = FakeAsker();
+            ask.savePath = out;
+            ASSERT_TRUE(c.run(ask)) << ask.log.join("\n").toStdString();
+            ASSERT_EQ(dir->readBytes("out.txt"), plain) << std::hex << uint(run.first());
+        }
+
+        setBno(c.invNo, QStringLiteral("8765\U0001F382"));
+        ask = FakeAsker();
+        ask.savePath = out;
+        EXPECT_FALSE(c.run(ask));
+        EXPECT_EQ(dir->readBytes("out.txt"), plain);
+        // The month file first asks whether to replace the file it finds.
+        const QStringList said = ask.messages().filter(QRegularExpression("^msg:(?!檔案已存在)"));
+        ASSERT_EQ(said.size(), 1) << ask.log.join("\n").toStdString();
+        const QString msg = said.first().mid(4);
+        if (c.fixedWidth) {
+            for (const QString &part : {QString::fromLatin1(c.invNo), QString::fromUtf8(c.field), QStringLiteral("U+1F382"),
+                                        QStringLiteral("Big5 沒有的字"), QStringLiteral("檔案未轉出")})
+                EXPECT_TRUE(msg.contains(part)) << part.toStdString() << " in " << msg.toStdString();
+        } else {
+            qvtest::expectRefusalNames(msg, QDir::toNativeSeparators(out),
+                                       {QStringLiteral("發票號碼 %1, %2").arg(QString::fromLatin1(c.invNo), QString::fromUtf8(c.field))},
+                                       {QStringLiteral("U+1F382")});
+        }
+    }
+}
+
+// Cells refused for their characters are gathered: the file is refused at its
+// commit, naming each, and the old file stays; lines of characters that draw
+// nothing are written as without them.
+TEST(AtomicTextFile, CellsBig5CannotCarryAreGatheredAndRefusedAtTheCommit)
+{
+    TestFolder dir;
+    const QString f = dir.file("out.txt");
+    dir.writeBytes("out.txt", "OLD\r\n");
+    {
+        AtomicTextFile a(f);
+        a.open(false);
+        a.writeCells({QStringLiteral("A1"), QStringLiteral("\u200B生日\uFEFF蛋糕")}, u',', {"號碼", "備註"}, "發票號碼 A1");
+        a.commit();
+    }
+    EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(QStringLiteral("A1,生日蛋糕\r\n")));
+    {
+        AtomicTextFile a(f);
+        a.open(false);
+        a.writeCells({QStringLiteral("A1"), QStringLiteral("🎂")}, u',', {"號碼", "備註"}, "發票號碼 A1");
+        a.writeCells({QStringLiteral("A2"), QStringLiteral("ok")}, u',', {"號碼", "備註"}, "發票號碼 A2");
+        a.writeCells({QStringLiteral("A\u2615"), QStringLiteral("😀")}, u',', {"號碼", "備註"}, "發票號碼 A3");
+        try {
+            a.commit();
+            ADD_FAILURE() << "committed";
+        } catch (const FileBuildError &e) {
+            qvtest::expectRefusalNames(e.message(), QDir::toNativeSeparators(f),
+                                       {"發票號碼 A1, 備註: U+1F382", "發票號碼 A3, 號碼: U+2615", "發票號碼 A3, 備註: U+1F600"}, {});
+            EXPECT_FALSE(e.message().contains("A2"));
+        }
+    }
+    EXPECT_EQ(dir.readBytes("out.txt"), Big5::encode(QStringLiteral("A1,生日蛋糕\r\n")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SalesFiles, ::testing::Values(Backend::SQLite, Backend::PG), backendParamName);

@@ -290,6 +290,30 @@ TEST_P(InvoiceWindow, BlankGridFileRoundTripAndStaleRows)
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
+// A number pasted with a zero-width space or a byte-order mark is saved as it
+// shows; one holding a character Big5 has no form for is said with its row and
+// code, and the file stays.
+TEST_P(InvoiceWindow, BlankGridFileLeavesOutWhatDrawsNothingAndNamesWhatBig5CannotCarry)
+{
+    fmQV0214 &f = fmQV0214::instance();
+    const QString name = QStringLiteral("fgBlankInv信義店.txt");
+    FlexGrid &g = f.fgBlankInv->grid();
+    g.setTextMatrix(1, 0, QStringLiteral("\uFEFFAB00000001"));
+    g.setTextMatrix(1, 1, QStringLiteral("AB0000\u200B0009\u2060"));
+    f.cmdSaveBlankInv_Click();
+    const QByteArray saved = readDat(name);
+    EXPECT_TRUE(saved.startsWith("AB00000001,AB00000009\r\n,\r\n")) << saved.left(40).toStdString();
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    g.setTextMatrix(2, 1, QStringLiteral("AB0000\U0001F3820009"));
+    f.cmdSaveBlankInv_Click();
+    EXPECT_EQ(readDat(name), saved);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    const QString msg = prompts.messages().first().text;
+    EXPECT_TRUE(msg.contains(QStringLiteral("第 2 列")) && msg.contains(QStringLiteral("U+1F382")) && !msg.contains(QStringLiteral("處理程序")))
+        << msg.toStdString();
+}
+
 TEST_P(InvoiceWindow, StoreNamesThatLeaveTheFolderAreRefused)
 {
     fmQV0214 &f = fmQV0214::instance();

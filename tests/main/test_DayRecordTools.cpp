@@ -12,6 +12,7 @@
 #include "platform/ProgramInfo.h"
 #include "support/CardCases.h"
 #include "support/DialogDriver.h"
+#include "support/FileText.h"
 #include "support/HeldElsewhere.h"
 #include "support/QStringPrinter.h"
 
@@ -1199,4 +1200,127 @@ TEST_F(Exports, CardLogNewAppendReplaceAndCommaCells)
     prompt.clear();
     day->cmdSaveVCardLog_Click(); // cancelled: nothing written, no message
     EXPECT_EQ(bytes(QStringLiteral("log.csv")), head + row2);
+}
+
+// --- Characters Big5 has no form for ---------------------------------------------------
+
+namespace {
+
+// One grid file of the page: its grid, the heading it is filled with, how it is
+// saved, the file and how a row is named in a message (its bill or invoice
+// number, else its place).
+struct GridFileCase {
+    const char *name;
+    FlexGrid &(*grid)(DayRecordPages &);
+    QString header;
+    int keyCol, remarkCol; // keyCol -1: no key column
+    void (*save)(DayRecordPages &);
+    QString file;
+    bool asksWhere = false; // the save asks for the file
+};
+
+const QList<GridFileCase> &gridFileCases()
+{
+    static const QList<GridFileCase> cases = {
+        {"帳單", [](DayRecordPages &d) -> FlexGrid & { return d.fg1->grid(); }, QStringLiteral("營業日期|帳單號碼|備註說明"), 1, 2,
+         [](DayRecordPages &d) { d.cmdSaveOCheck_Click(); }, QStringLiteral("bin/QVSQ_20261212帳單.CSV")},
+        {"發票", [](DayRecordPages &d) -> FlexGrid & { return d.fgINV->grid(); }, QStringLiteral("序號|發票號碼|客戶統編|帳單號|備註說明"), 1, 4,
+         [](DayRecordPages &d) { d.cmdSaveInv_Click(); }, QStringLiteral("bin/QVSQ_20261212發票.CSV")},
+        {"收支檔", [](DayRecordPages &d) -> FlexGrid & { return d.fgINV->grid(); }, QStringLiteral("序號|發票號碼|客戶統編|帳單號|備註說明"), 1, 4,
+         [](DayRecordPages &d) { d.cmdSaveSlip_Click(); }, QStringLiteral("DAT/收支檔_20261103.CSV")},
+        {"日結記錄檔", [](DayRecordPages &d) -> FlexGrid & { return d.fg3->grid(); }, QStringLiteral("營業日期|營業淨額|備註"), -1, 2,
+         [](DayRecordPages &d) { d.cmdSaveMCheck_Click(); }, QStringLiteral("DAT/日結記錄檔_202611.CSV")},
+        {"ICLog", [](DayRecordPages &d) -> FlexGrid & { return d.fgVCardLog->grid(); },
+         QStringLiteral("店別|交易別|卡號|交易日|交易金額|點數|參考單號|工作站|人員|備註|交易時間"), -1, 9,
+         [](DayRecordPages &d) { d.cmdSaveVCardLog_Click(); }, QStringLiteral("log.csv"), true},
+    };
+    return cases;
+}
+
+// n rows for the case, row k's remark from remark(k).
+QList<QStringList> gridFileRows(const GridFileCase &c, int n, const std::function<QString(int)> &remark)
+{
+    const int cols = int(c.header.split(u'|').size());
+    QList<QStringList> rows;
+    for (int k = 0; k < n; ++k) {
+        QStringList r;
+        for (int col = 0; col < cols; ++col)
+            r << QStringLiteral("v%1").arg(col);
+        if (c.keyCol >= 0)
+            r[c.keyCol] = QStringLiteral("A%1").arg(k + 1, 3, 10, QLatin1Char('0'));
+        r[c.remarkCol] = remark(k);
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Every character that draws nothing, spread over the remarks of each grid file
+// of the page: the file is written, byte for byte as without them, and nothing is said.
+TEST_F(Exports, CharactersThatDrawNothingInRemarksLeaveEveryGridFileAsWithoutThem)
+{
+    find<QCheckBox>("chkAppend")->setChecked(false);
+    const int n = 24;
+    const QList<QList<char32_t>> runs = qvtest::invisibleRuns(n);
+    for (const GridFileCase &c : gridFileCases()) {
+        SCOPED_TRACE(c.name);
+        const auto remark = [](int k) { return QStringLiteral("生日蛋糕 靠窗 %1 桌").arg(k); };
+        auto save = [&](const QList<QStringList> &rows) {
+            fill(c.grid(*day), c.header, rows);
+            if (c.asksWhere)
+                prompt.answerText(dir->file(c.file));
+            c.save(*day);
+            prompt.clear();
+            return bytes(c.file);
+        };
+        const QByteArray plain = save(gridFileRows(c, n, remark));
+        ASSERT_TRUE(Big5::decode(plain).contains(QStringLiteral("生日蛋糕 靠窗 23 桌")));
+        QFile::remove(dir->file(c.file));
+        const QByteArray withInvisible =
+            save(gridFileRows(c, n, [&](int k) { return qvtest::woven(remark(k), runs[k]); }));
+        EXPECT_EQ(withInvisible, plain);
+        EXPECT_TRUE(prompt.messages().isEmpty());
+    }
+}
+
+// An emoji typed into remarks: each grid file is not written, its old file kept,
+// and one box says in Chinese which file, which rows (bill or invoice number),
+// which column and which characters (by their codes).
+TEST_F(Exports, CharactersBig5CannotCarryAreNamedByFileRowColumnAndCode)
+{
+    find<QCheckBox>("chkAppend")->setChecked(false);
+    for (const GridFileCase &c : gridFileCases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir->file(c.file);
+        fill(c.grid(*day), c.header, gridFileRows(c, 14, [](int) { return QStringLiteral("靠窗"); }));
+        if (c.asksWhere)
+            prompt.answerText(path);
+        c.save(*day);
+        const QByteArray good = bytes(c.file);
+        ASSERT_NE(good, QByteArray("<missing>"));
+        prompt.clear();
+
+        FlexGrid &g = c.grid(*day);
+        // Rows 2 and 5 of the data, then every row from the 6th: 11 places, the
+        // first ten named, the last counted.
+        const QList<int> bad = {2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        for (int r : bad)
+            g.setTextMatrix(r, c.remarkCol, r == 5 ? QStringLiteral("生日蛋糕🎂 靠窗😀") : QStringLiteral("鬆餅\u2615"));
+        if (c.asksWhere)
+            prompt.answerText(path);
+        c.save(*day);
+        EXPECT_EQ(bytes(c.file), good);
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString msg = prompt.messages().first().text;
+        const QString heading = c.header.split(u'|').value(c.remarkCol);
+        const QString row5 = c.keyCol >= 0 ? c.header.split(u'|').value(c.keyCol) + QStringLiteral(" A005") : QStringLiteral("第 5 列");
+        const QString row2 = c.keyCol >= 0 ? c.header.split(u'|').value(c.keyCol) + QStringLiteral(" A002") : QStringLiteral("第 2 列");
+        qvtest::expectRefusalNames(msg, QDir::toNativeSeparators(path), {row5 + QStringLiteral(", ") + heading, row2},
+                                   {QStringLiteral("U+1F382 U+1F600"), QStringLiteral("U+2615")});
+        EXPECT_EQ(msg.count(QStringLiteral("U+2615")), 9) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("另有 1 處"))) << msg.toStdString();
+        EXPECT_EQ(g.fixedRows(), 1);
+        prompt.clear();
+    }
 }

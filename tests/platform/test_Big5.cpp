@@ -1,4 +1,5 @@
 #include "platform/Big5.h"
+#include "support/FileText.h"
 
 #include <QSet>
 #include <QStringList>
@@ -282,4 +283,75 @@ TEST(Big5, WrapsTheFormsLines)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Big5::wrap(c.text, c.width, c.indent, c.keep), c.lines) << c.what;
+}
+
+// --- Files ------------------------------------------------------------------------
+
+// The characters a file leaves out are Unicode's default-ignorable ones, every
+// one of them and no other: checked over the whole code space.
+TEST(Big5, DrawsNothingIsTheDefaultIgnorableSetExactly)
+{
+    const QList<char32_t> &set = qvtest::invisibleCharacters();
+    const QSet<char32_t> in(set.begin(), set.end());
+    for (char32_t u = 0; u <= 0x10FFFF; ++u)
+        ASSERT_EQ(Big5::drawsNothing(u), in.contains(u)) << std::hex << uint(u);
+    for (char32_t u : {0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0xFE00, 0xFE0F, 0xE0100, 0xE01EF, 0x00AD})
+        EXPECT_TRUE(in.contains(u)) << std::hex << uint(u);
+    // Blanks that show as blanks are kept.
+    for (char32_t u : {0x20, 0xA0, 0x3000, 0x2002, 0x2009})
+        EXPECT_FALSE(Big5::drawsNothing(u)) << std::hex << uint(u);
+}
+
+// Each of them, anywhere in a text, is left out of a file's bytes and stops
+// nothing; the bytes are those of the text without it.
+TEST(Big5, AFileLeavesOutEveryCharacterThatDrawsNothing)
+{
+    const QString text = QStringLiteral("生日蛋糕 靠窗 A1");
+    const QByteArray plain = Big5::encode(text);
+    const QList<char32_t> &set = qvtest::invisibleCharacters();
+    std::mt19937 rng(5);
+    for (char32_t u : set) {
+        QString t = text;
+        const qsizetype at = qsizetype(rng() % quint32(t.size() + 1));
+        t.insert(at, QString::fromUcs4(&u, 1));
+        const qv::Big5Result r = Big5::encodeForFile(t);
+        ASSERT_TRUE(r.ok()) << std::hex << uint(u);
+        ASSERT_EQ(r.bytes, plain) << std::hex << uint(u);
+    }
+    // All of them at once, woven between the characters.
+    const qv::Big5Result all = Big5::encodeForFile(qvtest::woven(text, set));
+    EXPECT_TRUE(all.ok());
+    EXPECT_EQ(all.bytes, plain);
+    EXPECT_EQ(Big5::withoutInvisible(qvtest::woven(text, set)), text);
+    // The printers keep their '?' for each.
+    EXPECT_EQ(Big5::encodeChecked(QStringLiteral("A\u200BB")).bytes, QByteArray("A?B"));
+}
+
+// What Big5 cannot carry stays reported, named by code point: an emoji joined
+// or with its variation selector is reported by what draws.
+TEST(Big5, AFileReportsWhatItCannotCarryByCodePoint)
+{
+    const qv::Big5Result r = Big5::encodeForFile(QStringLiteral("生日蛋糕🎂 靠窗😀"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.unmappable, QStringLiteral("🎂😀"));
+    EXPECT_EQ(Big5::codePoints(r.unmappable), QStringLiteral("U+1F382 U+1F600"));
+    EXPECT_EQ(Big5::encodeForFile(QStringLiteral("👨\u200D👩\u200D👧")).unmappable, QStringLiteral("👨👩👧"));
+    EXPECT_EQ(Big5::codePoints(Big5::encodeForFile(QStringLiteral("\u2764\uFE0F x2")).unmappable), QStringLiteral("U+2764"));
+    EXPECT_EQ(Big5::codePoints(QStringLiteral("ก😀ก")), QStringLiteral("U+0E01 U+1F600"));
+}
+
+TEST(Big5, TheMissMessageNamesTheFirstTenPlacesAndCountsTheRest)
+{
+    QList<qv::Big5Miss> misses;
+    for (int k = 1; k <= 13; ++k)
+        misses.append({QStringLiteral("帳單號碼 A%1").arg(k), k == 2 ? QString() : QStringLiteral("備註"), QStringLiteral("🎂")});
+    const QString m = Big5::missMessage(QStringLiteral("D:\\QV\\QVSQ_20261214帳單.CSV"), misses);
+    EXPECT_TRUE(m.startsWith(QStringLiteral("檔案沒有寫入: D:\\QV\\QVSQ_20261214帳單.CSV\r\n")));
+    EXPECT_TRUE(m.contains(QStringLiteral("原有的檔案沒有變更")));
+    EXPECT_TRUE(m.contains(QStringLiteral("  帳單號碼 A1, 備註: U+1F382\r\n")));
+    EXPECT_TRUE(m.contains(QStringLiteral("  帳單號碼 A2: U+1F382\r\n")));
+    EXPECT_TRUE(m.contains(QStringLiteral("  帳單號碼 A10, 備註: U+1F382\r\n")));
+    EXPECT_FALSE(m.contains(QStringLiteral("A11")));
+    EXPECT_TRUE(m.endsWith(QStringLiteral("另有 3 處.")));
+    EXPECT_FALSE(m.contains(QStringLiteral("🎂")));
 }

@@ -3,6 +3,7 @@
 #include "platform/FlexGridView.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -412,9 +413,69 @@ TEST(FlexGridSave, ACharacterWithoutBig5FormFailsAndKeepsTheOldFile)
     g.addItem(QStringLiteral("😀"));
     QString why;
     EXPECT_FALSE(g.saveGrid(dir.file("out.csv"), u',', true, &why));
-    EXPECT_TRUE(why.contains(QStringLiteral("😀")));
+    EXPECT_TRUE(why.contains(QStringLiteral("U+1F600"))); // named by its code: a box on screen says nothing
     EXPECT_EQ(dir.readBytes("out.csv"), QByteArray("old\r\n"));
     // A folder in the way fails too, with the reason.
     EXPECT_FALSE(g.saveGrid(dir.path(), u',', true, &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// Each cell a file cannot carry is named as the user finds it: the row by its
+// bill or invoice number under the nearest heading that has one (a report's
+// list starts under title lines and again on each page), else by its place; the
+// column by its heading. The refused cells come back with the message.
+TEST(FlexGridSave, CellsWithoutBig5FormAreNamedByRowKeyAndHeading)
+{
+    struct Case {
+        const char *name;
+        int fixedRows;
+        QStringList lines; // cells parted by '|'
+        QStringList places;
+    } cases[] = {
+        {"heading row", 1, {"營業日期|帳單號碼|備註說明", "11/03|A001|ok", "11/03|A002|蛋糕🎂"},
+         {"帳單號碼 A002, 備註說明: U+1F382"}},
+        {"report under titles, two pages", 0,
+         {"收銀機統一發票明細表", "頁次: 1", "發票號碼|帳單號| 備註 ", "AB00000001|C1|🎂", "頁次: 2", "發票號碼|帳單號| 備註 ",
+          "AB00000051|C51|ok😀"},
+         {"發票號碼 AB00000001, 備註: U+1F382", "發票號碼 AB00000051, 備註: U+1F600"}},
+        {"no key column", 1, {"營業日期|備註", "11/01|ok", "11/02|🎂"}, {"第 2 列, 備註: U+1F382"}},
+        {"an empty key", 1, {"發票號碼|備註", "|🎂"}, {"第 1 列, 備註: U+1F382"}},
+        {"no heading at all", 0, {"a|b", "c|d", "e|🎂"}, {"第 3 列, 第 2 欄: U+1F382"}},
+        {"in the heading", 1, {"帳單號碼|備註🎂", "A1|x"}, {"標題列, 第 2 欄: U+1F382"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TestFolder dir;
+        dir.writeBytes("out.csv", "old\r\n");
+        FlexGrid g(0, 3, 0);
+        g.setClipSeparators(QStringLiteral("|\r"));
+        for (const QString &l : c.lines)
+            g.addItem(l);
+        g.setFixedRows(c.fixedRows);
+        QString why;
+        QList<qv::Big5Miss> refused;
+        EXPECT_FALSE(g.saveGrid(dir.file("out.csv"), u',', true, &why, {}, &refused));
+        EXPECT_EQ(dir.readBytes("out.csv"), QByteArray("old\r\n"));
+        EXPECT_EQ(refused.size(), c.places.size());
+        for (const QString &p : c.places)
+            EXPECT_TRUE(why.contains(QStringLiteral("  ") + p)) << p.toStdString() << " in " << why.toStdString();
+        EXPECT_TRUE(why.startsWith(QStringLiteral("檔案沒有寫入: ") + QDir::toNativeSeparators(dir.file("out.csv"))))
+            << why.toStdString();
+    }
+}
+
+// Zero-width spaces and joiners, the byte-order mark and a variation selector
+// stop nothing: the file leaves them out, the grid keeps them.
+TEST(FlexGridSave, CharactersThatDrawNothingAreLeftOutOfTheFile)
+{
+    qvtest::TestFolder dir;
+    FlexGrid g(0, 2, 0);
+    g.setClipSeparators(QStringLiteral("|\r"));
+    g.addItem(QStringLiteral("帳單號碼|備註"));
+    g.addItem(QStringLiteral("A\u200B1|\uFEFF生日\u200D蛋糕\uFE0F"));
+    g.setFixedRows(1);
+    ASSERT_TRUE(g.saveGrid(dir.file("out.csv")));
+    EXPECT_EQ(dir.readBytes("out.csv"), qv::Big5::encode(QStringLiteral("帳單號碼,備註\r\nA1,生日蛋糕\r\n")));
+    // The grid keeps what it holds.
+    EXPECT_EQ(g.textMatrix(1, 0), QStringLiteral("A\u200B1"));
 }
