@@ -159,8 +159,9 @@ struct Reading {
 
 // The readings of the runs from run `at` on as a card: one run of 13-19,
 // 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4, 8-8 or 4-4-4-4-3 as cards are
-// written; 4-4-4-4-1 and 4-4-4-4-2, and any other grouping of 13-19 digits in
-// groups of three or more, only when they pass the check digit. Where only the
+// written; 4-4-4-4-1 and 4-4-4-4-2 when they pass the check digit or are
+// parted by one mark throughout; any other grouping of 13-19 digits in
+// groups of three or more only when it passes the check digit. Where only the
 // first sixteen of 4-4-4-4-3 pass, those are the card and the three a figure of
 // their own, as a reading that passes comes first.
 QList<Reading> cardReadings(const Chain &c, qsizetype at)
@@ -201,6 +202,13 @@ QList<Reading> cardReadings(const Chain &c, qsizetype at)
         const bool figureAfter = passesCheckDigit(c.digits(at, 4)) && c.sameMarks(at, 4)
                                  && c.markBefore(at + 4) != c.markBefore(at + 1);
         out.append({5, !figureAfter, true});
+    } else if (is({4, 4, 4, 4}) && at + 5 == runs.size() && runs[at + 4].size() <= 2 && c.sameMarks(at, 5)
+               && !(runs[at + 4].end < c.text.size() && c.text[runs[at + 4].end].isLetter())) {
+        // Typed with a slip but with one mark throughout, a short group ending
+        // the figures is the card's own end (4311 2222 3333 4444 5); after
+        // another mark, or with a word or more figures behind it ("6期",
+        // "12/28"), it stays a figure of its own.
+        out.append({5, true, false});
     }
     // Any other grouping (4-4-8, 6-10, 5-5-6 ...): the grouping cannot tell, so the check digit does.
     if (!runs[at].afterLetter) {

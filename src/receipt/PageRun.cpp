@@ -73,6 +73,11 @@ bool PageRun::finish(StatusPanel *panel, const QString &doneMsg)
 void PageRun::fail(const std::exception &e)
 {
     ShowError(m_proc, e);
+    drop();
+}
+
+void PageRun::drop()
+{
     // Whether it was being drawn or already ended and refused, it is dropped.
     if (PrintDoc *d = doc(); d && (d->isDrawing() || d->isEnded()))
         d->killDoc();

@@ -49,6 +49,8 @@ public:
     bool finish(StatusPanel *panel, const QString &doneMsg);
     // A run-time error: reported, the half-drawn document dropped, the printer put back.
     void fail(const std::exception &e);
+    // A failure a called procedure has already said: dropped and put back as fail does, said no more.
+    void drop();
 
 private:
     PrintDoc *doc() const { return m_window ? m_vsp : nullptr; }

@@ -416,9 +416,6 @@ void drawPageTotals(PrintDoc &vsp, int left, const PageTotals &t)
             row(QStringLiteral("合計:"), sum + svc);
             return;
         }
-        // A failed service charge reported itself; none of its rows print.
-        if (!t.serviceOk)
-            return;
         row(QStringLiteral("總消費:"), t.orderAmt);
         if (t.serviceRow)
             row(QStringLiteral("服務費:"), t.svc);
@@ -537,7 +534,7 @@ QStringList s1StaffLines(bool noSeqNo, bool noCustID, bool noTime, const QString
     return out;
 }
 
-void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings &s, const OrderSheetProfile &p,
+bool drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings &s, const OrderSheetProfile &p,
                     const OrderSheetData &d)
 {
     const auto isY = [](const QString &v) { return v == QLatin1String("Y"); };
@@ -695,8 +692,10 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
         t.serviceRow = !p.serviceRowWithCalcOnly || isY(s.fvCalcService);
         if (t.service && !t.listAll) {
             OrderServiceResult o;
-            t.serviceOk = CalcOrderService(s, d.orderDate, d.head.value("orderpid"), d.head.value("areano"),
-                                           d.head.value("tblno"), tblName, o);
+            // A charge that cannot be worked out (it said why) is no charge of 0: the sheet ends.
+            if (!CalcOrderService(s, d.orderDate, d.head.value("orderpid"), d.head.value("areano"),
+                                  d.head.value("tblno"), tblName, o))
+                return false;
             t.svc = o.service;
             t.orderAmt = o.orderAmt;
             t.deductAmt = o.deductAmt;
@@ -726,6 +725,7 @@ void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
     vsp.text(QStringLiteral("[") + gBase.gsToday + QStringLiteral("] \r\n"));
     vsp.endDoc();
     vsp.setTableBorder(4);
+    return true;
 }
 
 double drawReprint(PrintDoc &vsp, const PageTicketLayout &l, const ReprintInfo &info, const QList<DbRow> &items,
@@ -1002,8 +1002,11 @@ QVariant frmTM88II::RePrintOrder(const QVariant &pvOrderPID, const QVariant &pvO
         t.service = regKP(QStringLiteral("chkPrintOrderSVC")) == QLatin1String("Y");
         if (t.table && t.service) {
             OrderServiceResult o;
-            t.serviceOk = qv::CalcOrderService(*this, pvOrderDate, head.OrderPID, head.AreaNo, head.TblNo,
-                                               head.TblName, o);
+            // A charge that cannot be worked out (it said why) ends the reprint.
+            if (!qv::CalcOrderService(*this, pvOrderDate, head.OrderPID, head.AreaNo, head.TblNo, head.TblName, o)) {
+                run.drop();
+                return false;
+            }
             t.svc = o.service;
             t.orderAmt = o.orderAmt;
             t.deductAmt = o.deductAmt;
@@ -1128,7 +1131,10 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
         d.tableAgain = regKP(QStringLiteral("chkPrintTableAgain")) == QLatin1String("Y");
 
         run.hold();
-        drawOrderSheet(vsp, layoutOf(*this), *this, p, d);
+        if (!drawOrderSheet(vsp, layoutOf(*this), *this, p, d)) {
+            run.drop();
+            return false;
+        }
         run.output(elaMsg, QStringLiteral("點菜單印表完成.."));
         return true;
     } catch (const std::exception &e) {

@@ -114,8 +114,7 @@ struct PageTotals {
     bool listAll = false;
     double rate = 0;            // per cent
     double exempt = 0;          // amount of the printed lines that bears no charge
-    // Otherwise the order's service charge; its rows print only when it was worked out.
-    bool serviceOk = false;
+    // Otherwise the order's service charge.
     bool serviceRow = true;     // "服務費:" row (the total includes the charge either way)
     double svc = 0, orderAmt = 0, deductAmt = 0;
 };
@@ -161,8 +160,10 @@ struct OrderSheetData {
     bool regNoSeqNo = false, printTotal = false, printSvc = false, tableAgain = false;
 };
 // Draws the whole sheet (document started and ended here). Reads the delivery
-// customer, the order's service charge and the order remarks as it goes.
-void drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings &s, const OrderSheetProfile &p,
+// customer, the order's service charge and the order remarks as it goes; false,
+// the document left unended, when the service charge could not be worked out
+// (it said why).
+bool drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings &s, const OrderSheetProfile &p,
                     const OrderSheetData &d);
 
 // What a reprint shows besides its rows.

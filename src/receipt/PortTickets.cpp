@@ -489,9 +489,12 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
             } else {
                 k.line(QStringLiteral("    小計: ") + FormatAmt(sub) + QStringLiteral("元"));
                 OrderServiceResult o;
-                // A failed charge prints none of its lines (it reported itself).
-                if (CalcOrderService(s, orderDate, head.value("orderpid"), head.value("areano"), head.value("tblno"),
-                                     tblName, o)) {
+                // A charge that cannot be worked out (it said why) is no charge of 0:
+                // the ticket ends before any of it is sent.
+                if (!CalcOrderService(s, orderDate, head.value("orderpid"), head.value("areano"), head.value("tblno"),
+                                      tblName, o))
+                    return false;
+                {
                     k.line(QStringLiteral("  總消費: ") + FormatAmt(o.orderAmt) + QStringLiteral("元"));
                     k.line(QStringLiteral("  服務費: ") + FormatAmt(o.service) + QStringLiteral("元 "));
                     if (o.deductAmt != 0)

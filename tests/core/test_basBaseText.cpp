@@ -180,6 +180,12 @@ TEST(CardMask, ACardBesideOtherFiguresShowsOnlyItsOwnLastFour)
         // 17 and 18 digits typed 4-4-4-4-1 and 4-4-4-4-2
         {"4311 2222 3333 4444 3", "XXXX-XXXX-XXXX-4443", "4443"},
         {"C/N:4311-2222-3333-4444-51 謝", "C/N:XXXX-XXXX-XXXX-4451 謝", "4451"},
+        // typed with a slip, one mark throughout: the short group is still the card's end
+        {"4311 2222 3333 4444 5", "XXXX-XXXX-XXXX-4445", "4445"},
+        {"4311 2222 3333 4444 56", "XXXX-XXXX-XXXX-4456", "4456"},
+        // a short group with a word or a figure behind it stays a figure of its own
+        {"4311 2222 3333 4444 5期", "XXXX-XXXX-XXXX-4444 5期", "4444"},
+        {"4311-2222-3333-4444-5 王", "XXXX-XXXX-XXXX-4445 王", "4445"},
         // dots, slashes, commas and characters that show nothing between the groups
         {"4311.2222.3333.4444", "XXXX-XXXX-XXXX-4444", "4444"},
         {"卡號 4002/7974/8562/2915 王", "卡號 XXXX-XXXX-XXXX-2915 王", "2915"},

@@ -12,6 +12,7 @@
 #include "support/PrintGolden.h"
 
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 using namespace qv;
@@ -411,15 +412,16 @@ TEST_P(PageTicket, ReprintTotalsWithTheServiceCharge)
     EXPECT_TRUE(jobs[2].dump.contains("\"服務費:\" | <1600 \"124元\""));
     EXPECT_TRUE(jobs[2].dump.contains("\"總金額:\" | <1600 \"1,359元\""));
     EXPECT_FALSE(jobs[2].dump.contains("抵扣額"));
-    // A failed charge prints none of its rows; the reprint still goes out.
+    // A charge that cannot be worked out is no charge of 0: the reprint ends
+    // unprinted, said once.
     gADO.gcnHQ.execute("DROP TABLE TBLINFO");
     unloadWindow();
     param("CalcService", "Y");
-    ASSERT_TRUE(win().RePrintOrder("1130013", "2026/11/30").toBool());
-    ASSERT_EQ(jobs.size(), 4);
-    EXPECT_TRUE(jobs[3].dump.contains("\"小計:\" | <1600 \"1,235元\""));
-    EXPECT_FALSE(jobs[3].dump.contains("服務費"));
-    EXPECT_FALSE(jobs[3].dump.contains("總金額"));
+    const auto before = jobs.size();
+    const auto said = prompt.messages().size();
+    EXPECT_FALSE(win().RePrintOrder("1130013", "2026/11/30").toBool());
+    EXPECT_EQ(jobs.size(), before);
+    EXPECT_EQ(prompt.messages().size(), said + 1);
     EXPECT_TRUE(errText().contains("frmTM88II_CalcOrderService"));
 }
 
@@ -760,14 +762,17 @@ TEST_P(OrderSheet, OrderServiceRowsOfBothSheets)
     EXPECT_TRUE(jobs[1].dump.contains("\"總金額:\" | <1600 \"1,359元\""));
     EXPECT_FALSE(jobs[1].dump.contains("抵扣額"));
     EXPECT_TRUE(statements.contains("SELECT * FROM ORDERI  Where OPDate Is Null   AND ORDERPID = '1130013' ORDER BY RNo "));
-    // A failed charge prints none of its rows; the sheet still goes out.
+    // A charge that cannot be worked out is no charge of 0: neither sheet goes
+    // out, each said once.
     gADO.gcnHQ.execute("DROP TABLE TBLINFO");
     win().fvCalcService = "Y";
     for (bool mo : {false, true}) {
-        ASSERT_TRUE(sheet(mo, "1130013", "19:00:00").toBool());
-        EXPECT_TRUE(jobs.last().dump.contains("\"小計:\" | <1600 \"1,235元\""));
-        EXPECT_FALSE(jobs.last().dump.contains("總消費"));
-        EXPECT_FALSE(jobs.last().dump.contains("總金額"));
+        QTest::qWait(1); // each sheet an action of its own, said on its own
+        const auto before = jobs.size();
+        const auto said = prompt.messages().size();
+        EXPECT_FALSE(sheet(mo, "1130013", "19:00:00").toBool());
+        EXPECT_EQ(jobs.size(), before) << mo;
+        EXPECT_EQ(prompt.messages().size(), said + 1) << mo;
     }
     EXPECT_TRUE(errText().contains("frmTM88II_CalcOrderService"));
 }

@@ -108,15 +108,16 @@ TEST_P(PortTicket, AmountBlocksTotalOnlyAndWithTheServiceCharge)
     ASSERT_TRUE(w().TM_LPTorder("1130013", "19:00:00", "LPT1").toBool());
     golden("order_svc");
     EXPECT_TRUE(listing().contains("  服務費: 124元 "));
-    // A failing charge prints none of its lines; the ticket goes on.
+    // A charge that cannot be worked out is no charge of 0: the ticket ends
+    // after the printer's set-up, said once.
     port.clear();
     gADO.gcnHQ.execute("DROP TABLE TBLINFO");
     unloadWindow();
     param("CalcService", "Y");
-    ASSERT_TRUE(w().TM_LPTorder("1130013", "19:00:00", "LPT1").toBool());
-    EXPECT_FALSE(listing().contains("服務費"));
-    EXPECT_FALSE(listing().contains("合計"));
-    EXPECT_TRUE(listing().contains("    小計: 1,235元"));
+    const int before = int(prompt.messages().size());
+    EXPECT_FALSE(w().TM_LPTorder("1130013", "19:00:00", "LPT1").toBool());
+    EXPECT_EQ(port.bytes(), QByteArray("\x1b@")) << listing().toStdString();
+    EXPECT_EQ(prompt.messages().size(), before + 1);
     EXPECT_TRUE(errText().contains("frmTM88II_CalcOrderService"));
 }
 
