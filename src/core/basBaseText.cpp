@@ -155,6 +155,7 @@ struct Chain {
 struct Reading {
     int runs;
     bool listed, passes;
+    bool shortFigure = false; // sixteen and a short group read as a figure beside them
 };
 
 // The readings of the runs from run `at` on as a card: one run of 13-19,
@@ -182,6 +183,10 @@ QList<Reading> cardReadings(const Chain &c, qsizetype at)
         if (listed || passes)
             out.append({m, listed, passes});
     };
+    // Whether run k ends the figures: no more of them after it, no word glued to it.
+    const auto endsFigures = [&](qsizetype k) {
+        return k + 1 == runs.size() && !(runs[k].end < c.text.size() && c.text[runs[k].end].isLetter());
+    };
     const auto has = [&](int m) { return std::any_of(out.cbegin(), out.cend(), [m](const Reading &r) { return r.runs == m; }); };
     const int first = runs[at].size();
     if (first >= 13 && first <= 19)
@@ -197,13 +202,14 @@ QList<Reading> cardReadings(const Chain &c, qsizetype at)
         add(5, true);
     if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() <= 2 && passesCheckDigit(c.digits(at, 5))) {
         // When the sixteen pass too and their marks are alike but for the one
-        // before the short group, that group is rather a figure of its own
-        // ("6期", "12/28"): the sixteen are taken first, the group hidden with them.
+        // before the short group, and a word or more figures follow that group,
+        // it is rather a figure of its own ("6期", "12/28"): the sixteen are
+        // taken first, the group hidden with them.
         const bool figureAfter = passesCheckDigit(c.digits(at, 4)) && c.sameMarks(at, 4)
-                                 && c.markBefore(at + 4) != c.markBefore(at + 1);
-        out.append({5, !figureAfter, true});
-    } else if (is({4, 4, 4, 4}) && at + 5 == runs.size() && runs[at + 4].size() <= 2 && c.sameMarks(at, 5)
-               && !(runs[at + 4].end < c.text.size() && c.text[runs[at + 4].end].isLetter())) {
+                                 && c.markBefore(at + 4) != c.markBefore(at + 1) && !endsFigures(at + 4);
+        out.append({5, !figureAfter, true, figureAfter});
+    } else if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() <= 2 && c.sameMarks(at, 5)
+               && endsFigures(at + 4)) {
         // Typed with a slip but with one mark throughout, a short group ending
         // the figures is the card's own end (4311 2222 3333 4444 5); after
         // another mark, or with a word or more figures behind it ("6期",
@@ -340,7 +346,15 @@ QList<CardNumber> cardNumbersIn(const QString &text)
         for (qsizetype k = 0; k < n;) {
             if (chosen[k]) {
                 const int m = chosen[k]->runs;
-                cards.append({runs[k].start, runs[k + m - 1].end, chain.digits(k, m).right(4), chosen[k]->passes});
+                QString lastFour = chain.digits(k, m).right(4);
+                // Where another reading that passes goes on past this one's last
+                // group, those four may be the middle of that card: none are shown.
+                const qsizetype last = k + m - 1;
+                for (qsizetype j = std::max<qsizetype>(0, last - 19); chosen[k]->passes && j <= last; ++j)
+                    for (const Reading &r : std::as_const(readings[j]))
+                        if (r.passes && !(r.shortFigure && j == k) && j + r.runs - 1 > last)
+                            lastFour = QStringLiteral("XXXX");
+                cards.append({runs[k].start, runs[last].end, lastFour, chosen[k]->passes});
                 k += m;
                 continue;
             }
@@ -379,6 +393,8 @@ QString CardLastFour(const QString &psText)
     // A card that passes the check digit before one typed with a slip.
     QString slipped;
     for (const CardNumber &card : cardNumbersIn(psText)) {
+        if (card.lastFour == QLatin1String("XXXX"))
+            continue; // its four were not shown
         if (card.passes)
             return card.lastFour;
         if (slipped.isEmpty())

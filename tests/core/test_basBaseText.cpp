@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <random>
@@ -195,7 +196,8 @@ TEST(CardMask, ACardBesideOtherFiguresShowsOnlyItsOwnLastFour)
         // two cards with a figure between them: each shows its own; the figure
         // prints unless a reading that passes covers it too (1111 2222 3333 12)
         {"4311 1111 2222 3333 / 7 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-3333 / 7 / XXXX-XXXX-XXXX-2915", "3333"},
-        {"4311 1111 2222 3333 / 12 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-3333 / XX / XXXX-XXXX-XXXX-2915", "3333"},
+        // (1111 2222 3333 12 might be the card: then 3333 is its middle, and none of the four show)
+        {"4311 1111 2222 3333 / 12 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-XXXX / XX / XXXX-XXXX-XXXX-2915", "2915"},
         // a card that passes before one typed with a slip gives the card tail
         {"訂單 2024122500123 C/N 4311111122223333", "訂單 XXXX-XXXX-XXXX-0123 C/N XXXX-XXXX-XXXX-3333", "3333"},
     };
@@ -224,6 +226,20 @@ TEST(CardMask, GeneratedCardsBesideGeneratedFiguresShowNoMoreThanTheirLastFour)
         EXPECT_FALSE(qvtest::showsFiveCardDigits(shown, c.digits)) << c.text.toStdString() << " -> " << shown.toStdString();
         EXPECT_EQ(shown.count(u'\n'), c.text.count(u'\n')) << c.text.toStdString();
         EXPECT_EQ(shown.count(u'\r'), c.text.count(u'\r')) << c.text.toStdString();
+        // The four after a mask are never four of the card's but its last: a
+        // reading over a figure and the card's first groups shows none of them.
+        QString figureDigits;
+        const QString figures = QString(c.shown).remove(QStringLiteral("XXXX-XXXX-XXXX-") + c.digits.right(4));
+        for (const QChar d : figures)
+            if (d.isDigit())
+                figureDigits += QChar(u'0' + d.digitValue());
+        static const QRegularExpression shownFour(QStringLiteral("XXXX-XXXX-XXXX-(\\d{4})"));
+        for (const QRegularExpressionMatch &m : shownFour.globalMatch(shown)) {
+            const QString four = m.captured(1);
+            const qsizetype at = c.digits.indexOf(four);
+            EXPECT_TRUE(at < 0 || four == c.digits.right(4) || figureDigits.contains(four))
+                << c.text.toStdString() << " -> " << shown.toStdString();
+        }
         // parted from its figures by a word, the card is read alone
         if (c.apart) {
             EXPECT_EQ(shown, c.shown) << c.text.toStdString();
@@ -267,23 +283,30 @@ TEST(CardMask, GeneratedCardsAloneShowTheirOwnLastFour)
 // mixes of them, with text before and after. Each shows only "XXXX-XXXX-XXXX-"
 // and its own last four; what stands around it stays as written, but for a
 // figure a reading that passes the check digit covers with the card: its
-// digits show as X.
+// digits show as X, and where that reading goes on past the card's last group
+// (it might be the card) the card's four are not shown either.
 TEST(CardMask, GeneratedCardsInEveryGroupingAndMarkAreMasked)
 {
     const QList<qvtest::WrittenCard> cards = qvtest::writtenCards();
     ASSERT_GT(cards.size(), 1000);
+    int tailsHidden = 0;
     for (const qvtest::WrittenCard &c : cards) {
         const QString shown = MaskCardText(c.text);
         const QString whole = c.before + QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour() + c.after;
+        const bool tailHidden = shown.mid(c.before.size() + 15, 4) == QLatin1String("XXXX");
+        tailsHidden += tailHidden;
+        const qsizetype hiddenFrom = c.before.size() + (tailHidden ? 15 : 19);
         EXPECT_EQ(shown.size(), whole.size()) << c.text.toStdString();
         for (qsizetype k = 0; k < std::min(shown.size(), whole.size()); ++k)
-            EXPECT_TRUE(shown[k] == whole[k] || (k >= c.before.size() + 19 && whole[k].isDigit() && shown[k] == u'X'))
+            EXPECT_TRUE(shown[k] == whole[k] || (k >= hiddenFrom && whole[k].isDigit() && shown[k] == u'X'))
                 << c.text.toStdString() << " -> " << shown.toStdString();
         EXPECT_FALSE(qvtest::showsCardDigits(shown, c.digits)) << c.text.toStdString();
-        EXPECT_EQ(CardLastFour(c.text), c.lastFour()) << c.text.toStdString();
+        EXPECT_EQ(CardLastFour(c.text), tailHidden ? QString() : c.lastFour()) << c.text.toStdString();
         // masking is done once: the masked text reads as no card
         EXPECT_EQ(MaskCardText(shown), shown);
     }
+    // only where a figure beside the card passes the check digit with its last groups
+    EXPECT_LT(tailsHidden, cards.size() / 100);
 }
 
 // A card typed in a grouping of its own (4-4-8, 6-10, 5-5-6, 3-3-3-4 ...):
