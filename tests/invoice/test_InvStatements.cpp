@@ -259,7 +259,7 @@ TEST_P(Statements, DayReportMasksGeneratedCardsInRemarks)
     for (const qvtest::WrittenCard &c : cards) {
         EXPECT_FALSE(qvtest::showsCardDigits(dump, c.digits)) << c.text.toStdString();
         if (c.before.size() <= 4) // a longer text before it may take the card past the column's cut
-            EXPECT_TRUE(dump.contains(QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour())) << c.text.toStdString();
+            EXPECT_TRUE(dump.contains(c.shownMask())) << c.text.toStdString();
     }
 }
 

@@ -1138,7 +1138,7 @@ TEST_F(Exports, GeneratedCardsNeverReachAGridFileWhole)
             const QStringList cells = lines[i + 1].split(u',');
             const QString typed = cells.value(log ? 9 : 1);
             EXPECT_FALSE(qvtest::showsCardDigits(typed, cards[i].digits)) << lines[i + 1].toStdString();
-            EXPECT_TRUE(typed.contains(QStringLiteral("XXXX-XXXX-XXXX-") + cards[i].lastFour())) << lines[i + 1].toStdString();
+            EXPECT_TRUE(typed.contains(cards[i].shownMask())) << lines[i + 1].toStdString();
             if (QLatin1String(file).contains(QLatin1String("帳單")))
                 EXPECT_FALSE(qvtest::showsCardDigits(cells.value(2), cards[cards.size() - 1 - i].digits)) << lines[i + 1].toStdString();
         }

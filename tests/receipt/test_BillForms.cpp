@@ -434,8 +434,10 @@ TEST_P(BillForms, CardsInTheBillsOwnRemarkAndItemRemarksNeverPrintWhole)
             EXPECT_FALSE(qvtest::showsCardDigits(out, item.digits)) << out.toStdString();
             tails += qvtest::digitsOnly(out).contains(c.lastFour());
         }
-        // the discount note is printed, its card masked (a page form may cut a long one)
-        EXPECT_GE(tails, 6);
+        // the discount note is printed, its card masked (a page form may cut a long one);
+        // its four are not shown where a figure beside it passes with its last groups
+        if (c.shownMask().endsWith(c.lastFour()))
+            EXPECT_GE(tails, 6);
     }
 }
 

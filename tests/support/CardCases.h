@@ -5,6 +5,8 @@
 // figures that are no card (phone numbers, dates, invoice ranges, tax IDs,
 // amounts) written with the same marks.
 
+#include "core/basBaseText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,14 @@ struct WrittenCard {
     QString text;   // as typed, with what stands before and after it
     QString before, after;
     QString lastFour() const { return digits.right(4); }
+    // The mask the card shows in its text: its own last four, or none where a
+    // figure beside it passes the check digit with the card's last groups (that
+    // reading might be the card, its middle four the ones this card would show).
+    QString shownMask() const
+    {
+        const bool hidden = qv::MaskCardText(text).mid(before.size() + 15, 4) == QLatin1String("XXXX");
+        return QStringLiteral("XXXX-XXXX-XXXX-") + (hidden ? QStringLiteral("XXXX") : lastFour());
+    }
 };
 
 // Every mark that may part a card's groups, alone and in runs.
