@@ -75,7 +75,8 @@ namespace {
 struct CardNumber {
     qsizetype start = -1, end = -1;
     QString lastFour;
-    bool passes = false; // the card passes the check digit
+    bool passes = false;     // the card passes the check digit
+    bool fourHidden = false; // its last four are not shown either (see cardNumbersIn)
 };
 
 // The character at i as a code point; either half of a surrogate pair gives the pair's.
@@ -334,6 +335,16 @@ QList<CardNumber> cardNumbersIn(const QString &text)
             for (; k < b; ++k)
                 inPassing[k] = true;
         }
+        // Whether another reading that passes covers the last run of the card
+        // taken at run k and goes on past it: the card's last four may be the
+        // middle of that one, so none are shown.
+        const auto passingGoesOnPast = [&](qsizetype k, qsizetype last) {
+            for (qsizetype j = std::max<qsizetype>(0, last - 19); j <= last; ++j)
+                for (const Reading &r : std::as_const(readings[j]))
+                    if (r.passes && !(r.shortFigure && j == k) && j + r.runs - 1 > last)
+                        return true;
+            return false;
+        };
         // The runs left, read as before.
         for (qsizetype k = 0; k < n;) {
             qsizetype b = k;
@@ -344,22 +355,15 @@ QList<CardNumber> cardNumbersIn(const QString &text)
             k = b + 1;
         }
         for (qsizetype k = 0; k < n;) {
-            if (chosen[k]) {
-                const int m = chosen[k]->runs;
-                QString lastFour = chain.digits(k, m).right(4);
-                // Where another reading that passes goes on past this one's last
-                // group, those four may be the middle of that card: none are shown.
-                const qsizetype last = k + m - 1;
-                for (qsizetype j = std::max<qsizetype>(0, last - 19); chosen[k]->passes && j <= last; ++j)
-                    for (const Reading &r : std::as_const(readings[j]))
-                        if (r.passes && !(r.shortFigure && j == k) && j + r.runs - 1 > last)
-                            lastFour = QStringLiteral("XXXX");
-                cards.append({runs[k].start, runs[last].end, lastFour, chosen[k]->passes});
-                k += m;
+            if (const Reading *c = chosen[k]) {
+                const qsizetype last = k + c->runs - 1;
+                cards.append({runs[k].start, runs[last].end, chain.digits(k, c->runs).right(4), c->passes,
+                              c->passes && passingGoesOnPast(k, last)});
+                k += c->runs;
                 continue;
             }
             if (hidden[k])
-                cards.append({runs[k].start, runs[k].end, QString(), false});
+                cards.append({runs[k].start, runs[k].end, QString()});
             ++k;
         }
     }
@@ -377,7 +381,7 @@ QString MaskCardText(const QString &psText)
         if (card.lastFour.isEmpty()) {
             out += QString(card.end - card.start, u'X');
         } else {
-            out += QStringLiteral("XXXX-XXXX-XXXX-") + card.lastFour;
+            out += QStringLiteral("XXXX-XXXX-XXXX-") + (card.fourHidden ? QStringLiteral("XXXX") : card.lastFour);
             // A line break typed inside the card still ends its line.
             for (qsizetype k = card.start; k < card.end; ++k)
                 if (isLineBreak(psText[k]))
@@ -393,7 +397,7 @@ QString CardLastFour(const QString &psText)
     // A card that passes the check digit before one typed with a slip.
     QString slipped;
     for (const CardNumber &card : cardNumbersIn(psText)) {
-        if (card.lastFour == QLatin1String("XXXX"))
+        if (card.fourHidden)
             continue; // its four were not shown
         if (card.passes)
             return card.lastFour;

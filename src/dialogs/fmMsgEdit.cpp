@@ -180,8 +180,7 @@ bool fmMsgEdit::SaveText(const QString &pvTextFile, const QString &pvText)
             QList<Big5Miss> misses;
             const QStringList lines = pvText.split(u'\n');
             for (qsizetype i = 0; i < lines.size(); ++i)
-                if (const Big5Result line = Big5::encodeForFile(lines[i]); !line.ok())
-                    misses.append({QStringLiteral("第 %1 行").arg(i + 1), QStringLiteral("訊息"), line.unmappable});
+                misses += Big5::cellMisses({lines[i]}, {QStringLiteral("訊息")}, QStringLiteral("第 %1 行").arg(i + 1));
             throw AppError(errTypeMismatch, Big5::missMessage(QDir::toNativeSeparators(pvTextFile), misses), true);
         }
         const QByteArray &bytes = enc.bytes;

@@ -78,9 +78,7 @@ void AtomicTextFile::writeCells(const QStringList &cells, QChar sep, const QStri
         writeLine(enc.bytes);
         return;
     }
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        if (const Big5Result cell = Big5::encodeForFile(cells[i]); !cell.ok())
-            m_misses.append({row, heads.value(i), cell.unmappable});
+    m_misses += Big5::cellMisses(cells, heads, row);
 }
 
 void AtomicTextFile::commit()

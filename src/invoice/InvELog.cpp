@@ -176,14 +176,12 @@ WriteResult writeFile(Database &db, const InvELogIds &ids, const QString &dateB,
         const Big5Result enc = Big5::encodeForFile(text);
         if (!enc.ok()) {
             const QString row = QStringLiteral("發票號碼 ") + rs.text(2);
-            const QList<QPair<QString, int>> fields = {{QStringLiteral("帳單號碼"), 1}, {QStringLiteral("發票號碼"), 2},
-                                                       {QStringLiteral("統一編號"), 3}, {QStringLiteral("明細"), 5}};
-            const qsizetype before = misses.size();
-            for (const auto &[heading, col] : fields)
-                if (const Big5Result cell = Big5::encodeForFile(rs.text(col)); !cell.ok())
-                    misses.append({row, heading, cell.unmappable});
-            if (misses.size() == before)
-                misses.append({row, QString(), enc.unmappable});
+            const QList<Big5Miss> found =
+                Big5::cellMisses({rs.text(1), rs.text(2), rs.text(3), rs.text(5)},
+                                 {QStringLiteral("帳單號碼"), QStringLiteral("發票號碼"), QStringLiteral("統一編號"),
+                                  QStringLiteral("明細")},
+                                 row);
+            misses += found.isEmpty() ? QList<Big5Miss> {{row, QString(), enc.unmappable}} : found;
             continue;
         }
         if (!misses.isEmpty())

@@ -52,6 +52,13 @@ bool storeSetting(const QString &password)
     return DecryptFromIni(GetIni(gBase.gsIniFile, kSection, kKey)) == password;
 }
 
+// The password the settings file holds ("" when it holds none).
+QString settingPassword()
+{
+    const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
+    return stored.isEmpty() ? QString() : DecryptFromIni(stored);
+}
+
 void showList(const QString &msg, const QStringList &lines, const QString &buttons, bool *answer = nullptr)
 {
     frmSure &sure = frmSure::instance();
@@ -153,8 +160,7 @@ void OperatorPages::cmdSetPWD_Click()
         // the place of a record whose stores do not yet hold the settings' password.
         if (PasswordJournal::exists() && !settleCutChange(true))
             return;
-        const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
-        const QString oldPwd = stored.isEmpty() ? QString() : DecryptFromIni(stored);
+        const QString oldPwd = settingPassword();
         frmNumKey &pad = frmNumKey::instance();
         QString newPwd, again;
         // An empty entry counts as leaving: an empty setting would send every
@@ -404,12 +410,13 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
     // A store's refusal is part of the result (it may hold the other
     // password), said in the list at the end, never in a box of its own. The
     // window is held meanwhile; the status line says why 結束 waits.
-    f.setQryRunning(true);
-    f.setWaitNote(QStringLiteral("正在完成上次中斷的連線密碼變更, 完成後才能結束程式."));
-    auto quiet = qScopeGuard([&f] {
+    const auto endWait = [&f] {
         f.setQryRunning(false);
         f.setWaitNote(QString());
-    });
+    };
+    f.setQryRunning(true);
+    f.setWaitNote(QStringLiteral("正在完成上次中斷的連線密碼變更, 完成後才能結束程式."));
+    auto quiet = qScopeGuard(endWait);
     PasswordJournal &j = *found;
     const auto toNew = [&j] { return j.aim == PasswordJournal::Aim::New; };
     const auto to = [&](int i) { return toNew() ? j.newPassword : j.oldOf(i); };
@@ -435,8 +442,7 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
     // The settings file as the record left it holds the old or the new
     // password; any other was set since the cut, by hand: it is told, never
     // overwritten, and no store is sent a password for it.
-    const QString stored = GetIni(gBase.gsIniFile, kSection, kKey);
-    const QString setting = stored.isEmpty() ? QString() : DecryptFromIni(stored);
+    const QString setting = settingPassword();
     const bool settingKept = setting == j.oldPassword || setting == j.newPassword;
 
     // What each store did in this run.
@@ -618,8 +624,7 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
              + notes.join(QStringLiteral(" ")));
     // The work is done: the note goes before the list, which only reports.
     quiet.dismiss();
-    f.setQryRunning(false);
-    f.setWaitNote(QString());
+    endWait();
     showList(gADO.gvMsg, lines, QStringLiteral("N"));
     return agree;
 }

@@ -226,6 +226,15 @@ QString Big5::withoutInvisible(const QString &text)
 
 Big5Result Big5::encodeForFile(const QString &text) { return encodeChecked(withoutInvisible(text)); }
 
+QList<Big5Miss> Big5::cellMisses(const QStringList &cells, const QStringList &heads, const QString &row)
+{
+    QList<Big5Miss> misses;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        if (const Big5Result cell = encodeForFile(cells[i]); !cell.ok())
+            misses.append({row, heads.value(i), cell.unmappable});
+    return misses;
+}
+
 QString Big5::codePoints(const QString &chars)
 {
     QStringList codes;

@@ -55,6 +55,9 @@ public:
     // nothing; every other character without a Big5 form is reported (and is a
     // '?' in bytes, as encodeChecked gives it). Printers keep encodeChecked.
     static Big5Result encodeForFile(const QString &text);
+    // The cells of one row of a file (row names it) holding characters a Big5
+    // file cannot carry, each named by its heading in heads.
+    static QList<Big5Miss> cellMisses(const QStringList &cells, const QStringList &heads, const QString &row);
     // The characters by their code points, each once, in order: "U+1F382 U+1F600".
     static QString codePoints(const QString &chars);
     // The one message of a file left unwritten because of such characters: the

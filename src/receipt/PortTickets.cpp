@@ -494,16 +494,13 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
                 if (!CalcOrderService(s, orderDate, head.value("orderpid"), head.value("areano"), head.value("tblno"),
                                       tblName, o))
                     return false;
-                {
-                    k.line(QStringLiteral("  總消費: ") + FormatAmt(o.orderAmt) + QStringLiteral("元"));
-                    k.line(QStringLiteral("  服務費: ") + FormatAmt(o.service) + QStringLiteral("元 "));
-                    if (o.deductAmt != 0)
-                        k.line(QStringLiteral("  抵扣額: ") + FormatAmt(o.deductAmt) + QStringLiteral("元 "));
-                    big(true);
-                    k.line(QStringLiteral("    合計: ") + FormatAmt(o.orderAmt + o.service + o.deductAmt)
-                           + QStringLiteral("元"));
-                    big(false);
-                }
+                k.line(QStringLiteral("  總消費: ") + FormatAmt(o.orderAmt) + QStringLiteral("元"));
+                k.line(QStringLiteral("  服務費: ") + FormatAmt(o.service) + QStringLiteral("元 "));
+                if (o.deductAmt != 0)
+                    k.line(QStringLiteral("  抵扣額: ") + FormatAmt(o.deductAmt) + QStringLiteral("元 "));
+                big(true);
+                k.line(QStringLiteral("    合計: ") + FormatAmt(o.orderAmt + o.service + o.deductAmt) + QStringLiteral("元"));
+                big(false);
             }
         }
         for (const DbRow &r : readRows(QStringLiteral("Select * From xxCode Where CodeType = 'OrderRemark' Order By Code")))
