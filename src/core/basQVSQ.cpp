@@ -99,8 +99,10 @@ QString SaveStoreList(const FlexGrid &pFG, const QString &folder)
             if (t.contains(u',') || t.contains(u'\r') || t.contains(u'\n'))
                 throw AppError(errInvalidCall, where + QStringLiteral("含有逗號或換行, 分店清單檔無法存放")
                                                    + (hidden ? QString() : QStringLiteral(": ") + t.toString()));
-            if (hidden && !Big5::encodeForFile(t.toString()).ok())
-                throw AppError(errInvalidCall, where + QStringLiteral("含有Big5沒有的字, 分店清單檔無法存放"));
+            // A secret is stored as typed or not at all: a character that draws
+            // nothing is not left out of it, as it is of other cells.
+            if (hidden && !Big5::encodeChecked(t.toString()).ok())
+                throw AppError(errInvalidCall, where + QStringLiteral("含有Big5沒有的字或看不見的字元, 分店清單檔無法存放"));
         }
     const QString path = storeListPath(folder);
     writeFileAtomic(path, gridCsvBytes(pFG, path));

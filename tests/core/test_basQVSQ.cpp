@@ -153,6 +153,8 @@ TEST_F(StoreListFile, ACellTheFileCannotHoldRefusesTheSaveAndKeepsTheOldFile)
 
 // A refused cell of a hidden column (the address and password under the
 // administrator lock) is named by its place; its text is not in the message.
+// A character that draws nothing is refused there too: a secret is never
+// stored other than typed.
 TEST_F(StoreListFile, ARefusedHiddenCellIsNamedNotQuoted)
 {
     const QByteArray old = "h,h,h,h,h,h\r\nA,1.1.1.1,8527,,,\r\n";
@@ -160,7 +162,7 @@ TEST_F(StoreListFile, ARefusedHiddenCellIsNamedNotQuoted)
     ASSERT_TRUE(LoadStoreList(g, dir.path()));
     for (int col : {1, 2})
         for (const QString &cell : {QStringLiteral("Qz,71"), QStringLiteral("Qz\n71"), QStringLiteral("Qz\r71"),
-                                    QStringLiteral("Qz😀71")}) {
+                                    QStringLiteral("Qz😀71"), QStringLiteral("Qz\u200B71"), QStringLiteral("Qz71\uFEFF")}) {
             SCOPED_TRACE(testing::Message() << col << " " << cell.toStdString());
             FlexGrid grid{1, 6, 1};
             ASSERT_TRUE(LoadStoreList(grid, dir.path()));
