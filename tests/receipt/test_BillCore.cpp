@@ -456,6 +456,8 @@ TEST(BillCore, InvoiceListsAndCardTails)
         {"C/N:４３１１－２２２２－３３３３－５５５５;VIP", "５５５５"},
         {"C/N:4311-2222-3333-4444 12/28", "4444"},
         {"C/N:4563 1800 2468 1357 6期零利率", "1357"},
+        // 1696 1053 1781 6 passes the check digit too: the mask shows none of the four, nor does the tail
+        {"C/N:4147 1696 1053 1781 6期零利率", "XXXX"},
         {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "3333"},
         {"C/N:12345678 10000", "0000"},
         {"C/N:", ""},

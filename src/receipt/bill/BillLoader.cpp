@@ -63,12 +63,14 @@ QString payCaption(const PayCapRule &rule, const QString &payType, double checkA
 
 QString cardTail(const QString &remark)
 {
-    // The card's own last four, whatever follows it; a remark with no card gives its last four characters.
+    // The card's own last four, whatever follows it; a remark with no card gives
+    // its last four characters, a card whose four the mask hides none either.
     if (remark.left(4) != QLatin1String("C/N:"))
         return {};
     const QString number = remark.mid(4);
-    const QString four = CardLastFour(number);
-    return four.isEmpty() ? number.right(4) : four;
+    if (const QString four = CardLastFour(number); !four.isEmpty())
+        return four;
+    return MaskCardText(number) == number ? number.right(4) : QStringLiteral("XXXX");
 }
 
 void InvoiceLists::add(const QString &invNo, const QString &cardType, const QString &remark)
