@@ -252,7 +252,7 @@ bool StoreSim::start(QString *error)
     // from the same database.
     for (int i = 0; i < qMax(1, m_o.ports); ++i) {
         auto *server = new QTcpServer(this);
-        if (!server->listen(QHostAddress::LocalHost, i == 0 ? m_o.port : (m_o.port ? quint16(m_o.port + i) : 0))) {
+        if (!server->listen(QHostAddress(m_o.address), i == 0 ? m_o.port : (m_o.port ? quint16(m_o.port + i) : 0))) {
             *error = server->errorString();
             return false;
         }

@@ -19,6 +19,7 @@ class QTimer;
 namespace storesim {
 
 struct Options {
+    QString address = QStringLiteral("127.0.0.1"); // a loopback address only
     quint16 port = 0;
     int udpPort = -1;           // -1: no broadcast listener
     QString db = QStringLiteral(":memory:");

@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -22,8 +23,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("qv71-storesim"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Store command service over TCP on 127.0.0.1, backed by SQLite"));
+    p.setApplicationDescription(QStringLiteral("Store command service over TCP on a loopback address, backed by SQLite"));
     p.addHelpOption();
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("TCP listening address, a loopback one (127.0.0.1 unless given)"), QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port (0 = pick one)"), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption udp(QStringLiteral("udp-port"), QStringLiteral("UDP port for the UMSG broadcast (0 = pick one)"), QStringLiteral("n"));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite store database"), QStringLiteral("file"), QStringLiteral(":memory:"));
@@ -41,10 +43,17 @@ int main(int argc, char **argv)
     const QCommandLineOption dbtype(QStringLiteral("announce-dbtype"), QStringLiteral("add a DBType_ record to SELECT replies"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed of the faults"), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption ports(QStringLiteral("ports"), QStringLiteral("listen on n ports (--port and the ones after it, or free ones for --port 0), all on one database; prints PORTS <list>"), QStringLiteral("n"), QStringLiteral("1"));
-    p.addOptions({ports, port, udp, db, init, pwd, pwdFile, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
+    p.addOptions({address, ports, port, udp, db, init, pwd, pwdFile, kind, tag, delay, fault, chunk, log, logSecrets, qstore, dbtype, seed});
     p.process(app);
 
     storesim::Options o;
+    o.address = p.value(address).trimmed();
+    // Two stores of one name told apart by address need a second loopback
+    // address; nothing is ever served beyond this machine.
+    if (!QHostAddress(o.address).isLoopback()) {
+        std::fprintf(stderr, "not a loopback address: %s\n", qPrintable(o.address));
+        return 2;
+    }
     o.port = quint16(p.value(port).toUInt());
     o.udpPort = p.isSet(udp) ? p.value(udp).toInt() : -1;
     o.db = p.value(db);
