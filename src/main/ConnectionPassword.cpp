@@ -27,10 +27,10 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QHostAddress>
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <functional>
 
 namespace qv {
@@ -75,27 +75,46 @@ void showList(const QString &msg, const QStringList &lines, const QString &butto
 }
 
 // The stores of the store list as last read or saved (the live-status grid),
-// each on the port its fgIP row names.
+// each on the port of its own row: two rows of one name are two stores.
 QList<RoundStore> listedStores(fmQV71SQ &f)
 {
     const FlexGrid &list = f.liveStatus().fgStore->grid();
-    const FlexGrid &ip = f.storeList().fgIP->grid();
     QList<RoundStore> stores;
     for (int r = 1; r < list.rows(); ++r) {
         RoundStore s;
         s.name = list.textMatrix(r, 0);
         s.host = list.textMatrix(r, 1).trimmed();
         s.password = list.textMatrix(r, 2);
-        QString remark;
-        for (int i = 1; i < ip.rows(); ++i)
-            if (ip.textMatrix(i, 0) == s.name) {
-                remark = ip.textMatrix(i, 5);
-                break;
-            }
-        s.port = StoreLink::portFor(remark, f.fvPortNo);
+        s.port = StoreLink::portFor(list.textMatrix(r, 5), f.fvPortNo);
         stores << s;
     }
     return stores;
+}
+
+// Whether two store-list addresses are one: blanks around an address or the
+// letter case of a host name change no place, and an IP address is compared
+// as an address.
+bool sameHost(const QString &hostA, const QString &hostB)
+{
+    const QString a = hostA.trimmed(), b = hostB.trimmed();
+    const QHostAddress ipA(a), ipB(b);
+    if (!ipA.isNull() && !ipB.isNull())
+        return ipA.isEqual(ipB);
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool sameName(const QString &a, const QString &b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+// A store as said in the recovery's list: its name, and where it is while the
+// administrator lock shows addresses (the port only when it is not the usual one).
+QString storeSaid(const fmQV71SQ &f, const QString &name, const QString &host, quint16 port)
+{
+    if (!f.adminOpen())
+        return name;
+    QString at = host.trimmed();
+    if (port != f.fvPortNo.trimmed().toUShort())
+        at += u':' + QString::number(port);
+    return name + u' ' + at;
 }
 
 // A record that cannot be read whole is said once, with its path, the stores
@@ -422,20 +441,52 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
     const auto to = [&](int i) { return toNew() ? j.newPassword : j.oldOf(i); };
     const auto from = [&](int i) { return toNew() ? j.oldOf(i) : j.newPassword; };
 
-    // Each store is reached where the store list has it now. One taken out of
-    // the list is sent nothing and let go; a list that could not be read
-    // whole takes none out, and the record's addresses stand.
+    // A record's store is the store list's row at its address and port,
+    // whatever the row is called now; it is reached as the row writes it.
+    // Failing that, the one row at its address on a port no store of the
+    // record has, under its own name, is the store the list moved to another
+    // port: stores may share an address, so the address alone tells none. One
+    // found neither way was taken out: it is sent nothing and let go. A list
+    // that could not be read whole takes none out, and the record's addresses
+    // stand. A row the record does not know is sent nothing either.
     const bool listRead = f.storeList().listRead();
     const QList<RoundStore> listed = listedStores(f);
+    QList<int> rowOf(j.stores.size(), -1);
+    QList<bool> known(listed.size(), false);
+    for (int i = 0; i < j.stores.size(); ++i)
+        for (int k = 0; k < listed.size(); ++k)
+            if (listed[k].port == j.stores[i].port && sameHost(listed[k].host, j.stores[i].host)) {
+                if (rowOf[i] < 0)
+                    rowOf[i] = k;
+                known[k] = true;
+            }
+    const auto movedHere = [&](int i, int k) {
+        return rowOf[i] < 0 && !known[k] && sameHost(listed[k].host, j.stores[i].host) && sameName(listed[k].name, j.stores[i].name);
+    };
+    QList<int> moved(j.stores.size(), -1);
+    for (int i = 0; i < j.stores.size(); ++i)
+        for (int k = 0; k < listed.size(); ++k) {
+            if (!movedHere(i, k))
+                continue;
+            int claims = 0;
+            for (int other = 0; other < j.stores.size(); ++other)
+                claims += movedHere(other, k) ? 1 : 0;
+            // Two rows, or two stores, that fit alike tell nothing.
+            moved[i] = moved[i] == -1 && claims == 1 ? k : -2;
+        }
+    for (int i = 0; i < j.stores.size(); ++i)
+        if (moved[i] >= 0) {
+            rowOf[i] = moved[i];
+            known[moved[i]] = true;
+        }
     QList<RoundStore> at;
     QList<int> kept, removed;
     for (int i = 0; i < j.stores.size(); ++i) {
         const PasswordJournal::Store &s = j.stores.at(i);
         RoundStore where{s.name, s.host, s.port, QString()};
-        const auto it = std::find_if(listed.cbegin(), listed.cend(), [&s](const RoundStore &l) { return l.name == s.name; });
-        if (listRead && it != listed.cend())
-            where = *it;
-        (listRead && it == listed.cend() ? removed : kept) << i;
+        if (listRead && rowOf[i] >= 0)
+            where = listed.at(rowOf[i]);
+        (listRead && rowOf[i] < 0 ? removed : kept) << i;
         at << where;
     }
 
@@ -557,15 +608,34 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
     for (int i : std::as_const(kept))
         agree = agree && (settingKept ? j.done(i) : did[i] == Did::Agrees);
 
-    QStringList lines{QStringLiteral("分店\t連線密碼")}, logged, letGo;
+    // Rows and notes name a store with its place where the lock shows it: a
+    // store let go, one the record does not know, and one whose name another
+    // row shares. The log never holds an address.
+    QList<int> unknownRows;
+    for (int k = 0; k < listed.size(); ++k)
+        if (!known[k])
+            unknownRows << k;
+    QHash<QString, int> nameCount;
+    for (int i = 0; i < j.stores.size(); ++i)
+        ++nameCount[(removed.contains(i) ? j.stores.at(i).name : at[i].name).trimmed()];
+    for (int k : std::as_const(unknownRows))
+        ++nameCount[listed.at(k).name.trimmed()];
+    const auto said = [&](const QString &name, const QString &host, quint16 port, bool withPlace) {
+        return withPlace || nameCount.value(name.trimmed()) > 1 ? storeSaid(f, name, host, port) : name;
+    };
+    QStringList lines{QStringLiteral("分店\t連線密碼")}, logged, letGo, letGoLogged, unknown, unknownLogged;
     int onNew = 0, onOld = 0, unsure = 0;
     for (int i = 0; i < j.stores.size(); ++i) {
         const PasswordJournal::Store &s = j.stores.at(i);
         QString status = s.holds == PasswordJournal::Holds::New   ? QStringLiteral("新密碼")
                          : s.holds == PasswordJournal::Holds::Old ? QStringLiteral("原密碼")
                                                                   : QStringLiteral("未確認");
-        if (removed.contains(i)) {
-            letGo << s.name;
+        const bool gone = removed.contains(i);
+        const RoundStore &where = gone ? RoundStore{s.name, s.host, s.port, QString()} : at[i];
+        const QString shown = said(where.name, where.host, where.port, gone);
+        if (gone) {
+            letGo << shown;
+            letGoLogged << where.name;
             status += QStringLiteral("(已不在分店清單, 不再處理)");
         } else {
             (s.holds == PasswordJournal::Holds::New ? onNew : s.holds == PasswordJournal::Holds::Old ? onOld : unsure)++;
@@ -580,8 +650,16 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
             default: break;
             }
         }
-        lines << s.name + u'\t' + status;
-        logged << s.name + u'=' + status;
+        lines << shown + u'\t' + status;
+        logged << where.name + u'=' + status;
+    }
+    for (int k : std::as_const(unknownRows)) {
+        const RoundStore &l = listed.at(k);
+        const QString status = QStringLiteral("未變更(不在上次的變更中)");
+        unknown << said(l.name, l.host, l.port, true);
+        unknownLogged << l.name;
+        lines << unknown.last() + u'\t' + status;
+        logged << l.name + u'=' + status;
     }
 
     // The record goes once every store it names holds the settings' password;
@@ -611,17 +689,30 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
         notes << QStringLiteral("本機設定檔的連線密碼與上次變更的記錄不符, 未覆寫, 也未變更任何分店的密碼.")
               << (agree ? QStringLiteral("各分店都已接受設定檔的密碼.")
                         : QStringLiteral("請把設定檔的連線密碼改回, 或在不接受的分店把密碼設為設定檔的密碼."));
-    if (!letGo.isEmpty())
-        notes << QStringLiteral("已不在分店清單, 不再處理：") + letGo.join(QStringLiteral("、"));
+    QStringList notesLogged = notes;
+    const QString letGoNote = QStringLiteral("已不在分店清單, 不再處理：");
+    const QString unknownNote =
+        QStringLiteral("不在上次的變更中, 密碼未變更(無法登入時, 請在該店把連線密碼設為本機設定檔的密碼)：");
+    if (!letGo.isEmpty()) {
+        notes << letGoNote + letGo.join(QStringLiteral("、"));
+        notesLogged << letGoNote + letGoLogged.join(QStringLiteral("、"));
+    }
+    if (!unknown.isEmpty()) {
+        notes << unknownNote + unknown.join(QStringLiteral("、"));
+        notesLogged << unknownNote + unknownLogged.join(QStringLiteral("、"));
+    }
+    QStringList after;
     if (!agree)
-        notes << QStringLiteral("未完成的分店下次啟動時再處理.");
+        after << QStringLiteral("未完成的分店下次啟動時再處理.");
     if (!agree && beforeNewChange)
-        notes << QStringLiteral("上次的變更完成之前, 不能再變更連線密碼.");
+        after << QStringLiteral("上次的變更完成之前, 不能再變更連線密碼.");
+    notes << after;
+    notesLogged << after;
     for (const QString &n : std::as_const(notes))
         gADO.gvMsg += n + QStringLiteral("\r\n");
     WriteLog(QStringLiteral("變更連線密碼: 上次變更未完成, 續行結果: ") + logged.join(QStringLiteral(", "))
-             + QStringLiteral("; 本機設定檔: ") + settingSaid + (notes.isEmpty() ? QString() : QStringLiteral("; "))
-             + notes.join(QStringLiteral(" ")));
+             + QStringLiteral("; 本機設定檔: ") + settingSaid + (notesLogged.isEmpty() ? QString() : QStringLiteral("; "))
+             + notesLogged.join(QStringLiteral(" ")));
     // The work is done: the note goes before the list, which only reports.
     quiet.dismiss();
     endWait();

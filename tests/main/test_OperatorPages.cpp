@@ -1262,6 +1262,287 @@ TEST_F(SecondChange, OnceTheStoreIsBackTheCutOneIsFinishedFirstAndTheNewOneReach
     EXPECT_FALSE(QFile::exists(dir->file("QV71SQ.PWC")));
 }
 
+// A record's store is the store at its address and port, whatever the store
+// list calls it now: a store renamed while the record stands (up or down at
+// the start), a blank after its name, its name in other letters or its
+// address written with blanks is still it; two stores of one name, at two
+// addresses or on two ports of one, are two stores. One whose place is in no
+// row is sent nothing and let go, and a row the record does not know is
+// named as left unchanged and sent nothing. Every store the record names
+// ends on the settings' password; one that cannot be reached keeps the
+// record until the start after. With the lock closed no address is said.
+namespace {
+struct Shop {
+    const char *recorded = nullptr;    // its name in the record (nullptr: the record does not know it)
+    const char *listed = nullptr;      // its row's name in the store list (nullptr: no row)
+    const char *host = "127.0.0.1";    // where it listens
+    const char *holds = "8527";        // what it holds at the start
+    PasswordJournal::Holds kept = PasswordJournal::Holds::Old; // what the record says of it
+    const char *listedLater = nullptr; // its row's name at the start after (nullptr: as before)
+    bool downFirst = false;            // down at the first start, back at the start after
+    int portOf = -1;                   // listens on that shop's port (at another address)
+    const char *rowHost = nullptr;     // the address as its row writes it (nullptr: host)
+    bool untouched = false;            // sent nothing, not even a login
+};
+struct ByAddress {
+    std::string name;
+    QList<Shop> shops;
+    QStringList rows;       // the first start's list
+    QStringList rowsLater;  // the list of the start after, once the stores down are up ({}: no such start)
+    QStringList holdsAfter; // what each shop holds at the end
+    QString setting = "1357"; // the settings' password at the end
+};
+void PrintTo(const ByAddress &c, std::ostream *os) { *os << c.name; }
+
+std::vector<ByAddress> byAddress()
+{
+    using H = PasswordJournal::Holds;
+    const Shop a{.recorded = "A店", .listed = "A店", .holds = "1357", .kept = H::New};
+    const QString gone = QStringLiteral("丙店|原密碼(已不在分店清單, 不再處理)");
+    return {
+        {"RenamedOnceTheStoreIsBack",
+         {a, {.recorded = "B店", .listed = "B店", .holds = "1357", .kept = H::New},
+          {.recorded = "丙店", .listed = "丙店", .listedLater = "丙店(新)", .downFirst = true}},
+         {"A店|新密碼", "B店|新密碼", "丙店|原密碼(無法連線)"},
+         {"A店|新密碼", "B店|新密碼", "丙店(新)|新密碼(本次變更)"},
+         {"1357", "1357", "1357"}},
+        {"RenamedWhileItIsDown",
+         {a, {.recorded = "丙店", .listed = "丙店(新)", .downFirst = true}},
+         {"A店|新密碼", "丙店(新)|原密碼(無法連線)"},
+         {"A店|新密碼", "丙店(新)|新密碼(本次變更)"},
+         {"1357", "1357"}},
+        {"ABlankAfterTheName", {a, {.recorded = "丙店", .listed = "丙店 "}}, {"A店|新密碼", "丙店 |新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"ItsNameInOtherLettersItsAddressWithBlanks",
+         {a, {.recorded = "Taipei", .listed = "TAIPEI", .rowHost = " 127.0.0.1 "}},
+         {"A店|新密碼", "TAIPEI|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"TwoOfOneNameAtTwoAddresses",
+         {{.recorded = "甲店", .listed = "甲店"}, {.recorded = "甲店", .listed = "甲店", .host = "127.0.0.2", .portOf = 0}},
+         {"甲店|新密碼(本次變更)", "甲店|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"TwoOfOneNameOnTwoPortsOfOneAddress",
+         {{.recorded = "甲店", .listed = "甲店"}, {.recorded = "甲店", .listed = "甲店"}},
+         {"甲店|新密碼(本次變更)", "甲店|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"OneOfTwoOfOneNameDown",
+         {{.recorded = "甲店", .listed = "甲店"},
+          {.recorded = "甲店", .listed = "甲店", .host = "127.0.0.2", .downFirst = true, .portOf = 0}},
+         {"甲店|新密碼(本次變更)", "甲店|原密碼(無法連線)"},
+         {"甲店|新密碼", "甲店|新密碼(本次變更)"},
+         {"1357", "1357"}},
+        {"AStoreAddedAfterTheCut",
+         {a, {.recorded = "B店", .listed = "B店"}, {.listed = "丁店", .untouched = true}},
+         {"A店|新密碼", "B店|新密碼(本次變更)", "丁店|未變更(不在上次的變更中)"}, {}, {"1357", "1357", "8527"}},
+        {"AnAddressGoneFromTheList",
+         {a, {.recorded = "丙店", .untouched = true},
+          {.listed = "丙店", .host = "127.0.0.2", .portOf = 1, .untouched = true}},
+         {"A店|新密碼", gone, "丙店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        {"RenamedAndMovedToAnotherAddress",
+         {a, {.recorded = "丙店", .untouched = true},
+          {.listed = "丙店(新)", .host = "127.0.0.2", .portOf = 1, .untouched = true}},
+         {"A店|新密碼", gone, "丙店(新)|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        // Moved to another port of its address, under its name however written.
+        {"MovedToAnotherPortItsNameInOtherLettersAndABlank",
+         {a, {.recorded = "Taipei", .untouched = true}, {.listed = "TAIPEI "}},
+         {"A店|新密碼", "TAIPEI |新密碼(本次變更)"}, {}, {"1357", "8527", "1357"}},
+        // A port that changed with the name leaves nothing to tell it by.
+        {"RenamedAndMovedToAnotherPort",
+         {a, {.recorded = "丙店", .untouched = true}, {.listed = "丙店(新)", .untouched = true}},
+         {"A店|新密碼", gone, "丙店(新)|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        // Nor do two stores of one name that both moved: both are let go.
+        {"TwoOfOneNameBothMovedToOtherPorts",
+         {{.recorded = "甲店", .untouched = true}, {.recorded = "甲店", .untouched = true},
+          {.listed = "甲店", .untouched = true}, {.listed = "甲店", .untouched = true}},
+         {"甲店|原密碼(已不在分店清單, 不再處理)", "甲店|原密碼(已不在分店清單, 不再處理)",
+          "甲店|未變更(不在上次的變更中)", "甲店|未變更(不在上次的變更中)"},
+         {}, {"8527", "8527", "8527", "8527"}, "8527"},
+    };
+}
+
+class StoreByAddress : public PasswordChange, public ::testing::WithParamInterface<ByAddress> {
+protected:
+    // Starts shop i where it listens; its port, 0 when it could not start.
+    quint16 launch(int i, quint16 port = 0)
+    {
+        const Shop &s = shops[i];
+        const QStringList args{"--password", "8527", "--password-file", pwdFile(i), "--tag", "S01", "--log-secrets",
+                               "--address", s.host};
+        if (port == 0 && s.portOf < 0)
+            return startStore(*sims[i], schema, args);
+        sims[i]->setInitSql(schema);
+        const quint16 at = port ? port : ports[s.portOf];
+        return sims[i]->start(args + QStringList{"--port", QString::number(at)}) ? sims[i]->port() : 0;
+    }
+    QString pwdFile(int i) const { return dir->file(QStringLiteral("S%1.pwd").arg(i)); }
+    QString holds(int i) const
+    {
+        QFile f(pwdFile(i));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QStringLiteral("?");
+    }
+    // The shops as the kill left them (those down first stopped), the record and the list.
+    void cutAsTheCaseSays(const ByAddress &c, bool later = false)
+    {
+        shops = c.shops;
+        for (int i = 0; i < shops.size(); ++i) {
+            sims.push_back(std::make_unique<qvtest::StoreSimProcess>());
+            dir->writeBytes(QStringLiteral("S%1.pwd").arg(i), QByteArray(shops[i].holds) + "\n");
+            ports << launch(i);
+            ASSERT_NE(ports.last(), 0) << i;
+        }
+        for (int i = 0; i < shops.size(); ++i)
+            if (shops[i].downFirst)
+                sims[i]->stop();
+        PasswordJournal j;
+        j.oldPassword = "8527";
+        j.newPassword = "1357";
+        for (int i = 0; i < shops.size(); ++i)
+            if (shops[i].recorded)
+                j.stores << PasswordJournal::Store{QString::fromUtf8(shops[i].recorded), shops[i].host, ports[i], "0000",
+                                                   shops[i].kept};
+        dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
+        writeList(later);
+        ASSERT_TRUE(j.save());
+    }
+    void writeList(bool later)
+    {
+        QStringList rows;
+        for (int i = 0; i < shops.size(); ++i) {
+            const Shop &s = shops[i];
+            const char *name = later && s.listedLater ? s.listedLater : s.listed;
+            if (name)
+                rows << QStringLiteral("%1,%2,0000,,,%3").arg(QString::fromUtf8(name), s.rowHost ? s.rowHost : s.host).arg(ports[i]);
+        }
+        writeStoreList(rows);
+    }
+    // Opens the window and waits, on the clock, for the one list the start shows.
+    void startAndRead(QString &msg, QStringList &rows)
+    {
+        msg.clear();
+        rows.clear();
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) {
+                msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
+                const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+                for (int r = 1; r < g.rows(); ++r)
+                    rows << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
+            })
+            .click("cmdOK");
+        open();
+        prompt.clear();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+    }
+    QString log() const
+    {
+        QFile f(gBase.gsLogFile);
+        return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
+    }
+    QList<Shop> shops;
+    std::vector<std::unique_ptr<qvtest::StoreSimProcess>> sims;
+    QList<quint16> ports;
+};
+} // namespace
+
+TEST_P(StoreByAddress, EveryStoreTheRecordNamesEndsOnTheSettingsPassword)
+{
+    const ByAddress &c = GetParam();
+    cutAsTheCaseSays(c);
+    QString msg;
+    QStringList rows;
+    startAndRead(msg, rows);
+    EXPECT_EQ(rows, c.rows);
+    // A store down keeps the record for the start after.
+    EXPECT_EQ(QFile::exists(PasswordJournal::path()), !c.rowsLater.isEmpty());
+    EXPECT_EQ(DecryptFromIni(setting()), c.setting);
+    if (!c.rowsLater.isEmpty()) {
+        w.reset();
+        for (int i = 0; i < shops.size(); ++i)
+            if (shops[i].downFirst)
+                ASSERT_EQ(launch(i, ports[i]), ports[i]) << i;
+        writeList(true);
+        const QString first = msg;
+        startAndRead(msg, rows);
+        EXPECT_EQ(rows, c.rowsLater);
+        msg = first + msg;
+    }
+    EXPECT_FALSE(QFile::exists(PasswordJournal::path()));
+    EXPECT_EQ(DecryptFromIni(setting()), c.setting);
+    for (int i = 0; i < shops.size(); ++i) {
+        EXPECT_EQ(holds(i), c.holdsAfter[i]) << i;
+        if (shops[i].untouched)
+            EXPECT_TRUE(requestsOf(*sims[i]).isEmpty()) << i;
+    }
+    // The lock is closed at the start: its addresses are said nowhere.
+    const QString logged = log();
+    EXPECT_TRUE(logged.contains(QStringLiteral("上次變更未完成")));
+    for (const QString &said : {msg, rows.join('\n'), logged})
+        EXPECT_FALSE(said.contains(QStringLiteral("127.0.0."))) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, StoreByAddress, ::testing::ValuesIn(byAddress()),
+                         [](const ::testing::TestParamInfo<ByAddress> &info) { return info.param.name; });
+
+// 變更連線密碼 (the lock open) finishes a standing record first: there a store
+// let go, a row the record does not know and two stores of one name are each
+// said with their address and port, in the list and in the note; the log
+// still holds no address.
+TEST_F(StoreByAddress, WithTheLockOpenEachStoreIsSaidWithItsPlaceButNeverLogged)
+{
+    using H = PasswordJournal::Holds;
+    ByAddress c{"", {{.recorded = "甲店", .listed = "甲店"},
+                     {.recorded = "甲店", .listed = "甲店", .host = "127.0.0.2", .portOf = 0},
+                     {.recorded = "丙店", .untouched = true},
+                     {.listed = "丙店", .host = "127.0.0.2", .portOf = 2, .untouched = true},
+                     {.listed = "丁店", .untouched = true}}};
+    // The list as it stands before the record is found: the start finds none.
+    shops = c.shops;
+    for (int i = 0; i < shops.size(); ++i) {
+        sims.push_back(std::make_unique<qvtest::StoreSimProcess>());
+        dir->writeBytes(QStringLiteral("S%1.pwd").arg(i), "8527\n");
+        ports << launch(i);
+        ASSERT_NE(ports.last(), 0) << i;
+    }
+    dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
+    writeList(false);
+    open();
+    PasswordJournal j;
+    j.oldPassword = "8527";
+    j.newPassword = "1357";
+    for (int i : {0, 1, 2})
+        j.stores << PasswordJournal::Store{QString::fromUtf8(shops[i].recorded), shops[i].host, ports[i], "0000", H::Old};
+    ASSERT_TRUE(j.save());
+    w->MgtSet("OPEN");
+    prompt.clear();
+
+    QString msg;
+    QStringList rows;
+    DialogDriver drv;
+    drv.next()
+        .check([&](QWidget *d) {
+            msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
+            const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+            for (int r = 1; r < g.rows(); ++r)
+                rows << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
+        })
+        .click("cmdOK");
+    typePwd(drv, ""); // the record is done: the new change is asked for, and left
+    ops().cmdSetPWD_Click();
+    EXPECT_EQ(drv.done(), 2);
+    const auto at = [&](int i) { return QStringLiteral("%1:%2").arg(QString::fromUtf8(shops[i].host)).arg(ports[i]); };
+    EXPECT_EQ(rows, (QStringList{"甲店 " + at(0) + "|新密碼(本次變更)", "甲店 " + at(1) + "|新密碼(本次變更)",
+                                 "丙店 " + at(2) + "|原密碼(已不在分店清單, 不再處理)",
+                                 "丙店 " + at(3) + "|未變更(不在上次的變更中)", "丁店 " + at(4) + "|未變更(不在上次的變更中)"}));
+    EXPECT_TRUE(msg.contains(QStringLiteral("已不在分店清單, 不再處理：丙店 ") + at(2))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("：丙店 ") + at(3) + QStringLiteral("、丁店 ") + at(4))) << msg.toStdString();
+    EXPECT_FALSE(QFile::exists(PasswordJournal::path()));
+    EXPECT_EQ(DecryptFromIni(setting()), "1357");
+    for (int i = 0; i < shops.size(); ++i) {
+        EXPECT_EQ(holds(i), i < 2 ? "1357" : "8527") << i;
+        if (shops[i].untouched)
+            EXPECT_TRUE(requestsOf(*sims[i]).isEmpty()) << i;
+    }
+    const QString logged = log();
+    EXPECT_TRUE(logged.contains(QStringLiteral("丁店=未變更(不在上次的變更中)"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("127.0.0."))) << logged.toStdString();
+}
+
 TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
 {
     openThree({}, QStringLiteral("Norvale"));
