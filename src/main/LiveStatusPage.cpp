@@ -201,6 +201,8 @@ bool LiveStatusPage::fillStoreLines()
         line[ColIP] = stores.textMatrix(r, 1);
         line[ColPwd] = pwd;
         list.appendRow(line);
+        // The port of this very row: a store is where its row says, not where its name is first listed.
+        list.setRowData(list.rows() - 1, StoreLink::portFor(stores.textMatrix(r, 5), form().fvPortNo));
     }
     list.autoSize(0, list.cols() - 1);
     return list.rows() > 1;
@@ -210,17 +212,9 @@ bool LiveStatusPage::loginTo(int row, int waitTenths, QString *refusal)
 {
     fmQV71SQ &f = form();
     FlexGrid &list = fgList->grid();
-    const QString name = list.textMatrix(row, ColName);
     f.fvLoginPwd = list.textMatrix(row, ColPwd);
     const QString host = list.textMatrix(row, ColIP).trimmed();
-    QString remark;
-    const FlexGrid &ip = f.storeList().fgIP->grid();
-    for (int r = ip.fixedRows(); r < ip.rows(); ++r)
-        if (ip.textMatrix(r, 0) == name) {
-            remark = ip.textMatrix(r, 5);
-            break;
-        }
-    const quint16 port = StoreLink::portFor(remark, f.fvPortNo);
+    const quint16 port = quint16(list.rowData(row).toUInt());
     f.storeList().showLamp(StoreListPage::Lamp::Wait);
     f.lblMode()->setText(QStringLiteral("Login.."));
     gTCP.gsTCPCode.clear();

@@ -510,3 +510,115 @@ TEST_F(LiveStatusTest, OneServiceServesSeveralStorePorts)
 }
 
 } // namespace
+
+namespace {
+
+// Two stores of one name are two stores: each line of the run, and of the
+// message to the stores, reaches the store at its own row's address and port,
+// never the place of the first row of that name, whether the rows differ by
+// port or by address, one of them leaves the port to the settings, or only
+// the second is chosen.
+struct Place {
+    const char *name = "甲店";
+    const char *host = "127.0.0.1";
+    int portOf = -1;        // listens on that place's port, at its own address (-1: a port of its own)
+    bool usualPort = false; // its row leaves the port to the settings, whose PORTNO is its port
+};
+struct SameName {
+    std::string name;
+    QList<Place> places;
+    QList<int> chosen; // the rows chosen with only the chosen stores asked ({}: every row)
+};
+void PrintTo(const SameName &c, std::ostream *os) { *os << c.name; }
+
+std::vector<SameName> sameNames()
+{
+    const Place second{.host = "127.0.0.2", .portOf = 0};
+    return {
+        {"TwoPortsOfOneAddress", {{}, {}}},
+        {"TwoAddressesOnOnePort", {{}, second}},
+        {"TheUsualPortFirst", {{.usualPort = true}, {}}},
+        {"TheUsualPortSecond", {{}, {.usualPort = true}}},
+        {"OnlyTheSecondChosen", {{}, {}}, {2}},
+        {"AnotherNameBetweenAndASecondAddress", {{}, {.name = "乙店"}, {}, second}},
+    };
+}
+
+class SameNameStores : public LiveStatusTest, public ::testing::WithParamInterface<SameName> {};
+
+TEST_P(SameNameStores, EachRowIsReachedAtItsOwnPlace)
+{
+    const SameName &c = GetParam();
+    const int n = int(c.places.size());
+    // Each store's own expense makes its figures its own.
+    QStringList sqls, rows;
+    std::vector<std::unique_ptr<qvtest::StoreSimProcess>> sims;
+    QList<quint16> ports;
+    QString usual;
+    for (int i = 0; i < n; ++i) {
+        const Place &p = c.places[i];
+        const QString code = QStringLiteral("S0%1").arg(i % 3 + 1);
+        sqls << storeSql(code, QStringLiteral("INSERT INTO ORDERI (OPDate, OrderDate, ItemName, Amt) VALUES "
+                                              "('2026/11/30', '2026/11/30', '支出雜項', %1);\n")
+                                   .arg(100 * (i + 1) + 7));
+        sims.push_back(std::make_unique<qvtest::StoreSimProcess>());
+        qvtest::StoreSimProcess &sim = *sims.back();
+        sim.setInitSql(sqls.last());
+        const QStringList args{"--password", "8527", "--tag", code, "--address", p.host};
+        if (p.portOf < 0)
+            ASSERT_TRUE(qvtest::startOnFourDigitPort(sim, args, 9900)) << i;
+        else
+            ASSERT_TRUE(sim.start(args + QStringList{"--port", QString::number(ports[p.portOf])})) << i;
+        ports << sim.port();
+        if (p.usualPort)
+            usual = QString::number(sim.port());
+        rows << QStringLiteral("%1,%2,8527,,,%3")
+                    .arg(QString::fromUtf8(p.name), p.host, p.usualPort ? QString() : QString::number(sim.port()));
+    }
+    writeStoreList(rows);
+    dir->writeIni(QStringList{"ConnectTimeOut=5"} + (usual.isEmpty() ? QStringList{} : QStringList{"PORTNO=" + usual}));
+    open();
+    live().txtTrySec->setText("2");
+    QList<int> lines = c.chosen;
+    if (!lines.isEmpty()) {
+        live().chkSelectStore->click();
+        for (int r : lines)
+            live().fgStore->grid().setIsSelected(r, true);
+    } else {
+        for (int r = 1; r <= n; ++r)
+            lines << r;
+    }
+
+    live().cmdQry_Click();
+
+    ASSERT_EQ(list().rows(), lines.size() + 2);
+    for (int k = 0; k < lines.size(); ++k) {
+        const int i = lines[k] - 1;
+        SCOPED_TRACE(i);
+        const Expected e = expectedFigures(sqls[i]);
+        EXPECT_EQ(cell(k + 1, ColName), QString::fromUtf8(c.places[i].name));
+        EXPECT_EQ(cell(k + 1, ColStatus), "營業日:2026/11/30");
+        EXPECT_EQ(cell(k + 1, ColExpense), plainNumber(e.expense));
+        EXPECT_EQ(cell(k + 1, ColNet), amount(e.settled - e.expense));
+    }
+    EXPECT_EQ(text("txtDisconnectCnt"), "0");
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(sims[size_t(i)]->requestLog().isEmpty(), !lines.contains(i + 1)) << i;
+
+    w->fvBroadcastMsg = QStringLiteral("今日17:00盤點");
+    live().cmdSendMsg1_Click();
+
+    ASSERT_EQ(list().rows(), lines.size() + 1);
+    const QByteArray want = rtmsgf(w->fvBroadcastMsg);
+    for (int k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(cell(k + 1, ColStatus), "訊息傳送成功") << k;
+        EXPECT_TRUE(sims[size_t(lines[k] - 1)]->requestLog().endsWith(want)) << lines[k];
+    }
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(sims[size_t(i)]->requestLog().count(want), lines.contains(i + 1) ? 1 : 0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveStatus, SameNameStores, ::testing::ValuesIn(sameNames()),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
