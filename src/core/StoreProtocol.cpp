@@ -13,11 +13,34 @@ QByteArray encodeField(const QString &text, const char *what)
 {
     Big5Result r = Big5::encodeChecked(text);
     if (!r.ok())
-        throw AppError(errInvalidCall, QStringLiteral("%1含有無法以Big5傳送的字元: %2").arg(QString::fromUtf8(what), r.unmappable));
+        refuseUnsendable({{QString::fromUtf8(what), text}});
     return r.bytes;
 }
 
 } // namespace
+
+QString unsendable(const QList<std::pair<QString, QString>> &texts)
+{
+    QStringList places;
+    for (const auto &[what, text] : texts) {
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (const Big5Result r = Big5::encodeChecked(lines[i]); !r.ok())
+                places << QStringLiteral("  ") + (lines.size() > 1 ? QStringLiteral("第 %1 行, ").arg(i + 1) : QString()) + what
+                              + QStringLiteral(": ") + Big5::codePoints(r.unmappable);
+    }
+    if (places.isEmpty())
+        return {};
+    return (QStringList{QStringLiteral("無法傳送到分店: 下列內容含有 Big5 沒有的字 (以字碼列出), 沒有送出任何資料; 請修改後再送一次.")}
+            + places)
+        .join(QStringLiteral("\r\n"));
+}
+
+void refuseUnsendable(const QList<std::pair<QString, QString>> &texts)
+{
+    if (const QString why = unsendable(texts); !why.isEmpty())
+        throw AppError(errInvalidCall, why, true);
+}
 
 QByteArray buildRequest(const QString &appId, const QString &command, const QString &code, const QString &data)
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace qv {
 
@@ -29,6 +30,14 @@ QByteArray buildRequest(const QString &appId, const QString &command, const QStr
 
 // The broadcast datagram: "UMSG", the message text, character 3.
 QByteArray buildBroadcast(const QString &text);
+
+// Text typed for a store, each named by what it is ("訊息", "使用者名稱"): the one
+// refusal naming each place (a line, in a text of several) and the codes of its
+// characters without a Big5 form; empty when every character can travel.
+// Checked before a store is contacted, so a refused text sends nothing at all.
+QString unsendable(const QList<std::pair<QString, QString>> &texts);
+// Throws that refusal as a plain AppError (the box shows it alone) when there is one.
+void refuseUnsendable(const QList<std::pair<QString, QString>> &texts);
 
 // Reply as built by a store service: AppID Command MsgCode RecCount(6 digits) Data ETX.
 QByteArray buildReply(const QString &appId, const QString &command, const QString &code, qint64 count,

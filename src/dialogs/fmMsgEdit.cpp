@@ -116,11 +116,14 @@ void fmMsgEdit::cmdLoad_Click()
             Prompt::msgBox(QStringLiteral("未指定檔名"), vbCritical);
             return;
         }
+        if (!QFileInfo(file).isFile()) {
+            Prompt::msgBox(QStringLiteral("找不到訊息檔: ") + QDir::toNativeSeparators(file), vbCritical);
+            return;
+        }
+        // A file found but not read is said by LoadText itself, once.
         QString text;
         if (LoadText(file, text))
             txtMsg->setPlainText(text);
-        else
-            Prompt::msgBox(QStringLiteral("無法開啟SQL指令檔"), vbCritical);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmMsgEdit_cmdLoad_Click"), e);
     }
@@ -129,13 +132,18 @@ void fmMsgEdit::cmdLoad_Click()
 void fmMsgEdit::cmdSave_Click()
 {
     try {
+        const QString text = editedText();
+        if (text.isEmpty()) {
+            Prompt::msgBox(QStringLiteral("沒有訊息可存檔"), vbCritical);
+            return;
+        }
         const QString file = Prompt::saveFileName(QStringLiteral("訊息存檔"), QString(), QStringLiteral("訊息檔 (*.txt *.TXT)"));
         if (file.isEmpty()) {
             Prompt::msgBox(QStringLiteral("未指定檔名"), vbCritical);
             return;
         }
-        if (!SaveText(file, editedText()))
-            Prompt::msgBox(QStringLiteral("SQL指令存檔失敗"), vbCritical);
+        // A text refused or a file not written is said by SaveText itself, once.
+        SaveText(file, text);
     } catch (const std::exception &e) {
         ShowError(QStringLiteral("fmMsgEdit_cmdSave_Click"), e);
     }

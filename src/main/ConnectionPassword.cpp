@@ -20,6 +20,7 @@
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNumKey.h"
 #include "dialogs/frmSure.h"
+#include "platform/Big5.h"
 #include "platform/DisabledWidgets.h"
 #include "platform/FlexGrid.h"
 #include "platform/IniFile.h"
@@ -189,6 +190,13 @@ void OperatorPages::cmdSetPWD_Click()
         }
         if (newPwd.size() > 8) {
             gADO.gvMsg = QStringLiteral("連線密碼不能超過8碼");
+            frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
+            return;
+        }
+        // The stores are sent it in Big5, so a character Big5 lacks could reach
+        // none of them as typed. Said without its code: the password is a secret.
+        if (!Big5::encodeChecked(newPwd).ok()) {
+            gADO.gvMsg = QStringLiteral("連線密碼含有 Big5 沒有的字, 分店無法接受, 密碼未變更");
             frmMsg::instance().SHOWMSG(gADO.gvMsg, 20);
             return;
         }

@@ -9,6 +9,7 @@
 
 #include "core/AppError.h"
 #include "core/StoreLink.h"
+#include "core/StoreProtocol.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
 #include "core/basBaseCipher.h"
@@ -448,10 +449,8 @@ bool LiveStatusPage::eventFilter(QObject *watched, QEvent *event)
 
 QByteArray LiveStatusPage::umsgDatagram(const QString &text)
 {
-    const Big5Result enc = Big5::encodeChecked(QStringLiteral("UMSG") + text + gTCP.gvETX);
-    if (!enc.ok())
-        throw AppError(errTypeMismatch, QStringLiteral("訊息含有無法以Big5傳送的字元: ") + enc.unmappable);
-    return enc.bytes;
+    StoreProtocol::refuseUnsendable({{QStringLiteral("訊息"), text}});
+    return Big5::encode(QStringLiteral("UMSG") + text + gTCP.gvETX);
 }
 
 void LiveStatusPage::cmdEditMsg_Click()
@@ -481,6 +480,7 @@ void LiveStatusPage::cmdSendMsg_Click()
         const QString text = form().dayRecords().txtSendMsg->text();
         if (text.isEmpty())
             return;
+        StoreProtocol::refuseUnsendable({{QStringLiteral("訊息"), text}});
         gTCP.gsTCPData.clear();
         gTCP.gbTCPReply = false;
         StoreReply reply;
@@ -544,6 +544,8 @@ void LiveStatusPage::runMessages()
         DispElaMsg(f.elaMsg(), QStringLiteral("無要傳送的訊息"));
         return;
     }
+    // Refused before the first store is even logged in to.
+    StoreProtocol::refuseUnsendable({{QStringLiteral("訊息"), f.fvBroadcastMsg}});
     const int w = startRound(*this, f);
     cmdQry->setVisible(false);
     cmdSendMsg1->setVisible(false);

@@ -11,6 +11,7 @@
 #include "core/basADODB.h"
 #include "core/basADOFG.h"
 #include "core/basBase.h"
+#include "core/StoreProtocol.h"
 #include "core/basSOCKET.h"
 #include "dialogs/fmStoreDisp.h"
 #include "dialogs/fmUser.h"
@@ -31,6 +32,14 @@ namespace qv {
 
 namespace {
 const QString kOperatorCode = QStringLiteral("04");
+
+// An operator's typed fields a store could not take as typed are refused in
+// one box before any store is asked. (The password travels as hex digits.)
+void refuseUnsendableOperator(const QString &grp, const QString &id, const QString &name)
+{
+    StoreProtocol::refuseUnsendable(
+        {{QStringLiteral("組別"), grp}, {QStringLiteral("使用者代號"), id}, {QStringLiteral("使用者名稱"), name}});
+}
 } // namespace
 
 OperatorPages::OperatorPages(fmQV71SQ &form) : MainPageGroup(form) {}
@@ -219,6 +228,7 @@ void OperatorPages::cmdAddUser_Click()
                 if (!refused.isEmpty()) {
                     DispElaMsg(f.elaMsg(), refused);
                 } else {
+                    refuseUnsendableOperator(grp, id, name);
                     wait();
                     if (UpdateData(f.fvAPID, OperatorSql::shortInsert(grp, id, name, gBase.gsDBNow), {}, f.link(),
                                    kOperatorCode)) {
@@ -250,6 +260,7 @@ void OperatorPages::cmdUPDID_User_Click()
             DispElaMsg(f.elaMsg(), refused);
             return;
         }
+        refuseUnsendableOperator(grp, id, name);
         busy(on = true);
         const bool ok =
             UpdateData(f.fvAPID, OperatorSql::fullInsert(grp, id, name, pwd, gBase.gsDBNow), {}, f.link(), kOperatorCode);
@@ -276,6 +287,7 @@ void OperatorPages::cmdUpdateUser_Click()
         } else {
             const QString grp = txtGrpID->text().trimmed(), id = txtUserID->text().trimmed(),
                           name = txtUserName->text().trimmed(), pwd = txtPassword->text().trimmed();
+            refuseUnsendableOperator(grp, id, name);
             const QString refused = OperatorSql::checkOperator(grp, id, name, pwd);
             if (!refused.isEmpty()) {
                 DispElaMsg(f.elaMsg(), refused);
@@ -394,6 +406,7 @@ void OperatorPages::cmdAddUserToStore_Click()
     const fmQV71SQ::StoreWorkGuard guard(f);
     f.setEnabled(false);
     try {
+        refuseUnsendableOperator(grp, id, name);
         f.readCommonPassword();
         const QList<RoundStore> stores = StoreRound::storesOf(f.storeList().fgIP->grid(), f.fvPortNo);
         // The picker shows names only; addresses and passwords stay in the store grid.

@@ -1022,7 +1022,8 @@ bool FlexGrid::editCell(int row, int col, const QString &text)
 
 namespace {
 
-// Headings of the column that names a row: the bill's or the invoice's number.
+// Headings of the column that names a row: the bill's or the invoice's number,
+// in words or, where a grid is headed by the database's fields, by the field.
 bool isRowKeyHeading(QStringView heading)
 {
     QString h;
@@ -1030,8 +1031,20 @@ bool isRowKeyHeading(QStringView heading)
         if (!c.isSpace())
             h += c;
     static const QStringList keys = {QStringLiteral("發票號碼"), QStringLiteral("發票號"), QStringLiteral("帳單號碼"),
-                                     QStringLiteral("帳單號"), QStringLiteral("單號")};
-    return keys.contains(h);
+                                     QStringLiteral("帳單號"),   QStringLiteral("單號"),   QStringLiteral("InvNo"),
+                                     QStringLiteral("CheckNo")};
+    return keys.contains(h, Qt::CaseInsensitive);
+}
+
+// The key column's heading as a message names it: a field's name in words.
+QString rowKeyName(QStringView heading)
+{
+    const QString h = heading.trimmed().toString();
+    if (h.compare(QLatin1String("InvNo"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("發票號碼");
+    if (h.compare(QLatin1String("CheckNo"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("帳單號碼");
+    return h;
 }
 
 } // namespace
@@ -1063,7 +1076,7 @@ QList<Big5Miss> FlexGrid::big5Misses(int firstRow, int firstCol, const CellText 
             m.chars = enc.unmappable;
             const QString key = keyCol >= 0 && r != headRow ? cellOf(row, keyCol).trimmed().toString() : QString();
             if (!key.isEmpty())
-                m.row = cellOf(m_rows[size_t(headRow)], keyCol).trimmed().toString() + u' ' + key;
+                m.row = rowKeyName(cellOf(m_rows[size_t(headRow)], keyCol)) + u' ' + key;
             else if (r < m_fixedRows)
                 m.row = QStringLiteral("標題列");
             else

@@ -247,8 +247,9 @@ public:
     // The cells from row firstRow and column firstCol on (data cells as shown gives
     // them) holding characters a Big5 file cannot carry, named as the user finds
     // them: the row by its bill or invoice number (the leftmost column headed
-    // 發票號碼, 帳單號碼, ... in the nearest heading row above it), else by its place
-    // in the grid; the column by its heading there (or in the last fixed row).
+    // 發票號碼, 帳單號碼, ..., or InvNo, CheckNo in any case, in the nearest heading
+    // row above it; the fields are named in words), else by its place in the
+    // grid; the column by its heading there (or in the last fixed row).
     QList<Big5Miss> big5Misses(int firstRow = 0, int firstCol = 0, const CellText &shown = {}) const;
     // Rows firstRow.. as saveGrid writes them (same quoting, CR LF after each row).
     QString delimitedText(int firstRow, QChar sep = QLatin1Char(',')) const;

@@ -51,6 +51,42 @@ TEST(StoreRequest, TextThatCannotTravelUnchangedIsRefused)
         EXPECT_THROW(StoreProtocol::buildRequest(c.app, c.cmd, c.code, c.data), AppError) << c.app.toStdString() << c.data.toStdString();
 }
 
+// Whatever sends text a store could not be sent as typed, the refusal is the
+// one box's whole text: in Chinese, each place (by line, in a text of several)
+// with the characters' codes, never the characters themselves (a box draws
+// them as empty squares), with nothing sent.
+TEST(StoreRequest, TextWithoutBig5FormIsRefusedByPlaceAndCode)
+{
+    const struct {
+        const char *name;
+        QString data, refused, place;
+    } cases[] = {
+        {"emoji", QStringLiteral("請回電\U0001F382"), QStringLiteral("\U0001F382"), QStringLiteral("  傳送內容: U+1F382")},
+        {"supplementary ideograph", QStringLiteral("\U00020000"), QStringLiteral("\U00020000"),
+         QStringLiteral("  傳送內容: U+20000")},
+        {"on a later line", QStringLiteral("今日公休\r\nCaf\u00E9"), QStringLiteral("\u00E9"),
+         QStringLiteral("  第 2 行, 傳送內容: U+00E9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            StoreProtocol::buildRequest("QV71", "RTMSGF", "00", c.data);
+            ADD_FAILURE() << "built";
+        } catch (const AppError &e) {
+            const QString why = e.description();
+            EXPECT_TRUE(e.plain());
+            EXPECT_TRUE(why.contains(QStringLiteral("Big5 沒有的字"))) << why.toStdString();
+            EXPECT_TRUE(why.split(QStringLiteral("\r\n")).contains(c.place)) << why.toStdString();
+            EXPECT_FALSE(why.contains(c.refused)) << why.toStdString();
+        }
+    }
+    // Several texts at once: each that cannot travel is named, each code once.
+    const QString why = StoreProtocol::unsendable({{QStringLiteral("使用者代號"), QStringLiteral("A01")},
+                                                   {QStringLiteral("使用者名稱"), QStringLiteral("王\U0001F382\U0001F382")}});
+    EXPECT_EQ(why.split(QStringLiteral("\r\n")).mid(1), QStringList{QStringLiteral("  使用者名稱: U+1F382")});
+    EXPECT_TRUE(StoreProtocol::unsendable({{QStringLiteral("訊息"), QStringLiteral("今日公休")}}).isEmpty());
+}
+
 TEST(ReplyFramer, PiecesAreGatheredUntilTheTerminator)
 {
     const QByteArray reply = QByteArray("QV71SELECT00000001a\tb;") + big5(QStringLiteral("甲乙")) + "\t1\x03";

@@ -156,6 +156,54 @@ TEST_F(MsgEdit, LoadAndSaveButtons)
     EXPECT_TRUE(noName);
 }
 
+// 存檔 and 載入 in the editor: each refusal is one box. A message with a
+// character Big5 has no form for names its line and the character's code, and
+// leaves no file; nothing follows it about SQL.
+TEST_F(MsgEdit, EachRefusalOfTheButtonsIsOneBox)
+{
+    const QString file = dir.file("msg.txt");
+    for (const qvtest::Unmappable &u : qvtest::unmappableCharacters()) {
+        SCOPED_TRACE(u.kind);
+        prompt.clear();
+        prompt.answerText(file); // save dialog
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) { editor(d)->setPlainText(QStringLiteral("今日公休\n生日蛋糕") + u.text); })
+            .click("cmdSave")
+            .click("cmdCancel");
+        QString msg;
+        fmMsgEdit::instance().ShowForm(msg);
+        EXPECT_FALSE(QFile::exists(file));
+        ASSERT_EQ(prompt.messages().size(), 1);
+        qvtest::expectRefusalNames(prompt.messages()[0].text, QDir::toNativeSeparators(file),
+                                   {QStringLiteral("第 2 行, 訊息: ") + u.code}, {});
+    }
+
+    // Nothing to save, a file that is not Big5, a file that is not there: one
+    // box each, saying why.
+    dir.writeBytes("bad.txt", QByteArray("ok\r\n\x81", 5));
+    prompt.clear();
+    prompt.answerButton(vbOK);                  // nothing to save
+    prompt.answerText(dir.file("bad.txt"));     // open dialog
+    prompt.answerButton(vbOK);                  // not Big5
+    prompt.answerText(dir.file("missing.txt")); // open dialog
+    DialogDriver drv;
+    drv.next()
+        .check([](QWidget *d) { editor(d)->clear(); })
+        .click("cmdSave")
+        .click("cmdLoad")
+        .click("cmdLoad")
+        .click("cmdCancel");
+    QString msg;
+    fmMsgEdit::instance().ShowForm(msg);
+    ASSERT_EQ(prompt.messages().size(), 3);
+    EXPECT_EQ(prompt.messages()[0].text, QStringLiteral("沒有訊息可存檔"));
+    EXPECT_TRUE(prompt.messages()[1].text.contains(QStringLiteral("非Big5位元組"))) << prompt.messages()[1].text.toStdString();
+    EXPECT_EQ(prompt.messages()[2].text, QStringLiteral("找不到訊息檔: ") + QDir::toNativeSeparators(dir.file("missing.txt")));
+    for (const auto &m : prompt.messages())
+        EXPECT_FALSE(m.text.contains(QStringLiteral("SQL"))) << m.text.toStdString();
+}
+
 } // namespace
 
 TEST_F(MsgEdit, EnterPressesTheFocusedButton)

@@ -677,6 +677,66 @@ TEST_P(EditMode, AnEditTheDatabaseCannotTakeNowIsSaidOnceAndStoredWhenTriedAgain
     }
 }
 
+// 存檔 of the checks or the invoices with a character Big5 has no form for in a
+// remark: one box names the row by its bill or invoice number, whether the grid
+// is the edit mode's (headed by the database's fields; the remark typed there
+// and stored) or the page's own (Chinese headings); no file is written.
+TEST_P(EditMode, ASaveRefusedForBig5NamesTheRowByItsBillOrInvoiceNumber)
+{
+    const struct {
+        const char *name;
+        bool invoices, editMode;
+    } layouts[] = {{"bills, edit mode", false, true},
+                   {"invoices, edit mode", true, true},
+                   {"bills, page grid", false, false},
+                   {"invoices, page grid", true, false}};
+    for (const auto &l : layouts)
+        for (const qvtest::Unmappable &u : qvtest::unmappableCharacters()) {
+            SCOPED_TRACE(std::string(l.name) + ", " + u.kind);
+            const QString remark = QStringLiteral("生日") + u.text;
+            FlexGrid *g = nullptr;
+            QString place;
+            if (l.editMode) {
+                g = l.invoices ? &openInvoices() : &openChecks();
+                HQEditMode &m = l.invoices ? day->invoicesEdit() : day->checksEdit();
+                const int r = g->rows() - 1;
+                ASSERT_GE(r, 2);
+                ASSERT_TRUE(g->editCell(r, col(m, "Remark"), remark));
+                ASSERT_EQ(g->textMatrix(r, col(m, "Remark")), remark);
+                place = (l.invoices ? QStringLiteral("發票號碼 ") + g->textMatrix(r, col(m, "InvNo"))
+                                    : QStringLiteral("帳單號碼 ") + g->textMatrix(r, col(m, "CheckNo")))
+                            .trimmed()
+                      + QStringLiteral(", Remark");
+            } else {
+                day->checksEdit().end();
+                day->invoicesEdit().end();
+                g = &grid(l.invoices ? "fgINV" : "fg1");
+                g->setRows(1);
+                if (l.invoices) {
+                    g->setFormatString(QStringLiteral("序號|發票號碼|客戶統編|帳單號|備註說明"));
+                    g->appendRows({{"1", "AB00000001", "", "A001", "ok"}, {"2", "AB00000002", "", "A002", remark}});
+                    place = QStringLiteral("發票號碼 AB00000002, 備註說明");
+                } else {
+                    g->setFormatString(QStringLiteral("營業日期|帳單號碼|備註說明"));
+                    g->appendRows({{"2026/11/03", "A001", "ok"}, {"2026/11/03", "A002", remark}});
+                    place = QStringLiteral("帳單號碼 A002, 備註說明");
+                }
+            }
+            prompt.clear();
+            if (l.invoices)
+                day->cmdSaveInv_Click();
+            else
+                day->cmdSaveOCheck_Click();
+            const QString file = dir->file(l.invoices ? QStringLiteral("QVSQ_20261212發票.CSV") : QStringLiteral("QVSQ_20261212帳單.CSV"));
+            EXPECT_FALSE(QFile::exists(file));
+            ASSERT_EQ(prompt.messages().size(), 1);
+            const QString msg = prompt.messages().first().text;
+            qvtest::expectRefusalNames(msg, QDir::toNativeSeparators(file), {place + QStringLiteral(": ") + u.code}, {});
+            EXPECT_FALSE(msg.contains(QStringLiteral(" 列"))) << "a row by its place: " << msg.toStdString();
+            EXPECT_FALSE(msg.contains(u.text)) << msg.toStdString();
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EditMode, ::testing::Values(Backend::SQLite, Backend::PG), qvtest::backendParamName);
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/Database.h"
 #include "platform/ProgramInfo.h"
 #include "support/DialogDriver.h"
+#include "support/FileText.h"
 #include "support/StoreSimProcess.h"
 
 #include <QDeadlineTimer>
@@ -427,6 +428,60 @@ TEST_F(LiveStatusTest, MessageToTheConnectedStore)
     day.txtSendMsg->clear();
     day.cmdSendMsg->click();
     EXPECT_EQ(stores[0]->sim->requestLog(), before);
+}
+
+// A message holding a character Big5 has no form for is refused before anything
+// is sent, whichever way it goes out (to every store of the page, to the
+// connected store, broadcast): one box in Chinese naming the message (by its
+// line, in a message of several) and the character's code; no store hears a thing.
+TEST_F(LiveStatusTest, AMessageBig5CannotCarryIsRefusedBeforeAnythingIsSent)
+{
+    addStore(QStringLiteral("台北信義店"), "S01");
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    openWindow({"BroadcastAddr=127.0.0.1", QStringLiteral("KXMENUPort=%1").arg(listener.localPort())});
+    live().txtTrySec->setText("1");
+    DayRecordPages &day = w->dayRecords();
+    qvtest::StoreSimProcess &store = *stores[0]->sim;
+    for (const qvtest::Unmappable &u : qvtest::unmappableCharacters()) {
+        SCOPED_TRACE(u.kind);
+        const auto expectOneRefusal = [&](const QString &place) {
+            ASSERT_EQ(prompt.messages().size(), 1);
+            const QString msg = prompt.messages().first().text;
+            EXPECT_TRUE(msg.contains(place + QStringLiteral(": ") + u.code)) << msg.toStdString();
+            EXPECT_TRUE(msg.contains(QStringLiteral("Big5 沒有的字"))) << msg.toStdString();
+            for (const QString &no : {QStringLiteral("處理程序"), QStringLiteral("代碼"), u.text})
+                EXPECT_FALSE(msg.contains(no)) << msg.toStdString();
+            prompt.clear();
+        };
+
+        // To every store of the page: not even a login.
+        w->fvBroadcastMsg = QStringLiteral("今日17:00盤點\r\n請準時") + u.text;
+        QByteArray heard = store.requestLog();
+        prompt.clear();
+        live().cmdSendMsg1_Click();
+        expectOneRefusal(QStringLiteral("第 2 行, 訊息"));
+        EXPECT_EQ(store.requestLog(), heard);
+        EXPECT_NE(cell(1, ColStatus), QStringLiteral("訊息傳送失敗"));
+
+        // To the connected store.
+        grid("fgIP").setRow(1);
+        w->cmdConnect_Click();
+        ASSERT_TRUE(w->link().waitForLogin(50));
+        heard = store.requestLog();
+        day.txtSendMsg->setText(QStringLiteral("請回電總部") + u.text);
+        day.cmdSendMsg->click();
+        expectOneRefusal(QStringLiteral("訊息"));
+        EXPECT_EQ(store.requestLog(), heard);
+        EXPECT_TRUE(w->link().isConnected());
+        w->cmdClose_Click();
+
+        // Broadcast.
+        day.cmdUDP->click();
+        expectOneRefusal(QStringLiteral("訊息"));
+        qv::fmQV71SQ::pauseEvents(200);
+        EXPECT_FALSE(listener.hasPendingDatagrams());
+    }
 }
 
 TEST_F(LiveStatusTest, BroadcastGoesToTheConfiguredAddress)

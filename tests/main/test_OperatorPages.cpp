@@ -19,10 +19,12 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramEnd.h"
 #include "support/DialogDriver.h"
+#include "support/FileText.h"
 #include "support/LayoutCheck.h"
 #include "support/QStringPrinter.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -1572,6 +1574,34 @@ TEST_F(PasswordChange, RefusalsBeforeAnyStoreIsContacted)
     EXPECT_EQ(drv.done(), 10);
 }
 
+// A new connection password holding a character Big5 has no form for could
+// reach no store as typed: refused as soon as it is typed, in one box that does
+// not show it, before any store is asked; the settings stay as they were.
+TEST_F(PasswordChange, APasswordBig5CannotCarryIsRefusedBeforeAnyStoreIsAsked)
+{
+    openThree();
+    for (const qvtest::Unmappable &u : qvtest::unmappableCharacters()) {
+        SCOPED_TRACE(u.kind);
+        DialogDriver drv;
+        QString said;
+        typePwd(drv, QStringLiteral("13") + u.text);
+        drv.next()
+            .check([&](QWidget *d) {
+                const auto *box = DialogDriver::find<QPlainTextEdit>(d, "txtMsg");
+                said = box ? box->toPlainText() : d->objectName();
+            })
+            .key("", Qt::Key_Escape);
+        ops().cmdSetPWD_Click();
+        EXPECT_EQ(drv.done(), 2);
+        EXPECT_EQ(said, QStringLiteral("連線密碼含有 Big5 沒有的字, 分店無法接受, 密碼未變更"));
+        EXPECT_EQ(setting(), old);
+        EXPECT_FALSE(QFile::exists(dir->file("QV71SQ.PWC")));
+        for (const qvtest::StoreSimProcess *sim : {&simA, &simB, &simC})
+            EXPECT_TRUE(requestsOf(*sim).isEmpty());
+        EXPECT_TRUE(prompt.messages().isEmpty());
+    }
+}
+
 TEST_F(PasswordChange, NotForTheStoresChangesOnlyTheSettings)
 {
     openThree();
@@ -1633,4 +1663,57 @@ TEST_F(Operators, CopiesToTheMarkedStoresWithEachStoresNow)
     EXPECT_EQ(grid("fgIP").row(), 3);
     EXPECT_TRUE(w->link().waitForLogin(50));
     EXPECT_TRUE(w->isEnabled());
+}
+
+// An operator's code or name holding a character Big5 has no form for is
+// refused by every button that sends one, before any store is asked: one box
+// naming the field and the character's code; no request reaches the store and
+// no store list is offered.
+TEST_F(Operators, AFieldBig5CannotCarryIsRefusedBeforeAnyStoreIsAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(openOperatorsOfStoreA());
+    grid("fgGroup").setRow(1);
+    ops().fgGroup_Click();
+    FlexGrid &user = grid("fgUser");
+    ASSERT_EQ(user.rows(), 3);
+    user.setRow(1);
+    ops().fgUser_Click();
+    const QStringList rowBefore = {user.textMatrix(1, 2), user.textMatrix(1, 3)};
+    const struct {
+        const char *field, *box; // the field as the box names it, its control on the page and in the operator box
+    } fields[] = {{"使用者代號", "txtUserID"}, {"使用者名稱", "txtUserName"}};
+    const struct {
+        const char *name;
+        bool operatorBox; // typed into the operator box the button opens
+        void (OperatorPages::*press)();
+    } buttons[] = {{"修改", false, &OperatorPages::cmdUpdateUser_Click},
+                   {"新增 (the page's boxes)", false, &OperatorPages::cmdUPDID_User_Click},
+                   {"新增 (the operator box)", true, &OperatorPages::cmdAddUser_Click},
+                   {"複製到分店", false, &OperatorPages::cmdAddUserToStore_Click}};
+    for (const qvtest::Unmappable &u : qvtest::unmappableCharacters())
+        for (const auto &f : fields)
+            for (const auto &b : buttons) {
+                SCOPED_TRACE(std::string(u.kind) + ", " + f.field + ", " + b.name);
+                const QString typed = QStringLiteral("王") + u.text;
+                QString id = QStringLiteral("A009"), name = QStringLiteral("王五");
+                (QString::fromUtf8(f.box) == QLatin1String("txtUserID") ? id : name) = typed;
+                ops().txtGrpID->setText(QStringLiteral("01"));
+                ops().txtUserID->setText(id);
+                ops().txtUserName->setText(name);
+                DialogDriver drv;
+                if (b.operatorBox)
+                    drv.next().setText("txtUserID", id).setText("txtUserName", name).click("cmdOK");
+                const QList<QByteArray> heard = requestsOf(simA);
+                prompt.clear();
+                (ops().*b.press)();
+                EXPECT_EQ(drv.done(), b.operatorBox ? 1 : 0) << "no store list offered";
+                ASSERT_EQ(prompt.messages().size(), 1);
+                const QString msg = prompt.messages().first().text;
+                EXPECT_TRUE(msg.contains(QString::fromUtf8(f.field) + QStringLiteral(": ") + u.code)) << msg.toStdString();
+                for (const QString &no : {QStringLiteral("處理程序"), QStringLiteral("代碼"), typed})
+                    EXPECT_FALSE(msg.contains(no)) << msg.toStdString();
+                EXPECT_EQ(requestsOf(simA), heard);
+                EXPECT_EQ((QStringList{user.textMatrix(1, 2), user.textMatrix(1, 3)}), rowBefore);
+                EXPECT_TRUE(w->isEnabled());
+            }
 }

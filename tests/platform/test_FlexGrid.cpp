@@ -442,6 +442,12 @@ TEST(FlexGridSave, CellsWithoutBig5FormAreNamedByRowKeyAndHeading)
         {"an empty key", 1, {"發票號碼|備註", "|🎂"}, {"第 1 列, 備註: U+1F382"}},
         {"no heading at all", 0, {"a|b", "c|d", "e|🎂"}, {"第 3 列, 第 2 欄: U+1F382"}},
         {"in the heading", 1, {"帳單號碼|備註🎂", "A1|x"}, {"標題列, 第 2 欄: U+1F382"}},
+        // Grids headed by the database's fields: the number's field, in any case, named in words.
+        {"bills by field", 1, {"OPDate|CheckNo|Remark", "2026/11/03|A001|ok", "2026/11/03|A002|蛋糕🎂"},
+         {"帳單號碼 A002, Remark: U+1F382"}},
+        {"invoices by field, the invoice number first", 1, {"INVNO|checkno|remark", "AB00000001|C1|𠀀"},
+         {"發票號碼 AB00000001, remark: U+20000"}},
+        {"bills by field, lower case", 1, {"checkno|CustNo|Remark", "C7|Café|x"}, {"帳單號碼 C7, CustNo: U+00E9"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,6 +63,22 @@ inline QList<QList<char32_t>> invisibleRuns(int n)
     return runs;
 }
 
+// Visible characters Big5 has no form for, one of each kind a user types or
+// pastes: an emoji, an ideograph beyond the BMP, a BMP letter outside Big5.
+struct Unmappable {
+    const char *kind;
+    QString text, code;
+};
+inline const QList<Unmappable> &unmappableCharacters()
+{
+    static const QList<Unmappable> all = {
+        {"emoji", QStringLiteral("\U0001F382"), QStringLiteral("U+1F382")},
+        {"supplementary ideograph", QStringLiteral("\U00020000"), QStringLiteral("U+20000")},
+        {"BMP letter outside Big5", QStringLiteral("\u00E9"), QStringLiteral("U+00E9")},
+    };
+    return all;
+}
+
 // The one message of a file refused for characters Big5 has no form for: in
 // Chinese, naming the file, each place (row and column) and the codes, without
 // a procedure's name or the codec's English.
