@@ -25,6 +25,31 @@ namespace qv {
 namespace {
 const QString kApp = QStringLiteral("QV71");
 const QString kKey = QStringLiteral("SendMsg");
+
+// The one box of a message file whose bytes are not Big5: the file, the lines
+// holding such bytes (a line feed is never inside a Big5 character, so each
+// line is judged alone) and that the text being edited stays.
+QString notBig5(const QString &file, const QByteArray &bytes, int invalidBytes)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList lines;
+    int bad = 0;
+    int lineNo = 0;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        ++lineNo;
+        if (!Big5::decodeChecked(bytes.mid(pos, end - pos)).ok() && ++bad <= kShown)
+            lines << QString::number(lineNo);
+        pos = end + 1;
+    }
+    const QString more = bad > kShown ? QStringLiteral(" 等 %1 行").arg(bad) : QString();
+    return QStringLiteral("訊息檔沒有載入: ") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")
+         + QStringLiteral("檔案不是 Big5 文字: 第 %1 行%2含有非Big5位元組 (共 %3 個). 編輯中的訊息沒有變更.")
+               .arg(lines.join(QStringLiteral(", ")), more)
+               .arg(invalidBytes);
+}
 } // namespace
 
 fmMsgEdit &fmMsgEdit::instance()
@@ -161,7 +186,7 @@ bool fmMsgEdit::LoadText(const QString &pvTextFile, QString &pvText)
         // An invalid byte is reported rather than turned into "?".
         const Big5Text decoded = Big5::decodeChecked(bytes);
         if (!decoded.ok())
-            throw AppError(errTypeMismatch, QStringLiteral("訊息檔含有%1個非Big5位元組: %2").arg(decoded.invalidBytes).arg(pvTextFile));
+            throw AppError(errTypeMismatch, notBig5(pvTextFile, bytes, decoded.invalidBytes), true);
         QString text;
         const QStringList lines = QString(decoded.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {

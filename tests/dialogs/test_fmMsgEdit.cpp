@@ -204,6 +204,54 @@ TEST_F(MsgEdit, EachRefusalOfTheButtonsIsOneBox)
         EXPECT_FALSE(m.text.contains(QStringLiteral("SQL"))) << m.text.toStdString();
 }
 
+// 載入 of a file whose bytes are not Big5, beside lines that are: one box, in
+// Chinese, naming the file and the lines holding those bytes and saying the
+// text being edited stays; no procedure's name or error number in it.
+TEST_F(MsgEdit, LoadingAFileThatIsNotBig5IsOnePlainBoxAndKeepsTheText)
+{
+    const QByteArray big5 = Big5::encode(QStringLiteral("今日公休"));
+    const struct {
+        const char *kind;
+        QByteArray bytes;
+        QString lines;
+    } cases[] = {
+        {"lone lead byte at the end", big5 + "\r\nok\r\n\x81", QStringLiteral("第 3 行")},
+        {"lead byte before a line end", big5 + "\xA4\r\n" + big5 + "\r\n", QStringLiteral("第 1 行")},
+        {"lead byte before a blank", "ok\n" + big5 + "\xA4 " + big5, QStringLiteral("第 2 行")},
+        {"several lines", "a\r\n\xA4\r\nb\r\n" + big5 + "\xFF\r\n" + big5, QStringLiteral("第 2, 4 行")},
+        // The first ten lines are named, then how many there are.
+        {"more lines than are named", (big5 + "\x81\r\n").repeated(12) + big5,
+         QStringLiteral("第 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 行 等 12 行")},
+    };
+    const QString kept = QStringLiteral("編輯中的訊息\n第二行");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_FALSE(Big5::decodeChecked(c.bytes).ok());
+        dir.writeBytes("notbig5.txt", c.bytes);
+        prompt.clear();
+        prompt.answerText(dir.file("notbig5.txt")); // open dialog
+        QString after;
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) { editor(d)->setPlainText(kept); })
+            .click("cmdLoad")
+            .check([&](QWidget *d) { after = editor(d)->toPlainText(); })
+            .click("cmdCancel");
+        QString msg;
+        fmMsgEdit::instance().ShowForm(msg);
+        EXPECT_EQ(after, kept);
+        ASSERT_EQ(prompt.messages().size(), 1);
+        const QString box = prompt.messages()[0].text;
+        const std::string shown = box.toStdString();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(dir.file("notbig5.txt")))) << shown;
+        EXPECT_TRUE(box.contains(QStringLiteral("不是 Big5"))) << shown;
+        EXPECT_TRUE(box.contains(c.lines)) << shown;
+        EXPECT_TRUE(box.contains(QStringLiteral("編輯中的訊息沒有變更"))) << shown;
+        for (const char *routine : {"處理程序", "執行錯誤", "代碼", "fmRMT", "LoadText"})
+            EXPECT_FALSE(box.contains(QString::fromUtf8(routine))) << routine << " in " << shown;
+    }
+}
+
 } // namespace
 
 TEST_F(MsgEdit, EnterPressesTheFocusedButton)
