@@ -1,5 +1,6 @@
 // Formatting and byte padding run once per report line and receipt field.
 #include "core/basBase.h"
+#include "../tests/support/RealisticCards.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,3 +65,24 @@ static void BM_MaskCardTextChain(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MaskCardTextChain)->RangeMultiplier(8)->Range(64, 32768)->Complexity(benchmark::oN);
+
+// The mask on realistic remarks (cards as issuers issue them beside the
+// figures clerks write, cards typed with a slip, lines of figures): the time
+// per remark, and as counters, in percent, what it hides and what it takes
+// from the reader.
+static void BM_MaskCardTextRealistic(benchmark::State &state)
+{
+    qvtest::realistic::MaskRates m;
+    int remarks = 0;
+    for (auto _ : state) {
+        m = qvtest::realistic::measureCardMask([&](const QString &t) { ++remarks; return MaskCardText(t); }, 20000);
+    }
+    state.SetItemsProcessed(remarks);
+    state.counters["fiveShown%"] = m.share(m.fiveShown, m.cards);
+    state.counters["otherFour%"] = m.share(m.otherFour, m.cards);
+    state.counters["ownFourHidden%"] = m.share(m.ownFourHidden, m.cards);
+    state.counters["figureChanged%"] = m.share(m.figureChanged, m.cards);
+    state.counters["lineMasked%"] = m.share(m.lineMasked, m.lines);
+    state.counters["slipFiveShown%"] = m.share(m.slipFiveShown, m.slips);
+}
+BENCHMARK(BM_MaskCardTextRealistic)->Unit(benchmark::kMillisecond);

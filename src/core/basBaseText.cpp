@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <tuple>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -69,9 +70,12 @@ QString PadLeftB(const QVariant &psText, int pnWidth) { return padB(psText, pnWi
 
 namespace {
 
+// How a masked card begins; its last four digits follow.
+const QString kMaskHead = QStringLiteral("XXXX-XXXX-XXXX-");
+
 // A stretch of text the mask hides: a card number from its first digit to its
 // last, shown as "XXXX-XXXX-XXXX-" and its last four digits; or, with no last
-// four, a figure that a card's reading covers too, each of its digits an X.
+// four, a figure that might be the rest of a card, each of its digits an X.
 struct CardNumber {
     qsizetype start = -1, end = -1;
     QString lastFour;
@@ -90,13 +94,26 @@ char32_t codePointAt(const QString &text, qsizetype i)
     return c.unicode();
 }
 
+// A sign parts a card from a figure beside it (a phone's "+886", a time's
+// ":", an amount's "$"), never one group of a card from the next.
+bool isSign(char32_t c)
+{
+    switch (c) {
+    case u'+': case u':': case u'(': case u')': case u'#': case u'$':
+    case 0xFF0B: case 0xFF1A: case 0xFF08: case 0xFF09: case 0xFF03: case 0xFF04:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // What may stand between the groups of a card number, in a run of any length
-// and mix: anything that is no letter or digit (blanks, dashes, dots, slashes,
-// commas, line breaks, characters that show nothing), as people type them.
+// and mix: anything that is no letter, digit or sign (blanks, dashes, dots,
+// slashes, commas, line breaks, characters that show nothing), as people type them.
 bool isGroupMark(const QString &text, qsizetype i)
 {
     const char32_t c = codePointAt(text, i);
-    return !QChar::isLetter(c) && !QChar::isDigit(c);
+    return !QChar::isLetter(c) && !QChar::isDigit(c) && !isSign(c);
 }
 
 bool isLineBreak(QChar c)
@@ -108,7 +125,7 @@ bool isLineBreak(QChar c)
 // A run of digits, its neighbours not digits.
 struct DigitRun {
     qsizetype start, end;
-    bool afterLetter; // glued to a letter on its left, as an invoice number's track is
+    bool afterLetter; // glued to a Latin letter on its left, as an invoice number's track is
     int size() const { return int(end - start); }
 };
 
@@ -123,6 +140,38 @@ bool passesCheckDigit(const QString &digits)
         sum += d;
     }
     return sum % 10 == 0;
+}
+
+// Whether a brand a store takes issues card numbers of this length that begin
+// so (the card-type tables of payment libraries): Visa 4 in 13, 16 and 19
+// digits; Mastercard 51-55 and 2221-2720 in 16; American Express 34 and 37 in
+// 15; JCB 3528-3589 in 16-19; UnionPay 62 and 8100-8171 in 14-19; Diners
+// 300-305, 36, 38 and 39 in 14-19; Discover 6011, 644-649 and 65 in 16-19.
+bool isIssued(const QString &digits)
+{
+    const int n = int(digits.size());
+    const auto lead = [&](int k) {
+        int v = 0;
+        for (int i = 0; i < k; ++i)
+            v = v * 10 + digits[i].digitValue();
+        return v;
+    };
+    const int two = lead(2), three = lead(3), four = lead(4);
+    if (two / 10 == 4)
+        return n == 13 || n == 16 || n == 19;
+    if ((two >= 51 && two <= 55) || (four >= 2221 && four <= 2720))
+        return n == 16;
+    if (two == 34 || two == 37)
+        return n == 15;
+    if (four >= 3528 && four <= 3589)
+        return n >= 16 && n <= 19;
+    if (two == 62 || (four >= 8100 && four <= 8171))
+        return n >= 14 && n <= 19;
+    if ((three >= 300 && three <= 305) || two == 36 || two == 38 || two == 39)
+        return n >= 14 && n <= 19;
+    if (four == 6011 || (three >= 644 && three <= 649) || two == 65)
+        return n >= 16 && n <= 19;
+    return false;
 }
 
 // The digit runs of a chain, each parted from the next by a run of group marks.
@@ -141,122 +190,163 @@ struct Chain {
     {
         return QStringView(text).sliced(runs[k - 1].end, runs[k].start - runs[k - 1].end);
     }
-    // Whether the n runs from run `at` on are parted by one and the same mark.
-    bool sameMarks(qsizetype at, int n) const
+    // Whether the n runs from run `at` on are parted by one and the same mark;
+    // with lineBreaksAside, a line break between two groups matches any mark.
+    bool sameMarks(qsizetype at, int n, bool lineBreaksAside = false) const
     {
-        for (qsizetype k = at + 2; k < at + n; ++k)
-            if (markBefore(k) != markBefore(at + 1))
+        QStringView first;
+        for (qsizetype k = at + 1; k < at + n; ++k) {
+            const QStringView mark = markBefore(k);
+            if (lineBreaksAside && std::any_of(mark.begin(), mark.end(), isLineBreak))
+                continue;
+            if (first.isNull())
+                first = mark;
+            else if (mark != first)
                 return false;
+        }
         return true;
+    }
+    // A year written before a month and a day, of the Republic or not
+    // ("115/4/11", "2026-03-21"): a date beside a card, not a card's last group.
+    bool isDateYear(qsizetype k) const
+    {
+        if (k + 2 >= runs.size() || runs[k + 1].size() > 2 || runs[k + 2].size() > 2)
+            return false;
+        int year = 0;
+        for (qsizetype i = runs[k].start; i < runs[k].end; ++i)
+            year = year * 10 + text[i].digitValue();
+        const QStringView mark = markBefore(k + 1);
+        return ((runs[k].size() == 3 && year >= 100 && year <= 139) || (runs[k].size() == 4 && year >= 2000 && year <= 2099))
+               && mark.size() == 1 && QStringView(u"/-.\uFF0F").contains(mark[0]) && markBefore(k + 2) == mark;
     }
 };
 
-// One way to read the runs from a run on as a card: how many runs, whether
-// cards are written in that grouping, and whether its digits pass the check digit.
+// One way to read runs of a chain as a card.
 struct Reading {
+    qsizetype at;
     int runs;
-    bool listed, passes;
-    bool shortFigure = false; // sixteen and a short group read as a figure beside them
+    bool passes;    // the check digit
+    bool usual;     // its length's usual grouping (4-4-4-4, 4-6-5 ...) or unbroken
+    bool sameMarks; // one and the same mark between all its groups
+    bool aligned;   // the same, a line break aside
+    bool boundTail; // its last group is a count running into a word ("6期", "4位") or a date's year ("115/4/11")
+    qsizetype last() const { return at + runs - 1; }
+    // How sure: a number that passes the check digit in its usual grouping
+    // with one kind of mark (3), one that passes in another grouping (2), one
+    // in its usual grouping that fails it, typed with a slip (1).
+    int evidence() const { return passes ? (usual && sameMarks ? 3 : 2) : 1; }
+    // Which of two overlapping readings is the card: the surer one, then the
+    // one in its usual grouping, with one kind of mark, whose last group is
+    // bound to nothing after it, and the longer (a 19-digit card over its first sixteen).
+    std::tuple<int, bool, bool, bool, int> rank() const { return {evidence(), usual, sameMarks, !boundTail, runs}; }
+    // Whether this reading is surer than the other, so that the other is dropped.
+    bool surerThan(const Reading &o) const { return std::pair(evidence(), !boundTail) > std::pair(o.evidence(), !o.boundTail); }
 };
 
-// The readings of the runs from run `at` on as a card: one run of 13-19,
-// 4-4-4 and a last group of 1-7, 4-6-5, 4-6-4, 8-8 or 4-4-4-4-3 as cards are
-// written; 4-4-4-4-1 and 4-4-4-4-2 when they pass the check digit or are
-// parted by one mark throughout; any other grouping of 13-19 digits in
-// groups of three or more only when it passes the check digit. Where only the
-// first sixteen of 4-4-4-4-3 pass, those are the card and the three a figure of
-// their own, as a reading that passes comes first.
-QList<Reading> cardReadings(const Chain &c, qsizetype at)
+// The grouping issuers print a card of that length in; unbroken for the others.
+bool isUsualGrouping(const Chain &c, qsizetype at, int m, int length)
 {
-    const QList<DigitRun> &runs = c.runs;
+    if (m == 1)
+        return true;
     const auto is = [&](std::initializer_list<int> sizes) {
-        if (at + qsizetype(sizes.size()) > runs.size())
+        if (qsizetype(sizes.size()) != m)
             return false;
         qsizetype k = at;
         for (const int n : sizes)
-            if (runs[k++].size() != n)
+            if (c.runs[k++].size() != n)
                 return false;
         return true;
     };
-    QList<Reading> out;
-    const auto add = [&](int m, bool listed) {
-        const bool passes = passesCheckDigit(c.digits(at, m));
-        if (listed || passes)
-            out.append({m, listed, passes});
-    };
-    // Whether run k ends the figures: no more of them after it, no word glued to it.
-    const auto endsFigures = [&](qsizetype k) {
-        return k + 1 == runs.size() && !(runs[k].end < c.text.size() && c.text[runs[k].end].isLetter());
-    };
-    const auto has = [&](int m) { return std::any_of(out.cbegin(), out.cend(), [m](const Reading &r) { return r.runs == m; }); };
-    const int first = runs[at].size();
-    if (first >= 13 && first <= 19)
-        add(1, true);
-    // An invoice number's eight digits behind its track letters start no 8-8 card.
-    if (is({8, 8}) && !runs[at].afterLetter)
-        add(2, true);
-    if (is({4, 6, 5}) || is({4, 6, 4}))
-        add(3, true);
-    if (is({4, 4, 4}) && at + 3 < runs.size() && runs[at + 3].size() <= 7)
-        add(4, true);
-    if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() == 3)
-        add(5, true);
-    if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() <= 2 && passesCheckDigit(c.digits(at, 5))) {
-        // When the sixteen pass too and their marks are alike but for the one
-        // before the short group, and a word or more figures follow that group,
-        // it is rather a figure of its own ("6期", "12/28"): the sixteen are
-        // taken first, the group hidden with them.
-        const bool figureAfter = passesCheckDigit(c.digits(at, 4)) && c.sameMarks(at, 4)
-                                 && c.markBefore(at + 4) != c.markBefore(at + 1) && !endsFigures(at + 4);
-        out.append({5, !figureAfter, true, figureAfter});
-    } else if (is({4, 4, 4, 4}) && at + 4 < runs.size() && runs[at + 4].size() <= 2 && c.sameMarks(at, 5)
-               && endsFigures(at + 4)) {
-        // Typed with a slip but with one mark throughout, a short group ending
-        // the figures is the card's own end (4311 2222 3333 4444 5); after
-        // another mark, or with a word or more figures behind it ("6期",
-        // "12/28"), it stays a figure of its own.
-        out.append({5, true, false});
+    switch (length) {
+    case 14: return is({4, 6, 4});
+    case 15: return is({4, 6, 5});
+    case 16: return is({4, 4, 4, 4});
+    case 19: return is({4, 4, 4, 4, 3});
+    // 17 and 18 digits have no printed grouping; typed in fours, the short
+    // group that ends the figures is the card's own end
+    case 17: return is({4, 4, 4, 4, 1}) && at + m == c.runs.size();
+    case 18: return is({4, 4, 4, 4, 2}) && at + m == c.runs.size();
+    default: return false;
     }
-    // Any other grouping (4-4-8, 6-10, 5-5-6 ...): the grouping cannot tell, so the check digit does.
-    if (!runs[at].afterLetter) {
-        int total = 0;
-        for (qsizetype m = 1; at + m <= runs.size(); ++m) {
-            const int size = runs[at + m - 1].size();
-            if (size < 3 || (total += size) > 19)
+}
+
+// Another grouping a card is typed in: groups of three digits or more (4-4-8,
+// 6-10, 5-5-5), or groups of four and a shorter last one (4-4-4-1, 4-4-4-4-2).
+bool isTypedGrouping(const Chain &c, qsizetype at, int m)
+{
+    bool threes = true, leadingFours = true;
+    for (qsizetype k = at; k < at + m; ++k) {
+        threes = threes && c.runs[k].size() >= 3;
+        leadingFours = leadingFours && (k == at + m - 1 || c.runs[k].size() == 4);
+    }
+    return threes || (leadingFours && m >= 4);
+}
+
+// The readings of a chain as cards: the numbers an issuer could have issued.
+QList<Reading> cardReadings(const Chain &c)
+{
+    QList<Reading> out;
+    const QList<DigitRun> &runs = c.runs;
+    for (qsizetype at = 0; at < runs.size(); ++at) {
+        int length = 0;
+        for (int m = 1; at + m <= runs.size(); ++m) {
+            if ((length += runs[at + m - 1].size()) > 19)
                 break;
-            if (m >= 2 && total >= 13 && !has(int(m)) && passesCheckDigit(c.digits(at, int(m))))
-                out.append({int(m), false, true});
+            if (length < 13)
+                continue;
+            const QString digits = c.digits(at, m);
+            if (!isIssued(digits))
+                continue;
+            const bool usual = isUsualGrouping(c, at, m, length);
+            // An invoice number's eight digits behind its track letters start no card of another grouping.
+            if (!usual && (runs[at].afterLetter || !isTypedGrouping(c, at, m)))
+                continue;
+            const bool passes = passesCheckDigit(digits);
+            if (!passes && !usual)
+                continue;
+            const qsizetype end = runs[at + m - 1].end;
+            const bool count = runs[at + m - 1].size() <= 2 && end < c.text.size() && c.text[end].isLetter();
+            const bool bound = count || c.isDateYear(at + m - 1);
+            // two groups have one mark between them whatever they are: no sign of a card's hand
+            out.append({at, m, passes, usual, m != 2 && c.sameMarks(at, m), c.sameMarks(at, m, true), bound});
         }
     }
     return out;
 }
 
-// How well a choice of readings tells the cards among figures: first what a
-// card is (the groupings cards are written in; a payment card's first digit,
-// 2-6, where a phone number's is 0), then the digits it covers, then one and
-// the same mark between all its groups.
-struct Score {
-    int listed = 0, issuerDigit = 0, digits = 0, sameMarks = 0;
-    auto operator<=>(const Score &) const = default;
-    Score operator+(const Score &o) const
-    {
-        return {listed + o.listed, issuerDigit + o.issuerDigit, digits + o.digits, sameMarks + o.sameMarks};
-    }
-};
+// Whether a reading that lost to a surer card might still be the card
+// itself, typed as people type cards: three groups or more parted by one mark
+// (a line break aside), or two long groups (8-8, 6-13); its last group no count
+// or year.
+bool mightBeTheCard(const Chain &c, const Reading &r)
+{
+    if (r.boundTail)
+        return false;
+    if (r.runs == 2)
+        return c.runs[r.at].size() >= 6 && c.runs[r.at + 1].size() >= 6;
+    return r.aligned;
+}
 
 // The card numbers in the text, in order, and the figures hidden beside them.
-// Digit runs parted by any run of group marks form a chain. Every card issued
-// passes the check digit, so readings that pass come first: where they
-// overlap, every digit they cover is hidden, each card among them shown by its
-// last four, the figures beside it as X. A reading that does not pass (a card
-// typed with a slip) takes only runs no passing reading covers, as many digits
-// as it can; a figure no reading covers keeps its digits.
+// Digit runs parted by any run of group marks form a chain; a reading of it
+// as a card is a number an issuer issues. Of overlapping readings the surer
+// one is the card (Reading::rank), and the figures the others reach into print
+// as written; but where one of them passes the check digit and is as sure as
+// the card taken, or might be the card itself (mightBeTheCard), its digits
+// beside that card are hidden, each an X: a figure hidden is the safe side.
 QList<CardNumber> cardNumbersIn(const QString &text)
 {
     QList<CardNumber> cards;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!text[i].isDigit())
             continue;
+        // The four a mask shows are no figure of their own: a text masked
+        // once reads the same when it is masked again.
+        if (QStringView(text).first(i).endsWith(kMaskHead)) {
+            while (i < text.size() && text[i].isDigit())
+                ++i;
+            continue;
+        }
         // The chain from this run on.
         Chain chain {text, {}};
         QList<DigitRun> &runs = chain.runs;
@@ -274,92 +364,46 @@ QList<CardNumber> cardNumbersIn(const QString &text)
         }
         i = runs.last().end;
 
+        QList<Reading> readings = cardReadings(chain);
+        if (readings.isEmpty())
+            continue;
+        std::stable_sort(readings.begin(), readings.end(), [](const Reading &a, const Reading &b) { return a.rank() > b.rank(); });
         const qsizetype n = runs.size();
-        std::vector<QList<Reading>> readings(n);
-        for (qsizetype k = 0; k < n; ++k)
-            readings[k] = cardReadings(chain, k);
-        const auto score = [&](qsizetype k, const Reading &r) {
-            Score s;
-            const int first = text[runs[k].start].digitValue();
-            s.issuerDigit = first >= 2 && first <= 6;
-            s.listed = r.listed;
-            for (qsizetype t = k; t < k + r.runs; ++t)
-                s.digits += runs[t].size();
-            s.sameMarks = chain.sameMarks(k, r.runs);
-            return s;
-        };
-
-        // chosen[k]: the reading taken at run k; hidden[k]: run k is a figure a passing reading covers too.
-        std::vector<const Reading *> chosen(n, nullptr);
-        std::vector<bool> hidden(n, false), inPassing(n, false);
-        // Takes, among runs [a, b), the readings that pass (or those that do not)
-        // scoring most, none overlapping; on a tie the later reading among those
-        // that pass, else the earlier.
-        const auto choose = [&](qsizetype a, qsizetype b, bool passing) {
-            std::vector<Score> best(b - a + 1);
-            std::vector<const Reading *> pick(b - a + 1, nullptr);
-            for (qsizetype j = b - 1; j >= a; --j) {
-                best[j - a] = best[j - a + 1];
-                for (const Reading &r : std::as_const(readings[j])) {
-                    if (r.passes != passing || j + r.runs > b)
-                        continue;
-                    const Score s = (passing ? score(j, r) : Score {0, 0, score(j, r).digits, 0}) + best[j - a + r.runs];
-                    if (passing ? s > best[j - a] : s >= best[j - a]) {
-                        best[j - a] = s;
-                        pick[j - a] = &r;
-                    }
+        std::vector<const Reading *> owner(n, nullptr);
+        std::vector<bool> hidden(n, false);
+        std::vector<bool> fourHidden(n, false); // by the card's last run
+        for (const Reading &r : std::as_const(readings)) {
+            bool free = true, dropped = false;
+            for (qsizetype k = r.at; k <= r.last(); ++k) {
+                if (const Reading *o = owner[k]) {
+                    free = false;
+                    dropped = dropped || o->surerThan(r);
                 }
             }
-            for (qsizetype j = a; j < b;) {
-                if (pick[j - a]) {
-                    chosen[j] = pick[j - a];
-                    j += pick[j - a]->runs;
-                } else {
-                    hidden[j] = passing;
-                    ++j;
-                }
-            }
-        };
-        // The stretches where passing readings overlap, each read on its own.
-        for (qsizetype k = 0; k < n;) {
-            qsizetype b = k;
-            for (qsizetype j = k; j < n && (j == k || j < b); ++j)
-                for (const Reading &r : std::as_const(readings[j]))
-                    if (r.passes)
-                        b = std::max(b, j + r.runs);
-            if (b == k) {
-                ++k;
+            if (free) {
+                for (qsizetype k = r.at; k <= r.last(); ++k)
+                    owner[k] = &r;
                 continue;
             }
-            choose(k, b, true);
-            for (; k < b; ++k)
-                inPassing[k] = true;
-        }
-        // Whether another reading that passes covers the last run of the card
-        // taken at run k and goes on past it: the card's last four may be the
-        // middle of that one, so none are shown.
-        const auto passingGoesOnPast = [&](qsizetype k, qsizetype last) {
-            for (qsizetype j = std::max<qsizetype>(0, last - 19); j <= last; ++j)
-                for (const Reading &r : std::as_const(readings[j]))
-                    if (r.passes && !(r.shortFigure && j == k) && j + r.runs - 1 > last)
-                        return true;
-            return false;
-        };
-        // The runs left, read as before.
-        for (qsizetype k = 0; k < n;) {
-            qsizetype b = k;
-            while (b < n && !inPassing[b])
-                ++b;
-            if (b > k)
-                choose(k, b, false);
-            k = b + 1;
+            if (!r.passes || (dropped && !mightBeTheCard(chain, r)))
+                continue;
+            for (qsizetype k = r.at; k <= r.last(); ++k) {
+                hidden[k] = true;
+                // A card taken that ends inside this reading shows no four: they
+                // might be this one's middle. But after a surer card, a line
+                // where this reading goes on starts another figure.
+                const Reading *o = owner[k];
+                if (o && o->last() == k && k < r.last()) {
+                    const QStringView mark = chain.markBefore(k + 1);
+                    if (!(dropped && !r.sameMarks && std::any_of(mark.begin(), mark.end(), isLineBreak)))
+                        fourHidden[k] = true;
+                }
+            }
         }
         for (qsizetype k = 0; k < n;) {
-            if (const Reading *c = chosen[k]) {
-                const qsizetype last = k + c->runs - 1;
-                cards.append({runs[k].start, runs[last].end, chain.digits(k, c->runs).right(4), c->passes,
-                              c->passes && passingGoesOnPast(k, last)});
-                k += c->runs;
+            if (const Reading *r = owner[k]) {
+                cards.append({runs[k].start, runs[r->last()].end, chain.digits(k, r->runs).right(4), r->passes, fourHidden[r->last()]});
+                k += r->runs;
                 continue;
             }
             if (hidden[k])
@@ -370,26 +414,90 @@ QList<CardNumber> cardNumbersIn(const QString &text)
     return cards;
 }
 
-} // namespace
-
-QString MaskCardText(const QString &psText)
+// The text with each stretch of the cards (in order, none overlapping) masked.
+QString masked(const QString &text, const QList<CardNumber> &cards)
 {
     QString out;
     qsizetype kept = 0;
-    for (const CardNumber &card : cardNumbersIn(psText)) {
-        out += psText.mid(kept, card.start - kept);
+    for (const CardNumber &card : cards) {
+        out += text.mid(kept, card.start - kept);
         if (card.lastFour.isEmpty()) {
             out += QString(card.end - card.start, u'X');
         } else {
-            out += QStringLiteral("XXXX-XXXX-XXXX-") + (card.fourHidden ? QStringLiteral("XXXX") : card.lastFour);
+            out += kMaskHead + (card.fourHidden ? QStringLiteral("XXXX") : card.lastFour);
             // A line break typed inside the card still ends its line.
             for (qsizetype k = card.start; k < card.end; ++k)
-                if (isLineBreak(psText[k]))
-                    out += psText[k];
+                if (isLineBreak(text[k]))
+                    out += text[k];
         }
         kept = card.end;
     }
-    return out + psText.mid(kept);
+    return out + text.mid(kept);
+}
+
+} // namespace
+
+QString MaskCardText(const QString &psText) { return masked(psText, cardNumbersIn(psText)); }
+
+QString MaskCardTextWithout(const QString &psText, const QString &psWord)
+{
+    // The text as it prints, and where the word stood in it.
+    QString text;
+    QList<qsizetype> cuts;
+    for (qsizetype i = 0; i < psText.size();) {
+        if (!psWord.isEmpty() && QStringView(psText).sliced(i).startsWith(psWord)) {
+            cuts << text.size();
+            i += psWord.size();
+        } else {
+            text += psText[i++];
+        }
+    }
+    QList<CardNumber> cards = cardNumbersIn(text);
+    if (cuts.isEmpty())
+        return masked(text, cards);
+    // The same text with its two sides kept apart where the word stood between
+    // two digits: the cards typed on either side of the word, each its own.
+    QString apart;
+    QList<qsizetype> at; // where each character of apart stands in text; -1 for a blank put in
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (cuts.contains(i) && i > 0 && i < text.size() && text[i - 1].isDigit() && text[i].isDigit()) {
+            apart += u' ';
+            at << -1;
+        }
+        if (i < text.size()) {
+            apart += text[i];
+            at << i;
+        }
+    }
+    // What the text read apart finds that the text as it prints does not: a
+    // card no card of the text covers is masked too; the digits of one that
+    // overlaps a card are hidden beside it.
+    for (const CardNumber &c : cardNumbersIn(apart)) {
+        CardNumber own = c;
+        own.start = at[c.start];
+        own.end = at[c.end - 1] + 1;
+        const bool overlaps = std::any_of(cards.cbegin(), cards.cend(),
+                                          [&](const CardNumber &t) { return t.start < own.end && own.start < t.end; });
+        if (!overlaps) {
+            cards << own;
+            continue;
+        }
+        for (qsizetype k = own.start; k < own.end;) {
+            const bool covered = std::any_of(cards.cbegin(), cards.cend(),
+                                             [&](const CardNumber &t) { return t.start <= k && k < t.end; });
+            if (covered || !text[k].isDigit()) {
+                ++k;
+                continue;
+            }
+            qsizetype e = k;
+            while (e < own.end && text[e].isDigit())
+                ++e;
+            cards << CardNumber {k, e, QString()};
+            k = e;
+        }
+    }
+    std::sort(cards.begin(), cards.end(), [](const CardNumber &a, const CardNumber &b) { return a.start < b.start; });
+    return masked(text, cards);
 }
 
 QString CardLastFour(const QString &psText)

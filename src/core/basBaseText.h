@@ -19,18 +19,28 @@ QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 
 // A text as it may be printed: each card number in it shows as
 // "XXXX-XXXX-XXXX-" and its own last four digits, everything else as written
-// ("C/N:XXXX-XXXX-XXXX-4444 12/28"). A card number is 13-19 digits written as
-// cards are: one run, or groups 4-4-4-(1..7), 4-4-4-4-(1..3), 4-6-5, 4-6-4,
-// 8-8 or any other grouping that passes the check digit, parted by any run of
-// marks that are no letter or digit (blanks, dashes, dots, slashes, commas,
-// line breaks, characters that show nothing), mixed; a run that touches
-// another digit is none. A reading that passes the check digit comes first;
-// where two that pass overlap, the digits of both are hidden (a figure's as
-// X). A line break inside a masked card is kept after its mask. A text with no
-// card (a phone number, a date, a tax number and an amount) keeps every
-// figure. Every text a user typed is printed and written through this, each
-// text on its own before texts are joined.
+// ("C/N:XXXX-XXXX-XXXX-7748 18:30"). A card number is one an issuer issues: a
+// brand's prefix in a length that brand issues (Visa 4 in 13, 16 or 19
+// digits; Mastercard 51-55, 2221-2720 in 16; American Express 34, 37 in 15;
+// JCB 3528-3589, UnionPay 62 and 8100-8171, Diners 300-305, 36, 38, 39 and
+// Discover 6011, 644-649, 65 in their lengths up to 19), passing the check
+// digit, or typed in its length's usual grouping (4-4-4-4, 4-6-5, 4-6-4,
+// 4-4-4-4-3, unbroken) and failing it by a slip. Its groups may be parted by
+// any run of marks that are no letter, digit or sign (blanks, dashes, dots,
+// slashes, commas, line breaks, characters that show nothing); a sign
+// (+ : ( ) # $) parts a card from a figure, never one group from the next.
+// Of two overlapping readings the one in its usual grouping with one kind of
+// mark is the card and a figure beside it prints as written; where the other
+// is as likely the card, what it reaches into is hidden as X. A line break
+// inside a masked card is kept after its mask. A text with no card (phones,
+// dates, tax numbers, amounts) keeps every figure. Every text a user typed is
+// printed and written through this, each text on its own before texts are
+// joined.
 QString MaskCardText(const QString &psText);
+// The text with every psWord taken out ("外帶" from an item remark), masked
+// whole as it prints: a card typed around the word is one card once it is
+// out, and cards typed on either side of it are each masked on their own.
+QString MaskCardTextWithout(const QString &psText, const QString &psWord);
 // The last four digits of the first card number in the text that passes the
 // check digit, else of the first card; "" when it holds none.
 QString CardLastFour(const QString &psText);

@@ -112,11 +112,11 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"C/4311111122223333/4563180024681357", "C/XXXX-XXXX-XXXX-3333/XXXX-XXXX-XXXX-1357", "3333"},
         {"4311-2222-3333-4444 4563-1800-2468-1357", "XXXX-XXXX-XXXX-4444 XXXX-XXXX-XXXX-1357", "4444"},
         // the groupings: one run of 13-19, 4-4-4-(1..7), 4-6-5, 4-6-4
-        {"1234567890123", "XXXX-XXXX-XXXX-0123", "0123"},
+        {"4222222222222", "XXXX-XXXX-XXXX-2222", "2222"},
         {"4311222233334444567", "XXXX-XXXX-XXXX-4567", "4567"},
-        {"4563-1800-2468-1", "XXXX-XXXX-XXXX-4681", "4681"},
-        {"4563-1800-2468-135", "XXXX-XXXX-XXXX-8135", "8135"},
-        {"6221 2345 6789 0123456", "XXXX-XXXX-XXXX-3456", "3456"},
+        {"4563-1800-2468-2", "XXXX-XXXX-XXXX-4682", "4682"},
+        {"3782-8224-6310-005", "XXXX-XXXX-XXXX-0005", "0005"},
+        {"6221 2345 6789 0123450", "XXXX-XXXX-XXXX-3450", "3450"},
         {"AMEX 3782 822463 10005 已付", "AMEX XXXX-XXXX-XXXX-0005 已付", "0005"},
         {"3056 930902 5904", "XXXX-XXXX-XXXX-5904", "5904"},
         {"４３１１－２２２２－３３３３－４４４４", "XXXX-XXXX-XXXX-４４４４", "４４４４"},
@@ -129,6 +129,11 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"1234 5678 9012", "1234 5678 9012", ""},
         {"123456789012", "123456789012", ""},
         {"12345678901234567890", "12345678901234567890", ""},       // 20 digits
+        // numbers no issuer issues: a 13-digit number starting 1, a 15-digit
+        // Visa, a 16-digit American Express
+        {"1234567890123", "1234567890123", ""},
+        {"4563-1800-2468-135", "4563-1800-2468-135", ""},
+        {"3709-0609-1155-9054", "3709-0609-1155-9054", ""},
         {"4311 2222 3333 44445555", "4311 2222 3333 44445555", ""}, // the last group runs on
         // any run of blanks and dashes, mixed, parts the groups
         {"4311-2222 3333-4444", "XXXX-XXXX-XXXX-4444", "4444"},
@@ -137,7 +142,7 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"C/N:4311  2222  3333  4444", "C/N:XXXX-XXXX-XXXX-4444", "4444"},
         {"卡號：4311 - 2222 - 3333 - 4444", "卡號：XXXX-XXXX-XXXX-4444", "4444"},
         {"4311\t2222\t3333\t4444 12/28", "XXXX-XXXX-XXXX-4444 12/28", "4444"},
-        {"43112222 33334444", "XXXX-XXXX-XXXX-4444", "4444"},
+        {"41111111 11111111", "XXXX-XXXX-XXXX-1111", "1111"},
         {"AMEX 3782 822463 10005 已付", "AMEX XXXX-XXXX-XXXX-0005 已付", "0005"},
         // 4-4-4-4-3 is one card of 19, its own last four shown...
         {"6212 3456 7890 1234 567", "XXXX-XXXX-XXXX-4567", "4567"},
@@ -169,37 +174,43 @@ TEST(CardMask, ACardBesideOtherFiguresShowsOnlyItsOwnLastFour)
     const struct {
         const char *text, *shown, *lastFour;
     } cases[] = {
-        // a phone, a tax ID, an order number before the card, a reading over both passing the check digit
-        {"訂位 0912 345 678 3709 0609 1155 9054", "訂位 XXXX XXX XXX XXXX-XXXX-XXXX-9054", "9054"},
-        {"訂位 0912 345 678\r\n3709 0609 1155 9054", "訂位 XXXX XXX XXX\r\nXXXX-XXXX-XXXX-9054", "9054"},
-        {"統編 12345678 5172 5477 6669 3668", "統編 XXXXXXXX XXXX-XXXX-XXXX-3668", "3668"},
-        {"訂單 20241225001 5198 9183 5815 8305", "訂單 XXXXXXXXXXX XXXX-XXXX-XXXX-8305", "8305"},
-        // a phone after it: a grouping over both that does not pass is no card
-        {"C/N:3709-0609-1155-9054 0912-345-678", "C/N:XXXX-XXXX-XXXX-9054 0912-345-678", "9054"},
+        // a phone, a tax ID, an order number before the card: a reading over
+        // both is no number an issuer issues, and the figure prints as written
+        {"訂位 0912 345 678 4002 7974 8562 2915", "訂位 0912 345 678 XXXX-XXXX-XXXX-2915", "2915"},
+        {"訂位 0912 345 678\r\n4002 7974 8562 2915", "訂位 0912 345 678\r\nXXXX-XXXX-XXXX-2915", "2915"},
+        {"統編 12345678 5172 5477 6669 3668", "統編 12345678 XXXX-XXXX-XXXX-3668", "3668"},
+        {"訂單 20241225001 5198 9183 5815 8305", "訂單 20241225001 XXXX-XXXX-XXXX-8305", "8305"},
+        // a phone after it
+        {"C/N:4002-7974-8562-2915 0912-345-678", "C/N:XXXX-XXXX-XXXX-2915 0912-345-678", "2915"},
+        // sixteen digits starting 37 are no card (American Express issues fifteen)
+        {"訂位 0912 345 678 3709 0609 1155 9054", "訂位 0912 345 678 3709 0609 1155 9054", ""},
+        {"C/N:3709-0609-1155-9054 0912-345-678", "C/N:3709-0609-1155-9054 0912-345-678", ""},
         // a line break inside the card ends its line still
         {"卡號 4311 1111\n2222 3333 王", "卡號 XXXX-XXXX-XXXX-3333\n 王", "3333"},
         // 17 and 18 digits typed 4-4-4-4-1 and 4-4-4-4-2
-        {"4311 2222 3333 4444 3", "XXXX-XXXX-XXXX-4443", "4443"},
-        {"C/N:4311-2222-3333-4444-51 謝", "C/N:XXXX-XXXX-XXXX-4451 謝", "4451"},
+        {"3528 2222 3333 4444 3", "XXXX-XXXX-XXXX-4443", "4443"},
+        {"C/N:3528-2222-3333-4444-52 謝", "C/N:XXXX-XXXX-XXXX-4452 謝", "4452"},
+        // a Visa of 17 or 18 is none: its first sixteen, typed with a slip, are the card
+        {"4311 2222 3333 4444 3", "XXXX-XXXX-XXXX-4444 3", "4444"},
+        {"C/N:4311-2222-3333-4444-51 謝", "C/N:XXXX-XXXX-XXXX-4444-51 謝", "4444"},
         // typed with a slip, one mark throughout: the short group is still the card's end
-        {"4311 2222 3333 4444 5", "XXXX-XXXX-XXXX-4445", "4445"},
-        {"4311 2222 3333 4444 56", "XXXX-XXXX-XXXX-4456", "4456"},
+        {"3528 2222 3333 4444 5", "XXXX-XXXX-XXXX-4445", "4445"},
+        {"3528 2222 3333 4444 56", "XXXX-XXXX-XXXX-4456", "4456"},
         // a short group with a word or a figure behind it stays a figure of its own
         {"4311 2222 3333 4444 5期", "XXXX-XXXX-XXXX-4444 5期", "4444"},
-        {"4311-2222-3333-4444-5 王", "XXXX-XXXX-XXXX-4445 王", "4445"},
+        {"3528 2222 3333 4444 5期", "XXXX-XXXX-XXXX-4444 5期", "4444"},
+        {"3528-2222-3333-4444-5 王", "XXXX-XXXX-XXXX-4445 王", "4445"},
         // dots, slashes, commas and characters that show nothing between the groups
         {"4311.2222.3333.4444", "XXXX-XXXX-XXXX-4444", "4444"},
         {"卡號 4002/7974/8562/2915 王", "卡號 XXXX-XXXX-XXXX-2915 王", "2915"},
         {"4002\u200B7974\u200B8562\u200B2915", "XXXX-XXXX-XXXX-2915", "2915"},
         {"4002,7974,8562,2915", "XXXX-XXXX-XXXX-2915", "2915"},
         {"4002\u200B 7974 \u20608562\uFF0E2915", "XXXX-XXXX-XXXX-2915", "2915"},
-        // two cards with a figure between them: each shows its own; the figure
-        // prints unless a reading that passes covers it too (1111 2222 3333 12)
+        // two cards with a figure between them: each shows its own, the figure as written
         {"4311 1111 2222 3333 / 7 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-3333 / 7 / XXXX-XXXX-XXXX-2915", "3333"},
-        // (1111 2222 3333 12 might be the card: then 3333 is its middle, and none of the four show)
-        {"4311 1111 2222 3333 / 12 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-XXXX / XX / XXXX-XXXX-XXXX-2915", "2915"},
-        // a card that passes before one typed with a slip gives the card tail
-        {"訂單 2024122500123 C/N 4311111122223333", "訂單 XXXX-XXXX-XXXX-0123 C/N XXXX-XXXX-XXXX-3333", "3333"},
+        {"4311 1111 2222 3333 / 12 / 4002 7974 8562 2915", "XXXX-XXXX-XXXX-3333 / 12 / XXXX-XXXX-XXXX-2915", "3333"},
+        // an order number of 13 digits starting 2 is no card
+        {"訂單 2024122500123 C/N 4311111122223333", "訂單 2024122500123 C/N XXXX-XXXX-XXXX-3333", "3333"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -356,6 +367,211 @@ TEST(CardMask, FiguresThatAreNoCardPrintAsWritten)
         EXPECT_EQ(MaskCardText(text), text) << text.toStdString();
         EXPECT_EQ(CardLastFour(text), QString()) << text.toStdString();
     }
+}
+
+// A card is a number an issuer issues: a brand's prefix in a length that
+// brand issues. A figure beside it that no issuer could issue with it (a
+// time, instalments, a phone, a date, "+886") prints as written, and the
+// card shows its own last four.
+TEST(CardMask, ACardIsReadAsIssuersIssueIt)
+{
+    const struct {
+        const char *text, *shown, *lastFour;
+    } cases[] = {
+        // figures after a card
+        {"C/N:4092 5926 8485 7748 18:30", "C/N:XXXX-XXXX-XXXX-7748 18:30", "7748"},
+        {"C/N:4879 8512 5781 2152 6期", "C/N:XXXX-XXXX-XXXX-2152 6期", "2152"},
+        {"訂位 王先生 4092-5926-8485-7748, 18:00 4位", "訂位 王先生 XXXX-XXXX-XXXX-7748, 18:00 4位", "7748"},
+        {"C/N:3577 2727 8075 7300 0938-113-295", "C/N:XXXX-XXXX-XXXX-7300 0938-113-295", "7300"},
+        {"C/N:5522-1611-7101-2287\n+886 951 572 445", "C/N:XXXX-XXXX-XXXX-2287\n+886 951 572 445", "2287"},
+        {"C/N:5104 0777 5860 3858/115/5/7", "C/N:XXXX-XXXX-XXXX-3858/115/5/7", "3858"},
+        {"卡號6292.2759.9701.8413, 2026/3/4", "卡號XXXX-XXXX-XXXX-8413, 2026/3/4", "8413"},
+        {"C/N:4824 2250 3638 6851 2026-03-21", "C/N:XXXX-XXXX-XXXX-6851 2026-03-21", "6851"},
+        // lines of figures with no card
+        {"王小姐 0995-031-977, 47883586 謝謝", "王小姐 0995-031-977, 47883586 謝謝", ""},
+        {"(02)5306-2352, 2026/11/16", "(02)5306-2352, 2026/11/16", ""},
+        {"0912-345-678 / 0933-456-789", "0912-345-678 / 0933-456-789", ""},
+        {"1498+491+350+1168=", "1498+491+350+1168=", ""},
+        // a sign parts a card from a figure, never one group from the next
+        {"4002:7974:8562:2915", "4002:7974:8562:2915", ""},
+        {"$350 4002 7974 8562 2915", "$350 XXXX-XXXX-XXXX-2915", "2915"},
+        {"#12 4002797485622915", "#12 XXXX-XXXX-XXXX-2915", "2915"},
+        // numbers no issuer issues: a phone's 09, an 18-digit Visa, 16 digits starting 37 or 34
+        {"0912345678901234", "0912345678901234", ""},
+        {"431122223333444455", "431122223333444455", ""},
+        {"3782 8224 6310 0052", "3782 8224 6310 0052", ""},
+        // each brand at the edges of its prefixes, in a length it issues and one it does not
+        {"2221 0000 0000 0009", "XXXX-XXXX-XXXX-0009", "0009"},
+        {"2220 9999 9999 9996", "2220 9999 9999 9996", ""},
+        {"2720 9999 9999 9995", "XXXX-XXXX-XXXX-9995", "9995"},
+        {"2721 0000 0000 0006", "2721 0000 0000 0006", ""},
+        {"5599 0000 0000 0008", "XXXX-XXXX-XXXX-0008", "0008"},
+        {"5600 0000 0000 0003", "5600 0000 0000 0003", ""},
+        {"3528 0000 0000 0007", "XXXX-XXXX-XXXX-0007", "0007"},
+        {"3527 9999 9999 9994", "3527 9999 9999 9994", ""},
+        {"3589 9999 9999 9998", "XXXX-XXXX-XXXX-9998", "9998"},
+        {"3590 0000 0000 0002", "3590 0000 0000 0002", ""},
+        {"3000 000000 0004", "XXXX-XXXX-XXXX-0004", "0004"},
+        {"3060 000000 0007", "3060 000000 0007", ""},
+        {"6011 0000 0000 0004", "XXXX-XXXX-XXXX-0004", "0004"},
+        {"6440 0000 0000 0005", "XXXX-XXXX-XXXX-0005", "0005"},
+        {"6430 0000 0000 0006", "6430 0000 0000 0006", ""},
+        {"8171 0000 0000 0003", "XXXX-XXXX-XXXX-0003", "0003"},
+        {"8172 0000 0000 0001", "8172 0000 0000 0001", ""},
+        {"6200 0000 0000 0005", "XXXX-XXXX-XXXX-0005", "0005"},
+        {"3400 000000 00009", "XXXX-XXXX-XXXX-0009", "0009"},
+        {"3400 0000 0000 0007", "3400 0000 0000 0007", ""},
+        // typed with a slip in its usual grouping, or unbroken: still masked whole
+        {"C/N:4311 2222 3333 4445 12/28", "C/N:XXXX-XXXX-XXXX-4445 12/28", "4445"},
+        {"5500000000000005", "XXXX-XXXX-XXXX-0005", "0005"},
+        {"6212 3456 7890 1234 565", "XXXX-XXXX-XXXX-4565", "4565"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
+        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+}
+
+// Remarks as clerks type them, generated: cards as issuers issue them, in
+// their usual grouping and others, with every mark, line breaks and full-width
+// digits, beside the figures clerks write on both sides, and lines of those
+// figures with no card. The mask shows no card's digits beyond its last four
+// and takes little from the reader.
+TEST(CardMask, RealisticRemarksHideEveryCardAndLittleElse)
+{
+    const qvtest::realistic::MaskRates m = qvtest::realistic::measureCardMask(MaskCardText, 200000);
+    ASSERT_GT(m.cards, 190000);
+    ASSERT_GT(m.slips, 45000);
+    ASSERT_GT(m.lines, 90000);
+    EXPECT_EQ(m.fiveShown, 0);                        // a run of 5 or more of a card's digits shown
+    EXPECT_LE(m.share(m.otherFour, m.cards), 0.1);    // a four shown that is not the card's own
+    EXPECT_LE(m.share(m.ownFourHidden, m.cards), 0.2); // the card's own four hidden
+    EXPECT_LE(m.share(m.figureChanged, m.cards), 0.5); // a figure beside a card changed
+    EXPECT_LE(m.share(m.lineMasked, m.lines), 3.0);   // lines of figures with no card, any digit masked
+    EXPECT_LE(m.share(m.slipFiveShown, m.slips), 6.0); // cards typed with a slip, 5 or more digits shown
+}
+
+// Masking is done once: a masked remark (a card's four followed by other
+// figures included) reads the same when it is masked again.
+TEST(CardMask, AMaskedTextReadsTheSameMaskedAgain)
+{
+    std::mt19937 gen(1220);
+    for (int i = 0; i < 20000; ++i) {
+        const QString text = i % 3 ? qvtest::realistic::remarkWithCard(gen, false).text() : qvtest::realistic::figuresLine(gen);
+        const QString once = MaskCardText(text);
+        EXPECT_EQ(MaskCardText(once), once) << text.toStdString();
+    }
+    EXPECT_EQ(MaskCardText(QStringLiteral("卡號 XXXX-XXXX-XXXX-8117 / 0915-895-612")),
+              QStringLiteral("卡號 XXXX-XXXX-XXXX-8117 / 0915-895-612"));
+}
+
+// A number of a brand's prefix in a length that brand does not issue is no
+// card, however it is grouped and whatever stands beside it; one in a length
+// it issues, passing the check digit, is masked.
+TEST(CardMask, OnlyTheLengthsABrandIssuesAreCards)
+{
+    std::mt19937 gen(1216);
+    int tried = 0;
+    for (const qvtest::realistic::Brand &b : qvtest::realistic::brands()) {
+        for (int n = 13; n <= 19; ++n) {
+            const bool issued = b.lengths.contains(n);
+            for (int round = 0; round < 20; ++round) {
+                qvtest::realistic::Brand one = b;
+                one.lengths = {n};
+                const QString digits = qvtest::realistic::issuedNumber(one, n, gen);
+                const QString typed = round % 2 ? digits
+                                                : qvtest::realistic::grouped(digits, qvtest::realistic::usualGrouping(n),
+                                                                             [](qsizetype) { return QStringLiteral(" "); });
+                const QString text = QStringLiteral("刷卡 ") + typed + QStringLiteral(" 謝謝");
+                const QString shown = MaskCardText(text);
+                const QString whole = QStringLiteral("刷卡 XXXX-XXXX-XXXX-") + digits.right(4) + QStringLiteral(" 謝謝");
+                if (issued)
+                    EXPECT_EQ(shown, whole) << b.name << " " << text.toStdString();
+                else if (round % 2)
+                    EXPECT_EQ(shown, text) << b.name << " " << text.toStdString();
+                else // in groups, its first groups may still be a card of a length the brand issues
+                    EXPECT_NE(shown, whole) << b.name << " " << text.toStdString();
+                ++tried;
+            }
+        }
+    }
+    EXPECT_EQ(tried, 7 * 7 * 20);
+}
+
+// A card typed with a slip (a digit after the brand's prefix mistyped, so the
+// check digit fails) in its length's usual grouping or unbroken, with every
+// mark: masked whole, its typed last four shown (but where the first sixteen
+// of a longer one pass the check digit: those are then read as the card).
+TEST(CardMask, ACardTypedWithASlipInItsUsualGroupingIsMaskedWhole)
+{
+    std::mt19937 gen(1217);
+    const QStringList marks = qvtest::cardMarks() + qvtest::otherCardMarks();
+    int tried = 0;
+    for (const qvtest::realistic::Brand &b : qvtest::realistic::brands()) {
+        for (const int n : b.lengths) {
+            for (qsizetype m = 0; m < marks.size(); ++m) {
+                qvtest::realistic::Brand one = b;
+                QString digits;
+                do {
+                    digits = qvtest::realistic::issuedNumber(one, n, gen);
+                    digits[5] = QChar(u'0' + (digits[5].digitValue() + 1) % 10); // one digit off: the check digit fails
+                    // (where the first sixteen of a longer one pass it by chance, they are the card read)
+                } while (n > 16 && qvtest::realistic::passesLuhn(digits.left(16)));
+                for (const bool unbroken : {false, true}) {
+                    const QList<int> groups = unbroken ? QList<int> {n} : qvtest::realistic::usualGrouping(n);
+                    const QString typed = qvtest::realistic::grouped(digits, groups, [&](qsizetype) { return marks[m]; });
+                    const QString text = QStringLiteral("C/N:") + typed + QStringLiteral(" 王先生");
+                    EXPECT_EQ(MaskCardText(text), QStringLiteral("C/N:XXXX-XXXX-XXXX-") + digits.right(4)
+                                                      + qvtest::lineBreaksIn(typed) + QStringLiteral(" 王先生"))
+                        << b.name << " " << text.toStdString();
+                    ++tried;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 500);
+}
+
+// A text with a word taken out of it (外帶 from an item's remark) is masked
+// whole as it prints: a card typed around the word, at any place, is one card
+// once the word is out; cards on both sides of it are each their own; a figure
+// beside it prints as written.
+TEST(CardMask, ATextWithAWordTakenOutIsMaskedWholeAsItPrints)
+{
+    const QString word = QStringLiteral("外帶");
+    std::mt19937 gen(1218);
+    int tried = 0;
+    for (int round = 0; round < 300; ++round) {
+        const qvtest::realistic::Remark r = qvtest::realistic::remarkWithCard(gen, false);
+        const QString digits = r.digits;
+        // the word at every place in the card as typed
+        for (qsizetype at = 0; at <= r.typed.size(); ++at) {
+            const QString text = r.before + r.typed.left(at) + word + r.typed.mid(at) + r.after;
+            const QString shown = MaskCardTextWithout(text, word);
+            EXPECT_FALSE(shown.contains(word)) << text.toStdString();
+            // (but for a figure beside it that repeats five of its digits)
+            const QString whole = r.before + QStringLiteral("XXXX-XXXX-XXXX-") + digits.right(4) + r.after;
+            EXPECT_FALSE(qvtest::realistic::showsFive(shown, digits) && !qvtest::realistic::showsFive(whole, digits))
+                << text.toStdString() << " -> " << shown.toStdString();
+            ++tried;
+        }
+    }
+    const struct {
+        const char *text, *shown;
+    } cases[] = {
+        {"4988-1234-5670-01外帶27", "XXXX-XXXX-XXXX-0127"},
+        {"4147169610531781外帶4147169610531781", "XXXX-XXXX-XXXX-1781XXXX-XXXX-XXXX-1781"},
+        {"6212 3456 7890 1234 5外帶67", "XXXX-XXXX-XXXX-4567"},
+        {"外帶 4311 1111 2222 3333 6期", " XXXX-XXXX-XXXX-3333 6期"},
+        {"少辣外帶", "少辣"},
+        {"外帶", ""},
+        {"0912-345-678外帶", "0912-345-678"},
+        {"桌 12外帶 3 位", "桌 12 3 位"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MaskCardTextWithout(QString::fromUtf8(c.text), word), QString::fromUtf8(c.shown)) << c.text;
+    EXPECT_GT(tried, 5000);
 }
 
 TEST(PathParts, SplitAtTheLastSeparatorOfEitherKind)

@@ -90,8 +90,11 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
                   "C/N:XXXX-XXXX-XXXX-5678"},
                  {"C/N:4563-1800-2468-1357", "", "C/N:XXXX-XXXX-XXXX-1357", "C/N:XXXX-XXXX-XXXX-1357",
                   "C/N:XXXX-XXXX-XXXX-1357"},
-                 {"C/N:4563-1800-2468-135", "", "C/N:XXXX-XXXX-XXXX-8135", "C/N:XXXX-XXXX-XXXX-8135",
-                  "C/N:XXXX-XXXX-XXXX-8135"},
+                 {"C/N:3782-8224-6310-005", "", "C/N:XXXX-XXXX-XXXX-0005", "C/N:XXXX-XXXX-XXXX-0005",
+                  "C/N:XXXX-XXXX-XXXX-0005"},
+                 // Fifteen digits starting 4 are no card: Visa issues 13, 16 and 19.
+                 {"C/N:4563-1800-2468-135", "", "C/N:4563-1800-2468-135", "C/N:4563-1800-2468-135",
+                  "C/N:4563-1800-2468-135"},
                  // Twelve digits are a reference, not a card.
                  {"C/N:1234 5678 9012", "", "C/N:1234 5678 9012", "C/N:1234 5678 9012", "C/N:1234 5678 9012"},
                  // Full-width digits and dashes, as a Chinese input method types them.

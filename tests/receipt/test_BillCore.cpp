@@ -11,8 +11,10 @@
 #include "receipt/TM88Settings.h"
 #include "receipt/frmTM88II.h"
 
+#include "core/basBaseText.h"
 #include "core/fdQV3.h"
 #include "support/QStringPrinter.h"
+#include "support/RealisticCards.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -245,6 +247,39 @@ TEST_F(ShopReset, SummedRemarkRowsAreMaskedEachBeforeTheyAreJoined)
     }
 }
 
+// Each remark row is masked alone and the rows are joined as masked, never
+// masked again together: a card's four never read on with the next row's
+// figures, and figures of two rows never read as one card.
+TEST_F(ShopReset, SummedRemarkRowsPrintEachAsItIsMaskedAlone)
+{
+    std::mt19937 gen(1219);
+    const auto remark = [&] {
+        return gen() % 2 ? qvtest::realistic::remarkWithCard(gen, false).text() : qvtest::realistic::figuresLine(gen);
+    };
+    const QList<DbRow> rows = {item("A", "會員折抵", "IA", "", -100, 2, -200, {"refkptype="})};
+    TM88Settings s;
+    s.fvChkCheckPrintRemark = "Y";
+    int tried = 0;
+    for (int round = 0; round < 400; ++round) {
+        const QString a = remark(), b = remark();
+        FakeLookups f;
+        f.remarks.insert("會員折抵", {{a, -100}, {b, -100}});
+        for (WalkPolicy p : {pagePolicy(), classicBillPolicy(s)}) {
+            p.summed = true;
+            p.printRemark = true;
+            const QString all = lines(walkItems(rows, p, f.get(), "A")).join(u'\n');
+            // the bracket holds the rows as masked alone, joined (and cut, on a form that cuts them)
+            const QString joined = qv::MaskCardText(a) + qv::MaskCardText(b);
+            const qsizetype open = all.indexOf(QStringLiteral("會員折抵[")) + 5, close = all.lastIndexOf(QStringLiteral("]|"));
+            const QString shown = all.mid(open, close - open);
+            EXPECT_TRUE(open > 4 && !shown.isEmpty() && joined.startsWith(shown))
+                << a.toStdString() << " + " << b.toStdString() << "\n" << all.toStdString();
+            ++tried;
+        }
+    }
+    EXPECT_EQ(tried, 800);
+}
+
 // --- classic walk ---------------------------------------------------------------------------
 
 TEST_F(ShopReset, ClassicWalkLooksDeductionsUpByTheRowsOwnName)
@@ -456,8 +491,10 @@ TEST(BillCore, InvoiceListsAndCardTails)
         {"C/N:４３１１－２２２２－３３３３－５５５５;VIP", "５５５５"},
         {"C/N:4311-2222-3333-4444 12/28", "4444"},
         {"C/N:4563 1800 2468 1357 6期零利率", "1357"},
-        // 1696 1053 1781 6 passes the check digit too: the mask shows none of the four, nor does the tail
-        {"C/N:4147 1696 1053 1781 6期零利率", "XXXX"},
+        // 1696 1053 1781 6 passes the check digit too, but no issuer issues a number starting 1
+        {"C/N:4147 1696 1053 1781 6期零利率", "1781"},
+        // where a reading as sure as the card goes on past it, the four are not shown, nor is the tail
+        {"C/N:3528 2222 3333 4447 6 12/28", "XXXX"},
         {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "3333"},
         {"C/N:12345678 10000", "0000"},
         {"C/N:", ""},

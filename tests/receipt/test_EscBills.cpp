@@ -87,7 +87,7 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
     EXPECT_EQ(escAmount8(1234567, "#,##0"), "1,234,567"); // wider: whole
     EXPECT_EQ(checkNoCForm("123456-7890"), "123456-C890");
     EXPECT_EQ(checkNoCForm("1234567890"), "12345678-C90");
-    // one rule for every bill form: a card number of 13 digits or more, with a pay type or without
+    // one rule for every bill form: a card number as issuers issue it, with a pay type or without
     // (typed at the till, it is a card either way); the company's own account whole
     const struct {
         const char *custNo, *payType;
@@ -95,16 +95,21 @@ TEST(EscFields, NumbersCardsAndBillNumbers)
         const char *printed;
     } cards[] = {
         {"123456789012", "1", false, "123456789012"},
-        {"1234567890123", "1", false, "XXXX-XXXX-XXXX-0123"},
-        {"123456789012345", "1", false, "XXXX-XXXX-XXXX-2345"},
-        {"1234567890123456", "", false, "XXXX-XXXX-XXXX-3456"},
+        {"4222222222222", "1", false, "XXXX-XXXX-XXXX-2222"},
+        {"378282246310005", "1", false, "XXXX-XXXX-XXXX-0005"},
+        {"4111111111111111", "", false, "XXXX-XXXX-XXXX-1111"},
         {"4311-2222 3333-4444", "", false, "XXXX-XXXX-XXXX-4444"},
         {"6212 3456 7890 1234 567", "1", false, "XXXX-XXXX-XXXX-4567"},
-        {"1234567890123456", "1", false, "XXXX-XXXX-XXXX-3456"},
+        {"4111111111111111", "1", false, "XXXX-XXXX-XXXX-1111"},
+        // numbers no issuer issues (none starts 1) print as written
+        {"1234567890123", "1", false, "1234567890123"},
+        {"123456789012345", "1", false, "123456789012345"},
+        {"1234567890123456", "", false, "1234567890123456"},
         {"4311222233334444567", "X", false, "XXXX-XXXX-XXXX-4567"},
         // blanks and dashes between the digits are not digits
         {"3568 8900 1234 5678", "1", false, "XXXX-XXXX-XXXX-5678"},
-        {"4563-1800-2468-135", "1", false, "XXXX-XXXX-XXXX-8135"},
+        {"3782-8224-6310-005", "1", false, "XXXX-XXXX-XXXX-0005"},
+        {"4563-1800-2468-135", "1", false, "4563-1800-2468-135"}, // Visa issues no 15 digits
         {"1234 5678 9012", "1", false, "1234 5678 9012"},
         {"４３１１－２２２２－３３３３－４４４４", "1", false, "XXXX-XXXX-XXXX-４４４４"},
         // what follows the card stays as written

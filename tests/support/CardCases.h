@@ -6,6 +6,7 @@
 // amounts) written with the same marks.
 
 #include "core/basBaseText.h"
+#include "support/RealisticCards.h"
 
 #include <QList>
 #include <QString>
@@ -70,21 +71,15 @@ inline QList<QPair<QString, QString>> cardSurroundings()
             {QStringLiteral("訂位 02-2345-6789 分機 123 卡號 "), QStringLiteral("元")}};
 }
 
-// A card of n digits that passes the check digit, from the generator.
+// A card of n digits as an issuer issues it (a brand's prefix in a length
+// that brand issues), passing the check digit, from the generator.
 inline QString cardDigits(int n, std::mt19937 &gen)
 {
-    static const char *const issuers[] = {"4", "51", "37", "62", "35", "6011"};
-    QString d = QString::fromLatin1(issuers[gen() % 6]);
-    while (d.size() < n - 1)
-        d += QChar(u'0' + int(gen() % 10));
-    int sum = 0;
-    for (qsizetype k = 0; k < d.size(); ++k) {
-        int v = d[d.size() - 1 - k].digitValue();
-        if (k % 2 == 0 && (v *= 2) > 9) // doubled: every second digit counting from the check digit
-            v -= 9;
-        sum += v;
-    }
-    return d + QChar(u'0' + (10 - sum % 10) % 10);
+    QList<const realistic::Brand *> issuers;
+    for (const realistic::Brand &b : realistic::brands())
+        if (b.lengths.contains(n))
+            issuers << &b;
+    return realistic::issuedNumber(*issuers[gen() % issuers.size()], n, gen);
 }
 
 // The digits in the groups, the i-th gap written with mark(i).
@@ -320,6 +315,24 @@ inline bool showsCardDigits(const QString &output, const QString &cardDigits)
         if (shown.contains(cardDigits.mid(k, 8)))
             return true;
     return false;
+}
+
+// Order remarks of joined tables ("桌數:") that end with a card, a card's
+// first digits or other figures, and the names of the tables joined to them
+// (figures, a letter and figures): printed together, the name must neither be
+// read with the remark nor change how the remark is masked.
+inline QList<QPair<QString, QString>> remarksBeforeJoinedTables()
+{
+    return {
+        {QStringLiteral("桌數:2 卡號 4147 1696 1053 1781"), QStringLiteral("18")},
+        {QStringLiteral("桌數:2 匯款帳號 812-1234-5678-9012"), QStringLiteral("18")},
+        {QStringLiteral("桌數:2 卡號 3528 2222 3333 4447"), QStringLiteral("6")},
+        {QStringLiteral("桌數:2 卡號 6212 3456 7890 1234 56"), QStringLiteral("7")},
+        {QStringLiteral("桌數:2 訂金 4002 7974 8562 291"), QStringLiteral("5")},
+        {QStringLiteral("桌數:3 0912-345-678"), QStringLiteral("18")},
+        {QStringLiteral("桌數:2 C/N:4311-1111-2222-3333"), QStringLiteral("A5")},
+        {QStringLiteral("桌數:2 4311111122223"), QStringLiteral("333")},
+    };
 }
 
 } // namespace qvtest

@@ -1,0 +1,442 @@
+#pragma once
+// Remarks as clerks type them, generated: card numbers as issuers issue them
+// (each brand's prefixes in the lengths it issues, passing the check digit),
+// written in their usual grouping and in others, with every mark, line breaks
+// and full-width digits, beside the figures clerks write next to a card
+// (phones, +886, tax IDs, order and invoice numbers, times, instalments,
+// expiry dates, amounts, dates, guest counts), and lines of those figures with
+// no card. `measureCardMask` counts what a mask hides and what it takes from
+// the reader on them. Header only, and free of the mask itself, so that any
+// version of the mask can be measured on the same cases.
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace qvtest::realistic {
+
+struct Brand {
+    const char *name;
+    QList<QPair<int, int>> prefixes; // first digits, as ranges of equal width: {51, 55}, {2221, 2720}
+    QList<int> lengths;
+    QList<int> weights; // how often each length is met
+    int weight;         // how often the brand is met
+};
+
+// The brands a store here takes, with the prefixes and lengths they issue.
+inline const QList<Brand> &brands()
+{
+    static const QList<Brand> list = {
+        {"Visa", {{4, 4}}, {16, 13, 19}, {90, 4, 6}, 30},
+        {"Mastercard", {{51, 55}, {2221, 2720}}, {16}, {1}, 25},
+        {"JCB", {{3528, 3589}}, {16, 17, 18, 19}, {85, 4, 4, 7}, 15},
+        {"UnionPay", {{62, 62}, {8100, 8171}}, {16, 19, 14, 15, 17, 18}, {65, 20, 4, 4, 3, 4}, 10},
+        {"American Express", {{34, 34}, {37, 37}}, {15}, {1}, 8},
+        {"Diners", {{300, 305}, {36, 36}, {38, 39}}, {14, 16, 15, 17, 18, 19}, {45, 35, 5, 5, 5, 5}, 5},
+        {"Discover", {{6011, 6011}, {644, 649}, {65, 65}}, {16, 17, 18, 19}, {80, 5, 5, 10}, 7},
+    };
+    return list;
+}
+
+inline int pickWeighted(const QList<int> &weights, std::mt19937 &gen)
+{
+    int total = 0;
+    for (int w : weights)
+        total += w;
+    int r = int(gen() % unsigned(total));
+    for (qsizetype i = 0; i < weights.size(); ++i)
+        if ((r -= weights[i]) < 0)
+            return int(i);
+    return 0;
+}
+
+inline QString randomDigits(int n, std::mt19937 &gen)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QChar(u'0' + int(gen() % 10));
+    return s;
+}
+
+inline int luhnSum(const QString &digits)
+{
+    int sum = 0;
+    for (qsizetype k = 0; k < digits.size(); ++k) {
+        int d = digits[digits.size() - 1 - k].digitValue();
+        if (k % 2 == 1 && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+    }
+    return sum;
+}
+
+inline bool passesLuhn(const QString &digits) { return luhnSum(digits) % 10 == 0; }
+
+// A card number of the brand, of the given length, passing the check digit.
+inline QString issuedNumber(const Brand &b, int length, std::mt19937 &gen)
+{
+    const auto &range = b.prefixes[gen() % b.prefixes.size()];
+    const int width = QString::number(range.first).size();
+    QString d = QString::number(range.first + int(gen() % unsigned(range.second - range.first + 1))).rightJustified(width, u'0');
+    d += randomDigits(length - 1 - int(d.size()), gen);
+    for (int c = 0; c < 10; ++c)
+        if (passesLuhn(d + QChar(u'0' + c)))
+            return d + QChar(u'0' + c);
+    return d + u'0';
+}
+
+// The grouping issuers print a number of that length in; unbroken where they have none.
+inline QList<int> usualGrouping(int length)
+{
+    switch (length) {
+    case 14: return {4, 6, 4};
+    case 15: return {4, 6, 5};
+    case 16: return {4, 4, 4, 4};
+    case 19: return {4, 4, 4, 4, 3};
+    default: return {length};
+    }
+}
+
+// Another grouping people type a number of that length in.
+inline QList<int> otherGrouping(int length, std::mt19937 &gen)
+{
+    QList<QList<int>> forms = {{length}, {4, 4, length - 8}, {4, length - 4}, {8, length - 8}, {6, length - 6}};
+    if (length > 12)
+        forms << QList<int> {4, 4, 4, length - 12};
+    if (length > 16)
+        forms << QList<int> {4, 4, 4, 4, length - 16};
+    if (length == 13)
+        forms << QList<int> {4, 3, 3, 3} << QList<int> {4, 4, 5};
+    if (length == 15)
+        forms << QList<int> {4, 4, 7} << QList<int> {5, 5, 5};
+    if (length == 16)
+        forms << QList<int> {8, 8} << QList<int> {4, 4, 8};
+    if (length == 19)
+        forms << QList<int> {6, 13} << QList<int> {4, 4, 4, 7};
+    return forms[gen() % forms.size()];
+}
+
+inline QStringList cardMarks()
+{
+    return {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("-"),
+            QStringLiteral("  "), QStringLiteral("\u3000"), QStringLiteral("\uFF0D"), QStringLiteral("\u2013"),
+            QStringLiteral("."), QStringLiteral("/"), QStringLiteral(","), QStringLiteral(" - "), QStringLiteral("\t"),
+            QStringLiteral("\u00A0"), QStringLiteral("\u200B"), QStringLiteral("\uFF0E")};
+}
+
+// What stands between a card and a figure beside it, or between two figures.
+inline QStringList figureSeparators()
+{
+    return {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(", "), QStringLiteral("，"), QStringLiteral(" / "),
+            QStringLiteral("/"), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("、"), QStringLiteral(" - "),
+            QStringLiteral("-"), QStringLiteral("  "), QStringLiteral("\u3000"), QStringLiteral(","), QStringLiteral(";"),
+            QStringLiteral(" 、"), QStringLiteral(". ")};
+}
+
+// A figure a clerk writes in a remark, beside a card or alone.
+inline QString clerkFigure(std::mt19937 &gen)
+{
+    const auto d = [&](int n) { return randomDigits(n, gen); };
+    const auto nz = [&]() { return QString(QChar(u'1' + int(gen() % 9))); };
+    const auto two = [&](int lo, int hi) { return QString::number(lo + int(gen() % unsigned(hi - lo + 1))).rightJustified(2, u'0'); };
+    const QString mobile = QStringLiteral("09") + d(2);
+    switch (gen() % 40) {
+    case 0: return mobile + u'-' + d(3) + u'-' + d(3);
+    case 1: return mobile + d(6);
+    case 2: return mobile + u' ' + d(3) + u' ' + d(3);
+    case 3: return mobile + u'-' + d(6);
+    case 4: return QStringLiteral("+886 9") + d(2) + u' ' + d(3) + u' ' + d(3);
+    case 5: return QStringLiteral("+886-9") + d(2) + u'-' + d(3) + u'-' + d(3);
+    case 6: return QStringLiteral("+886 2 ") + d(4) + u' ' + d(4);
+    case 7: return QStringLiteral("(0") + QChar(u'2' + int(gen() % 7)) + QStringLiteral(")") + nz() + d(3) + u'-' + d(4);
+    case 8: return QStringLiteral("0") + QChar(u'2' + int(gen() % 7)) + u'-' + nz() + d(3) + u'-' + d(4);
+    case 9: return QStringLiteral("02 ") + nz() + d(3) + u' ' + d(4);
+    case 10: return QStringLiteral("統編 ") + d(8);
+    case 11: return d(8); // a tax ID alone
+    case 12: return QStringLiteral("2026") + two(1, 12) + two(1, 28) + d(3); // an order number
+    case 13: return QStringLiteral("訂單") + d(6);
+    case 14: return QString(QChar(u'A' + int(gen() % 26))) + QChar(u'A' + int(gen() % 26)) + d(8); // an invoice number
+    case 15: return two(11, 21) + u':' + two(0, 5) + u'0';
+    case 16: return nz() + QStringLiteral("期");
+    case 17: return QStringLiteral("12期");
+    case 18: return two(1, 12) + u'/' + two(26, 31); // an expiry
+    case 19: return nz() + u',' + d(3);
+    case 20: return nz() + d(2) + QStringLiteral("元");
+    case 21: return nz() + d(3);
+    case 22: return QStringLiteral("NT$") + nz() + u',' + d(3);
+    case 23: return QStringLiteral("$") + nz() + d(2);
+    case 24: return QStringLiteral("2026/") + QString::number(1 + gen() % 12) + u'/' + QString::number(1 + gen() % 28);
+    case 25: return QStringLiteral("2026/") + two(1, 12) + u'/' + two(1, 28);
+    case 26: return QStringLiteral("2026-") + two(1, 12) + u'-' + two(1, 28);
+    case 27: return QString::number(1 + gen() % 12) + u'/' + QString::number(1 + gen() % 28);
+    case 28: return QStringLiteral("115/") + QString::number(1 + gen() % 12) + u'/' + QString::number(1 + gen() % 28);
+    case 29: return QString::number(2 + gen() % 10) + QStringLiteral("位");
+    case 30: return QString::number(1 + gen() % 8) + QStringLiteral("人");
+    case 31: return QStringLiteral("x") + nz();
+    case 32: return QStringLiteral("桌 ") + QString::number(1 + gen() % 40);
+    case 33: return QStringLiteral("授權碼 ") + d(6);
+    case 34: return d(6); // an approval code alone
+    case 35: return nz() + d(2);
+    case 36: return nz() + d(1 + int(gen() % 2)) + QStringLiteral("0");
+    case 37: return two(11, 21) + QStringLiteral(":") + two(0, 5) + QStringLiteral("0 ") + QString::number(2 + gen() % 10) + QStringLiteral("位");
+    case 38: return QStringLiteral("#") + d(4);
+    default: return QStringLiteral("分機 ") + d(3);
+    }
+}
+
+inline QString wordBefore(std::mt19937 &gen)
+{
+    static const char *const words[] = {"", "", "C/N:", "C/N:", "卡號", "卡號：", "卡號 ", "刷卡 ", "信用卡 ",
+                                        "訂位 王先生 ", "王小姐 ", "CARD ", "付款 "};
+    return QString::fromUtf8(words[gen() % (sizeof words / sizeof *words)]);
+}
+
+inline QString wordAfter(std::mt19937 &gen)
+{
+    static const char *const words[] = {"", "", "", " 謝謝", " 王先生", " 已付", "，訂金", " 刷卡"};
+    return QString::fromUtf8(words[gen() % (sizeof words / sizeof *words)]);
+}
+
+inline QString fullWidth(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= u'0' && c <= u'9')
+            c = QChar(0xFF10 + (c.unicode() - u'0'));
+    return out;
+}
+
+// One remark with a card: as typed, and the parts around the card.
+struct Remark {
+    QString digits; // the card's digits, as issued (or as mistyped, for a slip)
+    QString before, typed, after;
+    bool slip = false;
+    QString text() const { return before + typed + after; }
+};
+
+// The digits in the groups, each gap written with mark(i).
+template <typename Mark>
+QString grouped(const QString &digits, const QList<int> &groups, Mark mark)
+{
+    QString out;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (i > 0)
+            out += mark(i - 1);
+        out += digits.mid(at, groups[i]);
+        at += groups[i];
+    }
+    return out;
+}
+
+// How cards are typed, in percent: in a grouping other than their usual one
+// or unbroken, and with mixed marks (of those, three in ten are one mark
+// with a line break at one gap).
+struct Typing {
+    int otherGroupings = 8;
+    int mixedMarks = 10;
+};
+
+// A card number as typed: the usual grouping mostly, unbroken or another
+// grouping sometimes; one mark throughout mostly, mixed marks or a line
+// break sometimes; full-width digits now and then.
+inline QString typedCard(const QString &digits, std::mt19937 &gen, const Typing &typing)
+{
+    const int n = int(digits.size());
+    const int form = int(gen() % 100);
+    const QList<int> groups = form < 86 - typing.otherGroupings  ? usualGrouping(n)
+                              : form < 100 - typing.otherGroupings ? QList<int> {n}
+                                                                   : otherGrouping(n, gen);
+    const QStringList marks = cardMarks();
+    const QString mark = marks[gen() % marks.size()];
+    const int style = int(gen() % 100);
+    const bool oneMark = int(gen() % 100) >= typing.mixedMarks;
+    const qsizetype breakAt = groups.size() > 1 ? gen() % (groups.size() - 1) : -1;
+    QString typed = grouped(digits, groups, [&](qsizetype gap) {
+        if (oneMark)
+            return mark;
+        if (style < 70)
+            return marks[gen() % marks.size()];
+        return gap == breakAt ? QStringLiteral("\n") : mark;
+    });
+    return gen() % 100 < 5 ? fullWidth(typed) : typed;
+}
+
+// A remark holding one card: a word, figures before it on some, figures
+// after it on most, parted from it by what clerks type between them.
+inline Remark remarkWithCard(std::mt19937 &gen, bool slip, Typing typing = {})
+{
+    const Brand &b = brands()[pickWeighted([] {
+        QList<int> w;
+        for (const Brand &b : brands())
+            w << b.weight;
+        return w;
+    }(), gen)];
+    const int length = b.lengths[pickWeighted(b.weights, gen)];
+    Remark r;
+    r.digits = issuedNumber(b, length, gen);
+    if (slip) {
+        // one digit after the brand's prefix mistyped, or two neighbours
+        // swapped, so the check digit fails
+        for (;;) {
+            QString d = r.digits;
+            const int at = 4 + int(gen() % unsigned(length - 4));
+            if (gen() % 3 == 0 && at + 1 < length)
+                std::swap(d[at], d[at + 1]);
+            else
+                d[at] = QChar(u'0' + int(gen() % 10));
+            if (!passesLuhn(d)) {
+                r.digits = d;
+                break;
+            }
+        }
+        r.slip = true;
+    }
+    // a card typed with a slip, as the mask can tell it: in its usual grouping or unbroken
+    if (slip)
+        typing.otherGroupings = 0;
+    r.typed = typedCard(r.digits, gen, typing);
+    const QStringList seps = figureSeparators();
+    r.before = wordBefore(gen);
+    const int side = int(gen() % 10); // 0-2 before, 3-8 after, 9 both
+    if (side <= 2 || side == 9) {
+        QString figs = clerkFigure(gen);
+        if (gen() % 4 == 0)
+            figs += seps[gen() % seps.size()] + clerkFigure(gen);
+        r.before = (gen() % 2 ? r.before : QString()) + figs + seps[gen() % seps.size()];
+    }
+    if (side >= 3) {
+        QString figs = seps[gen() % seps.size()] + clerkFigure(gen);
+        if (gen() % 4 == 0)
+            figs += seps[gen() % seps.size()] + clerkFigure(gen);
+        r.after = figs;
+    }
+    r.after += wordAfter(gen);
+    return r;
+}
+
+// A line of figures and no card.
+inline QString figuresLine(std::mt19937 &gen)
+{
+    const QStringList seps = figureSeparators();
+    QString line = gen() % 2 ? wordBefore(gen) : QString();
+    line.remove(QStringLiteral("C/N:")).remove(QStringLiteral("卡號"));
+    const int n = 2 + int(gen() % 3);
+    for (int i = 0; i < n; ++i)
+        line += (i ? seps[gen() % seps.size()] : QString()) + clerkFigure(gen);
+    if (gen() % 10 == 0)
+        line = fullWidth(line);
+    return line + wordAfter(gen);
+}
+
+inline QString asciiDigits(const QString &text)
+{
+    QString d;
+    for (QChar c : text)
+        d += c.isDigit() ? QChar(u'0' + c.digitValue()) : c;
+    return d;
+}
+
+// Whether the output shows five or more of the card's digits in a row:
+// digits parted by nothing but marks (no letter, such as the mask's X).
+inline bool showsFive(const QString &output, const QString &cardDigits)
+{
+    QString chain;
+    const auto shows = [&] {
+        for (qsizetype k = 0; k + 5 <= cardDigits.size(); ++k)
+            if (chain.contains(cardDigits.mid(k, 5)))
+                return true;
+        return false;
+    };
+    for (const QChar c : output) {
+        if (c.isDigit()) {
+            chain += QChar(u'0' + c.digitValue());
+        } else if (c.isLetter()) {
+            if (shows())
+                return true;
+            chain.clear();
+        }
+    }
+    return shows();
+}
+
+// The digits of a text as ASCII, each stretch of digits parted by nothing
+// but marks (no letter, such as the mask's X) joined into one, the stretches
+// parted by a blank.
+inline QString digitChains(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            out += QChar(u'0' + c.digitValue());
+        else if (c.isLetter() && !out.endsWith(u' '))
+            out += u' ';
+    }
+    return out;
+}
+
+// The six figures of a mask on realistic remarks, each a share of its cases.
+struct MaskRates {
+    int cards = 0, slips = 0, lines = 0;
+    int fiveShown = 0, otherFour = 0, ownFourHidden = 0, figureChanged = 0, lineMasked = 0, slipFiveShown = 0;
+    double share(int n, int of) const { return of ? 100.0 * n / of : 0.0; }
+};
+
+// The masks shown in an output, with their four digits (as ASCII).
+inline QStringList shownFours(const QString &output)
+{
+    static const QRegularExpression mask(QStringLiteral("XXXX-XXXX-XXXX-(\\d{4}|XXXX)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList fours;
+    for (const QRegularExpressionMatch &m : mask.globalMatch(output))
+        fours << asciiDigits(m.captured(1));
+    return fours;
+}
+
+// Runs the mask over n remarks with a card, n/4 with a card typed with a
+// slip, and n/2 lines of figures, all drawn from the seed.
+inline MaskRates measureCardMask(const std::function<QString(const QString &)> &mask, int n, unsigned seed = 20261215,
+                                 const Typing &typing = {})
+{
+    std::mt19937 gen(seed);
+    MaskRates m;
+    for (int i = 0; i < n; ++i) {
+        const Remark r = remarkWithCard(gen, false, typing);
+        const QString out = mask(r.text());
+        QString breaks;
+        for (QChar c : r.typed)
+            if (c == u'\n' || c == u'\r')
+                breaks += c;
+        const QString four = r.digits.right(4);
+        const QString expected = r.before + QStringLiteral("XXXX-XXXX-XXXX-") + four + breaks + r.after;
+        if (showsFive(expected, r.digits))
+            continue; // a figure beside it repeats five of its digits: shown as written
+        ++m.cards;
+        m.fiveShown += showsFive(out, r.digits);
+        const QStringList fours = shownFours(out);
+        m.otherFour += std::any_of(fours.cbegin(), fours.cend(), [&](const QString &f) { return f != four && f != QLatin1String("XXXX"); });
+        m.ownFourHidden += !digitChains(out).contains(four);
+        m.figureChanged += !out.startsWith(r.before) || !out.endsWith(r.after);
+    }
+    for (int i = 0; i < n / 4; ++i) {
+        const Remark r = remarkWithCard(gen, true, typing);
+        const QString expected = r.before + QStringLiteral("XXXX-XXXX-XXXX-") + r.digits.right(4) + r.after;
+        if (showsFive(expected, r.digits))
+            continue;
+        ++m.slips;
+        m.slipFiveShown += showsFive(mask(r.text()), r.digits);
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        const QString line = figuresLine(gen);
+        ++m.lines;
+        m.lineMasked += mask(line) != line;
+    }
+    return m;
+}
+
+} // namespace qvtest::realistic
