@@ -97,16 +97,13 @@ bool GetTxnLog_VCard(const QString &pvCardNo, const QString &pvCheckNo, QString 
     const double txnAmt = Val(rs.text(QStringLiteral("TxnAmt")));
     const double txnPoint = Val(rs.text(QStringLiteral("TxnPoint")));
     rs.close();
-    QString first, item;
-    if (!remark.isEmpty()) {
-        const QStringList parts = remark.split(',');
-        first = parts.value(0);
-        item = parts.size() > 1 ? parts[1] : QString();
-    }
+    const QString first = remark.split(',').value(0);
     pvTxnType = type;
-    // The bills print both: what the till typed there may hold a card.
+    // The bills print both: what the till typed there may hold a card. It is
+    // masked whole before the item is cut out, so a card typed with commas is
+    // still one card.
     pvRemark = MaskCardText(remark);
-    pvRemarkItem = MaskCardText(item);
+    pvRemarkItem = pvRemark.split(',').value(1);
     static const QStringList amountTypes = {QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"),
                                             QStringLiteral("加值沖正")};
     static const QStringList pointTypes = {QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"),

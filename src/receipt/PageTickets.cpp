@@ -573,10 +573,10 @@ bool drawOrderSheet(PrintDoc &vsp, const PageTicketLayout &l, const TM88Settings
         down(30);
         vsp.paragraph(QStringLiteral("客戶: ") + (cust.isEmpty() ? QString() : cust.first().value("custname")));
     }
-    if (!d.remark.isEmpty()) {
+    if (!d.remarkShown.isEmpty()) {
         vsp.setFontSize(13);
         down(30);
-        vsp.paragraph(QStringLiteral("  ") + MaskCardText(d.remark));
+        vsp.paragraph(QStringLiteral("  ") + d.remarkShown);
     }
     vsp.setFontSize(12);
     down(90);
@@ -1096,15 +1096,15 @@ QVariant frmTM88II::orderSheet(const OrderSheetProfile &p, const QVariant &pvOrd
         d.orderTime = orderTime;
         d.orderDate = orderDate;
         d.remark = d.head.value("remark");
+        // Masked whole before the joined tables' names are added: a name of figures is never read with a card.
+        d.remarkShown = MaskCardText(d.remark);
         if (d.remark.left(3) == QStringLiteral("桌數:")) {
-            // Masked before the joined tables' names are added: a name of figures is never read with a card.
-            d.remark = MaskCardText(d.remark);
             const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt ") + QStringLiteral(" From OrderH ")
                                 + QStringLiteral(" WHERE OPDate is NULL ") + QStringLiteral("   AND Remark = ")
                                 + QuotStr(QStringLiteral("主:") + d.head.value("tblname"))
                                 + QStringLiteral(" order by areano , tblno ");
             for (const DbRow &j : readRows(sql))
-                d.remark += QStringLiteral(" /") + MaskCardText(j.value("tblname"));
+                d.remarkShown += QStringLiteral(" /") + MaskCardText(j.value("tblname"));
         }
         const bool allBatches = orderTime.isEmpty() || fvChkPrintOrderListAll == QLatin1String("Y");
         d.items = readRows(orderSheetItemsSql(p, fvChkOrderSort == QLatin1String("Y"), d.orderPID, orderTime,

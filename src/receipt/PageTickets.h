@@ -153,7 +153,8 @@ struct TM88Settings;
 struct OrderSheetData {
     DbRow head;
     QString orderPID, orderTime, orderDate;
-    QString remark;       // the order remark with the joined tables
+    QString remark;       // the order remark as typed (a delivery order's customer number)
+    QString remarkShown;  // as printed: masked, then the joined tables' names, each masked on its own
     QString ticketNo;
     QString staff;        // who ordered the first row
     QList<DbRow> items;

@@ -386,7 +386,7 @@ bool TM_LPTorder(TicketContext &c, const QVariant &pvOrderPID, const QVariant &p
         }
         k.cmd({27, 51, 85});
         if (!remark.isEmpty())
-            k.typedLine(QStringLiteral("    ") + MaskCardText(remark), kOrderTicketColumns, 4, 4);
+            k.typedLine(QStringLiteral("    ") + remark, kOrderTicketColumns, 4, 4); // masked as read, each part on its own
         QString headLine = QStringLiteral("員: ") + PadRightB(staff, 10) + QStringLiteral("  客數: ")
                            + padRightWhole(head.value("custtotal"), 2);
         if (!isY(s.fvPrintOrderNoTime))

@@ -146,8 +146,8 @@ PackSlip loadPackSlip(const PackSlipProfile &p, const QString &tblName, const QS
         line.text = decorateName(r.value("itemname"), type, style);
         if (!r.value("pricecap").isEmpty())
             line.text += QStringLiteral("-") + r.value("pricecap");
-        // Masked before and after 外帶 is taken out: taking it out joins the figures on its two sides.
-        line.remark = MaskCardText(MaskCardText(r.value("remark")).remove(QStringLiteral("外帶")));
+        // Masked once, whole, as it prints without 外帶.
+        line.remark = MaskCardTextWithout(r.value("remark"), QStringLiteral("外帶"));
         if (!addOns.contains(type))
             d.portions += line.qty;
         amount += toHundredths(Val(r.value("amt")));

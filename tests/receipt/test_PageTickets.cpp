@@ -2,6 +2,7 @@
 // the open-order fixture with 80 mm printers: page dumps against golden files,
 // numbering, the statements run, printer choice and the preview mode.
 #include "ReceiptFixture.h"
+#include "support/CardCases.h"
 
 #include "platform/Big5.h"
 #include "platform/PrintDoc.h"
@@ -738,13 +739,25 @@ TEST_P(OrderSheet, S1DeliveryCustomerJoinedTablesAndTableAgain)
 // a table named with figures is never read with a card typed before it.
 TEST_P(OrderSheet, JoinedTablesAreNamedAfterTheRemarkIsMasked)
 {
-    gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = '桌數:2 卡號 4147 1696 1053 1781' WHERE OrderPID = '1130013'");
-    gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '18' WHERE OrderPID = '1130016'");
-    ASSERT_TRUE(win().PrintOrderS1("1130013", "19:00:00", false).toBool());
-    ASSERT_TRUE(win().PrintOrder_MO("1130013", "19:00:00", false).toBool());
-    for (const auto &job : jobs) // the line wraps before the table's name
-        EXPECT_TRUE(job.dump.contains("\"  桌數:2 卡號 XXXX-XXXX-XXXX-1781\"") && job.dump.contains("\"/18\""))
-            << job.dump.toStdString();
+    // the page's printed texts, joined without the blanks where a line wraps
+    const auto printedText = [](const QString &dump) {
+        QString all;
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        for (auto m = quoted.globalMatch(dump); m.hasNext();)
+            all += m.next().captured(1);
+        return all.remove(u' ');
+    };
+    for (const auto &[remark, table] : qvtest::remarksBeforeJoinedTables()) {
+        SCOPED_TRACE(remark.toStdString() + " + " + table.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = ? WHERE OrderPID = '1130013'", {remark});
+        gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = ? WHERE OrderPID = '1130016'", {table});
+        jobs.clear();
+        ASSERT_TRUE(win().PrintOrderS1("1130013", "19:00:00", false).toBool());
+        ASSERT_TRUE(win().PrintOrder_MO("1130013", "19:00:00", false).toBool());
+        const QString expected = QString(MaskCardText(remark) + QStringLiteral("/") + table).remove(u' ');
+        for (const auto &job : jobs)
+            EXPECT_TRUE(printedText(job.dump).contains(expected)) << job.dump.toStdString();
+    }
 }
 
 TEST_P(OrderSheet, OrderServiceRowsOfBothSheets)

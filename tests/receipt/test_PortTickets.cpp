@@ -88,12 +88,22 @@ TEST_P(PortTicket, ListAllSeparatorAndTheFixedTenPerCentBlock)
 
 // The joined tables' names are added to a "桌數:" remark after it is masked:
 // a table named with figures is never read with a card typed before it.
+// The remark is masked whole as read, and the joined tables' names are added
+// after it, each masked on its own: whatever the remark ends with, the names
+// print as they are and the remark as it is masked alone.
 TEST_P(PortTicket, JoinedTablesAreNamedAfterTheRemarkIsMasked)
 {
-    gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = '桌數:2 卡號 4147 1696 1053 1781' WHERE OrderPID = '1130013'");
-    gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = '18' WHERE OrderPID = '1130016'");
-    ASSERT_TRUE(w().TM_LPTorder("1130013", "19:00:00", "LPT1").toBool());
-    EXPECT_TRUE(listing().contains("桌數:2 卡號 XXXX-XXXX-XXXX-1781 /18")) << listing().toStdString();
+    for (const auto &[remark, table] : qvtest::remarksBeforeJoinedTables()) {
+        SCOPED_TRACE(remark.toStdString() + " + " + table.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERH SET Remark = ? WHERE OrderPID = '1130013'", {remark});
+        gADO.gcnHQ.execute("UPDATE ORDERH SET TblName = ? WHERE OrderPID = '1130016'", {table});
+        port.clear();
+        ASSERT_TRUE(w().TM_LPTorder("1130013", "19:00:00", "LPT1").toBool());
+        // the line may wrap before the name
+        const auto compact = [](QString t) { return t.remove(u' ').remove(QStringLiteral("↵\n")); };
+        EXPECT_TRUE(compact(listing()).contains(compact(MaskCardText(remark) + QStringLiteral(" /") + table)))
+            << listing().toStdString();
+    }
 }
 
 TEST_P(PortTicket, AmountBlocksTotalOnlyAndWithTheServiceCharge)

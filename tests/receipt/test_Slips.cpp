@@ -329,21 +329,37 @@ TEST_P(Slip, PackPortTypedTextStaysInsideTheDoubleWidthLine)
 // 外帶 is taken out of an item's remark on the pack slips: the cards on its
 // two sides are masked first, so they never run together into one long
 // figure printed whole.
+// The row remark prints without 外帶, masked whole as it prints: cards on both
+// sides of the mark each masked, and a card typed around it one card.
 TEST_P(Slip, PackSlipsMaskTheCardsBeforeTheTakeOutMarkIsTakenOut)
 {
-    const QString card = QStringLiteral("4147169610531781");
-    gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'A5-2' AND Remark = '少辣外帶'",
-                       {card + QStringLiteral("外帶") + card});
-    ASSERT_TRUE(win().TM_LPTpack("A5", "2", "18:05:30", "LPT1").toBool());
-    const QString slip = qvtest::printedLines(port.bytes()).join(u'\n');
-    EXPECT_FALSE(qvtest::showsFiveCardDigits(slip, card)) << slip.toStdString();
-    EXPECT_TRUE(slip.contains(QStringLiteral("1781"))) << slip.toStdString();
-    ASSERT_TRUE(win().PrintPack("A5", "2", "18:05:30", true).toBool());
-    QStringList texts; // the page's printed texts, without the positions around them
-    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
-    for (auto m = quoted.globalMatch(printed.last()); m.hasNext();)
-        texts << m.next().captured(1);
-    EXPECT_FALSE(qvtest::showsFiveCardDigits(texts.join(u'\n'), card)) << printed.last().toStdString();
+    const struct {
+        QString remark, card, four;
+    } cases[] = {
+        {QStringLiteral("4147169610531781外帶4147169610531781"), QStringLiteral("4147169610531781"), QStringLiteral("1781")},
+        {QStringLiteral("4988-1234-5670-01外帶27"), QStringLiteral("4988123456700127"), QStringLiteral("0127")},
+        {QStringLiteral("6212 3456 7890 1234 5外帶67"), QStringLiteral("6212345678901234567"), QStringLiteral("4567")},
+    };
+    QString remark = QStringLiteral("少辣外帶");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.remark.toStdString());
+        gADO.gcnHQ.execute("UPDATE ORDERI SET Remark = ? WHERE OrderPID = 'A5-2' AND Remark = ?", {c.remark, remark});
+        remark = c.remark;
+        port.clear();
+        printed.clear();
+        ASSERT_TRUE(win().TM_LPTpack("A5", "2", "18:05:30", "LPT1").toBool());
+        const QString slip = qvtest::printedLines(port.bytes()).join(u'\n');
+        EXPECT_FALSE(qvtest::showsFiveCardDigits(slip, c.card)) << slip.toStdString();
+        EXPECT_TRUE(QString(slip).remove(u'\n').remove(u' ').contains(QStringLiteral("XXXX-XXXX-XXXX-") + c.four))
+            << slip.toStdString(); // the remark wraps
+        EXPECT_FALSE(slip.contains(QStringLiteral("外帶"))) << slip.toStdString();
+        ASSERT_TRUE(win().PrintPack("A5", "2", "18:05:30", true).toBool());
+        QStringList texts; // the page's printed texts, without the positions around them
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        for (auto m = quoted.globalMatch(printed.last()); m.hasNext();)
+            texts << m.next().captured(1);
+        EXPECT_FALSE(qvtest::showsFiveCardDigits(texts.join(u'\n'), c.card)) << printed.last().toStdString();
+    }
 }
 
 TEST_P(Slip, PackSlipsWithoutAHeadOrItems)

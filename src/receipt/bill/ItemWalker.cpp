@@ -237,10 +237,10 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
             } else {
                 if (kind)
                     out.sums.deduct += amt;
-                remark = billText(r, "Remark");
+                remark = MaskCardText(billText(r, "Remark"));
             }
             if (!remark.isEmpty())
-                name += u'[' + MaskCardText(remark) + u']';
+                name += u'[' + remark + u']'; // masked as read, each text on its own
         } else if (price < 0) {
             if (p.deduct == WalkPolicy::Deduct::RemarkRows) {
                 if (p.summed) {
@@ -249,9 +249,9 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                 } else {
                     // A row printed on its own is its only remark row: the others of its name print their own.
                     out.sums.deduct += amt;
-                    remark = billText(r, "Remark");
+                    remark = MaskCardText(billText(r, "Remark"));
                 }
-                name += u'[' + MaskCardText(remark) + u']';
+                name += u'[' + remark + u']'; // masked as read, each text on its own
             } else {
                 const bool kind = p.deductKinds.contains(itemType) || (p.emptyRefKPSummable && refKP.isEmpty());
                 const bool expense = itemName == QStringLiteral("支出");
@@ -275,16 +275,16 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                             out.sums.deduct += row.second;
                     }
                     if (p.remarkCut > 0)
-                        remark = Big5::splitChars(MaskCardText(remark), p.remarkCut).head; // a cut card would read as none
+                        remark = Big5::splitChars(remark, p.remarkCut).head; // cut after each text was masked: a cut card would read as none
                     if (p.dropSummedDeductRows) {
                         out.lines.append(skipped);
                         continue;
                     }
                 } else {
-                    remark = billText(r, "Remark");
+                    remark = MaskCardText(billText(r, "Remark"));
                 }
                 if (!remark.isEmpty())
-                    name += u'[' + MaskCardText(remark) + u']';
+                    name += u'[' + remark + u']'; // masked as read, each text on its own
             }
         } else {
             if (p.couponSum
@@ -296,10 +296,10 @@ WalkResult walkItems(const QList<DbRow> &rows, const WalkPolicy &p, const WalkLo
                     for (const auto &row : rows(orderPID, itemName, price))
                         remark += MaskCardText(row.first);
                 } else {
-                    remark = billText(r, "Remark");
+                    remark = MaskCardText(billText(r, "Remark"));
                 }
                 if (!remark.isEmpty())
-                    name += u'[' + MaskCardText(remark) + u']';
+                    name += u'[' + remark + u']'; // masked as read, each text on its own
             }
         }
         if (!cap.isEmpty()) {
