@@ -162,6 +162,30 @@ TEST_P(ShopLookups, CardTransactionsGiveBalancesByKind)
     }
 }
 
+// The item is cut out of the remark after the remark is masked whole: a card
+// typed with commas between its groups is still one card, its last four shown.
+TEST_P(ShopLookups, ACardInTheLogIsMaskedWholeBeforeItsItemIsCutOut)
+{
+    const struct {
+        const char *remark, *shown, *item;
+    } cases[] = {
+        {"卡片餘額1500,4002,7974,8562,2915", "卡片餘額1500,XXXX-XXXX-XXXX-2915", "XXXX-XXXX-XXXX-2915"},
+        {"卡片餘額1500,4002 7974 8562 2915,門市", "卡片餘額1500,XXXX-XXXX-XXXX-2915,門市", "XXXX-XXXX-XXXX-2915"},
+        {"卡片餘額1500,門市,4002,7974,8562,2915", "卡片餘額1500,門市,XXXX-XXXX-XXXX-2915", "門市"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        gADO.gcnHQ.execute("DELETE FROM vcardlog");
+        addCardTxn(QStringLiteral("加值"), 500, 0, QString::fromUtf8(c.remark), "2026/11/30 10:00:0" + QString::number(n++));
+        QString type, remark, item;
+        double prev = -1, bal = -1;
+        ASSERT_TRUE(GetTxnLog_VCard("8888", "C1", type, prev, bal, remark, item)) << c.remark;
+        EXPECT_EQ(remark, QString::fromUtf8(c.shown)) << c.remark;
+        EXPECT_EQ(item, QString::fromUtf8(c.item)) << c.remark;
+        EXPECT_DOUBLE_EQ(bal, 1500) << c.remark;
+    }
+}
+
 TEST_P(ShopLookups, TheLatestTransactionOfTheBillTodayIsUsed)
 {
     addCardTxn(QStringLiteral("加值"), 100, 0, QStringLiteral("卡片餘額100"), "2026/11/30 09:00:00");
