@@ -278,23 +278,7 @@ inline QList<CardBeside> cardsBesideFigures()
 // whatever lays out or breaks the text.
 inline bool showsFiveCardDigits(const QString &output, const QString &cardDigits)
 {
-    QString chain;
-    const auto shows = [&] {
-        for (qsizetype k = 0; k + 5 <= cardDigits.size(); ++k)
-            if (chain.contains(cardDigits.mid(k, 5)))
-                return true;
-        return false;
-    };
-    for (const QChar c : output) {
-        if (c.isDigit()) {
-            chain += QChar(u'0' + c.digitValue());
-        } else if (c.isLetter()) {
-            if (shows())
-                return true;
-            chain.clear();
-        }
-    }
-    return shows();
+    return realistic::showsFive(output, cardDigits);
 }
 
 inline QString digitsOnly(const QString &text)
