@@ -50,6 +50,13 @@ QString notBig5(const QString &file, const QByteArray &bytes, int invalidBytes)
                .arg(lines.join(QStringLiteral(", ")), more)
                .arg(invalidBytes);
 }
+
+// The one box of a message file that is there but cannot be opened.
+QString notOpened(const QString &file)
+{
+    return QStringLiteral("訊息檔沒有載入: ") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")
+         + QStringLiteral("無法開啟檔案 (沒有讀取權限或檔案被占用). 編輯中的訊息沒有變更.");
+}
 } // namespace
 
 fmMsgEdit &fmMsgEdit::instance()
@@ -181,7 +188,7 @@ bool fmMsgEdit::LoadText(const QString &pvTextFile, QString &pvText)
             return false;
         QFile f(pvTextFile);
         if (!f.open(QIODevice::ReadOnly))
-            throw AppError(errFileNotFound, f.errorString());
+            throw AppError(errFileNotFound, notOpened(pvTextFile), true);
         const QByteArray bytes = f.readAll();
         // An invalid byte is reported rather than turned into "?".
         const Big5Text decoded = Big5::decodeChecked(bytes);

@@ -14,12 +14,50 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 using namespace qv;
 using qvtest::DialogDriver;
 
 namespace {
 
 QPlainTextEdit *editor(QWidget *d) { return DialogDriver::find<QPlainTextEdit>(d, "txtMsg"); }
+
+// While it lives, this thread reads a file only as its permissions say: a
+// superuser's right to read past them is set aside and given back after.
+class PermissionsHold {
+public:
+    PermissionsHold()
+    {
+#ifdef __linux__
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct caps[2] = {m_saved[0], m_saved[1]};
+        caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &m_header, caps) == 0;
+#endif
+    }
+    ~PermissionsHold()
+    {
+#ifdef __linux__
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+#endif
+    }
+    PermissionsHold(const PermissionsHold &) = delete;
+    PermissionsHold &operator=(const PermissionsHold &) = delete;
+
+private:
+#ifdef __linux__
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+#endif
+};
 
 class MsgEdit : public ::testing::Test {
 protected:
@@ -250,6 +288,40 @@ TEST_F(MsgEdit, LoadingAFileThatIsNotBig5IsOnePlainBoxAndKeepsTheText)
         for (const char *routine : {"處理程序", "執行錯誤", "代碼", "fmRMT", "LoadText"})
             EXPECT_FALSE(box.contains(QString::fromUtf8(routine))) << routine << " in " << shown;
     }
+}
+
+// 載入 of a message file that is there but cannot be read: one box, in
+// Chinese, naming the file and why and saying the text being edited stays;
+// no procedure's name, error number or system text in it.
+TEST_F(MsgEdit, LoadingAFileThatCannotBeOpenedIsOnePlainBoxAndKeepsTheText)
+{
+    dir.writeBytes("locked.txt", Big5::encode(QStringLiteral("今日公休\r\n")));
+    const QString file = dir.file("locked.txt");
+    ASSERT_TRUE(QFile::setPermissions(file, {}));
+    const PermissionsHold hold;
+    if (QFile probe(file); probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "a file without permissions is still readable here";
+
+    const QString kept = QStringLiteral("編輯中的訊息\n第二行");
+    prompt.answerText(file); // open dialog
+    QString after;
+    DialogDriver drv;
+    drv.next()
+        .check([&](QWidget *d) { editor(d)->setPlainText(kept); })
+        .click("cmdLoad")
+        .check([&](QWidget *d) { after = editor(d)->toPlainText(); })
+        .click("cmdCancel");
+    QString msg;
+    fmMsgEdit::instance().ShowForm(msg);
+    EXPECT_EQ(after, kept);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    const QString box = prompt.messages()[0].text;
+    const std::string shown = box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("訊息檔沒有載入: ") + QDir::toNativeSeparators(file))) << shown;
+    EXPECT_TRUE(box.contains(QStringLiteral("無法開啟檔案"))) << shown;
+    EXPECT_TRUE(box.contains(QStringLiteral("編輯中的訊息沒有變更"))) << shown;
+    for (const char *routine : {"處理程序", "執行錯誤", "代碼", "fmRMT", "LoadText", "Permission", "denied"})
+        EXPECT_FALSE(box.contains(QString::fromUtf8(routine))) << routine << " in " << shown;
 }
 
 } // namespace
