@@ -64,6 +64,22 @@ protected:
     void SetUp() override { UserSettings::setFilePath(dir.file("registry.ini")); }
     void TearDown() override { UserSettings::setFilePath({}); }
     QString saved() const { return GetSetting("QV71", "QV71SQ", "SendMsg"); }
+    // 載入 of the file (answered in the open dialog) over a text being
+    // edited: the editor's text after it.
+    QString loadOver(const QString &file, const QString &editing)
+    {
+        prompt.answerText(file);
+        QString after;
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) { editor(d)->setPlainText(editing); })
+            .click("cmdLoad")
+            .check([&](QWidget *d) { after = editor(d)->toPlainText(); })
+            .click("cmdCancel");
+        QString msg;
+        fmMsgEdit::instance().ShowForm(msg);
+        return after;
+    }
 
     qvtest::TestFolder dir;
     qvtest::ScriptedPrompt prompt;
@@ -267,17 +283,7 @@ TEST_F(MsgEdit, LoadingAFileThatIsNotBig5IsOnePlainBoxAndKeepsTheText)
         ASSERT_FALSE(Big5::decodeChecked(c.bytes).ok());
         dir.writeBytes("notbig5.txt", c.bytes);
         prompt.clear();
-        prompt.answerText(dir.file("notbig5.txt")); // open dialog
-        QString after;
-        DialogDriver drv;
-        drv.next()
-            .check([&](QWidget *d) { editor(d)->setPlainText(kept); })
-            .click("cmdLoad")
-            .check([&](QWidget *d) { after = editor(d)->toPlainText(); })
-            .click("cmdCancel");
-        QString msg;
-        fmMsgEdit::instance().ShowForm(msg);
-        EXPECT_EQ(after, kept);
+        EXPECT_EQ(loadOver(dir.file("notbig5.txt"), kept), kept);
         ASSERT_EQ(prompt.messages().size(), 1);
         const QString box = prompt.messages()[0].text;
         const std::string shown = box.toStdString();
@@ -303,17 +309,7 @@ TEST_F(MsgEdit, LoadingAFileThatCannotBeOpenedIsOnePlainBoxAndKeepsTheText)
         GTEST_SKIP() << "a file without permissions is still readable here";
 
     const QString kept = QStringLiteral("編輯中的訊息\n第二行");
-    prompt.answerText(file); // open dialog
-    QString after;
-    DialogDriver drv;
-    drv.next()
-        .check([&](QWidget *d) { editor(d)->setPlainText(kept); })
-        .click("cmdLoad")
-        .check([&](QWidget *d) { after = editor(d)->toPlainText(); })
-        .click("cmdCancel");
-    QString msg;
-    fmMsgEdit::instance().ShowForm(msg);
-    EXPECT_EQ(after, kept);
+    EXPECT_EQ(loadOver(file, kept), kept);
     ASSERT_EQ(prompt.messages().size(), 1);
     const QString box = prompt.messages()[0].text;
     const std::string shown = box.toStdString();

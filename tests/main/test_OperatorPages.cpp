@@ -307,6 +307,28 @@ TEST_F(Operators, TheLockOpensWithTheStoredPasswordOnlyAndAWrongOneEndsTheProgra
 namespace {
 class PasswordChange : public Operators {
 protected:
+    // Opens the window and waits, on the clock, for the one list the start
+    // shows: its message and its rows from firstRow on ("store|status").
+    void readTheStartList(QString &msg, QStringList &lines, int firstRow)
+    {
+        DialogDriver drv;
+        drv.next()
+            .check([&](QWidget *d) {
+                msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
+                const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
+                for (int r = firstRow; r < g.rows(); ++r)
+                    lines << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
+            })
+            .click("cmdOK");
+        open();
+        prompt.clear();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+    }
+    QString log() const
+    {
+        QFile f(gBase.gsLogFile);
+        return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
+    }
     void openThree(const QStringList &faultB = {}, const QString &custName = QStringLiteral("示範"))
     {
         a = start(simA, "A");
@@ -785,27 +807,11 @@ protected:
                 rows << QStringLiteral("%1店,127.0.0.1,0000,,,%2").arg(names[i]).arg(ports[i]);
         writeStoreList(rows);
     }
-    // Opens the window and waits, on the clock, for the one list the start shows.
+    // The start's list, its heading row too, with the window usable after it.
     void openAndReadTheList(QString &msg, QStringList &lines)
     {
-        DialogDriver drv;
-        drv.next()
-            .check([&](QWidget *d) {
-                msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
-                const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
-                for (int r = 0; r < g.rows(); ++r)
-                    lines << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
-            })
-            .click("cmdOK");
-        open();
-        prompt.clear();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
+        readTheStartList(msg, lines, 0);
         EXPECT_TRUE(w->isEnabled());
-    }
-    QString log() const
-    {
-        QFile f(gBase.gsLogFile);
-        return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
     }
     const QList<qvtest::StoreSimProcess *> sims{&simA, &simB, &simC};
     const QStringList names{"A", "B", "C"};
@@ -1413,28 +1419,12 @@ protected:
         }
         writeStoreList(rows);
     }
-    // Opens the window and waits, on the clock, for the one list the start shows.
+    // The start's list, its stores' rows only.
     void startAndRead(QString &msg, QStringList &rows)
     {
         msg.clear();
         rows.clear();
-        DialogDriver drv;
-        drv.next()
-            .check([&](QWidget *d) {
-                msg = DialogDriver::find<QLabel>(d, "elaMsg")->text();
-                const FlexGrid &g = DialogDriver::find<FlexGridView>(d, "fgList")->grid();
-                for (int r = 1; r < g.rows(); ++r)
-                    rows << g.textMatrix(r, 0) + '|' + g.textMatrix(r, 1);
-            })
-            .click("cmdOK");
-        open();
-        prompt.clear();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return drv.done() == 1; }, 30000));
-    }
-    QString log() const
-    {
-        QFile f(gBase.gsLogFile);
-        return f.open(QIODevice::ReadOnly) ? Big5::decode(f.readAll()) : QString();
+        readTheStartList(msg, rows, 1);
     }
     QList<Shop> shops;
     std::vector<std::unique_ptr<qvtest::StoreSimProcess>> sims;

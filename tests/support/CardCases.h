@@ -86,15 +86,7 @@ inline QString cardDigits(int n, std::mt19937 &gen)
 template <typename Mark>
 QString groupedCard(const QString &digits, const QList<int> &groups, Mark mark)
 {
-    QString out;
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        if (i > 0)
-            out += mark(i - 1);
-        out += digits.mid(at, groups[i]);
-        at += groups[i];
-    }
-    return out;
+    return realistic::grouped(digits, groups, mark);
 }
 
 // Every grouping with every mark throughout and with mixed marks, in every
