@@ -69,13 +69,19 @@ BENCHMARK(BM_MaskCardTextChain)->RangeMultiplier(8)->Range(64, 32768)->Complexit
 // The mask on realistic remarks (cards as issuers issue them beside the
 // figures clerks write, cards typed with a slip, lines of figures): the time
 // per remark, and as counters, in percent, what it hides and what it takes
-// from the reader.
+// from the reader. Argument 1: one card in eight typed over a line break and
+// one in twenty with blanks and dashes mixed.
 static void BM_MaskCardTextRealistic(benchmark::State &state)
 {
     qvtest::realistic::MaskRates m;
+    qvtest::realistic::Typing typing;
+    if (state.range(0) == 1) {
+        typing.lineBreaksPerMille = 125;
+        typing.blankDashPerMille = 50;
+    }
     int remarks = 0;
     for (auto _ : state) {
-        m = qvtest::realistic::measureCardMask([&](const QString &t) { ++remarks; return MaskCardText(t); }, 20000);
+        m = qvtest::realistic::measureCardMask([&](const QString &t) { ++remarks; return MaskCardText(t); }, 20000, 20261215, typing);
     }
     state.SetItemsProcessed(remarks);
     state.counters["fiveShown%"] = m.share(m.fiveShown, m.cards);
@@ -85,4 +91,4 @@ static void BM_MaskCardTextRealistic(benchmark::State &state)
     state.counters["lineMasked%"] = m.share(m.lineMasked, m.lines);
     state.counters["slipFiveShown%"] = m.share(m.slipFiveShown, m.slips);
 }
-BENCHMARK(BM_MaskCardTextRealistic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskCardTextRealistic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -178,6 +178,9 @@ bool isIssued(const QString &digits)
 struct Chain {
     const QString &text;
     QList<DigitRun> runs;
+    // For each run that a figure's own marks bind (a time's hour, a date's
+    // parts, a count before its measure word), the first run of that figure; else -1.
+    std::vector<qsizetype> figure;
 
     QString digits(qsizetype at, int n) const
     {
@@ -206,6 +209,14 @@ struct Chain {
         }
         return true;
     }
+    // How many of the gaps between the n runs from run `at` on hold a line break.
+    int lineBreaks(qsizetype at, int n) const
+    {
+        int breaks = 0;
+        for (qsizetype k = at + 1; k < at + n; ++k)
+            breaks += std::ranges::any_of(markBefore(k), isLineBreak) ? 1 : 0;
+        return breaks;
+    }
     // A year written before a month and a day, of the Republic or not
     // ("115/4/11", "2026-03-21"): a date beside a card, not a card's last group.
     bool isDateYear(qsizetype k) const
@@ -219,6 +230,92 @@ struct Chain {
         return ((runs[k].size() == 3 && year >= 100 && year <= 139) || (runs[k].size() == 4 && year >= 2000 && year <= 2099))
                && mark.size() == 1 && QStringView(u"/-.\uFF0F").contains(mark[0]) && markBefore(k + 2) == mark;
     }
+    // The short last group of a 17- to 19-digit card typed in fours, where
+    // the number passes the check digit through it and its first sixteen do
+    // not ("…/0353/128" before "/01/30", "…1287,4" before "/08"): the card's
+    // own, no date's year or month.
+    bool isCardsTail(qsizetype k) const
+    {
+        if (k < 4 || runs[k].size() > 3)
+            return false;
+        for (qsizetype i = k - 4; i < k; ++i)
+            if (runs[i].size() != 4)
+                return false;
+        const QString d = digits(k - 4, 5);
+        return isIssued(d) && passesCheckDigit(d) && !passesCheckDigit(d.left(16));
+    }
+    int value(qsizetype k) const
+    {
+        int v = 0;
+        for (qsizetype i = runs[k].start; i < runs[k].end; ++i)
+            v = v * 10 + text[i].digitValue();
+        return v;
+    }
+    // A month before a slash and a day ("09/27", "4/11"). A day that runs on
+    // into three digits or more without a blank ("5/06-7195-4223", "8/2,450")
+    // or is a count ("9/7位") is none.
+    bool isMonthDay(qsizetype k) const
+    {
+        if (k + 1 >= runs.size() || runs[k].size() > 2 || runs[k + 1].size() > 2)
+            return false;
+        const QStringView mark = markBefore(k + 1);
+        // the day of a date, or the year of an expiry typed MM/YY ("06/32")
+        const int month = value(k), day = value(k + 1);
+        const bool expiry = runs[k].size() == 2 && runs[k + 1].size() == 2;
+        if (month < 1 || month > 12 || ((day < 1 || day > 31) && !expiry) || mark.size() != 1 || (mark[0] != u'/' && mark[0] != u'\uFF0F'))
+            return false;
+        if (k + 2 == runs.size())
+            return !endsInTimeOrCount();
+        const QStringView after = markBefore(k + 2);
+        return after != mark && (runs[k + 2].size() <= 2 || std::any_of(after.begin(), after.end(), [](QChar ch) { return ch.isSpace(); }));
+    }
+    // The chain's last run as an hour before a colon and two digits of minutes
+    // ("18:30", "5:15"), or a count before its measure word, with or without a
+    // blank ("4位", "26 人", "6期"), an amount before 元, or a date's part
+    // before 年, 月 or 日 ("12月24日").
+    bool endsInTimeOrCount() const
+    {
+        const DigitRun &r = runs.last();
+        qsizetype i = r.end;
+        if (r.size() <= 2 && value(runs.size() - 1) <= 23 && i < text.size() && (text[i] == u':' || text[i] == u'\uFF1A')) {
+            qsizetype e = i + 1;
+            while (e < text.size() && text[e].isDigit())
+                ++e;
+            return e - i - 1 == 2 && text[i + 1].digitValue() <= 5;
+        }
+        if (r.size() > 3)
+            return false;
+        while (i < text.size() && (text[i] == u' ' || text[i] == u'\u3000' || text[i] == u'\u00A0'))
+            ++i;
+        if (i < text.size() && text[i] == u'元') {
+            // an amount, but for a group typed on as the groups before it, or
+            // one that ends a card (isCardsTail)
+            const qsizetype k = runs.size() - 1;
+            return (k < 2 || markBefore(k) != markBefore(k - 1)) && !isCardsTail(k);
+        }
+        return i < text.size() && QStringView(u"位人期張份個大小年月日").contains(text[i]);
+    }
+    void bindFigures()
+    {
+        figure.assign(runs.size(), -1);
+        const auto bind = [&](qsizetype from, qsizetype n) {
+            for (qsizetype k = from; k < from + n; ++k)
+                if (figure[k] < 0)
+                    figure[k] = from;
+        };
+        for (qsizetype k = 0; k < runs.size(); ++k) {
+            if (figure[k] >= 0)
+                continue;
+            if (isDateYear(k) && !isCardsTail(k))
+                bind(k, 3);
+            else if (isMonthDay(k) && !isCardsTail(k))
+                bind(k, 2);
+        }
+        if (figure.back() < 0 && endsInTimeOrCount())
+            figure.back() = runs.size() - 1;
+    }
+    // Whether run k starts a figure.
+    bool startsFigure(qsizetype k) const { return k < runs.size() && figure[k] == k; }
 };
 
 // One way to read runs of a chain as a card.
@@ -229,12 +326,16 @@ struct Reading {
     bool usual;     // its length's usual grouping (4-4-4-4, 4-6-5 ...) or unbroken
     bool sameMarks; // one and the same mark between all its groups
     bool aligned;   // the same, a line break aside
-    bool boundTail; // its last group is a count running into a word ("6期", "4位") or a date's year ("115/4/11")
+    bool oneLine;   // typed over one line break at most
+    bool boundTail; // its last group is one a figure's marks bind (an hour, a month, a count, a date's year)
     qsizetype last() const { return at + runs - 1; }
     // How sure: a number that passes the check digit in its usual grouping
-    // with one kind of mark (3), one that passes in another grouping (2), one
-    // in its usual grouping that fails it, typed with a slip (1).
-    int evidence() const { return passes ? (usual && sameMarks ? 3 : 2) : 1; }
+    // with one kind of mark, one line break aside (3), one that passes in
+    // another grouping or with mixed marks (2), one in its usual grouping
+    // that fails it, typed with a slip (1).
+    int evidence() const { return passes ? (usual && aligned && oneLine ? 3 : 2) : 1; }
+    // The same, where a line break counts as another mark.
+    int evidenceByMarks() const { return passes ? (usual && sameMarks ? 3 : 2) : 1; }
     // Which of two overlapping readings is the card: the surer one, then the
     // one in its usual grouping, with one kind of mark, whose last group is
     // bound to nothing after it, and the longer (a 19-digit card over its first sixteen).
@@ -263,23 +364,34 @@ bool isUsualGrouping(const Chain &c, qsizetype at, int m, int length)
     case 16: return is({4, 4, 4, 4});
     case 19: return is({4, 4, 4, 4, 3});
     // 17 and 18 digits have no printed grouping; typed in fours, the short
-    // group that ends the figures is the card's own end
-    case 17: return is({4, 4, 4, 4, 1}) && at + m == c.runs.size();
-    case 18: return is({4, 4, 4, 4, 2}) && at + m == c.runs.size();
+    // group that ends the figures (or stands before a time, a count or a
+    // date) is the card's own end
+    case 17: return is({4, 4, 4, 4, 1}) && (at + m == c.runs.size() || c.startsFigure(at + m));
+    case 18: return is({4, 4, 4, 4, 2}) && (at + m == c.runs.size() || c.startsFigure(at + m));
     default: return false;
     }
 }
 
+// Groups of four and a last one of any size, three fours at least (4-4-4-1,
+// 4-4-4-3, 4-4-4-7, 4-4-4-4-2).
+bool isInFours(const Chain &c, qsizetype at, int m)
+{
+    if (m < 4)
+        return false;
+    for (qsizetype k = at; k < at + m - 1; ++k)
+        if (c.runs[k].size() != 4)
+            return false;
+    return true;
+}
+
 // Another grouping a card is typed in: groups of three digits or more (4-4-8,
-// 6-10, 5-5-5), or groups of four and a shorter last one (4-4-4-1, 4-4-4-4-2).
+// 6-10, 5-5-5), or in fours.
 bool isTypedGrouping(const Chain &c, qsizetype at, int m)
 {
-    bool threes = true, leadingFours = true;
-    for (qsizetype k = at; k < at + m; ++k) {
+    bool threes = true;
+    for (qsizetype k = at; k < at + m; ++k)
         threes = threes && c.runs[k].size() >= 3;
-        leadingFours = leadingFours && (k == at + m - 1 || c.runs[k].size() == 4);
-    }
-    return threes || (leadingFours && m >= 4);
+    return threes || isInFours(c, at, m);
 }
 
 // The readings of a chain as cards: the numbers an issuer could have issued.
@@ -292,6 +404,11 @@ QList<Reading> cardReadings(const Chain &c)
         for (int m = 1; at + m <= runs.size(); ++m) {
             if ((length += runs[at + m - 1].size()) > 19)
                 break;
+            // A figure's runs are the figure's own; one may only end a reading
+            // with the group its marks bind (a month, an hour, a year, a count).
+            const qsizetype last = at + m - 1;
+            if ((c.figure[last] >= 0 && !c.startsFigure(last)) || (m > 1 && c.figure[last - 1] >= 0))
+                break;
             if (length < 13)
                 continue;
             const QString digits = c.digits(at, m);
@@ -302,15 +419,21 @@ QList<Reading> cardReadings(const Chain &c)
             if (!usual && (runs[at].afterLetter || !isTypedGrouping(c, at, m)))
                 continue;
             const bool passes = passesCheckDigit(digits);
-            if (!passes && !usual)
-                continue;
-            const qsizetype end = runs[at + m - 1].end;
-            const bool count = runs[at + m - 1].size() <= 2 && end < c.text.size() && c.text[end].isLetter();
-            const bool bound = count || c.isDateYear(at + m - 1);
             // two groups have one mark between them whatever they are: no sign of a card's hand
-            out.append({at, m, passes, usual, m != 2 && c.sameMarks(at, m), c.sameMarks(at, m, true), bound});
+            const bool sameMarks = m != 2 && c.sameMarks(at, m);
+            // typed in fours with one mark, a number that fails the check digit is a card typed with a slip
+            if (!passes && !usual && !(sameMarks && isInFours(c, at, m)))
+                continue;
+            out.append({at, m, passes, usual, sameMarks, c.sameMarks(at, m, true), c.lineBreaks(at, m) <= 1, c.startsFigure(last)});
         }
     }
+    // Where a card reads whole without the group a figure's marks bind, that
+    // group is no part of any card ("3548 3909 9603 0829 18:30"); where none
+    // does, it may still end one (a 13-digit card typed 4-4-4-1 before "/5").
+    std::vector<bool> cardEndsAt(runs.size(), false);
+    for (const Reading &r : std::as_const(out))
+        cardEndsAt[r.last()] = true;
+    out.removeIf([&](const Reading &r) { return r.boundTail && r.last() > 0 && cardEndsAt[r.last() - 1]; });
     return out;
 }
 
@@ -325,6 +448,31 @@ bool mightBeTheCard(const Chain &c, const Reading &r)
     if (r.runs == 2)
         return c.runs[r.at].size() >= 6 && c.runs[r.at + 1].size() >= 6;
     return r.aligned;
+}
+
+// Two cards side by side, each passing the check digit in its usual
+// grouping, are read before a number that straddles them: that both pass by
+// chance is far less likely than that it does ("2619-3607 7321 3514 2668-8113 5095 3195").
+void dropStraddlers(QList<Reading> &readings, qsizetype runs)
+{
+    std::vector<std::vector<const Reading *>> endingAt(runs), startingAt(runs);
+    for (const Reading &r : std::as_const(readings)) {
+        if (r.passes && r.usual) {
+            endingAt[r.last()].push_back(&r);
+            startingAt[r.at].push_back(&r);
+        }
+    }
+    std::vector<bool> straddles(readings.size(), false);
+    for (qsizetype i = 0; i < readings.size(); ++i) {
+        const Reading &t = readings[i];
+        for (qsizetype k = t.at; k < t.last() && !straddles[i]; ++k) {
+            const bool left = std::any_of(endingAt[k].begin(), endingAt[k].end(), [&](const Reading *a) { return a->at <= t.at; });
+            const bool right = std::any_of(startingAt[k + 1].begin(), startingAt[k + 1].end(), [&](const Reading *b) { return b->last() >= t.last(); });
+            straddles[i] = left && right;
+        }
+    }
+    qsizetype i = 0;
+    readings.removeIf([&](const Reading &) { return straddles[i++]; });
 }
 
 // The card numbers in the text, in order, and the figures hidden beside them.
@@ -363,21 +511,26 @@ QList<CardNumber> cardNumbersIn(const QString &text)
             at = next;
         }
         i = runs.last().end;
+        chain.bindFigures();
 
         QList<Reading> readings = cardReadings(chain);
         if (readings.isEmpty())
             continue;
+        dropStraddlers(readings, chain.runs.size());
         std::stable_sort(readings.begin(), readings.end(), [](const Reading &a, const Reading &b) { return a.rank() > b.rank(); });
         const qsizetype n = runs.size();
         std::vector<const Reading *> owner(n, nullptr);
         std::vector<bool> hidden(n, false);
         std::vector<bool> fourHidden(n, false); // by the card's last run
         for (const Reading &r : std::as_const(readings)) {
-            bool free = true, dropped = false;
+            bool free = true, dropped = false, byLineBroken = false, byMarks = false;
             for (qsizetype k = r.at; k <= r.last(); ++k) {
                 if (const Reading *o = owner[k]) {
                     free = false;
-                    dropped = dropped || o->surerThan(r);
+                    const bool d = o->surerThan(r);
+                    dropped = dropped || d;
+                    byLineBroken = byLineBroken || (d && !o->sameMarks);
+                    byMarks = byMarks || o->evidenceByMarks() > r.evidenceByMarks();
                 }
             }
             if (free) {
@@ -385,17 +538,26 @@ QList<CardNumber> cardNumbersIn(const QString &text)
                     owner[k] = &r;
                 continue;
             }
-            if (!r.passes || (dropped && !mightBeTheCard(chain, r)))
+            // A 19-digit card typed in fours with one mark and another before
+            // its last three reads as well as a 16-digit card and a 3-digit
+            // figure after it: its last three are hidden, the four shown.
+            const bool nineteen = dropped && r.usual && r.runs == 5 && r.passes && chain.sameMarks(r.at, 4) && owner[r.at]
+                                  && owner[r.at]->at == r.at && owner[r.at]->runs == 4
+                                  && std::ranges::none_of(chain.markBefore(r.last()), isLineBreak);
+            // A card in its usual grouping that goes on for two groups or more
+            // past a card taken only for a line break might be the card itself.
+            const bool pastALine = byLineBroken && r.usual && std::count(owner.begin() + r.at, owner.begin() + r.last() + 1, nullptr) >= 2;
+            if (!r.passes || (dropped && !nineteen && !pastALine && !mightBeTheCard(chain, r)))
                 continue;
             for (qsizetype k = r.at; k <= r.last(); ++k) {
                 hidden[k] = true;
                 // A card taken that ends inside this reading shows no four: they
-                // might be this one's middle. But after a surer card, a line
-                // where this reading goes on starts another figure.
+                // might be this one's middle. But after a card surer by its
+                // marks, a line where this reading goes on starts another figure.
                 const Reading *o = owner[k];
-                if (o && o->last() == k && k < r.last()) {
+                if (o && o->last() == k && k < r.last() && !nineteen) {
                     const QStringView mark = chain.markBefore(k + 1);
-                    if (!(dropped && !r.sameMarks && std::any_of(mark.begin(), mark.end(), isLineBreak)))
+                    if (!(dropped || byMarks) || r.sameMarks || std::ranges::none_of(mark, isLineBreak))
                         fourHidden[k] = true;
                 }
             }

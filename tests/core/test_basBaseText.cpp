@@ -151,6 +151,8 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"4311 1111 2222 3333 567", "XXXX-XXXX-XXXX-3333 567", "3333"},
         // where the check digit cannot tell, the figure is hidden with the card
         {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4500元", "4500"},
+        // an amount before 元, typed apart from the card, is the amount's
+        {"4311 2222 3333 4444, 500元", "XXXX-XXXX-XXXX-4444, 500元", "4444"},
         // a figure in front of a card: the reading that passes the check digit is the card
         {"1200 4311 1111 2222 3333", "1200 XXXX-XXXX-XXXX-3333", "3333"},
         // the eight figures of an invoice number start no 8-8 card
@@ -433,23 +435,166 @@ TEST(CardMask, ACardIsReadAsIssuersIssueIt)
     }
 }
 
+// A group that a figure's own marks bind is that figure's: an hour before a
+// colon and its minutes, a month before a slash and a day, a date's parts, a
+// count before its measure word. Where the card reads whole without it, the
+// card keeps its own four and the figure prints as typed.
+TEST(CardMask, ACardBeforeATimeACountOrADateKeepsItsOwnFour)
+{
+    const struct {
+        const char *text, *shown, *lastFour;
+    } cases[] = {
+        {"訂位 陳先生 4位 JCB 3548 3909 9603 0829 18:30", "訂位 陳先生 4位 JCB XXXX-XXXX-XXXX-0829 18:30", "0829"},
+        {"刷卡 6228 5181 9093 7866 18:45 取餐", "刷卡 XXXX-XXXX-XXXX-7866 18:45 取餐", "7866"},
+        {"3583 0573 1606 2511 5:15", "XXXX-XXXX-XXXX-2511 5:15", "2511"},
+        {"3548 1619 4148 3342 26 人", "XXXX-XXXX-XXXX-3342 26 人", "3342"},
+        {"4831  4146  5633  7201  7:45", "XXXX-XXXX-XXXX-7201  7:45", "7201"},
+        {"5441 3893 4630 1602 04:45", "XXXX-XXXX-XXXX-1602 04:45", "1602"},
+        {"3532 8147 9999 0861 09/27", "XXXX-XXXX-XXXX-0861 09/27", "0861"},
+        // a line break before the hour
+        {"3548 3909 9603 0829\n18:30", "XXXX-XXXX-XXXX-0829\n18:30", "0829"},
+        {"3548 3909 9603 0829 12月24日", "XXXX-XXXX-XXXX-0829 12月24日", "0829"},
+        {"3548 3909 9603 0829 2大1小", "XXXX-XXXX-XXXX-0829 2大1小", "0829"},
+        // no card reads without the group: it may still end one
+        {"4281 9299 2093 8/5", "XXXX-XXXX-XXXX-0938/5", "0938"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
+        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+
+    // Every brand in each length it issues, in its usual grouping with every
+    // mark and unbroken, followed by every hour, counts, expiries and dates.
+    namespace r = qvtest::realistic;
+    std::mt19937 gen(1225);
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    QStringList figures;
+    for (int h = 0; h < 24; ++h)
+        figures << two(h) + u':' + two(int(gen() % 60));
+    for (int h = 0; h < 10; ++h)
+        figures << QString::number(h) + u':' + two(int(gen() % 60));
+    for (const QChar word : QStringLiteral("位人期張份個大小")) {
+        const QString count = QString::number(1 + gen() % 30);
+        figures << count + word << count + u' ' + word;
+    }
+    QStringList expiries;
+    for (int month = 1; month <= 12; ++month)
+        expiries << two(month) + u'/' + two(26 + int(gen() % 8));
+    figures << expiries << QStringLiteral("115/4/11") << QStringLiteral("115/12/3") << QStringLiteral("2026-03-21")
+            << QStringLiteral("2026/3/4") << QStringLiteral("12月24日");
+    const QStringList marks = qvtest::cardMarks() + qvtest::otherCardMarks() + QStringList {QString()};
+    const QStringList seps = {QStringLiteral(" "), QStringLiteral("  "), QStringLiteral(","), QStringLiteral("/")};
+    int tried = 0, wrong = 0;
+    for (const r::Brand &b : r::brands()) {
+        for (const int n : b.lengths) {
+            for (const QString &mark : marks) {
+                const QString digits = r::issuedNumber(b, n, gen);
+                const QString typed = mark.isNull() ? digits : r::grouped(digits, r::usualGrouping(n), [&](qsizetype) { return mark; });
+                for (const QString &figure : figures) {
+                    for (const QString &sep : seps) {
+                        // A 19-digit card whose last three could be a Republic
+                        // year, typed before "/" and an expiry, whose first
+                        // sixteen pass as well, reads as a card and a date.
+                        const int tail = digits.right(3).toInt();
+                        if (n == 19 && tail >= 100 && tail <= 139 && sep == u'/' && expiries.contains(figure)
+                            && r::passesLuhn(digits.left(16)))
+                            continue;
+                        const QString text = QStringLiteral("訂位 ") + typed + sep + figure + QStringLiteral(" 謝謝");
+                        const QString shown = QStringLiteral("訂位 XXXX-XXXX-XXXX-") + digits.right(4) + qvtest::lineBreaksIn(typed)
+                                              + sep + figure + QStringLiteral(" 謝謝");
+                        const bool ok = MaskCardText(text) == shown && CardLastFour(text) == digits.right(4);
+                        EXPECT_TRUE(ok) << text.toStdString() << " -> " << MaskCardText(text).toStdString();
+                        wrong += !ok;
+                        ++tried;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 100000);
+    EXPECT_EQ(wrong, 0);
+}
+
+// The shapes the finder before this one hid and that came to show five of a
+// card's digits or more: a 19-digit card with another mark before its last
+// three, a 17- or 18-digit card whose short last group runs into a word, two
+// cards side by side typed with blanks and dashes mixed, and cards typed in
+// fours with a slip where their length's usual grouping is another.
+TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
+{
+    const struct {
+        const char *text, *shown, *lastFour;
+    } cases[] = {
+        // where the 19-digit card's first sixteen pass as well, its last
+        // three are hidden: they may as well be an amount after a 16-digit card
+        {"卡號 6246-7904-7590-1101 999", "卡號 XXXX-XXXX-XXXX-1101 XXX", "1101"},
+        {"卡號3550 9067 0881 8089 9已付訂金", "卡號XXXX-XXXX-XXXX-0899已付訂金", "0899"},
+        {"C/N:2619-3607 7321 3514 2668-8113 5095 3195", "C/N:XXXX-XXXX-XXXX-3514 XXXX-XXXX-XXXX-3195", "3514"},
+        {"3745-4479-6850-440", "XXXX-XXXX-XXXX-0440", "0440"},
+        {"4281 9299 2093 8", "XXXX-XXXX-XXXX-0938", "0938"},
+        {"6247 8480 5418 6455159", "XXXX-XXXX-XXXX-5159", "5159"},
+        // two 8-digit figures, or 4-4-8, that fail the check digit are no card
+        {"41111111 11111112", "41111111 11111112", ""},
+        {"4111 1111 11111112", "4111 1111 11111112", ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
+        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+
+    namespace r = qvtest::realistic;
+    std::mt19937 gen(1226);
+    const auto expected = [](const r::Remark &m) {
+        return m.before + QStringLiteral("XXXX-XXXX-XXXX-") + m.digits.right(4) + qvtest::lineBreaksIn(m.typed) + m.after;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const r::Remark nineteen = r::nineteenWithAnotherMarkBeforeItsLastThree(gen);
+        const QString shown = MaskCardText(nineteen.text());
+        EXPECT_FALSE(r::showsFive(shown, nineteen.digits)) << nineteen.text().toStdString() << " -> " << shown.toStdString();
+        // its own four, or those of the first sixteen where they pass too
+        if (!r::passesLuhn(nineteen.digits.left(16)))
+            EXPECT_EQ(shown, expected(nineteen)) << nineteen.text().toStdString();
+
+        const r::Remark intoAWord = r::shortLastGroupIntoAWord(gen);
+        EXPECT_EQ(MaskCardText(intoAWord.text()), expected(intoAWord)) << intoAWord.text().toStdString();
+        EXPECT_EQ(CardLastFour(intoAWord.text()), intoAWord.digits.right(4)) << intoAWord.text().toStdString();
+
+        const r::TwoCards pair = r::twoCardsSideBySide(gen);
+        EXPECT_EQ(MaskCardText(pair.text()), pair.shown()) << pair.text().toStdString();
+
+        const r::Remark slip = r::slipTypedInFours(gen);
+        const QString slipShown = MaskCardText(slip.text());
+        EXPECT_FALSE(r::showsFive(slipShown, slip.digits)) << slip.text().toStdString() << " -> " << slipShown.toStdString();
+    }
+}
+
 // Remarks as clerks type them, generated: cards as issuers issue them, in
 // their usual grouping and others, with every mark, line breaks and full-width
 // digits, beside the figures clerks write on both sides, and lines of those
 // figures with no card. The mask shows no card's digits beyond its last four
 // and takes little from the reader.
+// The same on a mix where one card in eight is typed over a line break and
+// one in twenty with blanks and dashes mixed.
 TEST(CardMask, RealisticRemarksHideEveryCardAndLittleElse)
 {
-    const qvtest::realistic::MaskRates m = qvtest::realistic::measureCardMask(MaskCardText, 200000);
-    ASSERT_GT(m.cards, 190000);
-    ASSERT_GT(m.slips, 45000);
-    ASSERT_GT(m.lines, 90000);
-    EXPECT_EQ(m.fiveShown, 0);                        // a run of 5 or more of a card's digits shown
-    EXPECT_LE(m.share(m.otherFour, m.cards), 0.1);    // a four shown that is not the card's own
-    EXPECT_LE(m.share(m.ownFourHidden, m.cards), 0.2); // the card's own four hidden
-    EXPECT_LE(m.share(m.figureChanged, m.cards), 0.5); // a figure beside a card changed
-    EXPECT_LE(m.share(m.lineMasked, m.lines), 3.0);   // lines of figures with no card, any digit masked
-    EXPECT_LE(m.share(m.slipFiveShown, m.slips), 6.0); // cards typed with a slip, 5 or more digits shown
+    qvtest::realistic::Typing moreBreaks;
+    moreBreaks.lineBreaksPerMille = 125;
+    moreBreaks.blankDashPerMille = 50;
+    for (const qvtest::realistic::Typing &typing : {qvtest::realistic::Typing {}, moreBreaks}) {
+        const qvtest::realistic::MaskRates m = qvtest::realistic::measureCardMask(MaskCardText, 200000, 20261215, typing);
+        SCOPED_TRACE(typing.lineBreaksPerMille ? "more line breaks and mixed marks" : "realistic");
+        ASSERT_GT(m.cards, 190000);
+        ASSERT_GT(m.slips, 45000);
+        ASSERT_GT(m.lines, 90000);
+        EXPECT_EQ(m.fiveShown, 0);                        // a run of 5 or more of a card's digits shown
+        EXPECT_LE(m.share(m.otherFour, m.cards), 0.1);    // a four shown that is not the card's own
+        EXPECT_LE(m.share(m.ownFourHidden, m.cards), 0.2); // the card's own four hidden
+        EXPECT_LE(m.share(m.figureChanged, m.cards), 0.5); // a figure beside a card changed
+        EXPECT_LE(m.share(m.lineMasked, m.lines), 3.0);   // lines of figures with no card, any digit masked
+        EXPECT_LE(m.share(m.slipFiveShown, m.slips), 6.0); // cards typed with a slip, 5 or more digits shown
+    }
 }
 
 // Masking is done once: a masked remark (a card's four followed by other

@@ -494,7 +494,9 @@ TEST(BillCore, InvoiceListsAndCardTails)
         // 1696 1053 1781 6 passes the check digit too, but no issuer issues a number starting 1
         {"C/N:4147 1696 1053 1781 6期零利率", "1781"},
         // where a reading as sure as the card goes on past it, the four are not shown, nor is the tail
-        {"C/N:3528 2222 3333 4447 6 12/28", "XXXX"},
+        {"C/N:3528 2222 3333 4447 6 4400", "XXXX"},
+        // a short group before an expiry ends the card: typed 4-4-4-4-1, a JCB of 17
+        {"C/N:3528 2222 3333 4447 6 12/28", "4476"},
         {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "3333"},
         {"C/N:12345678 10000", "0000"},
         {"C/N:", ""},

@@ -68,7 +68,7 @@ inline QList<QPair<QString, QString>> cardSurroundings()
             {QStringLiteral("C/N:"), QStringLiteral(" 12/28")},
             {QStringLiteral("卡號："), QStringLiteral(" 王先生")},
             {QStringLiteral("桌 12 刷卡 "), QStringLiteral(" 6期零利率")},
-            {QStringLiteral("訂位 02-2345-6789 分機 123 卡號 "), QStringLiteral("元")}};
+            {QStringLiteral("訂位 02-2345-6789 分機 123 卡號 "), QStringLiteral("刷卡")}};
 }
 
 // A card of n digits as an issuer issues it (a brand's prefix in a length

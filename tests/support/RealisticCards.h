@@ -161,7 +161,7 @@ inline QString clerkFigure(std::mt19937 &gen)
     case 12: return QStringLiteral("2026") + two(1, 12) + two(1, 28) + d(3); // an order number
     case 13: return QStringLiteral("訂單") + d(6);
     case 14: return QString(QChar(u'A' + int(gen() % 26))) + QChar(u'A' + int(gen() % 26)) + d(8); // an invoice number
-    case 15: return two(11, 21) + u':' + two(0, 5) + u'0';
+    case 15: return two(11, 21) + u':' + QString::number(gen() % 6) + u'0';
     case 16: return nz() + QStringLiteral("期");
     case 17: return QStringLiteral("12期");
     case 18: return two(1, 12) + u'/' + two(26, 31); // an expiry
@@ -183,7 +183,7 @@ inline QString clerkFigure(std::mt19937 &gen)
     case 34: return d(6); // an approval code alone
     case 35: return nz() + d(2);
     case 36: return nz() + d(1 + int(gen() % 2)) + QStringLiteral("0");
-    case 37: return two(11, 21) + QStringLiteral(":") + two(0, 5) + QStringLiteral("0 ") + QString::number(2 + gen() % 10) + QStringLiteral("位");
+    case 37: return two(11, 21) + QStringLiteral(":") + QString::number(gen() % 6) + QStringLiteral("0 ") + QString::number(2 + gen() % 10) + QStringLiteral("位");
     case 38: return QStringLiteral("#") + d(4);
     default: return QStringLiteral("分機 ") + d(3);
     }
@@ -240,6 +240,10 @@ QString grouped(const QString &digits, const QList<int> &groups, Mark mark)
 struct Typing {
     int otherGroupings = 8;
     int mixedMarks = 10;
+    // Per mille, before the mixes above: one mark with a line break at one
+    // gap, and blanks and dashes mixed (both at least once).
+    int lineBreaksPerMille = 0;
+    int blankDashPerMille = 0;
 };
 
 // A card number as typed: the usual grouping mostly, unbroken or another
@@ -253,6 +257,23 @@ inline QString typedCard(const QString &digits, std::mt19937 &gen, const Typing 
                               : form < 100 - typing.otherGroupings ? QList<int> {n}
                                                                    : otherGrouping(n, gen);
     const QStringList marks = cardMarks();
+    if ((typing.lineBreaksPerMille || typing.blankDashPerMille) && groups.size() > 1) {
+        const int kind = int(gen() % 1000);
+        if (kind < typing.lineBreaksPerMille + typing.blankDashPerMille) {
+            const QString mark = marks[gen() % marks.size()];
+            const qsizetype breakAt = gen() % (groups.size() - 1);
+            const bool breaks = kind < typing.lineBreaksPerMille;
+            QString typed;
+            do {
+                typed = grouped(digits, groups, [&](qsizetype gap) {
+                    if (breaks)
+                        return gap == breakAt ? (gen() % 4 ? QStringLiteral("\n") : QStringLiteral("\r\n")) : mark;
+                    return gen() % 2 ? QStringLiteral(" ") : QStringLiteral("-");
+                });
+            } while (!breaks && groups.size() > 2 && (!typed.contains(u' ') || !typed.contains(u'-')));
+            return gen() % 100 < 5 ? fullWidth(typed) : typed;
+        }
+    }
     const QString mark = marks[gen() % marks.size()];
     const int style = int(gen() % 100);
     const bool oneMark = int(gen() % 100) >= typing.mixedMarks;
@@ -437,6 +458,120 @@ inline MaskRates measureCardMask(const std::function<QString(const QString &)> &
         m.lineMasked += mask(line) != line;
     }
     return m;
+}
+
+// Shapes in which a card is easy to misread, each drawn from the generator.
+
+// A brand that issues numbers of that length, picked by how often it is met.
+inline const Brand &brandIssuing(int length, std::mt19937 &gen)
+{
+    QList<const Brand *> issuers;
+    QList<int> weights;
+    for (const Brand &b : brands()) {
+        if (b.lengths.contains(length)) {
+            issuers << &b;
+            weights << b.weight;
+        }
+    }
+    return *issuers[pickWeighted(weights, gen)];
+}
+
+inline QString blankOrDash(std::mt19937 &gen) { return gen() % 2 ? QStringLiteral(" ") : QStringLiteral("-"); }
+
+// A 19-digit card typed in fours with one mark, and another before its last
+// three: "6246-7904-7590-1101 999".
+inline Remark nineteenWithAnotherMarkBeforeItsLastThree(std::mt19937 &gen)
+{
+    Remark r;
+    r.digits = issuedNumber(brandIssuing(19, gen), 19, gen);
+    const QStringList marks = cardMarks();
+    const QString mark = gen() % 2 ? blankOrDash(gen) : marks[gen() % marks.size()];
+    QString last = gen() % 2 ? blankOrDash(gen) : marks[gen() % marks.size()];
+    while (last == mark)
+        last = marks[gen() % marks.size()];
+    r.typed = grouped(r.digits, {4, 4, 4, 4, 3}, [&](qsizetype gap) { return gap == 3 ? last : mark; });
+    r.before = wordBefore(gen);
+    r.after = wordAfter(gen);
+    return r;
+}
+
+// A 17- or 18-digit card typed in fours whose short last group runs into a
+// word that is no measure word: "3550 9067 0881 8089 9已付訂金".
+inline Remark shortLastGroupIntoAWord(std::mt19937 &gen)
+{
+    static const char *const words[] = {"已付訂金", "王先生", "謝謝", "刷卡", "已付", "訂金", "取餐", "OK", "到期"};
+    const int length = gen() % 2 ? 17 : 18;
+    Remark r;
+    r.digits = issuedNumber(brandIssuing(length, gen), length, gen);
+    const QStringList marks = cardMarks();
+    const QString mark = marks[gen() % marks.size()];
+    r.typed = grouped(r.digits, {4, 4, 4, 4, length - 16}, [&](qsizetype) { return mark; });
+    r.before = wordBefore(gen);
+    r.after = QString::fromUtf8(words[gen() % (sizeof words / sizeof *words)]);
+    return r;
+}
+
+// A card in fours typed with blanks and dashes mixed: "2668-8113 5095 3195".
+inline QString foursWithBlanksAndDashes(const QString &digits, std::mt19937 &gen)
+{
+    QString typed;
+    do
+        typed = grouped(digits, usualGrouping(int(digits.size())), [&](qsizetype) { return blankOrDash(gen); });
+    while (!typed.contains(u' ') || !typed.contains(u'-'));
+    return typed;
+}
+
+// Two cards side by side, each typed with blanks and dashes mixed, parted by
+// what parts two cards: "2619-3607 7321 3514 2668-8113 5095 3195".
+struct TwoCards {
+    Remark first, second; // second.before is what stands between them
+    QString text() const { return first.before + first.typed + second.before + second.typed + second.after; }
+    QString shown() const
+    {
+        return first.before + QStringLiteral("XXXX-XXXX-XXXX-") + first.digits.right(4) + second.before
+               + QStringLiteral("XXXX-XXXX-XXXX-") + second.digits.right(4) + second.after;
+    }
+};
+
+inline TwoCards twoCardsSideBySide(std::mt19937 &gen)
+{
+    static const char *const between[] = {" ", "-", "  ", " / ", ", ", "、", "\n", " - "};
+    TwoCards t;
+    for (Remark *r : {&t.first, &t.second}) {
+        r->digits = issuedNumber(brandIssuing(16, gen), 16, gen);
+        r->typed = foursWithBlanksAndDashes(r->digits, gen);
+    }
+    t.first.before = gen() % 2 ? QStringLiteral("C/N:") : wordBefore(gen);
+    t.second.before = QString::fromUtf8(between[gen() % (sizeof between / sizeof *between)]);
+    t.second.after = wordAfter(gen);
+    return t;
+}
+
+// A card typed in fours with a slip (so the check digit fails) where its
+// length's usual grouping is another: an American Express typed 4-4-4-3, a
+// 13-digit Visa 4-4-4-1, a 19-digit card 4-4-4-7, and the other lengths.
+inline Remark slipTypedInFours(std::mt19937 &gen)
+{
+    static const int lengths[] = {13, 14, 15, 17, 18, 19};
+    const int length = lengths[gen() % 6];
+    Remark r;
+    r.digits = issuedNumber(brandIssuing(length, gen), length, gen);
+    for (;;) {
+        QString d = r.digits;
+        const int at = 4 + int(gen() % unsigned(length - 4));
+        d[at] = QChar(u'0' + int(gen() % 10));
+        if (!passesLuhn(d)) {
+            r.digits = d;
+            break;
+        }
+    }
+    r.slip = true;
+    const QStringList marks = cardMarks();
+    const QString mark = marks[gen() % marks.size()];
+    r.typed = grouped(r.digits, {4, 4, 4, length - 12}, [&](qsizetype) { return mark; });
+    r.before = wordBefore(gen);
+    r.after = wordAfter(gen);
+    return r;
 }
 
 } // namespace qvtest::realistic
