@@ -4,6 +4,7 @@
 #include "core/Formats.h"
 #include "core/basBase.h"
 #include "core/basBaseSql.h"
+#include "platform/Big5.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/PrintDoc.h"
@@ -503,7 +504,8 @@ bool InvDetailList3::build(const QString &dateB, const QString &dateE)
             sales = 0;
             shown = QStringLiteral("0");
         }
-        const bool card = r.remark.startsWith(QLatin1String("C/"));
+        // Read as it shows, as the other lists read it.
+        const bool card = Big5::withoutInvisible(r.remark).startsWith(QLatin1String("C/"));
         const QString cardNo = cardNumber(r.remark, 3);
         const QString line = JoinReportCells({r.invNo, r.fileDate, plain(sales), plain(tax), shown, QString(), r.bno,
                                               card ? QStringLiteral("信用卡") : printedRemark(r.remark), cardNo, r.user,

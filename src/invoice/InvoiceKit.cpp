@@ -293,24 +293,28 @@ bool isCardRemark(const QString &typed)
 
 QString payKind(const QString &remark)
 {
-    QString k = Big5::withoutInvisible(remark);
+    const QString k = Big5::withoutInvisible(remark);
     if (k.startsWith(QStringLiteral("C/")))
-        k = QStringLiteral("信用卡");
-    if (k.size() > 3)
-        k = k == QStringLiteral("複式付款") ? QStringLiteral("複式") : k.left(3);
-    return k;
+        return QStringLiteral("信用卡");
+    if (k == QStringLiteral("複式付款"))
+        return QStringLiteral("複式");
+    // Cut from the remark as it prints, by whole characters: a card at its start
+    // shows none of its digits, and no emoji is halved.
+    return Big5::splitChars(MaskCardText(k), 3).head;
 }
 
 QString cardNumber(const QString &typed, int from)
 {
     const QString remark = Big5::withoutInvisible(typed);
-    if (!remark.startsWith(QStringLiteral("C/")) || remark.size() <= 4)
+    // Longer than 4 whole characters, and cut at whole characters below.
+    if (!remark.startsWith(QStringLiteral("C/")) || Big5::splitChars(remark, 4).rest.isEmpty())
         return {};
     // Masked before it is cut: a cut inside a card would leave its other digits
     // to be read as no card, so a card the cut falls in shows whole, masked.
     const QString masked = MaskCardText(remark);
+    const qsizetype at = Big5::splitChars(remark, from - 1).head.size();
     qsizetype cut = 0;
-    while (cut < from - 1 && cut < std::min(remark.size(), masked.size()) && masked[cut] == remark[cut])
+    while (cut < at && cut < std::min(remark.size(), masked.size()) && masked[cut] == remark[cut])
         ++cut;
     return masked.mid(cut);
 }

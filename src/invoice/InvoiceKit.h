@@ -140,12 +140,13 @@ qint64 blankInvoiceCount(const FlexGrid &fgBlankInv);
 
 // A remark that marks a card payment: "C/..." or beginning with 卡 or 信.
 bool isCardRemark(const QString &remark);
-// The payment-kind cell: "信用卡" for "C/..", "複式" for "複式付款", else at most 3 characters.
+// The payment-kind cell: "信用卡" for "C/..", "複式" for "複式付款", else at most 3
+// whole characters of the remark as printed (each card in it masked).
 QString payKind(const QString &remark);
-// The card number: the remark from character `from` (1-based) when it begins with
-// "C/" and is longer than 4 characters, else "". Each card number in it is
-// masked, every other figure kept (MaskCardText); a card that begins before
-// character `from` shows whole, masked.
+// The card number: the remark from character `from` (1-based, in whole
+// characters) when it begins with "C/" and is longer than 4 characters, else "".
+// Each card number in it is masked, every other figure kept (MaskCardText); a
+// card that begins before character `from` shows whole, masked.
 QString cardNumber(const QString &remark, int from);
 // An invoice remark as printed: each card number in it masked (MaskCardText),
 // whatever words it begins with; a remark with no card as it is.

@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/basADOFG.h"
+#include "core/basBaseText.h"
 #include "invoice/InvDetailReport.h"
 #include "invoice/InvoiceKit.h"
 #include "platform/Big5.h"
@@ -13,11 +14,17 @@
 #include "preview/frmVSPBlank.h"
 #include "support/PrintGolden.h"
 #include "support/QStringPrinter.h"
+#include "support/RealisticCards.h"
 #include "support/ScriptedPrompt.h"
+#include "support/SheetText.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace qv;
 using qvtest::Inv;
@@ -124,6 +131,134 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
         EXPECT_EQ(inv::cardCell(remark, QString::fromUtf8(c.custNo)), QString::fromUtf8(c.cell)) << c.remark;
         EXPECT_EQ(inv::printedRemark(remark), QString::fromUtf8(c.remarkShown)) << c.remark;
         EXPECT_EQ(inv::cardRemarkCell(remark), QString::fromUtf8(c.cardOnly)) << c.remark;
+    }
+}
+
+// The payment kind is the remark's first three characters as it prints: a card
+// there is masked first, so the kind shows none of its digits, and a character
+// is never cut (an emoji, a character beyond the BMP, a flag, a letter with its
+// mark count one each). A character that draws nothing changes no kind.
+TEST(InvoiceKit, PayKindIsCutFromTheMaskedRemarkByWholeCharacters)
+{
+    const struct {
+        const char *remark, *kind;
+    } cases[] = {
+        // cards of several brands, groupings and marks at the start of a remark
+        {"5555.5555.5555.4444 到期 09/27", "XXX"},
+        {"4147 2023 1204 3456 王先生訂位", "XXX"},
+        {"4311-2222-3333-4444", "XXX"},
+        {"3782 822463 10005 王", "XXX"},
+        {"3530111333300000", "XXX"},
+        {"6212\u30003456\u30007890\u30001232 訂金", "XXX"},
+        {"3056-930902-5904", "XXX"},
+        {"6011/1111/2222/3331", "XXX"},
+        {"6250 9410 0652 8599 123 謝謝", "XXX"},
+        {"2221\u20131001\u20130000\u20131129", "XXX"},
+        {"４３１１－２２２２－３３３３－４４４４", "XXX"},
+        {"卡4311222233334444", "卡XX"},
+        {"刷卡 5555 5555 5555 4444", "刷卡 "},
+        {"\u200B4147\u200B2023\u200B1204\u200B3456", "XXX"},
+        // characters beyond the BMP and joined characters at places 1-3
+        {"生日🎂慶生", "生日🎂"},
+        {"🎂生日快樂", "🎂生日"},
+        {"生🎂日快樂", "生🎂日"},
+        {"生日🎂", "生日🎂"},
+        {"🎂🎂🎂🎂", "🎂🎂🎂"},
+        {"\U00020000\U00020001\U00020002\U00020003", "\U00020000\U00020001\U00020002"},
+        {"🇹🇼訂位王先生", "🇹🇼訂位"},
+        {"e\u0301cole", "e\u0301co"},
+        {"現🎂", "現🎂"},
+        // a mark inside "C/" that draws nothing
+        {"C\u200B/N:4311222233334444", "信用卡"},
+        {"\u2060C/N:4311222233334444", "信用卡"},
+        {"C\u2060/", "信用卡"},
+        {"複式付款", "複式"},
+        {"複\u200B式付款", "複式"},
+        {"現金", "現金"},
+        {"現金付款", "現金付"},
+        {"現金\u200B", "現金"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(inv::payKind(QString::fromUtf8(c.remark)), QString::fromUtf8(c.kind)) << c.remark;
+
+    // The card cell is cut by whole characters too.
+    const struct {
+        const char *remark, *card3, *card5;
+    } cards[] = {{"C/N🎂生日", "N🎂生日", "生日"},
+                 {"C/🎂🎂ab", "🎂🎂ab", "ab"},
+                 {"C/🎂🎂", "", ""},
+                 {"C/\U00020000:4311222233334444", "\U00020000:XXXX-XXXX-XXXX-4444", "XXXX-XXXX-XXXX-4444"}};
+    for (const auto &c : cards) {
+        EXPECT_EQ(inv::cardNumber(QString::fromUtf8(c.remark), 3), QString::fromUtf8(c.card3)) << c.remark;
+        EXPECT_EQ(inv::cardNumber(QString::fromUtf8(c.remark), 5), QString::fromUtf8(c.card5)) << c.remark;
+    }
+}
+
+namespace {
+
+bool holdsLoneSurrogate(const QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool holdsDigit(const QString &s)
+{
+    for (QChar c : s)
+        if (c.isDigit())
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Generated remarks that start with 0-2 characters of no figure (emoji among
+// them) and then a card of any brand: the kind keeps those characters whole
+// and shows no digit of the card, nor half a character. Two mixes: cards in
+// their usual grouping with one mark, and cards as clerks type them (other
+// groupings, mixed marks, line breaks, full-width digits).
+TEST(InvoiceKit, GeneratedRemarksGiveNoCardDigitNorHalfACharacterInTheKind)
+{
+    namespace rc = qvtest::realistic;
+    const QStringList leads = {QString(),          QStringLiteral("卡"),      QStringLiteral("🎂"),
+                               QStringLiteral("\U00020000"), QStringLiteral("生日"), QStringLiteral("🎂🎂"),
+                               QStringLiteral("刷卡"), QStringLiteral("生🎂"),    QStringLiteral("🇹🇼"),
+                               QStringLiteral("\u200B"),    QStringLiteral("e\u0301"), QStringLiteral("付 ")};
+    const QStringList tails = {QString(),         QStringLiteral(" 到期 09/27"), QStringLiteral(" 王先生訂位"),
+                               QStringLiteral("🎂"), QStringLiteral(" 18:30"),    QStringLiteral(" 6期零利率")};
+    for (int mix = 0; mix < 2; ++mix) {
+        std::mt19937 gen(20261216 + mix);
+        int tried = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const rc::Brand &b = rc::brands()[gen() % rc::brands().size()];
+            const QString digits = rc::issuedNumber(b, b.lengths[gen() % b.lengths.size()], gen);
+            QString typed;
+            if (mix == 0) {
+                const QString mark = rc::cardMarks()[gen() % rc::cardMarks().size()];
+                typed = rc::grouped(digits, rc::usualGrouping(int(digits.size())), [&](qsizetype) { return mark; });
+            } else {
+                typed = rc::typedCard(digits, gen, rc::Typing{20, 30});
+            }
+            // A card the finder shows whole is no concern of the kind: only remarks whose card is masked count.
+            if (MaskCardText(typed) == typed)
+                continue;
+            ++tried;
+            const QString lead = leads[gen() % leads.size()];
+            const QString remark = lead + typed + tails[gen() % tails.size()];
+            const QString kind = inv::payKind(remark);
+            const std::string what = remark.toStdString() + " -> " + kind.toStdString();
+            EXPECT_FALSE(holdsDigit(kind)) << what;
+            EXPECT_FALSE(holdsLoneSurrogate(kind)) << what;
+            EXPECT_TRUE(kind.startsWith(Big5::withoutInvisible(lead).left(kind.size()))) << what;
+            EXPECT_EQ(Big5::splitChars(kind, 3).rest, QString()) << what;
+        }
+        EXPECT_GT(tried, 2500) << "mix " << mix;
     }
 }
 
@@ -352,6 +487,95 @@ TEST_P(DetailList, CardCellMasksEveryCardAndKeepsWhatFollows)
             EXPECT_TRUE(page.contains(u'"' + cell + u'"')) << cell.toStdString() << "\n" << dump.toStdString();
             EXPECT_TRUE(dump.contains(QStringLiteral(",信用卡,") + cell + u',')) << cell.toStdString();
         }
+    }
+}
+
+// 結帳別 of both forms as the preview, the PDF, the CSV and the Excel file hold
+// it: a card at the start of a remark shows none of its digits; a character
+// Big5 has no form for is kept whole, and the CSV's refusal names it by its
+// own code.
+TEST_P(DetailList, PayKindShowsNoCardDigitNorHalfACharacterInAnyOutput)
+{
+    window(false);
+    const struct {
+        const char *remark, *kind;
+    } cases[] = {{"5555.5555.5555.4444 到期 09/27", "XXX"},
+                 {"4147 2023 1204 3456 王先生訂位", "XXX"},
+                 {"3782-822463-10005", "XXX"},
+                 {"卡4311222233334444", "卡XX"},
+                 {"C\u200B/N:4311222233334444", "信用卡"},
+                 {"複式付款", "複式"},
+                 {"現金", "現金"}};
+    int k = 0;
+    for (const auto &c : cases) {
+        Inv i;
+        i.invNo = QStringLiteral("AB1000000%1").arg(++k);
+        i.checkNo = QStringLiteral("C000%1").arg(k);
+        i.remark = QString::fromUtf8(c.remark);
+        addInvoice(i);
+    }
+    const QString birthday = QStringLiteral("AB10000009");
+    auto kindsOf = [](frmVSPBlank *w) {
+        QMap<QString, QString> kinds;
+        for (int r = 0; r < w->fgList().rows(); ++r)
+            if (w->fgList().textMatrix(r, 0).startsWith(QLatin1String("AB")))
+                kinds[w->fgList().textMatrix(r, 0)] = w->fgList().textMatrix(r, 7);
+        return kinds;
+    };
+    auto pdfText = [this](frmVSPBlank *w) {
+        const QString pdf = dir->file(QStringLiteral("list.pdf"));
+        EXPECT_TRUE(w->vsp().exportPdf(pdf)) << w->vsp().lastError().toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    using Print = frmVSPBlank *(fmQV0214::*)(const QVariant &, const QVariant &);
+    for (Print print : {&fmQV0214::PrintINVDetail, &fmQV0214::PrintINVDetailD}) {
+        // Cards and plain kinds: every output is written.
+        frmVSPBlank *w = (fmQV0214::instance().*print)(QStringLiteral("2026/11/05"), QStringLiteral("2026/11/05"));
+        ASSERT_NE(w, nullptr);
+        const auto kinds = kindsOf(w);
+        for (int n = 0; n < k; ++n)
+            EXPECT_EQ(kinds.value(QStringLiteral("AB1000000%1").arg(n + 1)), QString::fromUtf8(cases[n].kind))
+                << cases[n].remark;
+        const QString pdf = pdfText(w);
+        const QString dump = dumpOf(w);
+        const QString csv = dump.mid(dump.indexOf(QStringLiteral("--- CSV ---")));
+        for (const auto &c : cases)
+            EXPECT_TRUE(csv.contains(u',' + QString::fromUtf8(c.kind) + u',')) << c.kind << "\n" << csv.toStdString();
+        for (const QString &out : {dump, pdf})
+            for (const char *digits : {"555", "414", "378", "4311"})
+                EXPECT_FALSE(out.contains(QLatin1String(digits))) << digits << "\n" << out.toStdString();
+
+        // A remark with an emoji among its first three characters.
+        Inv b;
+        b.invNo = birthday, b.checkNo = QStringLiteral("C0009"), b.remark = QStringLiteral("生日🎂慶生");
+        addInvoice(b);
+        qvtest::ScriptedPrompt prompts;
+        w = (fmQV0214::instance().*print)(QStringLiteral("2026/11/05"), QStringLiteral("2026/11/05"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(kindsOf(w).value(birthday), QStringLiteral("生日🎂"));
+        EXPECT_TRUE(w->vsp().dump().contains(QStringLiteral("\"生日🎂\"")));
+        EXPECT_FALSE(pdfText(w).contains(QChar(0xFFFD)));
+        const QString xlsx = dir->file(QStringLiteral("list.xlsx"));
+        w->Save2XLS(w->fgList(), xlsx);
+        bool inSheet = false;
+        for (const QStringList &row : qvtest::readSheet(xlsx))
+            if (row.value(0) == birthday) {
+                inSheet = true;
+                EXPECT_EQ(row.value(7), QStringLiteral("生日🎂"));
+            }
+        EXPECT_TRUE(inSheet);
+        w->SaveCSV(dir->path(), QStringLiteral("refused"));
+        EXPECT_FALSE(QFile::exists(dir->file(QStringLiteral("refused.CSV"))));
+        ASSERT_EQ(prompts.messages().size(), 1);
+        const QString msg = prompts.messages().first().text;
+        EXPECT_TRUE(msg.contains(QStringLiteral("發票號碼 AB10000009, 結帳別: U+1F382"))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("U+FFFD"))) << msg.toStdString();
+        w->close();
+        gADO.gcnHQ.execute(QStringLiteral("DELETE FROM INVOICE WHERE InvNo = 'AB10000009'"));
     }
 }
 

@@ -21,12 +21,14 @@
 #include "platform/StatusPanel.h"
 #include "preview/frmPrint.h"
 #include "preview/frmVSPBlank.h"
+#include "support/FileText.h"
 #include "support/PrintGolden.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -1201,6 +1203,40 @@ TEST_P(PeriodStatements, TheOpenDayPrintsAsOnceClosed)
     inv::FeeDayList closedFee(ask);
     closedFee.run(day);
     EXPECT_EQ(openFee.rows(), closedFee.rows()) << "9.109";
+}
+
+// The triplicate detail list reads a remark's kind as it shows, as the other
+// lists do: a character that draws nothing, inside "C/" or before it, leaves
+// a card remark 信用卡 with its card masked. Each run of such characters is
+// tried by its first and its last code point.
+TEST_P(PeriodStatements, DetailListReadsACardRemarkAsItShows)
+{
+    const QList<char32_t> &all = qvtest::invisibleCharacters();
+    QList<char32_t> ends;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (i == 0 || i + 1 == all.size() || all[i - 1] != all[i] - 1 || all[i + 1] != all[i] + 1)
+            ends << all[i];
+    QStringList remarks;
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        const QString mark = QString::fromUcs4(&ends[i], 1);
+        remarks << (i % 2 ? mark + QStringLiteral("C/N:4311 2222 3333 4444")
+                          : QStringLiteral("C") + mark + QStringLiteral("/N:4311 2222 3333 4444"));
+    }
+    ASSERT_LT(remarks.size(), 50); // one page
+    for (qsizetype k = 0; k < remarks.size(); ++k)
+        inv(QStringLiteral("AB%1").arg(k + 1, 8, 10, QLatin1Char('0')), 105, {}, {}, QStringLiteral("WS01"),
+            QStringLiteral("2026/11/05"), remarks[k]);
+    fmQV0214 &f = window();
+    frmVSPBlank *w = f.PrintINVDetailList3(QStringLiteral("2026/11/01"), QStringLiteral("2026/11/30"));
+    ASSERT_NE(w, nullptr);
+    QMap<QString, QString> shown;
+    for (int r = 0; r < w->fgList().rows(); ++r)
+        if (w->fgList().textMatrix(r, 0).startsWith(QLatin1String("AB")))
+            shown[w->fgList().textMatrix(r, 0)] = w->fgList().textMatrix(r, 7) + u'|' + w->fgList().textMatrix(r, 8);
+    for (qsizetype k = 0; k < remarks.size(); ++k)
+        EXPECT_EQ(shown.value(QStringLiteral("AB%1").arg(k + 1, 8, 10, QLatin1Char('0'))),
+                  QStringLiteral("信用卡|N:XXXX-XXXX-XXXX-4444"))
+            << "U+" << QString::number(ends[k], 16).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PeriodStatements, ::testing::Values(qvtest::Backend::SQLite, qvtest::Backend::PG),

@@ -505,6 +505,27 @@ TEST(BillCore, InvoiceListsAndCardTails)
         EXPECT_EQ(cardTail(QString::fromUtf8(t.remark)), QString::fromUtf8(t.tail)) << t.remark;
 }
 
+// The bill reads an invoice remark's "C/N:" as it shows, as the invoice lists
+// do, and a tail of a remark with no card is its last four whole characters.
+TEST(BillCore, CardTailReadsTheRemarkAsItShowsAndCutsNoCharacter)
+{
+    const struct {
+        const char *remark, *tail;
+    } tails[] = {
+        {"C\u200B/N:4311 2222 3333 5555", "5555"},
+        {"\u2060C/N:4311-2222-3333-5555 王先生", "5555"},
+        {"C/\u2060N:4311222233335555", "5555"},
+        {"C/N\u00AD:9876", "9876"},
+        {"C/N:🎂abc", "🎂abc"},
+        {"C/N:生日🎂快樂", "日🎂快樂"},
+        {"C/N:\U00020000\U00020001\U00020002\U00020003\U00020004", "\U00020001\U00020002\U00020003\U00020004"},
+        {"C/N:訂位🇹🇼", "訂位🇹🇼"},
+        {"C/N:🎂", "🎂"},
+    };
+    for (const auto &t : tails)
+        EXPECT_EQ(cardTail(QString::fromUtf8(t.remark)), QString::fromUtf8(t.tail)) << t.remark;
+}
+
 TEST(BillCore, CheckNumberTextAndShortTableName)
 {
     const QDateTime now(QDate(2026, 11, 30), QTime(9, 7));

@@ -5,6 +5,9 @@
 #include "core/Formats.h"
 #include "core/basADODB.h"
 #include "core/basBaseText.h"
+#include "platform/Big5.h"
+
+#include <QTextBoundaryFinder>
 
 namespace qv {
 
@@ -61,16 +64,24 @@ QString payCaption(const PayCapRule &rule, const QString &payType, double checkA
     return u'(' + dscp + u')';
 }
 
-QString cardTail(const QString &remark)
+QString cardTail(const QString &typed)
 {
-    // The card's own last four, whatever follows it; a remark with no card gives
-    // its last four characters, a card whose four the mask hides none either.
+    // Read as it shows, as the invoice lists read it. The card's own last four,
+    // whatever follows it; a remark with no card gives its last four whole
+    // characters, a card whose four the mask hides none either.
+    const QString remark = Big5::withoutInvisible(typed);
     if (remark.left(4) != QLatin1String("C/N:"))
         return {};
     const QString number = remark.mid(4);
     if (const QString four = CardLastFour(number); !four.isEmpty())
         return four;
-    return MaskCardText(number) == number ? number.right(4) : QStringLiteral("XXXX");
+    if (MaskCardText(number) != number)
+        return QStringLiteral("XXXX");
+    QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, number);
+    chars.toEnd();
+    for (int k = 0; k < 4 && chars.position() > 0; ++k)
+        chars.toPreviousBoundary();
+    return number.mid(chars.position());
 }
 
 void InvoiceLists::add(const QString &invNo, const QString &cardType, const QString &remark)

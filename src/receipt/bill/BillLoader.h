@@ -68,9 +68,9 @@ struct InvoiceLists {
     // One invoice row; while the number list is still empty the row starts all three.
     void add(const QString &invNo, const QString &cardType, const QString &remark);
 };
-// The last four digits of the card in a "C/N:" remark, whatever follows it; a
-// remark with no card number gives its last four characters, one whose card
-// the mask shows without its four "XXXX"; else "".
+// The last four digits of the card in a "C/N:" remark (read as it shows),
+// whatever follows it; a remark with no card number gives its last four whole
+// characters, one whose card the mask shows without its four "XXXX"; else "".
 QString cardTail(const QString &remark);
 // The card types behind a credit-card caption when the shop asks for them.
 QString captionWithCardTypes(const QString &payCap, const QString &cardTypes, bool useCardType);
