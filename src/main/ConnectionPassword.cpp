@@ -451,12 +451,14 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
 
     // A record's store is the store list's row at its address and port,
     // whatever the row is called now; it is reached as the row writes it.
-    // Failing that, the one row at its address on a port no store of the
-    // record has, under its own name, is the store the list moved to another
-    // port: stores may share an address, so the address alone tells none. One
-    // found neither way was taken out: it is sent nothing and let go. A list
-    // that could not be read whole takes none out, and the record's addresses
-    // stand. A row the record does not know is sent nothing either.
+    // Failing that, the one row of its own name (blanks and letter case
+    // aside) at a place no store of the record has is the store the list
+    // moved there: first at its address on another port (stores may share an
+    // address, so the address alone tells none), then at any address (one
+    // rewritten, or localhost written as 127.0.0.1). One found no way was
+    // taken out: it is sent nothing and let go. A list that could not be read
+    // whole takes none out, and the record's addresses stand. A row the
+    // record does not know is sent nothing either.
     const bool listRead = f.storeList().listRead();
     const QList<RoundStore> listed = listedStores(f);
     QList<int> rowOf(j.stores.size(), -1);
@@ -468,25 +470,30 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
                     rowOf[i] = k;
                 known[k] = true;
             }
-    const auto movedHere = [&](int i, int k) {
-        return rowOf[i] < 0 && !known[k] && sameHost(listed[k].host, j.stores[i].host) && sameName(listed[k].name, j.stores[i].name);
+    const auto findMoved = [&](bool atItsAddress) {
+        const auto movedHere = [&](int i, int k) {
+            return rowOf[i] < 0 && !known[k] && (!atItsAddress || sameHost(listed[k].host, j.stores[i].host))
+                   && sameName(listed[k].name, j.stores[i].name);
+        };
+        QList<int> moved(j.stores.size(), -1);
+        for (int i = 0; i < j.stores.size(); ++i)
+            for (int k = 0; k < listed.size(); ++k) {
+                if (!movedHere(i, k))
+                    continue;
+                int claims = 0;
+                for (int other = 0; other < j.stores.size(); ++other)
+                    claims += movedHere(other, k) ? 1 : 0;
+                // Two rows, or two stores, that fit alike tell nothing.
+                moved[i] = moved[i] == -1 && claims == 1 ? k : -2;
+            }
+        for (int i = 0; i < j.stores.size(); ++i)
+            if (moved[i] >= 0) {
+                rowOf[i] = moved[i];
+                known[moved[i]] = true;
+            }
     };
-    QList<int> moved(j.stores.size(), -1);
-    for (int i = 0; i < j.stores.size(); ++i)
-        for (int k = 0; k < listed.size(); ++k) {
-            if (!movedHere(i, k))
-                continue;
-            int claims = 0;
-            for (int other = 0; other < j.stores.size(); ++other)
-                claims += movedHere(other, k) ? 1 : 0;
-            // Two rows, or two stores, that fit alike tell nothing.
-            moved[i] = moved[i] == -1 && claims == 1 ? k : -2;
-        }
-    for (int i = 0; i < j.stores.size(); ++i)
-        if (moved[i] >= 0) {
-            rowOf[i] = moved[i];
-            known[moved[i]] = true;
-        }
+    findMoved(true);
+    findMoved(false);
     QList<RoundStore> at;
     QList<int> kept, removed;
     for (int i = 0; i < j.stores.size(); ++i) {
@@ -497,6 +504,17 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
         (listRead && rowOf[i] < 0 ? removed : kept) << i;
         at << where;
     }
+    // A store found at another place is recorded there: a start after this
+    // one finds it at its address, whatever row of its name comes meanwhile.
+    bool placed = false;
+    for (int i : std::as_const(kept))
+        if (listRead && (at[i].port != j.stores[i].port || !sameHost(at[i].host, j.stores[i].host))) {
+            j.stores[i].host = at[i].host;
+            j.stores[i].port = at[i].port;
+            placed = true;
+        }
+    if (placed)
+        j.save();
 
     // The settings file as the record left it holds the old or the new
     // password; any other was set since the cut, by hand: it is told, never

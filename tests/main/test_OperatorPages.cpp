@@ -32,7 +32,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <csignal>
+#include <deque>
 
 using namespace qv;
 using qvtest::DialogDriver;
@@ -1275,10 +1277,12 @@ TEST_F(SecondChange, OnceTheStoreIsBackTheCutOneIsFinishedFirstAndTheNewOneReach
 // the start), a blank after its name, its name in other letters or its
 // address written with blanks is still it; two stores of one name, at two
 // addresses or on two ports of one, are two stores. One whose place is in no
-// row is sent nothing and let go, and a row the record does not know is
-// named as left unchanged and sent nothing. Every store the record names
-// ends on the settings' password; one that cannot be reached keeps the
-// record until the start after. With the lock closed no address is said.
+// row is the one row of its name the record does not know, wherever the list
+// puts it now; with no such row, or more than one, it is sent nothing and let
+// go, and a row the record does not know is named as left unchanged and sent
+// nothing. Every store the record names ends on the settings' password; one
+// that cannot be reached keeps the record until the start after. With the
+// lock closed no address is said.
 namespace {
 struct Shop {
     const char *recorded = nullptr;    // its name in the record (nullptr: the record does not know it)
@@ -1291,6 +1295,7 @@ struct Shop {
     int portOf = -1;                   // listens on that shop's port (at another address)
     const char *rowHost = nullptr;     // the address as its row writes it (nullptr: host)
     bool untouched = false;            // sent nothing, not even a login
+    const char *recordHost = nullptr;  // the address the record has (nullptr: host): its row moved it
 };
 struct ByAddress {
     std::string name;
@@ -1338,10 +1343,65 @@ std::vector<ByAddress> byAddress()
         {"AStoreAddedAfterTheCut",
          {a, {.recorded = "B店", .listed = "B店"}, {.listed = "丁店", .untouched = true}},
          {"A店|新密碼", "B店|新密碼(本次變更)", "丁店|未變更(不在上次的變更中)"}, {}, {"1357", "1357", "8527"}},
+        // Its row now at another address under its name: the one row of its
+        // name the record does not know is it, finished there (what still
+        // listens at the old place is sent nothing), as a port moved is.
         {"AnAddressGoneFromTheList",
-         {a, {.recorded = "丙店", .untouched = true},
-          {.listed = "丙店", .host = "127.0.0.2", .portOf = 1, .untouched = true}},
-         {"A店|新密碼", gone, "丙店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+         {a, {.recorded = "丙店", .untouched = true}, {.listed = "丙店", .host = "127.0.0.2", .portOf = 1}},
+         {"A店|新密碼", "丙店|新密碼(本次變更)"}, {}, {"1357", "8527", "1357"}},
+        // Its row's address rewritten, the port kept, and the store there only.
+        {"MovedToAnotherAddress",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.4", .recordHost = "127.0.0.3"}},
+         {"A店|新密碼", "丙店|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"LocalhostWrittenAsAnAddress",
+         {a, {.recorded = "丙店", .listed = "丙店", .recordHost = "localhost"}},
+         {"A店|新密碼", "丙店|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"AnAddressWrittenAsLocalhost",
+         {a, {.recorded = "丙店", .listed = "丙店", .rowHost = "localhost"}},
+         {"A店|新密碼", "丙店|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        {"MovedToAnotherAddressItsNameInOtherLettersAndABlank",
+         {a, {.recorded = "Taipei", .listed = "taipei ", .host = "127.0.0.4", .recordHost = "127.0.0.3"}},
+         {"A店|新密碼", "taipei |新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        // Of two stores of one name, the one that moved takes the one row of
+        // the name the record does not know.
+        {"TwoOfOneNameOneMovedToAnotherAddress",
+         {{.recorded = "甲店", .listed = "甲店"},
+          {.recorded = "甲店", .listed = "甲店", .host = "127.0.0.4", .portOf = 0, .recordHost = "127.0.0.3"}},
+         {"甲店|新密碼(本次變更)", "甲店|新密碼(本次變更)"}, {}, {"1357", "1357"}},
+        // Two rows of its name the record does not know: neither tells.
+        {"MovedWithTwoRowsOfItsName",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.4", .untouched = true, .recordHost = "127.0.0.3"},
+          {.listed = "丙店", .host = "127.0.0.5", .untouched = true}},
+         {"A店|新密碼", gone, "丙店|未變更(不在上次的變更中)", "丙店|未變更(不在上次的變更中)"}, {},
+         {"1357", "8527", "8527"}},
+        // Two stores of the record gone under one name, one row of it: neither is it.
+        {"TwoOfOneNameGoneOneRowOfTheName",
+         {a, {.recorded = "丙店", .host = "127.0.0.3", .untouched = true},
+          {.recorded = "丙店", .host = "127.0.0.5", .untouched = true},
+          {.listed = "丙店", .host = "127.0.0.4", .untouched = true}},
+         {"A店|新密碼", gone, gone, "丙店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527", "8527"}},
+        // A row of its name at its own address, on another port, goes before
+        // one at another address, as it went before addresses could move.
+        {"AnotherPortOfItsAddressBeforeARowElsewhere",
+         {a, {.recorded = "丙店", .untouched = true}, {.listed = "丙店"},
+          {.listed = "丙店", .host = "127.0.0.4", .portOf = 1, .untouched = true}},
+         {"A店|新密碼", "丙店|新密碼(本次變更)", "丙店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "1357", "8527"}},
+        // Moved while it was down: finished at its new address once it is back.
+        {"MovedWhileDown",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.4", .downFirst = true, .recordHost = "127.0.0.3"}},
+         {"A店|新密碼", "丙店|原密碼(無法連線)"}, {"A店|新密碼", "丙店|新密碼(本次變更)"}, {"1357", "1357"}},
+        // The record holds the place it was found at: a row of its name added
+        // before it is back takes nothing from it.
+        {"MovedWhileDownARowOfItsNameAddedBeforeItIsBack",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.4", .downFirst = true, .recordHost = "127.0.0.3"},
+          {.host = "127.0.0.5", .listedLater = "丙店", .untouched = true}},
+         {"A店|新密碼", "丙店|原密碼(無法連線)"},
+         {"A店|新密碼", "丙店|新密碼(本次變更)", "丙店|未變更(不在上次的變更中)"}, {"1357", "1357", "8527"}},
+        {"TwoOfOneNameBothMovedToOtherAddresses",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.4", .untouched = true, .recordHost = "127.0.0.3"},
+          {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.6", .untouched = true, .recordHost = "127.0.0.5"}},
+         {"A店|新密碼", gone, gone, "丙店|未變更(不在上次的變更中)", "丙店|未變更(不在上次的變更中)"}, {},
+         {"1357", "8527", "8527"}},
         {"RenamedAndMovedToAnotherAddress",
          {a, {.recorded = "丙店", .untouched = true},
           {.listed = "丙店(新)", .host = "127.0.0.2", .portOf = 1, .untouched = true}},
@@ -1362,6 +1422,159 @@ std::vector<ByAddress> byAddress()
           "甲店|未變更(不在上次的變更中)", "甲店|未變更(不在上次的變更中)"},
          {}, {"8527", "8527", "8527", "8527"}, "8527"},
     };
+}
+
+// Moves generated in two mixes, beside stores that stay, stores taken out,
+// stores added and rows of a recorded store's name, in any order of the list:
+// the first moves stores to other addresses (one from localhost to
+// 127.0.0.1), the second to other addresses and other ports of their own;
+// two stores of the record may share a name. A row names its store as
+// recorded, with a blank after it or in other letters. What each ends on is
+// worked out from how the case was made: a store that stays, or moved to
+// another port of its address, is found; one moved elsewhere or taken out
+// is the one row of its name the record does not know where it is alone in
+// that (no other such row, no other store of the record without its row),
+// and is otherwise let go.
+std::vector<ByAddress> generatedMoves()
+{
+    // The shops' names and addresses, kept as long as the cases.
+    static std::deque<QByteArray> text;
+    const auto keep = [](const QString &t) {
+        text.push_back(t.toUtf8());
+        return text.back().constData();
+    };
+    enum class Fate { Stays, ToAnotherAddress, FromLocalhost, ToAnotherPort, TakenOut };
+    std::vector<ByAddress> out;
+    for (int seed = 1; seed <= 8; ++seed) {
+        QRandomGenerator r(quint32(seed) * 7919u);
+        const bool portsToo = seed % 2 == 0;
+        QStringList names{"甲店", "乙店", "丙店", "丁店", "Taipei", "Tainan", "Keelung"};
+        for (int i = int(names.size()) - 1; i > 0; --i)
+            names.swapItemsAt(i, r.bounded(i + 1));
+        int nextHost = 10;
+        const auto fresh = [&] { return keep(QStringLiteral("127.0.0.%1").arg(nextHost++)); };
+        const auto written = [&](const QString &n) -> QString {
+            const int how = r.bounded(3);
+            if (how == 0)
+                return n;
+            if (how == 2 && n.front().unicode() < 128)
+                return r.bounded(2) ? n.toUpper() : n.toLower();
+            return n + u' ';
+        };
+        struct Made {
+            Shop shop;
+            QString base;        // its name as the generator chose it
+            bool portMoved;      // the old place of a store moved to another port of its address
+            int partner = -1;    // that store's row
+        };
+        QList<Made> made;
+        const int count = 3 + r.bounded(2);
+        bool localhostUsed = false;
+        QStringList recordNames = names.mid(0, count);
+        if (r.bounded(2))
+            recordNames.last() = recordNames.first();
+        for (const QString &n : std::as_const(recordNames)) {
+            const int roll = r.bounded(4);
+            Fate f = roll == 0 ? Fate::Stays : Fate::ToAnotherAddress;
+            if (portsToo)
+                f = std::array{Fate::Stays, Fate::ToAnotherPort, Fate::ToAnotherAddress, Fate::TakenOut}[roll];
+            else if (roll == 1 && !localhostUsed)
+                f = Fate::FromLocalhost;
+            localhostUsed = localhostUsed || f == Fate::FromLocalhost;
+            const char *rec = keep(n), *row = keep(written(n));
+            switch (f) {
+            case Fate::Stays: made << Made{{.recorded = rec, .listed = row, .host = fresh()}, n, false}; break;
+            case Fate::ToAnotherAddress: {
+                const char *was = fresh();
+                made << Made{{.recorded = rec, .listed = row, .host = fresh(), .recordHost = was}, n, false};
+                break;
+            }
+            case Fate::FromLocalhost:
+                made << Made{{.recorded = rec, .listed = row, .host = "127.0.0.1", .recordHost = "localhost"}, n, false};
+                break;
+            case Fate::ToAnotherPort: {
+                const char *host = fresh();
+                made << Made{{.recorded = rec, .host = host}, n, true, int(made.size()) + 1};
+                made << Made{{.listed = row, .host = host}, n, false};
+                break;
+            }
+            case Fate::TakenOut: made << Made{{.recorded = rec, .host = fresh()}, n, false}; break;
+            }
+        }
+        // Rows the record does not know: a store added under a name of its
+        // own, a row under a recorded store's name.
+        if (r.bounded(2))
+            made << Made{{.listed = keep(QStringLiteral("新店%1").arg(seed)), .host = fresh()}, QString(), false};
+        if (r.bounded(2)) {
+            const QString n = recordNames.at(r.bounded(int(recordNames.size())));
+            made << Made{{.listed = keep(written(n)), .host = fresh()}, n, false};
+        }
+        // Any order, the list's and the record's.
+        QList<int> order;
+        for (int i = 0; i < made.size(); ++i)
+            order << i;
+        for (int i = int(order.size()) - 1; i > 0; --i)
+            order.swapItemsAt(i, r.bounded(i + 1));
+        QList<Made> shuffled;
+        for (int i : std::as_const(order)) {
+            shuffled << made.at(i);
+            if (shuffled.last().partner >= 0)
+                shuffled.last().partner = int(order.indexOf(shuffled.last().partner));
+        }
+
+        ByAddress c;
+        c.name = (portsToo ? "PortsAndAddresses_" : "Addresses_") + std::to_string(seed);
+        QList<int> target(shuffled.size(), -1); // the row each record store ends at
+        QList<bool> reached(shuffled.size(), false);
+        const auto rowAtItsPlace = [](const Shop &s) { return s.recorded && s.listed && !s.recordHost; };
+        const auto rowElsewhere = [&](int k) {
+            const Shop &s = shuffled.at(k).shop;
+            bool partnered = false;
+            for (const Made &m : std::as_const(shuffled))
+                partnered = partnered || m.partner == k;
+            return s.listed && !rowAtItsPlace(s) && !partnered;
+        };
+        for (int i = 0; i < shuffled.size(); ++i) {
+            const Made &m = shuffled.at(i);
+            if (!m.shop.recorded)
+                continue;
+            if (rowAtItsPlace(m.shop)) {
+                target[i] = i;
+            } else if (m.portMoved) {
+                target[i] = m.partner;
+            } else {
+                QList<int> rows, stores;
+                for (int k = 0; k < shuffled.size(); ++k) {
+                    const Made &o = shuffled.at(k);
+                    if (o.base != m.base)
+                        continue;
+                    if (rowElsewhere(k))
+                        rows << k;
+                    if (o.shop.recorded && !rowAtItsPlace(o.shop) && !o.portMoved)
+                        stores << k;
+                }
+                if (rows.size() == 1 && stores.size() == 1)
+                    target[i] = rows.first();
+            }
+            if (target[i] >= 0)
+                reached[target[i]] = true;
+        }
+        for (int i = 0; i < shuffled.size(); ++i) {
+            Shop s = shuffled.at(i).shop;
+            s.untouched = !reached[i];
+            c.shops << s;
+            c.holdsAfter << (reached[i] ? "1357" : "8527");
+            if (s.recorded)
+                c.rows << (target[i] >= 0 ? QString::fromUtf8(shuffled.at(target[i]).shop.listed) + QStringLiteral("|新密碼(本次變更)")
+                                          : QString::fromUtf8(s.recorded) + QStringLiteral("|原密碼(已不在分店清單, 不再處理)"));
+        }
+        for (int i = 0; i < shuffled.size(); ++i)
+            if (shuffled.at(i).shop.listed && !reached[i])
+                c.rows << QString::fromUtf8(shuffled.at(i).shop.listed) + "|未變更(不在上次的變更中)";
+        c.setting = reached.contains(true) ? "1357" : "8527";
+        out.push_back(c);
+    }
+    return out;
 }
 
 class StoreByAddress : public PasswordChange, public ::testing::WithParamInterface<ByAddress> {
@@ -1402,8 +1615,9 @@ protected:
         j.newPassword = "1357";
         for (int i = 0; i < shops.size(); ++i)
             if (shops[i].recorded)
-                j.stores << PasswordJournal::Store{QString::fromUtf8(shops[i].recorded), shops[i].host, ports[i], "0000",
-                                                   shops[i].kept};
+                j.stores << PasswordJournal::Store{QString::fromUtf8(shops[i].recorded),
+                                                   shops[i].recordHost ? shops[i].recordHost : shops[i].host, ports[i],
+                                                   "0000", shops[i].kept};
         dir->writeIni({QStringLiteral("TCP_VNC_PWD=%1").arg(Encrypt("8527")), "CustName=示範"});
         writeList(later);
         ASSERT_TRUE(j.save());
@@ -1470,18 +1684,21 @@ TEST_P(StoreByAddress, EveryStoreTheRecordNamesEndsOnTheSettingsPassword)
 
 INSTANTIATE_TEST_SUITE_P(Records, StoreByAddress, ::testing::ValuesIn(byAddress()),
                          [](const ::testing::TestParamInfo<ByAddress> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Generated, StoreByAddress, ::testing::ValuesIn(generatedMoves()),
+                         [](const ::testing::TestParamInfo<ByAddress> &info) { return info.param.name; });
 
 // 變更連線密碼 (the lock open) finishes a standing record first: there a store
 // let go, a row the record does not know and two stores of one name are each
 // said with their address and port, in the list and in the note; the log
-// still holds no address.
+// still holds no address. (丙店 is let go as renamed and moved: moved under its
+// own name it would be found.)
 TEST_F(StoreByAddress, WithTheLockOpenEachStoreIsSaidWithItsPlaceButNeverLogged)
 {
     using H = PasswordJournal::Holds;
     ByAddress c{"", {{.recorded = "甲店", .listed = "甲店"},
                      {.recorded = "甲店", .listed = "甲店", .host = "127.0.0.2", .portOf = 0},
                      {.recorded = "丙店", .untouched = true},
-                     {.listed = "丙店", .host = "127.0.0.2", .portOf = 2, .untouched = true},
+                     {.listed = "丙店(新)", .host = "127.0.0.2", .portOf = 2, .untouched = true},
                      {.listed = "丁店", .untouched = true}}};
     // The list as it stands before the record is found: the start finds none.
     shops = c.shops;
@@ -1520,9 +1737,9 @@ TEST_F(StoreByAddress, WithTheLockOpenEachStoreIsSaidWithItsPlaceButNeverLogged)
     const auto at = [&](int i) { return QStringLiteral("%1:%2").arg(QString::fromUtf8(shops[i].host)).arg(ports[i]); };
     EXPECT_EQ(rows, (QStringList{"甲店 " + at(0) + "|新密碼(本次變更)", "甲店 " + at(1) + "|新密碼(本次變更)",
                                  "丙店 " + at(2) + "|原密碼(已不在分店清單, 不再處理)",
-                                 "丙店 " + at(3) + "|未變更(不在上次的變更中)", "丁店 " + at(4) + "|未變更(不在上次的變更中)"}));
+                                 "丙店(新) " + at(3) + "|未變更(不在上次的變更中)", "丁店 " + at(4) + "|未變更(不在上次的變更中)"}));
     EXPECT_TRUE(msg.contains(QStringLiteral("已不在分店清單, 不再處理：丙店 ") + at(2))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QStringLiteral("：丙店 ") + at(3) + QStringLiteral("、丁店 ") + at(4))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("：丙店(新) ") + at(3) + QStringLiteral("、丁店 ") + at(4))) << msg.toStdString();
     EXPECT_FALSE(QFile::exists(PasswordJournal::path()));
     EXPECT_EQ(DecryptFromIni(setting()), "1357");
     for (int i = 0; i < shops.size(); ++i) {

@@ -940,7 +940,8 @@ struct CutThree {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
     }
     QString setting() const { return DecryptFromIni(GetIni(home + "/QV71SQ.INI", "PARAM", "TCP_VNC_PWD")); }
-    void cut()
+    // lastHost: the address 丙's row writes.
+    void cut(const QString &lastHost = QStringLiteral("127.0.0.1"))
     {
         QStringList rows;
         for (int i = 0; i < 3; ++i) {
@@ -948,7 +949,7 @@ struct CutThree {
             args[i] = {"--password", "8527", "--password-file", files[i], "--delay-ms", "400"};
             ports[i] = startStore(sims[i], args[i]);
             ASSERT_NE(ports[i], 0);
-            rows << QStringLiteral("%1,127.0.0.1,8527,,,%2").arg(names[i]).arg(ports[i]);
+            rows << QStringLiteral("%1,%2,8527,,,%3").arg(names[i], i == 2 ? lastHost : QStringLiteral("127.0.0.1")).arg(ports[i]);
         }
         ExitCase killed{"sigkill", "password", {"TCP_VNC_PWD=" + EncryptForIni(QStringLiteral("8527"))}, rows, {}};
         killed.env = QStringList{"QV71SQ_EXIT_PASSWORD=8527", "QV71SQ_EXIT_NEW_PASSWORD=1357", "QV71SQ_EXIT_AFTER_MS=0",
@@ -1045,3 +1046,51 @@ TEST(PasswordChangeKilled, AStoreTakenOutOfTheListIsSentNothingAndLetGo)
     EXPECT_FALSE(QFile::exists(t.home + "/QV71SQ.PWC"));
     EXPECT_EQ(t.log().count(QStringLiteral("丙店=原密碼(已不在分店清單, 不再處理)")), 1) << t.log().toStdString();
 }
+
+// 丙's row rewritten before the next start to another place, its name kept:
+// to another loopback address (the store now listening there, on its port),
+// or from localhost to 127.0.0.1. The next start of the real program
+// finishes the change there: 丙 takes the new password, the record goes, and
+// 丙 is said once, finished, never let go.
+namespace {
+struct RowMove {
+    const char *name, *from, *to;
+};
+void PrintTo(const RowMove &m, std::ostream *os) { *os << m.name; }
+class PasswordChangeKilledMoved : public ::testing::TestWithParam<RowMove> {};
+} // namespace
+
+TEST_P(PasswordChangeKilledMoved, AStoreMovedInTheListIsFinishedAtItsNewPlace)
+{
+    const QString from = QString::fromLatin1(GetParam().from), to = QString::fromLatin1(GetParam().to);
+    CutThree t;
+    ASSERT_NO_FATAL_FAILURE(t.cut(from));
+    if (to != QLatin1String("127.0.0.1")) {
+        t.sims[2].stop();
+        ASSERT_TRUE(t.sims[2].start(t.args[2] + QStringList{"--address", to, "--port", QString::number(t.ports[2])}));
+    }
+    QString list = QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n");
+    for (int i = 0; i < 3; ++i)
+        list += QStringLiteral("%1,%2,8527,,,%3\r\n").arg(t.names[i], i == 2 ? to : QStringLiteral("127.0.0.1")).arg(t.ports[i]);
+    QFile ip(t.home + "/ip.txt");
+    ASSERT_TRUE(ip.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ip.write(Big5::encode(list));
+    ip.close();
+    ExitCase next{"exit-button", "", {}, {}, {}};
+    next.env = QStringList{QStringLiteral("QV71SQ_EXIT_AFTER_SURE=上次變更密碼未完成")};
+    next.withinMs = 5000;
+    ASSERT_NO_FATAL_FAILURE(t.startAgain(next));
+    for (const QString &file : t.files)
+        EXPECT_EQ(CutThree::firstLine(file), "1357") << file.toStdString();
+    EXPECT_EQ(t.setting(), "1357");
+    EXPECT_FALSE(QFile::exists(t.home + "/QV71SQ.PWC"));
+    const QString said = t.log();
+    EXPECT_EQ(said.count(QStringLiteral("丙店=新密碼(本次變更)")), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("不再處理"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("不在上次的變更中"))) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PasswordChangeKilledMoved,
+                         ::testing::Values(RowMove{"ToAnotherAddress", "127.0.0.1", "127.0.0.4"},
+                                           RowMove{"FromLocalhost", "localhost", "127.0.0.1"}),
+                         [](const ::testing::TestParamInfo<RowMove> &info) { return std::string(info.param.name); });
