@@ -538,12 +538,19 @@ QList<CardNumber> cardNumbersIn(const QString &text)
                     owner[k] = &r;
                 continue;
             }
-            // A 19-digit card typed in fours with one mark and another before
-            // its last three reads as well as a 16-digit card and a 3-digit
-            // figure after it: its last three are hidden, the four shown.
-            const bool nineteen = dropped && r.usual && r.runs == 5 && r.passes && chain.sameMarks(r.at, 4) && owner[r.at]
-                                  && owner[r.at]->at == r.at && owner[r.at]->runs == 4
-                                  && std::ranges::none_of(chain.markBefore(r.last()), isLineBreak);
+            // A card typed with one mark and another before its last group
+            // reads as well as the card taken and a figure after it: a 19-digit
+            // card's last three ("6246-7904-7590-1101 999"), or the last four
+            // of one typed with blanks and a dash ("2509 2423 8379 2827-8357").
+            // That group is hidden, the four of the card taken shown.
+            const Reading *before = r.runs > 2 ? owner[r.last() - 1] : nullptr;
+            const QStringView lastMark = r.runs > 2 ? chain.markBefore(r.last()) : QStringView();
+            const bool blankThenDash = r.runs == 4 && lastMark.size() == 1 && (lastMark[0] == u' ' || lastMark[0] == u'-')
+                                       && chain.markBefore(r.at + 1).size() == 1 && chain.markBefore(r.at + 1) != lastMark
+                                       && (chain.markBefore(r.at + 1)[0] == u' ' || chain.markBefore(r.at + 1)[0] == u'-');
+            const bool nineteen = dropped && r.usual && r.passes && before && before->last() == r.last() - 1 && before->at <= r.at
+                                  && !owner[r.last()] && chain.sameMarks(r.at, r.runs - 1) && (r.runs == 5 || blankThenDash)
+                                  && std::ranges::none_of(lastMark, isLineBreak);
             // A card in its usual grouping that goes on for two groups or more
             // past a card taken only for a line break might be the card itself.
             const bool pastALine = byLineBroken && r.usual && std::count(owner.begin() + r.at, owner.begin() + r.last() + 1, nullptr) >= 2;

@@ -567,7 +567,17 @@ TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
         const r::Remark slip = r::slipTypedInFours(gen);
         const QString slipShown = MaskCardText(slip.text());
         EXPECT_FALSE(r::showsFive(slipShown, slip.digits)) << slip.text().toStdString() << " -> " << slipShown.toStdString();
+
+        // typed with blanks and a dash before its last four (or the other way
+        // round), after four figures that read on into it with one mark
+        const QString digits = r::issuedNumber(r::brandIssuing(16, gen), 16, gen);
+        const QString mark = r::blankOrDash(gen), last = mark == u' ' ? QStringLiteral("-") : QStringLiteral(" ");
+        const QString text = QStringLiteral("訂位 02 ") + r::randomDigits(4, gen) + mark
+                             + r::grouped(digits, {4, 4, 4, 4}, [&](qsizetype gap) { return gap == 2 ? last : mark; });
+        const QString typedShown = MaskCardText(text);
+        EXPECT_FALSE(r::showsFive(typedShown, digits)) << text.toStdString() << " -> " << typedShown.toStdString();
     }
+    EXPECT_EQ(MaskCardText(QStringLiteral("信用卡 2509 2423 8379 2827-8357 謝謝")), QStringLiteral("信用卡 XXXX-XXXX-XXXX-2827-XXXX 謝謝"));
 }
 
 // Remarks as clerks type them, generated: cards as issuers issue them, in

@@ -978,6 +978,13 @@ struct CutThree {
         EXPECT_EQ(r.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(r.process().exitCode(), 0);
     }
+    // The store list as the user edits it before the next start.
+    void writeList(const QStringList &rows) const
+    {
+        QFile ip(home + "/ip.txt");
+        ASSERT_TRUE(ip.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ip.write(Big5::encode(QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n") + rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
     QString log() const
     {
         QFile f(home + "/QV71SQ.LOG");
@@ -1027,13 +1034,10 @@ TEST(PasswordChangeKilled, AStoreTakenOutOfTheListIsSentNothingAndLetGo)
     CutThree t;
     ASSERT_NO_FATAL_FAILURE(t.cut());
     const QByteArray before = t.sims[2].requestLog();
-    QString list = QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n");
+    QStringList rows;
     for (int i = 0; i < 2; ++i)
-        list += QStringLiteral("%1,127.0.0.1,8527,,,%2\r\n").arg(t.names[i]).arg(t.ports[i]);
-    QFile ip(t.home + "/ip.txt");
-    ASSERT_TRUE(ip.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ip.write(Big5::encode(list));
-    ip.close();
+        rows << QStringLiteral("%1,127.0.0.1,8527,,,%2").arg(t.names[i]).arg(t.ports[i]);
+    ASSERT_NO_FATAL_FAILURE(t.writeList(rows));
     ExitCase next{"exit-button", "", {}, {}, {}};
     next.env = QStringList{QStringLiteral("QV71SQ_EXIT_AFTER_SURE=上次變更密碼未完成")};
     next.withinMs = 5000;
@@ -1069,13 +1073,10 @@ TEST_P(PasswordChangeKilledMoved, AStoreMovedInTheListIsFinishedAtItsNewPlace)
         t.sims[2].stop();
         ASSERT_TRUE(t.sims[2].start(t.args[2] + QStringList{"--address", to, "--port", QString::number(t.ports[2])}));
     }
-    QString list = QStringLiteral("店名,IP Address,密碼,TEL,ADSL,Remark\r\n");
+    QStringList rows;
     for (int i = 0; i < 3; ++i)
-        list += QStringLiteral("%1,%2,8527,,,%3\r\n").arg(t.names[i], i == 2 ? to : QStringLiteral("127.0.0.1")).arg(t.ports[i]);
-    QFile ip(t.home + "/ip.txt");
-    ASSERT_TRUE(ip.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ip.write(Big5::encode(list));
-    ip.close();
+        rows << QStringLiteral("%1,%2,8527,,,%3").arg(t.names[i], i == 2 ? to : QStringLiteral("127.0.0.1")).arg(t.ports[i]);
+    ASSERT_NO_FATAL_FAILURE(t.writeList(rows));
     ExitCase next{"exit-button", "", {}, {}, {}};
     next.env = QStringList{QStringLiteral("QV71SQ_EXIT_AFTER_SURE=上次變更密碼未完成")};
     next.withinMs = 5000;
