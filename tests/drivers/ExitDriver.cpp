@@ -272,10 +272,12 @@ bool startWork(QWidget *main)
             if (auto *day = child<QLineEdit>(inv, "txtOpDate"))
                 day->setText(QStringLiteral("2024/03/05"));
         }
+        static qint64 lockPressedAt = 0;
         if (stage == 0) {
             if (!main->isEnabled())
                 return false;
             clickLater(main, "cmdSet"); // the administrator lock, answered on its keypad
+            lockPressedAt = steadyMs();
             stage = 1;
         } else if (stage == 1) {
             auto *change = child<QAbstractButton>(main, "cmdSetPWD");
@@ -283,6 +285,10 @@ bool startWork(QWidget *main)
                 clickLater(main, "cmdSetPWD");
                 g_setPwdPressed = true;
                 stage = 2;
+            } else if (steadyMs() - lockPressedAt > 3000 && main->isEnabled() && !QApplication::activeModalWidget()) {
+                // The press came as the start's own work took the window (a
+                // slow machine): the lock stayed shut; press it again.
+                stage = 0;
             }
         } else if (stage == 2 && g_changeStarted && !report.isEmpty()) {
             if (main->isEnabled() || !goGiven())

@@ -401,6 +401,12 @@ public:
         return -1;
     }
     QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
+    // What the driver said on standard output.
+    QString said()
+    {
+        m_out += m_proc.readAllStandardOutput();
+        return QString::fromUtf8(m_out);
+    }
 
 private:
     // The program folder (home), in a folder of its own: the data folder (DAT) lies beside it.
@@ -974,7 +980,7 @@ struct CutThree {
         runAll(run, 1, 60000);
         ExitRun &r = *run.front();
         ASSERT_TRUE(r.started());
-        ASSERT_FALSE(r.killed()) << r.errors().toStdString();
+        ASSERT_FALSE(r.killed()) << r.errors().toStdString() << r.said().toStdString();
         EXPECT_EQ(r.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(r.process().exitCode(), 0);
     }
