@@ -217,15 +217,21 @@ struct Chain {
             breaks += std::ranges::any_of(markBefore(k), isLineBreak) ? 1 : 0;
         return breaks;
     }
+    // The run's digits as a number.
+    int value(qsizetype k) const
+    {
+        int v = 0;
+        for (qsizetype i = runs[k].start; i < runs[k].end; ++i)
+            v = v * 10 + text[i].digitValue();
+        return v;
+    }
     // A year written before a month and a day, of the Republic or not
     // ("115/4/11", "2026-03-21"): a date beside a card, not a card's last group.
     bool isDateYear(qsizetype k) const
     {
         if (k + 2 >= runs.size() || runs[k + 1].size() > 2 || runs[k + 2].size() > 2)
             return false;
-        int year = 0;
-        for (qsizetype i = runs[k].start; i < runs[k].end; ++i)
-            year = year * 10 + text[i].digitValue();
+        const int year = value(k);
         const QStringView mark = markBefore(k + 1);
         return ((runs[k].size() == 3 && year >= 100 && year <= 139) || (runs[k].size() == 4 && year >= 2000 && year <= 2099))
                && mark.size() == 1 && QStringView(u"/-.\uFF0F").contains(mark[0]) && markBefore(k + 2) == mark;
@@ -243,13 +249,6 @@ struct Chain {
                 return false;
         const QString d = digits(k - 4, 5);
         return isIssued(d) && passesCheckDigit(d) && !passesCheckDigit(d.left(16));
-    }
-    int value(qsizetype k) const
-    {
-        int v = 0;
-        for (qsizetype i = runs[k].start; i < runs[k].end; ++i)
-            v = v * 10 + text[i].digitValue();
-        return v;
     }
     // A month before a slash and a day ("09/27", "4/11"). A day that runs on
     // into three digits or more without a blank ("5/06-7195-4223", "8/2,450")
@@ -544,17 +543,17 @@ QList<CardNumber> cardNumbersIn(const QString &text)
             // of one typed with blanks and a dash ("2509 2423 8379 2827-8357").
             // That group is hidden, the four of the card taken shown.
             const Reading *before = r.runs > 2 ? owner[r.last() - 1] : nullptr;
+            const QStringView firstMark = r.runs > 2 ? chain.markBefore(r.at + 1) : QStringView();
             const QStringView lastMark = r.runs > 2 ? chain.markBefore(r.last()) : QStringView();
-            const bool blankThenDash = r.runs == 4 && lastMark.size() == 1 && (lastMark[0] == u' ' || lastMark[0] == u'-')
-                                       && chain.markBefore(r.at + 1).size() == 1 && chain.markBefore(r.at + 1) != lastMark
-                                       && (chain.markBefore(r.at + 1)[0] == u' ' || chain.markBefore(r.at + 1)[0] == u'-');
-            const bool nineteen = dropped && r.usual && r.passes && before && before->last() == r.last() - 1 && before->at <= r.at
-                                  && !owner[r.last()] && chain.sameMarks(r.at, r.runs - 1) && (r.runs == 5 || blankThenDash)
-                                  && std::ranges::none_of(lastMark, isLineBreak);
+            const auto blankOrDash = [](QStringView mark) { return mark == u" " || mark == u"-"; };
+            const bool blankThenDash = r.runs == 4 && blankOrDash(firstMark) && blankOrDash(lastMark) && firstMark != lastMark;
+            const bool tailInDoubt = dropped && r.usual && r.passes && before && before->last() == r.last() - 1 && before->at <= r.at
+                                     && !owner[r.last()] && chain.sameMarks(r.at, r.runs - 1) && (r.runs == 5 || blankThenDash)
+                                     && std::ranges::none_of(lastMark, isLineBreak);
             // A card in its usual grouping that goes on for two groups or more
             // past a card taken only for a line break might be the card itself.
             const bool pastALine = byLineBroken && r.usual && std::count(owner.begin() + r.at, owner.begin() + r.last() + 1, nullptr) >= 2;
-            if (!r.passes || (dropped && !nineteen && !pastALine && !mightBeTheCard(chain, r)))
+            if (!r.passes || (dropped && !tailInDoubt && !pastALine && !mightBeTheCard(chain, r)))
                 continue;
             for (qsizetype k = r.at; k <= r.last(); ++k) {
                 hidden[k] = true;
@@ -562,7 +561,7 @@ QList<CardNumber> cardNumbersIn(const QString &text)
                 // might be this one's middle. But after a card surer by its
                 // marks, a line where this reading goes on starts another figure.
                 const Reading *o = owner[k];
-                if (o && o->last() == k && k < r.last() && !nineteen) {
+                if (o && o->last() == k && k < r.last() && !tailInDoubt) {
                     const QStringView mark = chain.markBefore(k + 1);
                     if (!(dropped || byMarks) || r.sameMarks || std::ranges::none_of(mark, isLineBreak))
                         fourHidden[k] = true;

@@ -37,6 +37,21 @@ void PrintTo(const PadCase &c, std::ostream *os)
 const QString kZh = QStringLiteral("中文"); // 4 Big5 bytes
 const QString kThai = QStringLiteral("ก");  // no Big5 form: counts as its '?'
 
+// A text, how it prints masked, and the card's last four (CardLastFour).
+struct MaskCase {
+    const char *text, *shown, *lastFour;
+};
+
+template <std::size_t N>
+void expectMasked(const MaskCase (&cases)[N])
+{
+    for (const MaskCase &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
+        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
+    }
+}
+
 } // namespace
 
 class PadTable : public ::testing::TestWithParam<PadCase> {};
@@ -99,9 +114,7 @@ TEST(UpperLatin, OnlyTheLettersAToZ)
 // with no card are never glued to a number.
 TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
 {
-    const struct {
-        const char *text, *shown, *lastFour;
-    } cases[] = {
+    const MaskCase cases[] = {
         // what follows a complete grouping is text of its own
         {"C/N:4311-2222-3333-4444 12/28", "C/N:XXXX-XXXX-XXXX-4444 12/28", "4444"},
         {"C/N:4563 1800 2468 1357 6期零利率", "C/N:XXXX-XXXX-XXXX-1357 6期零利率", "1357"},
@@ -160,11 +173,7 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"C/N:4444", "C/N:4444", ""},
         {"", "", ""},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text;
-        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
-    }
+    expectMasked(cases);
 }
 
 // A card beside other figures in one chain of digit groups: a reading that
@@ -173,9 +182,7 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
 // hidden is kept. Any mark that is no letter or digit parts the groups.
 TEST(CardMask, ACardBesideOtherFiguresShowsOnlyItsOwnLastFour)
 {
-    const struct {
-        const char *text, *shown, *lastFour;
-    } cases[] = {
+    const MaskCase cases[] = {
         // a phone, a tax ID, an order number before the card: a reading over
         // both is no number an issuer issues, and the figure prints as written
         {"訂位 0912 345 678 4002 7974 8562 2915", "訂位 0912 345 678 XXXX-XXXX-XXXX-2915", "2915"},
@@ -214,11 +221,7 @@ TEST(CardMask, ACardBesideOtherFiguresShowsOnlyItsOwnLastFour)
         // an order number of 13 digits starting 2 is no card
         {"訂單 2024122500123 C/N 4311111122223333", "訂單 2024122500123 C/N XXXX-XXXX-XXXX-3333", "3333"},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
-        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
-    }
+    expectMasked(cases);
 }
 
 // Generated cards of every length and grouping beside generated figures
@@ -377,9 +380,7 @@ TEST(CardMask, FiguresThatAreNoCardPrintAsWritten)
 // card shows its own last four.
 TEST(CardMask, ACardIsReadAsIssuersIssueIt)
 {
-    const struct {
-        const char *text, *shown, *lastFour;
-    } cases[] = {
+    const MaskCase cases[] = {
         // figures after a card
         {"C/N:4092 5926 8485 7748 18:30", "C/N:XXXX-XXXX-XXXX-7748 18:30", "7748"},
         {"C/N:4879 8512 5781 2152 6期", "C/N:XXXX-XXXX-XXXX-2152 6期", "2152"},
@@ -428,11 +429,7 @@ TEST(CardMask, ACardIsReadAsIssuersIssueIt)
         {"5500000000000005", "XXXX-XXXX-XXXX-0005", "0005"},
         {"6212 3456 7890 1234 565", "XXXX-XXXX-XXXX-4565", "4565"},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
-        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
-    }
+    expectMasked(cases);
 }
 
 // A group that a figure's own marks bind is that figure's: an hour before a
@@ -441,9 +438,7 @@ TEST(CardMask, ACardIsReadAsIssuersIssueIt)
 // card keeps its own four and the figure prints as typed.
 TEST(CardMask, ACardBeforeATimeACountOrADateKeepsItsOwnFour)
 {
-    const struct {
-        const char *text, *shown, *lastFour;
-    } cases[] = {
+    const MaskCase cases[] = {
         {"訂位 陳先生 4位 JCB 3548 3909 9603 0829 18:30", "訂位 陳先生 4位 JCB XXXX-XXXX-XXXX-0829 18:30", "0829"},
         {"刷卡 6228 5181 9093 7866 18:45 取餐", "刷卡 XXXX-XXXX-XXXX-7866 18:45 取餐", "7866"},
         {"3583 0573 1606 2511 5:15", "XXXX-XXXX-XXXX-2511 5:15", "2511"},
@@ -458,11 +453,7 @@ TEST(CardMask, ACardBeforeATimeACountOrADateKeepsItsOwnFour)
         // no card reads without the group: it may still end one
         {"4281 9299 2093 8/5", "XXXX-XXXX-XXXX-0938/5", "0938"},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
-        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
-    }
+    expectMasked(cases);
 
     // Every brand in each length it issues, in its usual grouping with every
     // mark and unbroken, followed by every hour, counts, expiries and dates.
@@ -523,9 +514,7 @@ TEST(CardMask, ACardBeforeATimeACountOrADateKeepsItsOwnFour)
 // fours with a slip where their length's usual grouping is another.
 TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
 {
-    const struct {
-        const char *text, *shown, *lastFour;
-    } cases[] = {
+    const MaskCase cases[] = {
         // where the 19-digit card's first sixteen pass as well, its last
         // three are hidden: they may as well be an amount after a 16-digit card
         {"卡號 6246-7904-7590-1101 999", "卡號 XXXX-XXXX-XXXX-1101 XXX", "1101"},
@@ -538,11 +527,7 @@ TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
         {"41111111 11111112", "41111111 11111112", ""},
         {"4111 1111 11111112", "4111 1111 11111112", ""},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(MaskCardText(text), QString::fromUtf8(c.shown)) << c.text << " -> " << MaskCardText(text).toStdString();
-        EXPECT_EQ(CardLastFour(text), QString::fromUtf8(c.lastFour)) << c.text;
-    }
+    expectMasked(cases);
 
     namespace r = qvtest::realistic;
     std::mt19937 gen(1226);

@@ -234,6 +234,19 @@ QString grouped(const QString &digits, const QList<int> &groups, Mark mark)
     return out;
 }
 
+inline QString blankOrDash(std::mt19937 &gen) { return gen() % 2 ? QStringLiteral(" ") : QStringLiteral("-"); }
+
+// The digits in the groups typed with blanks and dashes mixed, both at least
+// once where there are two gaps or more: "2668-8113 5095 3195".
+inline QString blanksAndDashes(const QString &digits, const QList<int> &groups, std::mt19937 &gen)
+{
+    QString typed;
+    do
+        typed = grouped(digits, groups, [&](qsizetype) { return blankOrDash(gen); });
+    while (groups.size() > 2 && (!typed.contains(u' ') || !typed.contains(u'-')));
+    return typed;
+}
+
 // How cards are typed, in percent: in a grouping other than their usual one
 // or unbroken, and with mixed marks (of those, three in ten are one mark
 // with a line break at one gap).
@@ -263,14 +276,9 @@ inline QString typedCard(const QString &digits, std::mt19937 &gen, const Typing 
             const QString mark = marks[gen() % marks.size()];
             const qsizetype breakAt = gen() % (groups.size() - 1);
             const bool breaks = kind < typing.lineBreaksPerMille;
-            QString typed;
-            do {
-                typed = grouped(digits, groups, [&](qsizetype gap) {
-                    if (breaks)
-                        return gap == breakAt ? (gen() % 4 ? QStringLiteral("\n") : QStringLiteral("\r\n")) : mark;
-                    return gen() % 2 ? QStringLiteral(" ") : QStringLiteral("-");
-                });
-            } while (!breaks && groups.size() > 2 && (!typed.contains(u' ') || !typed.contains(u'-')));
+            const QString typed = !breaks ? blanksAndDashes(digits, groups, gen) : grouped(digits, groups, [&](qsizetype gap) {
+                return gap == breakAt ? (gen() % 4 ? QStringLiteral("\n") : QStringLiteral("\r\n")) : mark;
+            });
             return gen() % 100 < 5 ? fullWidth(typed) : typed;
         }
     }
@@ -476,7 +484,6 @@ inline const Brand &brandIssuing(int length, std::mt19937 &gen)
     return *issuers[pickWeighted(weights, gen)];
 }
 
-inline QString blankOrDash(std::mt19937 &gen) { return gen() % 2 ? QStringLiteral(" ") : QStringLiteral("-"); }
 
 // A 19-digit card typed in fours with one mark, and another before its last
 // three: "6246-7904-7590-1101 999".
@@ -511,15 +518,6 @@ inline Remark shortLastGroupIntoAWord(std::mt19937 &gen)
     return r;
 }
 
-// A card in fours typed with blanks and dashes mixed: "2668-8113 5095 3195".
-inline QString foursWithBlanksAndDashes(const QString &digits, std::mt19937 &gen)
-{
-    QString typed;
-    do
-        typed = grouped(digits, usualGrouping(int(digits.size())), [&](qsizetype) { return blankOrDash(gen); });
-    while (!typed.contains(u' ') || !typed.contains(u'-'));
-    return typed;
-}
 
 // Two cards side by side, each typed with blanks and dashes mixed, parted by
 // what parts two cards: "2619-3607 7321 3514 2668-8113 5095 3195".
@@ -539,7 +537,7 @@ inline TwoCards twoCardsSideBySide(std::mt19937 &gen)
     TwoCards t;
     for (Remark *r : {&t.first, &t.second}) {
         r->digits = issuedNumber(brandIssuing(16, gen), 16, gen);
-        r->typed = foursWithBlanksAndDashes(r->digits, gen);
+        r->typed = blanksAndDashes(r->digits, usualGrouping(16), gen);
     }
     t.first.before = gen() % 2 ? QStringLiteral("C/N:") : wordBefore(gen);
     t.second.before = QString::fromUtf8(between[gen() % (sizeof between / sizeof *between)]);
