@@ -452,13 +452,13 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
     // A record's store is the store list's row at its address and port,
     // whatever the row is called now; it is reached as the row writes it.
     // Failing that, the one row of its own name (blanks and letter case
-    // aside) at a place no store of the record has is the store the list
-    // moved there: first at its address on another port (stores may share an
-    // address, so the address alone tells none), then at any address (one
-    // rewritten, or localhost written as 127.0.0.1). One found no way was
-    // taken out: it is sent nothing and let go. A list that could not be read
-    // whole takes none out, and the record's addresses stand. A row the
-    // record does not know is sent nothing either.
+    // aside) at a place no store of the record and no other row has is the
+    // store the list moved there: first at its address on another port
+    // (stores may share an address, so the address alone tells none), then
+    // at any address (one rewritten, or localhost written as 127.0.0.1). One
+    // found no way was taken out: it is sent nothing and let go. A list that
+    // could not be read whole takes none out, and the record's addresses
+    // stand. A row the record does not know is sent nothing either.
     const bool listRead = f.storeList().listRead();
     const QList<RoundStore> listed = listedStores(f);
     QList<int> rowOf(j.stores.size(), -1);
@@ -470,10 +470,18 @@ bool OperatorPages::settleCutChange(bool beforeNewChange)
                     rowOf[i] = k;
                 known[k] = true;
             }
+    // A place another row lists too is that row's store's as much: the
+    // record's store is not sought there, and nothing is sent there.
+    const auto placeShared = [&](int k) {
+        for (int other = 0; other < listed.size(); ++other)
+            if (other != k && listed[other].port == listed[k].port && sameHost(listed[other].host, listed[k].host))
+                return true;
+        return false;
+    };
     const auto findMoved = [&](bool atItsAddress) {
         const auto movedHere = [&](int i, int k) {
             return rowOf[i] < 0 && !known[k] && (!atItsAddress || sameHost(listed[k].host, j.stores[i].host))
-                   && sameName(listed[k].name, j.stores[i].name);
+                   && sameName(listed[k].name, j.stores[i].name) && !placeShared(k);
         };
         QList<int> moved(j.stores.size(), -1);
         for (int i = 0; i < j.stores.size(); ++i)

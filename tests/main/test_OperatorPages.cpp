@@ -1278,9 +1278,9 @@ TEST_F(SecondChange, OnceTheStoreIsBackTheCutOneIsFinishedFirstAndTheNewOneReach
 // address written with blanks is still it; two stores of one name, at two
 // addresses or on two ports of one, are two stores. One whose place is in no
 // row is the one row of its name the record does not know, wherever the list
-// puts it now; with no such row, or more than one, it is sent nothing and let
-// go, and a row the record does not know is named as left unchanged and sent
-// nothing. Every store the record names ends on the settings' password; one
+// puts it now but at a place another row lists too; with no such row, or more
+// than one, it is sent nothing and let go, and a row the record does not know
+// is named as left unchanged and sent nothing. Every store the record names ends on the settings' password; one
 // that cannot be reached keeps the record until the start after. With the
 // lock closed no address is said.
 namespace {
@@ -1406,6 +1406,37 @@ std::vector<ByAddress> byAddress()
          {a, {.recorded = "丙店", .untouched = true},
           {.listed = "丙店(新)", .host = "127.0.0.2", .portOf = 1, .untouched = true}},
          {"A店|新密碼", gone, "丙店(新)|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        // Its row moved onto the place of a row the record does not know, its
+        // store still where the record has it: the store there is the other
+        // row's, so it is let go and nothing is sent there, whichever row is
+        // listed first and whatever the other row is called.
+        {"MovedOntoAPlaceAnotherRowLists",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.3", .rowHost = "127.0.0.6", .untouched = true},
+          {.listed = "戊店", .host = "127.0.0.6", .portOf = 1, .untouched = true}},
+         {"A店|新密碼", gone, "丙店|未變更(不在上次的變更中)", "戊店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        {"MovedOntoAPlaceARowListedBeforeItLists",
+         {a, {.listed = "戊店", .host = "127.0.0.6", .untouched = true},
+          {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.3", .portOf = 1, .rowHost = "127.0.0.6",
+           .untouched = true}},
+         {"A店|新密碼", gone, "戊店|未變更(不在上次的變更中)", "丙店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        {"MovedOntoAPlaceARowOfItsNameLists",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.3", .rowHost = "127.0.0.6", .untouched = true},
+          {.listed = "丙店", .host = "127.0.0.6", .portOf = 1, .untouched = true}},
+         {"A店|新密碼", gone, "丙店|未變更(不在上次的變更中)", "丙店|未變更(不在上次的變更中)"}, {}, {"1357", "8527", "8527"}},
+        // Another row at its new address, on a port of its own, takes nothing from it.
+        {"MovedBesideARowAtItsNewAddress",
+         {a, {.recorded = "丙店", .listed = "丙店", .host = "127.0.0.6", .recordHost = "127.0.0.3"},
+          {.listed = "戊店", .host = "127.0.0.6", .untouched = true}},
+         {"A店|新密碼", "丙店|新密碼(本次變更)", "戊店|未變更(不在上次的變更中)"}, {}, {"1357", "1357", "8527"}},
+        // Its row moved to another port of its address that another row lists:
+        // the store on that port is the other row's. (The shop made for the 丙店
+        // row listens on that port at 127.0.0.7, unused.)
+        {"MovedToAPortOfItsAddressAnotherRowLists",
+         {a, {.recorded = "丙店", .host = "127.0.0.3", .untouched = true},
+          {.listed = "戊店", .host = "127.0.0.3", .untouched = true},
+          {.listed = "丙店", .host = "127.0.0.7", .portOf = 2, .rowHost = "127.0.0.3", .untouched = true}},
+         {"A店|新密碼", gone, "戊店|未變更(不在上次的變更中)", "丙店|未變更(不在上次的變更中)"}, {},
+         {"1357", "8527", "8527", "8527"}},
         // Moved to another port of its address, under its name however written.
         {"MovedToAnotherPortItsNameInOtherLettersAndABlank",
          {a, {.recorded = "Taipei", .untouched = true}, {.listed = "TAIPEI "}},
@@ -1428,13 +1459,17 @@ std::vector<ByAddress> byAddress()
 // stores added and rows of a recorded store's name, in any order of the list:
 // the first moves stores to other addresses (one from localhost to
 // 127.0.0.1), the second to other addresses and other ports of their own;
-// two stores of the record may share a name. A row names its store as
-// recorded, with a blank after it or in other letters. What each ends on is
-// worked out from how the case was made: a store that stays, or moved to
-// another port of its address, is found; one moved elsewhere or taken out
-// is the one row of its name the record does not know where it is alone in
-// that (no other such row, no other store of the record without its row),
-// and is otherwise let go.
+// two stores of the record may share a name. The later seeds of each mix
+// also move rows onto the place of a row the record does not know (of
+// another name or of the store's own), the store staying where the record
+// has it: at another address, or in the second mix at another port of its
+// own. A row names its store as recorded, with a blank after it or in other
+// letters. What each ends on is worked out from how the case was made: a
+// store that stays, or moved to another port of its address, is found; one
+// moved elsewhere or taken out is the one row of its name the record does
+// not know, at a place no other row lists, where it is alone in that (no
+// other such row, no other store of the record without its row), and is
+// otherwise let go.
 std::vector<ByAddress> generatedMoves()
 {
     // The shops' names and addresses, kept as long as the cases.
@@ -1443,11 +1478,12 @@ std::vector<ByAddress> generatedMoves()
         text.push_back(t.toUtf8());
         return text.back().constData();
     };
-    enum class Fate { Stays, ToAnotherAddress, FromLocalhost, ToAnotherPort, TakenOut };
+    enum class Fate { Stays, ToAnotherAddress, FromLocalhost, ToAnotherPort, TakenOut, OntoAListedPlace };
     std::vector<ByAddress> out;
-    for (int seed = 1; seed <= 8; ++seed) {
+    for (int seed = 1; seed <= 16; ++seed) {
         QRandomGenerator r(quint32(seed) * 7919u);
         const bool portsToo = seed % 2 == 0;
+        const bool ontoListed = seed > 8; // the first store's row always goes onto such a place
         QStringList names{"甲店", "乙店", "丙店", "丁店", "Taipei", "Tainan", "Keelung"};
         for (int i = int(names.size()) - 1; i > 0; --i)
             names.swapItemsAt(i, r.bounded(i + 1));
@@ -1466,6 +1502,8 @@ std::vector<ByAddress> generatedMoves()
             QString base;        // its name as the generator chose it
             bool portMoved;      // the old place of a store moved to another port of its address
             int partner = -1;    // that store's row
+            bool shared = false; // its row's place is another row's too
+            int portFrom = -1;   // listens on that one's port
         };
         QList<Made> made;
         const int count = 3 + r.bounded(2);
@@ -1474,9 +1512,11 @@ std::vector<ByAddress> generatedMoves()
         if (r.bounded(2))
             recordNames.last() = recordNames.first();
         for (const QString &n : std::as_const(recordNames)) {
-            const int roll = r.bounded(4);
+            const int roll = r.bounded(ontoListed ? 5 : 4);
             Fate f = roll == 0 ? Fate::Stays : Fate::ToAnotherAddress;
-            if (portsToo)
+            if (roll == 4 || (ontoListed && made.isEmpty()))
+                f = Fate::OntoAListedPlace;
+            else if (portsToo)
                 f = std::array{Fate::Stays, Fate::ToAnotherPort, Fate::ToAnotherAddress, Fate::TakenOut}[roll];
             else if (roll == 1 && !localhostUsed)
                 f = Fate::FromLocalhost;
@@ -1499,6 +1539,23 @@ std::vector<ByAddress> generatedMoves()
                 break;
             }
             case Fate::TakenOut: made << Made{{.recorded = rec, .host = fresh()}, n, false}; break;
+            case Fate::OntoAListedPlace: {
+                const QString otherBase = r.bounded(2) ? n : names.last();
+                const char *other = keep(written(otherBase)), *host = fresh();
+                if (portsToo) {
+                    // Onto the port of another row of its address; the shop
+                    // made for its row listens on that port elsewhere, unused.
+                    made << Made{{.recorded = rec, .host = host}, n, false};
+                    made << Made{{.listed = other, .host = host}, otherBase, false, -1, true};
+                    const int lender = int(made.size()) - 1;
+                    made << Made{{.listed = row, .host = fresh(), .rowHost = host}, n, false, -1, true, lender};
+                } else {
+                    const char *there = fresh();
+                    made << Made{{.recorded = rec, .listed = row, .host = host, .rowHost = there}, n, false, -1, true};
+                    made << Made{{.listed = other, .host = there}, otherBase, false, -1, true, int(made.size()) - 1};
+                }
+                break;
+            }
             }
         }
         // Rows the record does not know: a store added under a name of its
@@ -1520,19 +1577,21 @@ std::vector<ByAddress> generatedMoves()
             shuffled << made.at(i);
             if (shuffled.last().partner >= 0)
                 shuffled.last().partner = int(order.indexOf(shuffled.last().partner));
+            if (shuffled.last().portFrom >= 0)
+                shuffled.last().shop.portOf = int(order.indexOf(shuffled.last().portFrom));
         }
 
         ByAddress c;
         c.name = (portsToo ? "PortsAndAddresses_" : "Addresses_") + std::to_string(seed);
         QList<int> target(shuffled.size(), -1); // the row each record store ends at
         QList<bool> reached(shuffled.size(), false);
-        const auto rowAtItsPlace = [](const Shop &s) { return s.recorded && s.listed && !s.recordHost; };
+        const auto rowAtItsPlace = [](const Shop &s) { return s.recorded && s.listed && !s.recordHost && !s.rowHost; };
         const auto rowElsewhere = [&](int k) {
             const Shop &s = shuffled.at(k).shop;
             bool partnered = false;
             for (const Made &m : std::as_const(shuffled))
                 partnered = partnered || m.partner == k;
-            return s.listed && !rowAtItsPlace(s) && !partnered;
+            return s.listed && !rowAtItsPlace(s) && !partnered && !shuffled.at(k).shared;
         };
         for (int i = 0; i < shuffled.size(); ++i) {
             const Made &m = shuffled.at(i);
@@ -1601,12 +1660,18 @@ protected:
     void cutAsTheCaseSays(const ByAddress &c, bool later = false)
     {
         shops = c.shops;
+        ports = QList<quint16>(shops.size(), 0);
         for (int i = 0; i < shops.size(); ++i) {
             sims.push_back(std::make_unique<qvtest::StoreSimProcess>());
             dir->writeBytes(QStringLiteral("S%1.pwd").arg(i), QByteArray(shops[i].holds) + "\n");
-            ports << launch(i);
-            ASSERT_NE(ports.last(), 0) << i;
         }
+        // A shop on another's port starts once that one has it, wherever their rows stand.
+        for (const bool onAnothersPort : {false, true})
+            for (int i = 0; i < shops.size(); ++i)
+                if ((shops[i].portOf >= 0) == onAnothersPort) {
+                    ports[i] = launch(i);
+                    ASSERT_NE(ports[i], 0) << i;
+                }
         for (int i = 0; i < shops.size(); ++i)
             if (shops[i].downFirst)
                 sims[i]->stop();
