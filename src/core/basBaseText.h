@@ -27,15 +27,20 @@ QString PadLeftZeroB(const QVariant &psText, int pnWidth);
 // digit, or typed in its length's usual grouping (4-4-4-4, 4-6-5, 4-6-4,
 // 4-4-4-4-3, unbroken) and failing it by a slip. Its groups may be parted by
 // any run of marks that are no letter, digit or sign (blanks, dashes, dots,
-// slashes, commas, line breaks, characters that show nothing); a sign
-// (+ : ( ) # $) parts a card from a figure, never one group from the next.
-// Of two overlapping readings the one in its usual grouping with one kind of
-// mark is the card and a figure beside it prints as written; where the other
-// is as likely the card, what it reaches into is hidden as X. A line break
-// inside a masked card is kept after its mask. A text with no card (phones,
-// dates, tax numbers, amounts) keeps every figure. Every text a user typed is
-// printed and written through this, each text on its own before texts are
-// joined.
+// slashes, commas, line breaks); a sign (+ : ( ) # $) parts a card from a
+// figure, never one group from the next. The characters that draw nothing
+// (zero-width spaces, joiners, the byte-order mark) are left out first, as
+// the printed page and every file leave them out; typed inside a card's
+// digits they hide nothing. Of two overlapping readings the surer (one kind
+// of mark before a line break before mixed marks; its length's usual
+// grouping before fours before any other) is the card and a figure beside it
+// prints as written; where neither is surer, what the other reaches into is
+// hidden as X. A 16-digit card before a short figure ("6桌", "59,770元")
+// shows its own four, the figure as typed or as X where the longer reading
+// passes too. A line break inside a masked card is kept after its mask. A
+// text with no card (phones, dates, tax numbers, amounts) keeps every
+// figure. Every text a user typed is printed and written through this, each
+// text on its own before texts are joined.
 QString MaskCardText(const QString &psText);
 // The text with every psWord taken out ("外帶" from an item remark), masked
 // whole as it prints: a card typed around the word is one card once it is

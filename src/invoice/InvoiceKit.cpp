@@ -300,7 +300,7 @@ QString payKind(const QString &remark)
         return QStringLiteral("複式");
     // Cut from the remark as it prints, by whole characters: a card at its start
     // shows none of its digits, and no emoji is halved.
-    return Big5::splitChars(MaskCardText(k), 3).head;
+    return Big5::splitChars(MaskCardText(remark), 3).head;
 }
 
 QString cardNumber(const QString &typed, int from)
@@ -311,7 +311,7 @@ QString cardNumber(const QString &typed, int from)
         return {};
     // Masked before it is cut: a cut inside a card would leave its other digits
     // to be read as no card, so a card the cut falls in shows whole, masked.
-    const QString masked = MaskCardText(remark);
+    const QString masked = MaskCardText(typed);
     const qsizetype at = Big5::splitChars(remark, from - 1).head.size();
     qsizetype cut = 0;
     while (cut < at && cut < std::min(remark.size(), masked.size()) && masked[cut] == remark[cut])
@@ -327,7 +327,7 @@ QString printedRemark(const QString &remark)
 QString cardRemarkCell(const QString &typed)
 {
     const QString remark = Big5::withoutInvisible(typed);
-    return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? printedRemark(remark) : QString();
+    return remark.startsWith(QStringLiteral("C/N:")) && remark.size() > 4 ? printedRemark(typed) : QString();
 }
 
 QString cardCell(const QString &remark, const QString &custNo)

@@ -162,8 +162,8 @@ TEST(CardMask, EachCardIsMaskedAndEveryOtherFigureKept)
         {"C/N:6212 3456 7890 1234 007 王", "C/N:XXXX-XXXX-XXXX-4007 王", "4007"},
         // ...unless only its first sixteen pass the check digit: then three figures follow a card
         {"4311 1111 2222 3333 567", "XXXX-XXXX-XXXX-3333 567", "3333"},
-        // where the check digit cannot tell, the figure is hidden with the card
-        {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4500元", "4500"},
+        // an amount glued to 元 is the amount's, not a longer card's last group
+        {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4444 500元", "4444"},
         // an amount before 元, typed apart from the card, is the amount's
         {"4311 2222 3333 4444, 500元", "XXXX-XXXX-XXXX-4444, 500元", "4444"},
         // a figure in front of a card: the reading that passes the check digit is the card
@@ -253,13 +253,15 @@ TEST(CardMask, GeneratedCardsBesideGeneratedFiguresShowNoMoreThanTheirLastFour)
         for (const QRegularExpressionMatch &m : shownFour.globalMatch(shown)) {
             const QString four = m.captured(1);
             const qsizetype at = c.digits.indexOf(four);
-            EXPECT_TRUE(at < 0 || four == c.digits.right(4) || figureDigits.contains(four))
-                << c.text.toStdString() << " -> " << shown.toStdString();
+            EXPECT_TRUE(at < 0 || qvtest::shownFoursOf(c.digits).contains(four) || figureDigits.contains(four))
+                << c.text.toStdString() << " -> " << shown.toStdString() << " card " << c.digits.toStdString();
         }
         // parted from its figures by a word, the card is read alone
         if (c.apart) {
-            EXPECT_EQ(shown, c.shown) << c.text.toStdString();
-            EXPECT_EQ(CardLastFour(c.text), c.digits.right(4)) << c.text.toStdString();
+            const QStringList forms = qvtest::maskedForms(c.digits, c.typed);
+            const qsizetype form = forms.indexOf(shown.mid(c.before.size(), shown.size() - c.before.size() - c.after.size()));
+            EXPECT_TRUE(shown.startsWith(c.before) && shown.endsWith(c.after) && form >= 0) << c.text.toStdString() << " -> " << shown.toStdString();
+            EXPECT_EQ(CardLastFour(c.text), qvtest::shownFoursOf(c.digits).value(form)) << c.text.toStdString();
         }
     }
     EXPECT_GT(tried, 10000);
@@ -283,11 +285,12 @@ TEST(CardMask, GeneratedCardsAloneShowTheirOwnLastFour)
                 const QString typed = qvtest::groupedCard(digits, groups, [&](qsizetype gap) {
                     return marks[mixed ? (m + 5 * gap) % marks.size() : m];
                 });
-                const QString breaks = qvtest::lineBreaksIn(typed);
                 const QString text = QStringLiteral("刷卡 ") + typed + QStringLiteral(" 謝謝");
-                EXPECT_EQ(MaskCardText(text), QStringLiteral("刷卡 XXXX-XXXX-XXXX-") + digits.right(4) + breaks + QStringLiteral(" 謝謝"))
-                    << text.toStdString();
-                EXPECT_EQ(CardLastFour(text), digits.right(4)) << text.toStdString();
+                const QString shown = MaskCardText(text);
+                const qsizetype form = qvtest::maskedForms(digits, typed).indexOf(shown.mid(3, shown.size() - 6));
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("刷卡 ")) && shown.endsWith(QStringLiteral(" 謝謝")) && form >= 0)
+                    << text.toStdString() << " -> " << shown.toStdString();
+                EXPECT_EQ(CardLastFour(text), qvtest::shownFoursOf(digits).value(form)) << text.toStdString();
                 ++tried;
             }
         }
@@ -306,8 +309,18 @@ TEST(CardMask, GeneratedCardsInEveryGroupingAndMarkAreMasked)
     const QList<qvtest::WrittenCard> cards = qvtest::writtenCards();
     ASSERT_GT(cards.size(), 1000);
     int tailsHidden = 0;
+    int firstSixteen = 0;
     for (const qvtest::WrittenCard &c : cards) {
         const QString shown = MaskCardText(c.text);
+        // a card of 17-19 digits whose last group runs into the word after
+        // it, its first sixteen passing too: theirs is the four shown
+        const QString typed = c.text.mid(c.before.size(), c.text.size() - c.before.size() - c.after.size());
+        if (c.digits.size() > 16 && shown == c.before + qvtest::maskedForms(c.digits, typed).value(1) + c.after) {
+            EXPECT_TRUE(qvtest::realistic::passesLuhn(c.digits.left(16))) << c.text.toStdString();
+            EXPECT_EQ(CardLastFour(c.text), c.digits.mid(12, 4)) << c.text.toStdString();
+            ++firstSixteen;
+            continue;
+        }
         const QString whole = c.before + QStringLiteral("XXXX-XXXX-XXXX-") + c.lastFour() + c.after;
         const bool tailHidden = shown.mid(c.before.size() + 15, 4) == QLatin1String("XXXX");
         tailsHidden += tailHidden;
@@ -323,6 +336,7 @@ TEST(CardMask, GeneratedCardsInEveryGroupingAndMarkAreMasked)
     }
     // only where a figure beside the card passes the check digit with its last groups
     EXPECT_LT(tailsHidden, cards.size() / 100);
+    EXPECT_LT(firstSixteen, cards.size() / 100);
 }
 
 // A card typed in a grouping of its own (4-4-8, 6-10, 5-5-6, 3-3-3-4 ...):
@@ -365,11 +379,13 @@ TEST(CardMask, TwoGeneratedCardsEachMaskedOnTheirOwn)
     }
 }
 
-// Phone numbers, dates, invoice ranges, tax IDs and amounts, with every mark between their parts.
+// Phone numbers, dates, invoice ranges, tax IDs and amounts, with every mark
+// between their parts: each prints as written, less the characters that draw
+// nothing (left out as every page and file leaves them out).
 TEST(CardMask, FiguresThatAreNoCardPrintAsWritten)
 {
     for (const QString &text : qvtest::noCardTexts() + qvtest::noCardTexts(qvtest::otherCardMarks())) {
-        EXPECT_EQ(MaskCardText(text), text) << text.toStdString();
+        EXPECT_EQ(MaskCardText(text), Big5::withoutInvisible(text)) << text.toStdString();
         EXPECT_EQ(CardLastFour(text), QString()) << text.toStdString();
     }
 }
@@ -517,8 +533,9 @@ TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
     const MaskCase cases[] = {
         // where the 19-digit card's first sixteen pass as well, its last
         // three are hidden: they may as well be an amount after a 16-digit card
-        {"卡號 6246-7904-7590-1101 999", "卡號 XXXX-XXXX-XXXX-1101 XXX", "1101"},
-        {"卡號3550 9067 0881 8089 9已付訂金", "卡號XXXX-XXXX-XXXX-0899已付訂金", "0899"},
+        {"卡號 6246-7904-7590-1101 999", "卡號 XXXX-XXXX-XXXX-1101-XXX", "1101"},
+        // a short last group run into a word is the word's figure: the sixteen show their four
+        {"卡號3550 9067 0881 8089 9已付訂金", "卡號XXXX-XXXX-XXXX-8089-X已付訂金", "8089"},
         {"C/N:2619-3607 7321 3514 2668-8113 5095 3195", "C/N:XXXX-XXXX-XXXX-3514 XXXX-XXXX-XXXX-3195", "3514"},
         {"3745-4479-6850-440", "XXXX-XXXX-XXXX-0440", "0440"},
         {"4281 9299 2093 8", "XXXX-XXXX-XXXX-0938", "0938"},
@@ -531,6 +548,7 @@ TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
 
     namespace r = qvtest::realistic;
     std::mt19937 gen(1226);
+    int fourHidden = 0;
     const auto expected = [](const r::Remark &m) {
         return m.before + QStringLiteral("XXXX-XXXX-XXXX-") + m.digits.right(4) + qvtest::lineBreaksIn(m.typed) + m.after;
     };
@@ -542,9 +560,19 @@ TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
         if (!r::passesLuhn(nineteen.digits.left(16)))
             EXPECT_EQ(shown, expected(nineteen)) << nineteen.text().toStdString();
 
+        // its own four, or where its first sixteen pass as well, theirs (none
+        // where a reading from its second group on passes too: they might be its middle)
         const r::Remark intoAWord = r::shortLastGroupIntoAWord(gen);
-        EXPECT_EQ(MaskCardText(intoAWord.text()), expected(intoAWord)) << intoAWord.text().toStdString();
-        EXPECT_EQ(CardLastFour(intoAWord.text()), intoAWord.digits.right(4)) << intoAWord.text().toStdString();
+        const int form = r::passesLuhn(intoAWord.digits.left(16)) ? 1 : 0;
+        QString shownForm = qvtest::maskedForms(intoAWord.digits, intoAWord.typed).value(form);
+        QString four = qvtest::shownFoursOf(intoAWord.digits).value(form);
+        if (MaskCardText(intoAWord.text()).mid(intoAWord.before.size() + 15, 4) == QLatin1String("XXXX")) {
+            shownForm.replace(15, 4, QStringLiteral("XXXX"));
+            four.clear();
+            ++fourHidden;
+        }
+        EXPECT_EQ(MaskCardText(intoAWord.text()), intoAWord.before + shownForm + intoAWord.after) << intoAWord.text().toStdString();
+        EXPECT_EQ(CardLastFour(intoAWord.text()), four) << intoAWord.text().toStdString();
 
         const r::TwoCards pair = r::twoCardsSideBySide(gen);
         EXPECT_EQ(MaskCardText(pair.text()), pair.shown()) << pair.text().toStdString();
@@ -563,6 +591,238 @@ TEST(CardMask, EveryShapeTheFinderBeforeHidStaysHidden)
         EXPECT_FALSE(r::showsFive(typedShown, digits)) << text.toStdString() << " -> " << typedShown.toStdString();
     }
     EXPECT_EQ(MaskCardText(QStringLiteral("信用卡 2509 2423 8379 2827-8357 謝謝")), QStringLiteral("信用卡 XXXX-XXXX-XXXX-2827-XXXX 謝謝"));
+    EXPECT_LT(fourHidden, 50);
+}
+
+// A reading that loses never shows a card: three cards in a row, a phone
+// typed in fours before two cards (the readings straddling a card lose to
+// the cards beside it, not it to them), a card over a line break with
+// another mark before its last group, a date read inside a card.
+TEST(CardMask, AReadingThatLosesNeverShowsACard)
+{
+    const MaskCase cases[] = {
+        {"卡號 4537 9462 4910 2557、4895 8195 6198 2573、5329 7773 6953 1054",
+         "卡號 XXXX-XXXX-XXXX-2557、XXXX-XXXX-XXXX-2573、XXXX-XXXX-XXXX-1054", "2557"},
+        {"02 8472 4647，4817 8016 1082 3821，4882 2839 5123 3292", "02 8472 4647，XXXX-XXXX-XXXX-3821，XXXX-XXXX-XXXX-3292", "3821"},
+        // the sixteen show their four, the nineteen's last group is hidden
+        {"C/N:4422 3572\n5342 7518-408 請回電", "C/N:XXXX-XXXX-XXXX-7518\n-XXX 請回電", "7518"},
+        // a date that would leave a card no reading is no date; a month is 1-12
+        {"訂位 0912-345-678-4282-5511-2045-4-02 2345 6789", "訂位 0912-345-678-XXXX-XXXX-XXXX-0454-02 2345 6789", "0454"},
+        {"訂位 350-3816-2061-2070-43-18:30", "訂位 350-XXXX-XXXX-XXXX-7043-18:30", "7043"},
+        // a date typed with other marks than the figures before it stays a date
+        {"(08)3953-9724\n2026/11/11 謝謝", "(08)3953-9724\n2026/11/11 謝謝", ""},
+        // two cards side by side still beat the number straddling them
+        {"C/N:2619-3607 7321 3514 2668-8113 5095 3195", "C/N:XXXX-XXXX-XXXX-3514 XXXX-XXXX-XXXX-3195", "3514"},
+    };
+    expectMasked(cases);
+
+    // Three cards in a row with every separator, and a phone typed in fours
+    // before one or two: each card shows its own four, or none.
+    namespace r = qvtest::realistic;
+    std::mt19937 gen(1230);
+    int tried = 0, ownFour = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (const QString &sep : r::cardSeparators()) {
+            for (const bool phone : {false, true}) {
+                r::Written w;
+                if (phone)
+                    w.figure(r::phoneInFours(gen) + sep);
+                for (int k = 0; k < (phone ? 1 + round % 2 : 3); ++k) {
+                    if (k)
+                        w.figure(sep);
+                    QString digits;
+                    const QString typed = r::cardOfShape(gen, 16, false, &digits);
+                    w.card(digits, typed);
+                }
+                const QString shown = MaskCardText(w.text);
+                const QStringList fours = r::shownFours(shown);
+                for (const QString &card : std::as_const(w.cards)) {
+                    EXPECT_FALSE(r::showsFive(shown, card)) << w.text.toStdString() << " -> " << shown.toStdString();
+                    ownFour += fours.contains(card.right(4));
+                }
+                for (const QString &four : fours)
+                    EXPECT_TRUE(four == QLatin1String("XXXX") || std::ranges::any_of(w.cards, [&](const QString &c) { return c.right(4) == four; }))
+                        << w.text.toStdString() << " -> " << shown.toStdString();
+                tried += int(w.cards.size());
+            }
+        }
+    }
+    EXPECT_GT(ownFour, tried * 97 / 100);
+
+    // A property over random chains of digit groups (1-8 digits) and marks
+    // (one throughout, or each gap its own), with a card of every brand and
+    // length the issuers' table holds placed among them in its usual grouping:
+    // none shows five of its digits or more.
+    int chains = 0;
+    for (int round = 0; round < 300; ++round) {
+        for (const r::Brand &b : r::brands()) {
+            for (const int n : b.lengths) {
+                for (const bool mixed : {false, true}) {
+                    const r::Written w = r::cardAmongRandomGroups(gen, b, n, mixed, false);
+                    if (r::showsFive(w.shown, w.cards.first()))
+                        continue; // the groups beside it repeat five of its digits
+                    const QString shown = MaskCardText(w.text);
+                    EXPECT_FALSE(r::showsFive(shown, w.cards.first())) << w.text.toStdString() << " -> " << shown.toStdString();
+                    ++chains;
+                }
+            }
+        }
+    }
+    EXPECT_GT(chains, 14000);
+}
+
+// A card followed by a short figure keeps its own four, whatever word follows:
+// a longer reading through the figure (17-19 digits) is the card only typed
+// with one kind of mark and standing apart; a figure run into a word or
+// heading an amount prints as typed, or as X where the longer reading passes
+// too; one after another mark than the card's never takes the card's four.
+TEST(CardMask, ACardBeforeATableNumberACountOrAnAmountKeepsItsOwnFour)
+{
+    const MaskCase cases[] = {
+        {"刷卡 3540 3391 4435 1387 6桌", "刷卡 XXXX-XXXX-XXXX-1387-X桌", "1387"},
+        {"刷卡 6221 5739 5836 6904 59,770元", "刷卡 XXXX-XXXX-XXXX-6904-XX,770元", "6904"},
+        {"卡號 6246-7904-7590-1101 999", "卡號 XXXX-XXXX-XXXX-1101-XXX", "1101"},
+        // one kind of mark, standing apart: the nineteen is the card
+        {"6212 3456 7890 1234 567", "XXXX-XXXX-XXXX-4567", "4567"},
+        // a longer reading that fails the check digit leaves the figure as typed
+        {"4311 2222 3333 4444 500元", "XXXX-XXXX-XXXX-4444 500元", "4444"},
+    };
+    expectMasked(cases);
+
+    // 16-digit cards of every brand, one kind of mark, before a count glued to
+    // each word clerks write, an amount with a thousands comma or 元, after a
+    // blank or the card's own mark.
+    namespace r = qvtest::realistic;
+    std::mt19937 gen(1231);
+    QStringList figures;
+    for (const QString &word : r::wordsAfterACount())
+        for (const int count : {1, 6, 12, 59})
+            figures << QString::number(count) + word;
+    figures << QStringLiteral("59,770元") << QStringLiteral("9,864") << QStringLiteral("1,200元") << QStringLiteral("26元")
+            << QStringLiteral("350元");
+    int tried = 0, hidden = 0;
+    for (const r::Brand &b : r::brands()) {
+        if (!b.lengths.contains(16))
+            continue;
+        for (int round = 0; round < 8; ++round) {
+            for (const QString &figure : figures) {
+                const QString digits = r::issuedNumber(b, 16, gen);
+                const QString mark = QStringList {QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("  ")}[round % 3];
+                const QString sep = round % 2 ? mark : QStringLiteral(" ");
+                const QString text = QStringLiteral("刷卡 ") + r::grouped(digits, {4, 4, 4, 4}, [&](qsizetype) { return mark; }) + sep
+                                     + figure + QStringLiteral(" 謝謝");
+                const QString shown = MaskCardText(text);
+                const QString head = QStringLiteral("刷卡 XXXX-XXXX-XXXX-") + digits.right(4);
+                // the figure as typed, or its first digits hidden where a longer reading passes
+                QString figureHidden = figure;
+                for (qsizetype k = 0; k < figureHidden.size() && figureHidden[k].isDigit(); ++k)
+                    figureHidden[k] = u'X';
+                const bool asTyped = shown == head + sep + figure + QStringLiteral(" 謝謝");
+                const bool asX = shown == head + u'-' + figureHidden + QStringLiteral(" 謝謝")
+                                 || shown == head + sep + figureHidden + QStringLiteral(" 謝謝");
+                EXPECT_TRUE(asTyped || asX) << text.toStdString() << " -> " << shown.toStdString();
+                EXPECT_EQ(CardLastFour(text), digits.right(4)) << text.toStdString();
+                hidden += asX;
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GT(tried, 3000);
+    EXPECT_LT(hidden, tried / 5);
+
+    // 17-19-digit cards whose first sixteen pass as well, typed over a line
+    // break or with another mark before their last group: the sixteen's four
+    // shows, the last group is hidden.
+    int longer = 0;
+    for (int round = 0; longer < 300 && round < 100000; ++round) {
+        const int n = 17 + round % 3;
+        const QString digits = r::issuedNumber(r::brandIssuing(n, gen), n, gen);
+        if (!r::passesLuhn(digits.left(16)))
+            continue;
+        const QStringList marks = r::cardMarks();
+        const QString mark = marks[gen() % marks.size()];
+        QString last = marks[gen() % marks.size()];
+        while (last == mark)
+            last = marks[gen() % marks.size()];
+        const bool breaks = round % 2;
+        const QString typed = r::grouped(digits, {4, 4, 4, 4, n - 16}, [&](qsizetype gap) {
+            return gap == 3 ? last : breaks && gap == 1 ? QStringLiteral("\n") : mark;
+        });
+        const QString text = QStringLiteral("C/N:") + typed + QStringLiteral(" 請回電");
+        EXPECT_EQ(MaskCardText(text), QStringLiteral("C/N:") + qvtest::maskedForms(digits, typed).value(1) + QStringLiteral(" 請回電"))
+            << text.toStdString();
+        EXPECT_EQ(CardLastFour(text), digits.mid(12, 4)) << text.toStdString();
+        ++longer;
+    }
+    EXPECT_EQ(longer, 300);
+}
+
+// A figure that a surer card overlaps prints as written: a tax ID or an
+// 8-digit order number before a card in its usual grouping, which a reading
+// of another grouping runs from into the card.
+TEST(CardMask, AFigureASurerCardOverlapsPrintsAsWritten)
+{
+    const MaskCase cases[] = {
+        {"統編 55428149 5260 4138 4528 0840 訂位8位", "統編 55428149 XXXX-XXXX-XXXX-0840 訂位8位", "0840"},
+        // a card typed 4-4-5 after a phone typed in fours is still a card
+        {"02 8472 4647 4222 2222 22222", "02 8472 4647 XXXX-XXXX-XXXX-2222", "2222"},
+    };
+    expectMasked(cases);
+
+    namespace r = qvtest::realistic;
+    std::mt19937 gen(1232);
+    int tried = 0;
+    for (const QString &head : {QStringLiteral("統編 "), QStringLiteral("訂單 "), QString()}) {
+        for (const int n : {14, 15, 16}) {
+            for (int round = 0; round < 700; ++round) {
+                const QString digits = r::issuedNumber(r::brandIssuing(n, gen), n, gen);
+                const QString mark = round % 3 ? QStringLiteral(" ") : QStringLiteral("-");
+                const QString figure = head + r::randomDigits(8, gen);
+                const QString text = figure + u' ' + r::grouped(digits, r::usualGrouping(n), [&](qsizetype) { return mark; })
+                                     + QStringLiteral(" 訂位8位");
+                EXPECT_EQ(MaskCardText(text), figure + QStringLiteral(" XXXX-XXXX-XXXX-") + digits.right(4) + QStringLiteral(" 訂位8位"))
+                    << text.toStdString();
+                ++tried;
+            }
+        }
+    }
+    EXPECT_EQ(tried, 3 * 3 * 700);
+}
+
+// A character that draws nothing typed or pasted inside a card's digits is
+// no hiding place: the text is masked as it prints and as files hold it,
+// those characters left out, so no page, grid or file shows the card.
+TEST(CardMask, ACharacterThatDrawsNothingInsideACardHidesNothing)
+{
+    const MaskCase cases[] = {
+        {"刷卡 4311 2222 3333 44\u200B44 18:30", "刷卡 XXXX-XXXX-XXXX-4444 18:30", "4444"},
+        {"C/N:4311\u200B2222\u2060333\uFEFF3444\u00AD4", "C/N:XXXX-XXXX-XXXX-4444", "4444"},
+        // as a mark between groups it parts them still
+        {"4002\u200B7974\u200B8562\u200B2915", "XXXX-XXXX-XXXX-2915", "2915"},
+    };
+    expectMasked(cases);
+
+    namespace r = qvtest::realistic;
+    const QList<char32_t> invisible = {0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x00AD, 0xFE0F, 0x200E, 0xE0100};
+    std::mt19937 gen(1233);
+    int tried = 0;
+    for (int round = 0; round < 400; ++round) {
+        const r::Remark m = r::remarkWithCard(gen, false);
+        // the character at every place between two of the card's digits
+        for (qsizetype at = 1; at < m.typed.size(); ++at) {
+            if (!m.typed[at - 1].isDigit() || !m.typed[at].isDigit())
+                continue;
+            const char32_t u = invisible[(round + at) % invisible.size()];
+            const QString text = m.before + m.typed.left(at) + QString::fromUcs4(&u, 1) + m.typed.mid(at) + m.after;
+            const QString shown = MaskCardText(text);
+            const QString asPrinted = r::showsFive(m.before + m.after, m.digits) ? QString() : shown;
+            EXPECT_FALSE(r::showsFive(asPrinted, m.digits)) << text.toStdString() << " -> " << shown.toStdString();
+            EXPECT_EQ(Big5::withoutInvisible(shown), shown) << text.toStdString();
+            EXPECT_EQ(MaskCardTextWithout(text, QStringLiteral("外帶")), shown) << text.toStdString();
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 4000);
 }
 
 // Remarks as clerks type them, generated: cards as issuers issue them, in
@@ -577,6 +837,23 @@ TEST(CardMask, RealisticRemarksHideEveryCardAndLittleElse)
     qvtest::realistic::Typing moreBreaks;
     moreBreaks.lineBreaksPerMille = 125;
     moreBreaks.blankDashPerMille = 50;
+    // The shapes where one reading is easily taken for another (three cards in
+    // a row, a phone in fours before cards, a count glued to a word or an
+    // amount after a card, a 17-19-digit card over a line break with another
+    // mark before its last group, a tax ID before a card): no card shows, and
+    // what the rules give up there (the sixteen's four on such a longer card,
+    // a glued count as X where a longer reading passes) stays small.
+    {
+        const qvtest::realistic::MaskRates m = qvtest::realistic::measureCardMaskOnHardShapes(MaskCardText, 200000);
+        SCOPED_TRACE("shapes of one reading taken for another");
+        ASSERT_GT(m.cards, 190000);
+        EXPECT_EQ(m.fiveShown, 0);
+        EXPECT_LE(m.share(m.otherFour, m.cards), 0.2);
+        EXPECT_LE(m.share(m.ownFourHidden, m.cards), 0.3);
+        EXPECT_LE(m.share(m.figureChanged, m.cards), 1.2);
+        EXPECT_LE(m.share(m.lineMasked, m.lines), 3.0);
+        EXPECT_LE(m.share(m.slipFiveShown, m.slips), 6.0);
+    }
     for (const qvtest::realistic::Typing &typing : {qvtest::realistic::Typing {}, moreBreaks}) {
         const qvtest::realistic::MaskRates m = qvtest::realistic::measureCardMask(MaskCardText, 200000, 20261215, typing);
         SCOPED_TRACE(typing.lineBreaksPerMille ? "more line breaks and mixed marks" : "realistic");

@@ -902,8 +902,11 @@ TEST_P(SalesFiles, FeeDayListMasksGeneratedCards)
         ASSERT_EQ(row.size(), 1) << cards[i].text.toStdString();
         const QString field = row.first().split(u'\t').value(8);
         EXPECT_FALSE(qvtest::showsCardDigits(row.first(), cards[i].digits)) << row.first().toStdString();
-        EXPECT_EQ(field, QStringLiteral("C/N:") + cards[i].before + QStringLiteral("XXXX-XXXX-XXXX-") + cards[i].lastFour()
-                             + cards[i].after);
+        const qvtest::WrittenCard &c = cards[i];
+        const QString typed = c.text.mid(c.before.size(), c.text.size() - c.before.size() - c.after.size());
+        EXPECT_TRUE(qvtest::maskedForms(c.digits, typed).contains(field.mid(4 + c.before.size(), field.size() - 4 - c.before.size() - c.after.size()))
+                    && field.startsWith(QStringLiteral("C/N:") + c.before) && field.endsWith(c.after))
+            << field.toStdString();
     }
 }
 

@@ -1344,6 +1344,66 @@ TEST_F(Exports, CharactersThatDrawNothingInRemarksLeaveEveryGridFileAsWithoutThe
     }
 }
 
+// A character that draws nothing typed or pasted between a card's digits in a
+// remark (a zero-width space, a joiner, the byte-order mark, a soft hyphen, a
+// variation selector): each grid file of the page, the card log among them,
+// holds no more of the card than one mask's four, the file left out of them.
+TEST_F(Exports, ACharacterThatDrawsNothingInsideACardHidesItFromNoGridFile)
+{
+    find<QCheckBox>("chkAppend")->setChecked(false);
+    const QList<char32_t> invisible = {0x200B, 0x200D, 0x2060, 0xFEFF, 0x00AD, 0xFE0F, 0xE0100};
+    std::mt19937 gen(1234);
+    QStringList digits;
+    const auto remark = [&](int k) {
+        if (k == 0)
+            return QStringLiteral("刷卡 4311 2222 3333 44\u200B44 18:30");
+        qvtest::realistic::Remark m = qvtest::realistic::remarkWithCard(gen, false);
+        while (m.text().contains(u'\n') || m.text().contains(u'\r')) // a row a line of the file
+            m = qvtest::realistic::remarkWithCard(gen, false);
+        QList<qsizetype> between;
+        for (qsizetype at = 1; at < m.typed.size(); ++at)
+            if (m.typed[at - 1].isDigit() && m.typed[at].isDigit())
+                between << at;
+        const qsizetype at = between.isEmpty() ? 0 : between[gen() % between.size()];
+        digits << m.digits;
+        const char32_t u = invisible[k % invisible.size()];
+        return m.before + m.typed.left(at) + QString::fromUcs4(&u, 1) + m.typed.mid(at) + m.after;
+    };
+    for (const GridFileCase &c : gridFileCases()) {
+        SCOPED_TRACE(c.name);
+        digits = QStringList {QStringLiteral("4311222233334444")};
+        fill(c.grid(*day), c.header, gridFileRows(c, 40, remark));
+        if (c.asksWhere)
+            prompt.answerText(dir->file(c.file));
+        c.save(*day);
+        EXPECT_TRUE(prompt.messages().isEmpty());
+        prompt.clear();
+        const QStringList lines = Big5::decode(bytes(c.file)).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), 40);
+        // the remark's cell, quoted where it holds a comma
+        const auto remarkCell = [&](const QString &line) {
+            QStringList cells {QString()};
+            bool quoted = false;
+            for (const QChar ch : line) {
+                if (ch == u'"')
+                    quoted = !quoted;
+                else if (ch == u',' && !quoted)
+                    cells << QString();
+                else
+                    cells.last() += ch;
+            }
+            return cells.value(c.remarkCol);
+        };
+        EXPECT_EQ(remarkCell(lines[1]), QStringLiteral("刷卡 XXXX-XXXX-XXXX-4444 18:30"));
+        for (int k = 0; k < 40; ++k) {
+            const QString cell = remarkCell(lines[k + 1]);
+            EXPECT_FALSE(qvtest::showsCardDigits(cell, digits[k])) << lines[k + 1].toStdString();
+            EXPECT_TRUE(cell.contains(QStringLiteral("XXXX-XXXX-XXXX-"))) << lines[k + 1].toStdString();
+        }
+        QFile::remove(dir->file(c.file));
+    }
+}
+
 // An emoji typed into remarks: each grid file is not written, its old file kept,
 // and one box says in Chinese which file, which rows (bill or invoice number),
 // which column and which characters (by their codes).

@@ -1435,7 +1435,7 @@ TEST_P(DriverBill, WhatAUserTypedStaysInsideEveryByteFormsWidth)
             const QString all = withoutBlanks(lines.join(QString()));
             const auto printedAs = [](const QString &t) { return withoutBlanks(Big5::decode(Big5::encode(t))); };
             if (!c.remark.isEmpty())
-                EXPECT_TRUE(all.contains(printedAs(u'<' + c.remark + u'>'))) << all.toStdString();
+                EXPECT_TRUE(all.contains(printedAs(u'<' + Big5::withoutInvisible(c.remark) + u'>'))) << all.toStdString();
             EXPECT_TRUE(all.contains(printedAs(u'[' + printableCard(c.custNo, false) + u']'))) << all.toStdString();
             if (std::string(f.name) != "TM_LPTCheckENG")
                 EXPECT_TRUE(all.contains(printedAs(QStringLiteral("發票號碼:") + c.invoices.join(u'/'))))

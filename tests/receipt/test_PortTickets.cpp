@@ -374,7 +374,7 @@ TEST_P(PortTicket, RemarksStayInsideEveryTicketsWidth)
                 EXPECT_LE(Big5::byteLength(l), t.width) << l.toStdString();
             if (!remark.isEmpty())
                 EXPECT_TRUE(qvtest::withoutBlanks(lines.join(QString()))
-                                .contains(qvtest::withoutBlanks(Big5::decode(Big5::encode(remark)))));
+                                .contains(qvtest::withoutBlanks(Big5::decode(Big5::encode(Big5::withoutInvisible(remark))))));
         }
     }
 }

@@ -314,13 +314,15 @@ TEST_P(Slip, PackPortTypedTextStaysInsideTheDoubleWidthLine)
         ASSERT_TRUE(win().TM_LPTpack("外送01", "3", "", "LPT1").toBool());
         const QStringList lines = qvtest::printedLines(port.bytes());
         const QString all = qvtest::withoutBlanks(lines.join(QString()));
-        const QString printed = qvtest::withoutBlanks(Big5::decode(Big5::encode(typed)));
+        // the remark as it prints (masked, so without what draws nothing), the address as typed
+        const QString printed = qvtest::withoutBlanks(Big5::decode(Big5::encode(Big5::withoutInvisible(typed))));
+        const QString addressPrinted = qvtest::withoutBlanks(Big5::decode(Big5::encode(typed)));
         for (const QString &l : lines)
             if (l.startsWith(QStringLiteral(" >")) || l.startsWith(QStringLiteral("地址："))
                 || l.startsWith(QStringLiteral("備註：")) || (l.startsWith(QStringLiteral("      ")) && l.size() > 6 && l[6] != u' '))
                 EXPECT_LE(Big5::byteLength(l), 21) << l.toStdString();
         if (!typed.isEmpty()) {
-            EXPECT_TRUE(all.contains(QStringLiteral("地址：") + printed)) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("地址：") + addressPrinted)) << all.toStdString();
             EXPECT_TRUE(all.contains(QStringLiteral("備註：") + printed)) << all.toStdString();
         }
     }

@@ -6,6 +6,7 @@
 // amounts) written with the same marks.
 
 #include "core/basBaseText.h"
+#include "platform/Big5.h"
 #include "support/RealisticCards.h"
 
 #include <QList>
@@ -23,11 +24,14 @@ struct WrittenCard {
     QString lastFour() const { return digits.right(4); }
     // The mask the card shows in its text: its own last four, or none where a
     // figure beside it passes the check digit with the card's last groups (that
-    // reading might be the card, its middle four the ones this card would show).
+    // reading might be the card, its middle four the ones this card would show),
+    // or for a card of 17-19 digits whose last group runs into the word after
+    // it, the four of its first sixteen where they pass as well.
     QString shownMask() const
     {
-        const bool hidden = qv::MaskCardText(text).mid(before.size() + 15, 4) == QLatin1String("XXXX");
-        return QStringLiteral("XXXX-XXXX-XXXX-") + (hidden ? QStringLiteral("XXXX") : lastFour());
+        const QString four = qv::MaskCardText(text).mid(before.size() + 15, 4);
+        const bool sixteen = digits.size() > 16 && four == digits.mid(12, 4) && realistic::passesLuhn(digits.left(16));
+        return QStringLiteral("XXXX-XXXX-XXXX-") + (four == QLatin1String("XXXX") || sixteen ? four : lastFour());
     }
 };
 
@@ -221,9 +225,37 @@ inline QString lineBreaksIn(const QString &text)
     return out;
 }
 
+// The forms a card typed so prints in: "XXXX-XXXX-XXXX-" and its own last four
+// (then the line breaks typed inside it); or, for a card of 17-19 digits, the
+// four of its first sixteen and, after a dash, what it typed past them with
+// each digit an X, as where those sixteen pass the check digit too and the
+// last group is typed after another mark than theirs, or runs into a word.
+inline QStringList maskedForms(const QString &digits, const QString &typed)
+{
+    QStringList forms {QStringLiteral("XXXX-XXXX-XXXX-") + digits.right(4) + lineBreaksIn(typed)};
+    if (digits.size() <= 16)
+        return forms;
+    qsizetype end = 0;
+    for (int seen = 0; end < typed.size() && seen < 16; ++end)
+        seen += typed[end].isDigit() ? 1 : 0;
+    forms << QStringLiteral("XXXX-XXXX-XXXX-") + digits.mid(12, 4) + lineBreaksIn(typed) + u'-' + QString(digits.size() - 16, u'X');
+    return forms;
+}
+
+// The four a card's mask may show: its own last four, or for a card of 17-19
+// digits the last four of its first sixteen (see maskedForms).
+inline QStringList shownFoursOf(const QString &digits)
+{
+    QStringList fours {digits.right(4)};
+    if (digits.size() > 16)
+        fours << digits.mid(12, 4);
+    return fours;
+}
+
 // A generated card beside generated figures: as typed, and as it should print.
 struct CardBeside {
     QString digits, text, shown;
+    QString before, typed, after;
     bool apart = false; // parted from its figures by a word
 };
 
@@ -254,6 +286,9 @@ inline QList<CardBeside> cardsBesideFigures()
                     });
                     const QString before = side != 1 ? besideFigure(kind++, gen) + sep : QString();
                     const QString after = side != 0 ? sep + besideFigure(kind++, gen) : QString();
+                    c.before = before;
+                    c.typed = typed;
+                    c.after = after;
                     c.text = before + typed + after;
                     c.shown = before + QStringLiteral("XXXX-XXXX-XXXX-") + c.digits.right(4) + lineBreaksIn(typed) + after;
                     c.apart = words.contains(sep);

@@ -572,4 +572,274 @@ inline Remark slipTypedInFours(std::mt19937 &gen)
     return r;
 }
 
+// Remarks of the shapes where one card is easily read as another: three
+// cards in a row with each separator, a phone typed in fours before one or
+// two cards, a card then a count glued to a word clerks write, an amount with
+// a thousands comma or 元 after a card, a card typed over a line break with
+// another mark before its last group, a tax ID or an 8-digit order number
+// before a card; cards typed with a slip in the same shapes, and lines of
+// those figures with no card.
+struct Written {
+    QString text, shown; // as typed, and as it should print (each card masked, every figure as typed)
+    QStringList cards;   // each card's digits
+    bool slip = false;
+    void figure(const QString &t)
+    {
+        text += t;
+        shown += t;
+    }
+    void card(const QString &digits, const QString &typed)
+    {
+        cards << digits;
+        text += typed;
+        shown += QStringLiteral("XXXX-XXXX-XXXX-") + digits.right(4);
+        for (QChar c : typed)
+            if (c == u'\n' || c == u'\r')
+                shown += c;
+    }
+};
+
+// Words clerks write right after a number.
+inline QStringList wordsAfterACount()
+{
+    return {QStringLiteral("桌"), QStringLiteral("號"), QStringLiteral("號房"), QStringLiteral("座"), QStringLiteral("點"),
+            QStringLiteral("點半"), QStringLiteral("折"), QStringLiteral("杯"), QStringLiteral("瓶"), QStringLiteral("支"),
+            QStringLiteral("盒"), QStringLiteral("客"), QStringLiteral("組"), QStringLiteral("樓"), QStringLiteral("間"),
+            QStringLiteral("包廂"), QStringLiteral("份"), QStringLiteral("位"), QStringLiteral("人"), QStringLiteral("期"),
+            QStringLiteral("張"), QStringLiteral("個"), QStringLiteral("大"), QStringLiteral("小"), QStringLiteral("元"),
+            QStringLiteral("分"), QStringLiteral("次"), QStringLiteral("碗"), QStringLiteral("盤"), QStringLiteral("道")};
+}
+
+// What parts two cards typed one after the other.
+inline QStringList cardSeparators()
+{
+    return {QStringLiteral(" "),  QStringLiteral("、"), QStringLiteral("，"), QStringLiteral(", "), QStringLiteral(" / "),
+            QStringLiteral("/"),  QStringLiteral("-"),  QStringLiteral("  "), QStringLiteral("\n"), QStringLiteral("\u3000"),
+            QStringLiteral(";"),  QStringLiteral(" - "), QStringLiteral(","), QStringLiteral("\r\n")};
+}
+
+// A card of the brand and length as typed in its usual grouping with one
+// mark (a blank mostly), its digits mistyped once where slip is set.
+inline QString cardOfShape(std::mt19937 &gen, int length, bool slip, QString *digits)
+{
+    QString d = issuedNumber(brandIssuing(length, gen), length, gen);
+    while (slip) {
+        QString s = d;
+        s[4 + int(gen() % unsigned(length - 4))] = QChar(u'0' + int(gen() % 10));
+        if (!passesLuhn(s)) {
+            d = s;
+            break;
+        }
+    }
+    *digits = d;
+    static const QStringList marks = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("-"),
+                                      QStringLiteral("-"), QStringLiteral("  "), QStringLiteral("\u3000"), QStringLiteral(".")};
+    const QString mark = marks[gen() % marks.size()];
+    return grouped(d, usualGrouping(length), [&](qsizetype) { return mark; });
+}
+
+// A card's length as the brands a store takes issue them, each as often as it is met.
+inline int shapeLength(std::mt19937 &gen)
+{
+    QList<int> weights;
+    for (const Brand &b : brands())
+        weights << b.weight;
+    const Brand &b = brands()[pickWeighted(weights, gen)];
+    return b.lengths[pickWeighted(b.weights, gen)];
+}
+
+inline QString phoneInFours(std::mt19937 &gen)
+{
+    const QString area = QStringLiteral("0") + QChar(u'2' + int(gen() % 7));
+    switch (gen() % 4) {
+    case 0: return area + u' ' + QChar(u'2' + int(gen() % 8)) + randomDigits(3, gen) + u' ' + randomDigits(4, gen);
+    case 1: return QStringLiteral("(") + area + QStringLiteral(") ") + QChar(u'2' + int(gen() % 8)) + randomDigits(3, gen) + u' ' + randomDigits(4, gen);
+    case 2: return QStringLiteral("09") + randomDigits(2, gen) + u' ' + randomDigits(4, gen) + u' ' + randomDigits(2, gen);
+    default: return area + u'-' + QChar(u'2' + int(gen() % 8)) + randomDigits(3, gen) + u'-' + randomDigits(4, gen);
+    }
+}
+
+// A count glued to a word, or an amount with a thousands comma or 元.
+inline QString countOrAmount(std::mt19937 &gen)
+{
+    const QStringList words = wordsAfterACount();
+    switch (gen() % 6) {
+    case 0:
+    case 1:
+    case 2: return QString::number(1 + gen() % (gen() % 3 ? 9 : 99)) + words[gen() % words.size()];
+    case 3: return QString::number(1 + gen() % 99) + u',' + randomDigits(3, gen) + QStringLiteral("元");
+    case 4: return QString::number(1 + gen() % 9) + u',' + randomDigits(3, gen);
+    default: return QString::number(10 + gen() % 990) + QStringLiteral("元");
+    }
+}
+
+inline Written hardShape(std::mt19937 &gen, bool slip)
+{
+    const QStringList seps = cardSeparators();
+    Written w;
+    w.slip = slip;
+    w.figure(wordBefore(gen));
+    QString digits;
+    switch (gen() % 6) {
+    case 0: { // three cards in a row, one separator
+        const QString sep = seps[gen() % seps.size()];
+        for (int i = 0; i < 3; ++i) {
+            if (i)
+                w.figure(sep);
+            const QString typed = cardOfShape(gen, gen() % 4 ? 16 : shapeLength(gen), slip && i == 1, &digits);
+            w.card(digits, typed);
+        }
+        break;
+    }
+    case 1: { // a phone typed in fours before one or two cards
+        const QString sep = seps[gen() % seps.size()];
+        w.figure(phoneInFours(gen) + sep);
+        const QString typed = cardOfShape(gen, shapeLength(gen), slip, &digits);
+        w.card(digits, typed);
+        if (gen() % 2) {
+            w.figure(sep);
+            const QString typed = cardOfShape(gen, 16, false, &digits);
+            w.card(digits, typed);
+        }
+        break;
+    }
+    case 2: { // a card, then a count glued to a word or an amount
+        const QString typed = cardOfShape(gen, shapeLength(gen), slip, &digits);
+        w.card(digits, typed);
+        static const QStringList between = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("  "),
+                                            QStringLiteral("，"), QStringLiteral(", "), QStringLiteral("\u3000"), QStringLiteral("-")};
+        w.figure(between[gen() % between.size()] + countOrAmount(gen));
+        break;
+    }
+    case 3: { // over a line break, another mark before its last group
+        int length = shapeLength(gen);
+        while (length < 16)
+            length = shapeLength(gen);
+        digits = issuedNumber(brandIssuing(length, gen), length, gen);
+        if (slip)
+            digits[5] = QChar(u'0' + (digits[5].digitValue() + 1) % 10);
+        const QList<int> groups = length == 16 ? QList<int> {4, 4, 4, 4} : QList<int> {4, 4, 4, 4, length - 16};
+        const QStringList marks = cardMarks();
+        const QString mark = marks[gen() % marks.size()];
+        QString last = marks[gen() % marks.size()];
+        while (last == mark)
+            last = marks[gen() % marks.size()];
+        const qsizetype breakAt = gen() % (groups.size() - 2);
+        w.card(digits, grouped(digits, groups, [&](qsizetype gap) {
+                   return gap == breakAt ? QStringLiteral("\n") : gap == groups.size() - 2 ? last : mark;
+               }));
+        break;
+    }
+    case 4: { // a tax ID or an 8-digit order number before a card
+        static const QStringList heads = {QStringLiteral("統編 "), QStringLiteral("統編:"), QStringLiteral("訂單 "), QString()};
+        w.figure(heads[gen() % heads.size()] + randomDigits(8, gen) + seps[gen() % 3]);
+        const QString typed = cardOfShape(gen, shapeLength(gen), slip, &digits);
+        w.card(digits, typed);
+        break;
+    }
+    default: { // a card between two figures
+        w.figure(clerkFigure(gen) + seps[gen() % seps.size()]);
+        const QString typed = cardOfShape(gen, shapeLength(gen), slip, &digits);
+        w.card(digits, typed);
+        w.figure(seps[gen() % seps.size()] + countOrAmount(gen));
+        break;
+    }
+    }
+    w.figure(wordAfter(gen));
+    return w;
+}
+
+// A line of the figures of those shapes and no card.
+inline QString hardFiguresLine(std::mt19937 &gen)
+{
+    const QStringList seps = cardSeparators();
+    QString line;
+    const int n = 2 + int(gen() % 3);
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            line += seps[gen() % seps.size()];
+        switch (gen() % 4) {
+        case 0: line += phoneInFours(gen); break;
+        case 1: line += countOrAmount(gen); break;
+        case 2: line += (gen() % 2 ? QStringLiteral("統編 ") : QString()) + randomDigits(8, gen); break;
+        default: line += clerkFigure(gen); break;
+        }
+    }
+    return line + wordAfter(gen);
+}
+
+// The masks in a text each as one mark, so that what stands around them compares.
+inline QString masksAsOne(const QString &text)
+{
+    static const QRegularExpression mask(QStringLiteral("XXXX-XXXX-XXXX-(\\d{4}|XXXX)"), QRegularExpression::UseUnicodePropertiesOption);
+    return QString(text).replace(mask, QStringLiteral("#"));
+}
+
+// The six figures of a mask on remarks of those shapes (n with cards, n/4 with
+// a card typed with a slip, n/2 lines of figures).
+inline MaskRates measureCardMaskOnHardShapes(const std::function<QString(const QString &)> &mask, int n, unsigned seed = 20261215)
+{
+    std::mt19937 gen(seed);
+    MaskRates m;
+    const auto showsAny = [](const QString &out, const QStringList &cards) {
+        return std::any_of(cards.cbegin(), cards.cend(), [&](const QString &c) { return showsFive(out, c); });
+    };
+    for (int i = 0; i < n; ++i) {
+        const Written w = hardShape(gen, false);
+        if (showsAny(w.shown, w.cards))
+            continue; // a figure beside a card repeats five of its digits
+        const QString out = mask(w.text);
+        ++m.cards;
+        m.fiveShown += showsAny(out, w.cards);
+        QStringList own;
+        for (const QString &c : w.cards)
+            own << c.right(4);
+        const QStringList fours = shownFours(out);
+        m.otherFour += std::any_of(fours.cbegin(), fours.cend(), [&](const QString &f) { return !own.contains(f) && f != QLatin1String("XXXX"); });
+        const QString chains = digitChains(out);
+        m.ownFourHidden += std::any_of(own.cbegin(), own.cend(), [&](const QString &f) { return !chains.contains(f); });
+        m.figureChanged += masksAsOne(out) != masksAsOne(w.shown);
+    }
+    for (int i = 0; i < n / 4; ++i) {
+        const Written w = hardShape(gen, true);
+        if (showsAny(w.shown, w.cards))
+            continue;
+        ++m.slips;
+        m.slipFiveShown += showsAny(mask(w.text), w.cards);
+    }
+    for (int i = 0; i < n / 2; ++i) {
+        const QString line = hardFiguresLine(gen);
+        ++m.lines;
+        m.lineMasked += mask(line) != line;
+    }
+    return m;
+}
+
+// The marks of a chain of random digit groups.
+inline QStringList chainMarks()
+{
+    return {QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("  "), QStringLiteral("\u3000"), QStringLiteral(","),
+            QStringLiteral("\uFF0C"), QStringLiteral("\u3001"), QStringLiteral("/"), QStringLiteral("\n")};
+}
+
+// A card of the brand in that length, in its usual grouping, placed among
+// random digit groups of 1-8 digits: one mark throughout, or each gap its
+// own (the card's gaps too, where cardMixed).
+inline Written cardAmongRandomGroups(std::mt19937 &gen, const Brand &b, int length, bool mixed, bool cardMixed)
+{
+    const QStringList marks = chainMarks();
+    const QString one = marks[gen() % marks.size()];
+    const auto mark = [&] { return mixed ? marks[gen() % marks.size()] : one; };
+    Written w;
+    const int before = int(gen() % 4), after = int(gen() % 4);
+    for (int i = 0; i < before; ++i)
+        w.figure(randomDigits(1 + int(gen() % 8), gen) + mark());
+    const QString digits = issuedNumber(b, length, gen);
+    const QString cardMark = mark();
+    w.card(digits, grouped(digits, usualGrouping(length), [&](qsizetype) { return cardMixed ? mark() : cardMark; }));
+    for (int i = 0; i < after; ++i)
+        w.figure(mark() + randomDigits(1 + int(gen() % 8), gen));
+    return w;
+}
+
 } // namespace qvtest::realistic
