@@ -70,7 +70,9 @@ BENCHMARK(BM_MaskCardTextChain)->RangeMultiplier(8)->Range(64, 32768)->Complexit
 // figures clerks write, cards typed with a slip, lines of figures): the time
 // per remark, and as counters, in percent, what it hides and what it takes
 // from the reader. Argument 1: one card in eight typed over a line break and
-// one in twenty with blanks and dashes mixed.
+// one in twenty with blanks and dashes mixed; 2: the shapes where one reading
+// is easily taken for another (three cards in a row, a phone in fours before
+// cards, a count glued to a word after a card, a tax ID before one).
 static void BM_MaskCardTextRealistic(benchmark::State &state)
 {
     qvtest::realistic::MaskRates m;
@@ -80,8 +82,13 @@ static void BM_MaskCardTextRealistic(benchmark::State &state)
         typing.blankDashPerMille = 50;
     }
     int remarks = 0;
+    const auto mask = [&](const QString &t) {
+        ++remarks;
+        return MaskCardText(t);
+    };
     for (auto _ : state) {
-        m = qvtest::realistic::measureCardMask([&](const QString &t) { ++remarks; return MaskCardText(t); }, 20000, 20261215, typing);
+        m = state.range(0) == 2 ? qvtest::realistic::measureCardMaskOnHardShapes(mask, 20000, 20261215)
+                                : qvtest::realistic::measureCardMask(mask, 20000, 20261215, typing);
     }
     state.SetItemsProcessed(remarks);
     state.counters["fiveShown%"] = m.share(m.fiveShown, m.cards);
@@ -91,4 +98,4 @@ static void BM_MaskCardTextRealistic(benchmark::State &state)
     state.counters["lineMasked%"] = m.share(m.lineMasked, m.lines);
     state.counters["slipFiveShown%"] = m.share(m.slipFiveShown, m.slips);
 }
-BENCHMARK(BM_MaskCardTextRealistic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskCardTextRealistic)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

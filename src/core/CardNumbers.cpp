@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -59,11 +61,11 @@ struct DigitRun {
 };
 
 // Whether the digits pass the card check digit (Luhn).
-bool passesCheckDigit(const QString &digits)
+bool passesCheckDigit(std::string_view digits)
 {
     int sum = 0;
-    for (qsizetype k = 0; k < digits.size(); ++k) {
-        int d = digits[digits.size() - 1 - k].digitValue();
+    for (size_t k = 0; k < digits.size(); ++k) {
+        int d = digits[digits.size() - 1 - k] - '0';
         if (k % 2 == 1 && (d *= 2) > 9)
             d -= 9;
         sum += d;
@@ -76,13 +78,13 @@ bool passesCheckDigit(const QString &digits)
 // digits; Mastercard 51-55 and 2221-2720 in 16; American Express 34 and 37 in
 // 15; JCB 3528-3589 in 16-19; UnionPay 62 and 8100-8171 in 14-19; Diners
 // 300-305, 36, 38 and 39 in 14-19; Discover 6011, 644-649 and 65 in 16-19.
-bool isIssued(const QString &digits)
+bool isIssued(std::string_view digits)
 {
     const int n = int(digits.size());
     const auto lead = [&](int k) {
         int v = 0;
         for (int i = 0; i < k; ++i)
-            v = v * 10 + digits[i].digitValue();
+            v = v * 10 + (digits[i] - '0');
         return v;
     };
     const int two = lead(2), three = lead(3), four = lead(4);
@@ -111,6 +113,25 @@ struct Chain {
     // parts, a count before its measure word), the first run of that figure; else -1.
     std::vector<qsizetype> figure;
 
+    // The digits of the runs as ASCII, and where each run's begin in it (one more for the end).
+    std::string ascii;
+    std::vector<size_t> asciiAt;
+    void readDigits()
+    {
+        for (const DigitRun &r : std::as_const(runs)) {
+            asciiAt.push_back(ascii.size());
+            for (qsizetype i = r.start; i < r.end; ++i) {
+                const char16_t u = text[i].unicode();
+                ascii += u >= u'0' && u <= u'9' ? char(u) : char('0' + text[i].digitValue());
+            }
+        }
+        asciiAt.push_back(ascii.size());
+    }
+    // The digits of the n runs from run `at` on.
+    std::string_view digitsOf(qsizetype at, int n) const
+    {
+        return std::string_view(ascii).substr(asciiAt[at], asciiAt[at + n] - asciiAt[at]);
+    }
     QString digits(qsizetype at, int n) const
     {
         QString d;
@@ -176,8 +197,8 @@ struct Chain {
         for (qsizetype i = k - 4; i < k; ++i)
             if (runs[i].size() != 4)
                 return false;
-        const QString d = digits(k - 4, 5);
-        return isIssued(d) && passesCheckDigit(d) && !passesCheckDigit(d.left(16));
+        const std::string_view d = digitsOf(k - 4, 5);
+        return isIssued(d) && passesCheckDigit(d) && !passesCheckDigit(d.substr(0, 16));
     }
     // A month before a slash and a day ("09/27", "4/11"). A day that runs on
     // into three digits or more without a blank ("5/06-7195-4223", "8/2,450")
@@ -324,12 +345,15 @@ bool isTypedGrouping(const Chain &c, qsizetype at, int m)
     return threes || isInFours(c, at, m);
 }
 
-// The readings of a chain as cards: the numbers an issuer could have issued.
-QList<Reading> cardReadings(const Chain &c)
+// The readings of a chain as cards: the numbers an issuer could have issued
+// (those from the runs from marks, where it is given).
+QList<Reading> cardReadings(const Chain &c, const std::vector<bool> &from = {})
 {
     QList<Reading> out;
     const QList<DigitRun> &runs = c.runs;
     for (qsizetype at = 0; at < runs.size(); ++at) {
+        if (!from.empty() && !from[at])
+            continue;
         int length = 0;
         for (int m = 1; at + m <= runs.size(); ++m) {
             if ((length += runs[at + m - 1].size()) > 19)
@@ -341,7 +365,7 @@ QList<Reading> cardReadings(const Chain &c)
                 break;
             if (length < 13)
                 continue;
-            const QString digits = c.digits(at, m);
+            const std::string_view digits = c.digitsOf(at, m);
             if (!isIssued(digits))
                 continue;
             const bool usual = isUsualGrouping(c, at, m, length);
@@ -583,9 +607,6 @@ QList<Reading> readingsThroughFigures(Chain &chain)
         blocks = chain.figure[k] >= 0 && chain.figure[k] != k;
     if (!blocks)
         return readings;
-    Chain unbound = chain;
-    unbound.figure.assign(chain.runs.size(), -1);
-    bool unbind = false;
     std::vector<int> read(chain.runs.size() + 1, 0); // how many readings cover each run, by its changes
     for (const Reading &o : std::as_const(readings)) {
         ++read[o.at];
@@ -593,7 +614,23 @@ QList<Reading> readingsThroughFigures(Chain &chain)
     }
     for (qsizetype k = 1; k < qsizetype(read.size()); ++k)
         read[k] += read[k - 1];
-    for (const Reading &r : cardReadings(unbound)) {
+    // Such a card holds a group of a figure that no reading covers: it starts
+    // at most 18 groups before it.
+    std::vector<bool> from(chain.runs.size(), false);
+    bool any = false;
+    for (qsizetype k = 0; k < chain.runs.size(); ++k) {
+        if (chain.figure[k] >= 0 && read[k] == 0) {
+            for (qsizetype at = std::max<qsizetype>(0, k - 18); at <= k; ++at)
+                from[at] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return readings;
+    Chain unbound = chain;
+    unbound.figure.assign(chain.runs.size(), -1);
+    bool unbind = false;
+    for (const Reading &r : cardReadings(unbound, from)) {
         // a card typed with the figure's own marks throughout
         if (!r.passes || !r.sameMarks)
             continue;
@@ -647,6 +684,7 @@ QList<CardNumber> CardNumbersIn(const QString &text)
             at = next;
         }
         i = runs.last().end;
+        chain.readDigits();
         chain.bindFigures();
 
         QList<Reading> readings = readingsThroughFigures(chain);

@@ -125,7 +125,11 @@ TEST(InvoiceKit, RemarkGivesPaymentKindAndCardNumber)
                  {"C/N:4311 1111 2222 3333 3568 8900 1111 5555", "4311222233331111",
                   "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555", "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555",
                   "C/N:XXXX-XXXX-XXXX-3333 XXXX-XXXX-XXXX-5555"},
-                 {"", "4311-2222-3333-4444 12/28", "卡號:XXXX-XXXX-XXXX-4444 12/28", "", ""}};
+                 {"", "4311-2222-3333-4444 12/28", "卡號:XXXX-XXXX-XXXX-4444 12/28", "", ""},
+                 // a character that draws nothing inside the digits hides the card from no cell
+                 {"C/N:4311 2222 3333 44\u200B44 18:30", "4111 1111 11\u2060111111", "C/N:XXXX-XXXX-XXXX-4444 18:30",
+                  "C/N:XXXX-XXXX-XXXX-4444 18:30", "C/N:XXXX-XXXX-XXXX-4444 18:30"},
+                 {"", "4111 1111 11\u2060111111", "卡號:XXXX-XXXX-XXXX-1111", "", ""}};
     for (const auto &c : cells) {
         const QString remark = QString::fromUtf8(c.remark);
         EXPECT_EQ(inv::cardCell(remark, QString::fromUtf8(c.custNo)), QString::fromUtf8(c.cell)) << c.remark;
