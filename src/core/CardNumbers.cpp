@@ -346,7 +346,7 @@ bool isTypedGrouping(const Chain &c, qsizetype at, int m)
 }
 
 // The readings of a chain as cards: the numbers an issuer could have issued
-// (those from the runs from marks, where it is given).
+// (where `from` is given, only those that begin at a run it marks).
 QList<Reading> cardReadings(const Chain &c, const std::vector<bool> &from = {})
 {
     QList<Reading> out;

@@ -102,10 +102,6 @@ QString masked(const QString &text, const QList<CardNumber> &cards)
     return out + text.mid(kept);
 }
 
-} // namespace
-
-namespace {
-
 // The cards of a text as it prints and as files hold it: without every
 // psWord, and without the characters that draw nothing. printed gets that
 // text; the cards are in order, none overlapping. The text is read with such
@@ -149,10 +145,7 @@ QList<CardNumber> cardsAsPrinted(const QString &psText, const QString &psWord, Q
         }
     };
     // Nothing to take out: the text is read as it is.
-    bool plain = psWord.isEmpty() || !psText.contains(psWord);
-    for (qsizetype i = 0; plain && i < psText.size(); ++i)
-        plain = !Big5::drawsNothing(psText[i].unicode()) && !psText[i].isSurrogate();
-    if (plain) {
+    if ((psWord.isEmpty() || !psText.contains(psWord)) && Big5::withoutInvisible(psText).size() == psText.size()) {
         printed = psText;
         return CardNumbersIn(printed);
     }

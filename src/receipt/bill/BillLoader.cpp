@@ -73,17 +73,10 @@ QString cardTail(const QString &typed)
     if (remark.left(4) != QLatin1String("C/N:"))
         return {};
     const QString number = remark.mid(4);
-    // The number as typed (the mask reads it with what draws nothing in it).
-    qsizetype from = 0;
-    for (int shown = 0; shown < 4 && from < typed.size();) {
-        const qsizetype n = typed[from].isHighSurrogate() && from + 1 < typed.size() ? 2 : 1;
-        shown += Big5::withoutInvisible(typed.mid(from, n)).isEmpty() ? 0 : 1;
-        from += n;
-    }
-    const QString typedNumber = typed.mid(from);
-    if (const QString four = CardLastFour(typedNumber); !four.isEmpty())
+    // The mask reads the remark as typed ("C/N:" holds no figure of a card).
+    if (const QString four = CardLastFour(typed); !four.isEmpty())
         return four;
-    if (MaskCardText(typedNumber) != number)
+    if (MaskCardText(typed) != remark)
         return QStringLiteral("XXXX");
     QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, number);
     chars.toEnd();
